@@ -1,0 +1,33 @@
+# Build-time configuration, baked into generated/TarnuBuildConfig.h.
+# The defaults point at tarnu-devserver on loopback (scripts/demo starts it on port 8187).
+set(TARNU_DEPLOYMENT_URL "ws://127.0.0.1:8187" CACHE STRING "Realtime backend deployment (ws:// only for loopback)")
+set(TARNU_HTTP_ACTIONS_URL "http://127.0.0.1:8187" CACHE STRING "Backend HTTP actions address")
+set(TARNU_AUTH_PUBLISHABLE_KEY "pk_test_MTI3LjAuMC4xOjgxODck" CACHE STRING "Auth service publishable key")
+set(TARNU_AUTH_BASE_URL "http://127.0.0.1:8187" CACHE STRING "Override of the auth service host the key names (empty: from the key)")
+set(TARNU_SITE_URL "http://127.0.0.1:8187" CACHE STRING "Product web site")
+set(TARNU_UPDATE_FEED_URL "" CACHE STRING "Appcast update feed (https; empty: updates off)")
+set(TARNU_VERSION "${PROJECT_VERSION}" CACHE STRING "Short version shown to users")
+set(TARNU_BUILD "1" CACHE STRING "Build number")
+set(TARNU_BUNDLE_ID "app.tarnu.desktop" CACHE STRING "Bundle identifier (keyring service, URL scheme owner)")
+
+# Plain http/ws is for loopback only: anything else must be https/wss.
+function(tarnu_require_secure var)
+  set(url "${${var}}")
+  if(url STREQUAL "")
+    return()
+  endif()
+  if(url MATCHES "^(http|ws)://([^/:]+)")
+    set(host "${CMAKE_MATCH_2}")
+    if(NOT host MATCHES "^(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost|\\[::1\\])$")
+      message(FATAL_ERROR "${var}=${url}: plain ${CMAKE_MATCH_1} is only allowed for loopback hosts; use https/wss")
+    endif()
+  elseif(NOT url MATCHES "^(https|wss)://")
+    message(FATAL_ERROR "${var}=${url}: not an http(s)/ws(s) URL")
+  endif()
+endfunction()
+foreach(v TARNU_DEPLOYMENT_URL TARNU_HTTP_ACTIONS_URL TARNU_AUTH_BASE_URL TARNU_SITE_URL TARNU_UPDATE_FEED_URL)
+  tarnu_require_secure(${v})
+endforeach()
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/TarnuBuildConfig.h.in ${CMAKE_BINARY_DIR}/generated/TarnuBuildConfig.h @ONLY)
+add_custom_target(tarnu_build_config)
