@@ -1,0 +1,34 @@
+// Blurred drop shadows under rounded shapes, rendered once and cached. Large shapes are drawn
+// from a small nine-slice image, so resizing a window does not blur again.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace tarnu::Paint {
+
+struct ShadowSpec {
+    QColor color;       // with the opacity the design names
+    qreal blur = 0;     // the design's shadow radius; the blur's standard deviation is blur / 2
+    QPointF offset;     // x, y
+    qreal radius = 0;   // corner radius of the shape casting it (continuous corners)
+};
+
+// Paints the shadow of continuousRect(rect, spec.radius) (the shape itself is not painted).
+// `paletteVersion` keys the cache so a theme switch starts afresh.
+void drawShadow(QPainter &p, const QRectF &rect, const ShadowSpec &spec, quint64 paletteVersion = 0);
+
+// The cached image for a shape of `size` (device independent) at `dpr`: the shape's blurred
+// silhouette with a margin of shadowMargin(blur) on every side.
+QPixmap shadowPixmap(QSizeF size, const ShadowSpec &spec, qreal dpr, quint64 paletteVersion = 0);
+qreal shadowMargin(qreal blur);
+
+// Cache statistics, for tests and benchmarks.
+int shadowRenderCount();
+void clearShadowCache();
+
+} // namespace tarnu::Paint
