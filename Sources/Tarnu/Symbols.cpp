@@ -1,10 +1,10 @@
 #include "Tarnu/Symbols.h"
 
+#include "Tarnu/Resources.h"
+
 #include <QCache>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -265,17 +265,7 @@ QString iconDirectory()
 {
     if (!directoryOverride().isEmpty())
         return directoryOverride();
-    static const QString found = [] {
-        const QString app = QCoreApplication::applicationDirPath();
-        for (const QString &candidate : {app + QStringLiteral("/resources/icons"),
-                                         app + QStringLiteral("/../resources/icons"),
-                                         app + QStringLiteral("/../share/tarnu/icons")}) {
-            if (QFileInfo::exists(candidate))
-                return QDir::cleanPath(candidate);
-        }
-        return QDir::cleanPath(app + QStringLiteral("/resources/icons"));
-    }();
-    return found;
+    return Resources::path(u"icons");
 }
 
 void setIconDirectory(const QString &dir)

@@ -34,7 +34,7 @@ QPixmap pixmap(const QString &name, qreal pointSize, const QColor &color, qreal 
 void paint(QPainter &p, const QRectF &box, const QString &name, qreal pointSize, const QColor &color,
            Weight weight = Weight::Regular, bool rightToLeft = false);
 
-// Where the icon files are read from: the bundle's "icons" folder unless set (tests).
+// Where the icon files are read from: the resources' "icons" folder unless set (tests).
 QString iconDirectory();
 void setIconDirectory(const QString &dir);
 

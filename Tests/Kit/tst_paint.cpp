@@ -109,7 +109,7 @@ private Q_SLOTS:
         Paint::drawShadow(p, QRectF(40, 40, 60, 60), spec);
         Paint::drawShadow(p, QRectF(20, 30, 60, 60), spec); // same size elsewhere: cached
         QCOMPARE(Paint::shadowRenderCount(), before + 1);
-        Paint::drawShadow(p, QRectF(40, 40, 60, 60), spec, 2); // a new palette version
+        Paint::drawShadow(p, QRectF(40, 40, 60, 60), spec, Paint::currentPaletteVersion() + 7); // a new palette
         QCOMPARE(Paint::shadowRenderCount(), before + 2);
         auto other = spec;
         other.color = QColor(255, 0, 0, 40);

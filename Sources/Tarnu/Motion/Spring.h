@@ -5,6 +5,7 @@
 #include "Tarnu/Motion/Animation.h"
 #include "Tarnu/Motion/Easing.h"
 #include "Tarnu/Motion/SpringMath.h"
+#include "TarnuCore/Tokens.generated.h"
 
 namespace tarnu {
 
@@ -27,7 +28,7 @@ public:
     void jump(double to);
     void stop() { halt(); }
 
-    static constexpr double kReducedSeconds = 0.14;
+    static constexpr double kReducedSeconds = Tokens::Motion::fast;
 
 protected:
     bool step(double now) override;

@@ -1,6 +1,7 @@
 #include "Tarnu/Paint/Shadow.h"
 
 #include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Theme.h"
 
 #include <QCache>
 #include <QImage>
@@ -131,6 +132,11 @@ int fixed(qreal v)
 }
 
 } // namespace
+
+quint64 currentPaletteVersion()
+{
+    return Theme::shared()->version();
+}
 
 qreal shadowMargin(qreal blur)
 {

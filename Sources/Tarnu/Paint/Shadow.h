@@ -18,13 +18,17 @@ struct ShadowSpec {
     qreal radius = 0;   // corner radius of the shape casting it (continuous corners)
 };
 
+// The current palette's version (Theme); keys the cache so a theme switch starts afresh.
+quint64 currentPaletteVersion();
+
 // Paints the shadow of continuousRect(rect, spec.radius) (the shape itself is not painted).
-// `paletteVersion` keys the cache so a theme switch starts afresh.
-void drawShadow(QPainter &p, const QRectF &rect, const ShadowSpec &spec, quint64 paletteVersion = 0);
+void drawShadow(QPainter &p, const QRectF &rect, const ShadowSpec &spec,
+                quint64 paletteVersion = currentPaletteVersion());
 
 // The cached image for a shape of `size` (device independent) at `dpr`: the shape's blurred
 // silhouette with a margin of shadowMargin(blur) on every side.
-QPixmap shadowPixmap(QSizeF size, const ShadowSpec &spec, qreal dpr, quint64 paletteVersion = 0);
+QPixmap shadowPixmap(QSizeF size, const ShadowSpec &spec, qreal dpr,
+                     quint64 paletteVersion = currentPaletteVersion());
 qreal shadowMargin(qreal blur);
 
 // Cache statistics, for tests and benchmarks.
