@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tarnu {
 
@@ -44,7 +45,7 @@ class Completion {
 
     struct State {
         std::variant<std::monostate, Stored, std::exception_ptr> result;
-        std::coroutine_handle<> waiter;
+        std::vector<std::coroutine_handle<>> waiters;
         bool done = false;
     };
 
@@ -83,13 +84,14 @@ public:
         struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->done; }
-            void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+            void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
             T await_resume()
             {
                 if (auto *error = std::get_if<2>(&state->result))
                     std::rethrow_exception(*error);
+                // A copy: every awaiter gets the same result.
                 if constexpr (!std::is_void_v<T>)
-                    return std::move(std::get<1>(state->result));
+                    return std::get<1>(state->result);
             }
         };
         return Awaiter{m_state};
@@ -103,13 +105,12 @@ private:
             return;
         fill(*m_state);
         m_state->done = true;
-        const auto waiter = std::exchange(m_state->waiter, {});
-        if (!waiter)
-            return;
-        if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        else
-            waiter.resume();
+        for (const auto waiter : std::exchange(m_state->waiters, {})) {
+            if (auto *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            else
+                waiter.resume();
+        }
     }
 
     std::shared_ptr<State> m_state;
