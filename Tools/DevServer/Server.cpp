@@ -30,6 +30,7 @@ Server::Server(const Options &options, QObject *parent)
       m_env{options, {}, {}, {}},
       m_runner(m_db, m_env),
       m_sync(m_db, m_runner, m_signer, m_env),
+      m_auth(m_signer, m_env),
       m_webSockets(QStringLiteral("tarnu-devserver"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_tcp, &QTcpServer::newConnection, this, &Server::acceptConnections);
@@ -47,6 +48,7 @@ bool Server::start(QString *error)
 {
     if (!m_db.load(m_env.options.fixture, error))
         return false;
+    m_auth.loadAccounts(m_db);
     loadTemplates();
     // Loopback only: this server hands out sign-ins to anyone who asks.
     if (!m_tcp.listen(QHostAddress::LocalHost, m_env.options.port)) {

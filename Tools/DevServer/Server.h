@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Options.h"
+#include "auth/AuthService.h"
 #include "auth/Jwt.h"
 #include "data/DataSet.h"
 #include "functions/Runner.h"
@@ -44,6 +45,7 @@ public:
     Runner &runner() { return m_runner; }
     SyncServer &sync() { return m_sync; }
     const TokenSigner &signer() const { return m_signer; }
+    AuthService &auth() { return m_auth; }
 
     void addEndpoint(std::unique_ptr<Endpoint> endpoint);
 
@@ -60,6 +62,7 @@ private:
     TokenSigner m_signer;
     Runner m_runner;
     SyncServer m_sync;
+    AuthService m_auth;
     QTcpServer m_tcp;
     QWebSocketServer m_webSockets;
     QHash<quint16, QPointer<QTcpSocket>> m_upgrading;

@@ -2,6 +2,9 @@
 // integration tests run against. Test and demo infrastructure: no persistence, no scale.
 #include "Server.h"
 #include "TestHooks.h"
+#include "auth/AuthHooks.h"
+#include "auth/FrontendApi.h"
+#include "auth/SignInPages.h"
 
 #include "TarnuBuildConfig.h"
 
@@ -25,13 +28,25 @@ Starting it:
                                        "listening 127.0.0.1:PORT"
   tarnu-devserver --fixture FILE       another data set (see Tools/DevServer/fixtures/demo.json)
 
-One port serves everything, on 127.0.0.1 only:
+One port serves everything, on 127.0.0.1 only. Build the client with its defaults (all of
+deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it:
   GET  /api/sync, /api/<version>/sync   the realtime sync protocol (WebSocket)
+  GET  /sign-in/desktop?challenge=&state=[&provider=][&user=]
+                                        signs the demo user in and redirects (302) to
+                                        tarnu://auth/callback?code=&state= (with --auto-sign-in:
+                                        200 and that URL as the body)
+  POST /desktop-auth/exchange           {"code","verifier"} -> {"ticket"} (PKCE S256, one-time)
+  /v1/...?_is_native=1                  the auth service's frontend API: GET/PUT/DELETE /v1/client,
+                                        POST /v1/client/sign_ins (strategy=ticket),
+                                        POST /v1/client/sessions/{id}/tokens[/convex],
+                                        POST /v1/client/sessions/{id}/{touch|remove|end},
+                                        DELETE /v1/client/sessions; client token in Authorization
   POST /_test/<hook>                    test hooks, JSON body, each optionally {"sessionId": ...}:
        drop, close {code, reason}, stall {on, ms}, expire-token {immediately},
        malformed {kind: garbage|binary|unknownType|badStartVersion|badTimestamp}, send {frame},
        reset, fail {path, count, message}, mutate|query {path, args, subject},
-       token {subject, lifetime, aud, iss}
+       token {subject, lifetime, aud, iss}, mint-ticket {subject, firstName, lastName, email},
+       sign-in-mode {mode: body|redirect}, auth-throttle {count, retryAfter}
   GET  /_test/state                     sockets, mutation count, functions, template ids)";
 
 } // namespace
@@ -109,8 +124,13 @@ int main(int argc, char **argv)
     options.quiet = parser.isSet(quietOption);
 
     Server server(options);
-    if (options.testHooks)
-        server.addEndpoint(std::make_unique<TestHooks>(server));
+    server.addEndpoint(std::make_unique<SignInPages>(server));
+    server.addEndpoint(std::make_unique<FrontendApi>(server));
+    if (options.testHooks) {
+        auto hooks = std::make_unique<TestHooks>(server);
+        addAuthHooks(*hooks, server);
+        server.addEndpoint(std::move(hooks));
+    }
     QString error;
     if (!server.start(&error)) {
         err << "tarnu-devserver: " << error << '\n';
