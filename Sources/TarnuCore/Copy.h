@@ -55,7 +55,7 @@ public:
     QString number(qint64 n) const;
 
     // A short relative time for `ms` (milliseconds since 1970 UTC) seen from `now`, worded with
-    // the texts under "t.shellTime": just now, minutes, hours, yesterday, days, then the date.
+    // the texts under t.shellTime: just now, minutes, hours, yesterday, days, then the date.
     QString ago(double ms, const QDateTime& now) const;
     // A relative time worded by ICU in full words ("3 hours ago", "in 2 days"); empty without a
     // date, a fixed "just now" text within a minute either way.

@@ -1,4 +1,5 @@
 #include "TarnuCore/Presence.h"
+#include "TarnuCore/Tokens.generated.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>
@@ -8,11 +9,6 @@
 namespace tarnu::Presence {
 
 namespace {
-
-// The avatar colours of the design tokens, in index order.
-constexpr std::array<quint32, 10> kColors = {
-    0xAC5A41, 0x4E7A59, 0x4C749D, 0x8D6B29, 0x7F65A3, 0x387C73, 0xA06235, 0x6D7539, 0x63718E, 0x7F6E5C,
-};
 
 // The base64 text of {"type":"default" that the authentication service embeds in the addresses of
 // the avatars it generates.
@@ -63,7 +59,7 @@ quint32 color(QStringView name)
     const bool negative = hash & 0x80000000u;
     // The magnitude of the signed value; 0x80000000 stays itself (2,147,483,648).
     const quint32 magnitude = negative ? 0u - hash : hash;
-    return kColors[magnitude % kColors.size()];
+    return Tokens::presence[magnitude % Tokens::presence.size()];
 }
 
 QString initials(QStringView name)
