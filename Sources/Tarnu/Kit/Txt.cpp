@@ -168,7 +168,10 @@ void Txt::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    layOut(width(), &p, QRectF(rect()));
+    // Given more height than the text needs (a row stretches it), the text sits in the middle.
+    const qreal needed = layOut(width()).size.height();
+    const qreal top = std::max<qreal>(0, (height() - needed) / 2);
+    layOut(width(), &p, QRectF(0, top, width(), needed));
 }
 
 } // namespace tarnu
