@@ -10,7 +10,6 @@ class Overline : public Txt {
 public:
     explicit Overline(const QString &text = {}, QWidget *parent = nullptr);
 
-protected:
     QString shownText() const override;
 };
 

@@ -24,6 +24,8 @@ PageSection::PageSection(const QString &title, QWidget *trailing, QWidget *conte
     if (trailing)
         header->addWidget(trailing, 0, Qt::AlignVCenter);
     m_column->addLayout(header);
+    // Given more height than it needs, the section keeps its body right under the header.
+    m_column->addStretch(1);
     if (content)
         setContent(content);
 }
@@ -36,7 +38,7 @@ void PageSection::setContent(QWidget *content)
     }
     m_contentWidget = content;
     if (content)
-        m_column->addWidget(content);
+        m_column->insertWidget(1, content);
 }
 
 } // namespace tarnu

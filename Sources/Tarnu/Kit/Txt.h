@@ -50,10 +50,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-protected:
-    void paintEvent(QPaintEvent *) override;
     // What is drawn: the text as passed (Overline upper-cases it).
     virtual QString shownText() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
     void changed();
 
 private:
