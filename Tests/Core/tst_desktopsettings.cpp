@@ -1,139 +1,37 @@
 // The desktop's colour scheme and reduce-motion setting: a fake portal on a private session bus,
 // the environment overrides, and a desktop without a portal or a bus.
-#include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
 
+#include <memory>
+
 #include "Platform/DesktopSettings.h"
+#include "Support/FakePortal.h"
 
 using namespace tarnu;
+using namespace tarnu::test;
 
 namespace {
-const QString kService = "org.freedesktop.portal.Desktop";
-const QString kPath = "/org/freedesktop/portal/desktop";
-const QString kInterface = "org.freedesktop.portal.Settings";
+const QString kAppearance = "org.freedesktop.appearance";
+const QString kInterface = "org.gnome.desktop.interface";
 } // namespace
-
-// The Settings interface of the portal, with the methods of both versions.
-class FakePortal : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    QHash<QString, QVariant> values; // "namespace key" -> value
-    bool hasReadOne = true;
-    bool holdReplies = false; // answer reads only when `answerHeldReads` is called
-    int reads = 0;
-    QList<std::pair<QDBusMessage, QVariant>> held;
-
-    void answerHeldReads(QDBusConnection &bus)
-    {
-        for (const auto &[call, value] : std::as_const(held))
-            bus.send(call.createReply(QVariant::fromValue(QDBusVariant(value))));
-        held.clear();
-    }
-
-    void set(const QString &nameSpace, const QString &key, const QVariant &value)
-    {
-        values.insert(nameSpace + ' ' + key, value);
-    }
-
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString &nameSpace, const QString &key)
-    {
-        ++reads;
-        if (!hasReadOne) {
-            sendErrorReply(QDBusError::UnknownMethod, "no ReadOne here");
-            return {};
-        }
-        if (holdReplies) {
-            setDelayedReply(true);
-            held.append({message(), lookup(nameSpace, key)});
-            return {};
-        }
-        return QDBusVariant(lookup(nameSpace, key));
-    }
-    QDBusVariant Read(const QString &nameSpace, const QString &key)
-    {
-        ++reads;
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(lookup(nameSpace, key))));
-    }
-
-private:
-    QVariant lookup(const QString &nameSpace, const QString &key)
-    {
-        const auto found = values.constFind(nameSpace + ' ' + key);
-        if (found == values.constEnd()) {
-            sendErrorReply("org.freedesktop.portal.Error.NotFound", "Requested setting not found");
-            return 0u;
-        }
-        return *found;
-    }
-};
-
-// The fake portal, owning the portal's name on its own connection for as long as it lives.
-struct PortalOnBus {
-    QDBusConnection bus;
-    FakePortal portal;
-    bool registered = false;
-
-    explicit PortalOnBus(QDBusConnection connection) : bus(std::move(connection))
-    {
-        registered = bus.registerObject(kPath, &portal, QDBusConnection::ExportAllSlots)
-            && bus.registerService(kService);
-    }
-    ~PortalOnBus()
-    {
-        bus.unregisterService(kService);
-        bus.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(bus.name());
-    }
-};
 
 class DesktopSettingsTest : public QObject {
     Q_OBJECT
 private:
-    QProcess m_daemon;
-    QString m_address;
-    int m_connections = 0;
-
-    QDBusConnection connect(const QString &purpose)
-    {
-        return QDBusConnection::connectToBus(m_address, purpose + QString::number(++m_connections));
-    }
-
-    static void signal(QDBusConnection &bus, const QString &nameSpace, const QString &key, const QVariant &value)
-    {
-        QDBusMessage message = QDBusMessage::createSignal(kPath, kInterface, "SettingChanged");
-        message << nameSpace << key << QVariant::fromValue(QDBusVariant(value));
-        QVERIFY(bus.send(message));
-    }
+    std::unique_ptr<PrivateSessionBus> m_bus;
 
 private Q_SLOTS:
     void initTestCase()
     {
         qunsetenv("TARNU_COLOR_SCHEME");
         qunsetenv("TARNU_REDUCE_MOTION");
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        m_daemon.start(daemon, {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(m_daemon.waitForStarted());
-        QTRY_VERIFY(m_daemon.canReadLine());
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        m_bus = std::make_unique<PrivateSessionBus>();
+        if (m_bus->address().isEmpty())
+            QSKIP("no dbus-daemon to run a private session bus");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished();
-        }
-    }
+    void cleanupTestCase() { m_bus.reset(); }
 
     void cleanup()
     {
@@ -150,14 +48,13 @@ private Q_SLOTS:
     void followsThePortalLive()
     {
         QFETCH(bool, hasReadOne);
-        PortalOnBus fake(connect("portal"));
+        PortalOnBus fake(m_bus->connect("portal"));
         QVERIFY(fake.registered);
-        QDBusConnection &portalBus = fake.bus;
         fake.portal.hasReadOne = hasReadOne;
-        fake.portal.set("org.freedesktop.appearance", "color-scheme", 1u);
-        fake.portal.set("org.gnome.desktop.interface", "enable-animations", false);
+        fake.portal.set(kAppearance, "color-scheme", 1u);
+        fake.portal.set(kInterface, "enable-animations", false);
 
-        DesktopSettings settings(connect("client"));
+        DesktopSettings settings(m_bus->connect("client"));
         QSignalSpy scheme(&settings, &DesktopSettings::colorSchemeChanged);
         QSignalSpy motion(&settings, &DesktopSettings::reduceMotionChanged);
         QVERIFY(!settings.isDark());
@@ -166,18 +63,18 @@ private Q_SLOTS:
         QCOMPARE(scheme.count(), 1);
         QCOMPARE(motion.count(), 1);
 
-        signal(portalBus, "org.freedesktop.appearance", "color-scheme", 2u);
+        QVERIFY(fake.announce(kAppearance, "color-scheme", 2u));
         QTRY_VERIFY(!settings.isDark());
-        signal(portalBus, "org.freedesktop.appearance", "color-scheme", 1u);
+        QVERIFY(fake.announce(kAppearance, "color-scheme", 1u));
         QTRY_VERIFY(settings.isDark());
-        signal(portalBus, "org.freedesktop.appearance", "color-scheme", 0u); // no preference
+        QVERIFY(fake.announce(kAppearance, "color-scheme", 0u)); // no preference
         QTRY_VERIFY(!settings.isDark());
-        signal(portalBus, "org.gnome.desktop.interface", "enable-animations", true);
+        QVERIFY(fake.announce(kInterface, "enable-animations", true));
         QTRY_VERIFY(!settings.reduceMotion());
         // Other settings and ill-typed values change nothing.
-        signal(portalBus, "org.freedesktop.appearance", "accent-color", 1u);
-        signal(portalBus, "org.freedesktop.appearance", "color-scheme", QString("1"));
-        signal(portalBus, "org.gnome.desktop.interface", "enable-animations", 0u);
+        QVERIFY(fake.announce(kAppearance, "accent-color", 1u));
+        QVERIFY(fake.announce(kAppearance, "color-scheme", QString("1")));
+        QVERIFY(fake.announce(kInterface, "enable-animations", 0u));
         QTest::qWait(100);
         QVERIFY(!settings.isDark());
         QVERIFY(!settings.reduceMotion());
@@ -187,18 +84,18 @@ private Q_SLOTS:
 
     void aChangeBeatsALateFirstAnswer()
     {
-        PortalOnBus fake(connect("portal"));
+        PortalOnBus fake(m_bus->connect("portal"));
         QVERIFY(fake.registered);
         fake.portal.holdReplies = true;
-        fake.portal.set("org.freedesktop.appearance", "color-scheme", 2u);
-        fake.portal.set("org.gnome.desktop.interface", "enable-animations", true);
+        fake.portal.set(kAppearance, "color-scheme", 2u);
+        fake.portal.set(kInterface, "enable-animations", true);
 
         // The constructor does not wait for a portal that is slow to answer.
-        DesktopSettings settings(connect("client"));
+        DesktopSettings settings(m_bus->connect("client"));
         QTRY_COMPARE(fake.portal.held.size(), 2);
         QVERIFY(!settings.isDark());
 
-        signal(fake.bus, "org.freedesktop.appearance", "color-scheme", 1u);
+        QVERIFY(fake.announce(kAppearance, "color-scheme", 1u));
         QTRY_VERIFY(settings.isDark());
         // The answers to the first reads were true when asked, and are stale now.
         fake.portal.answerHeldReads(fake.bus);
@@ -208,18 +105,17 @@ private Q_SLOTS:
 
     void ignoresChangesFromAnyoneButThePortal()
     {
-        PortalOnBus fake(connect("portal"));
+        PortalOnBus fake(m_bus->connect("portal"));
         QVERIFY(fake.registered);
-        QDBusConnection &portalBus = fake.bus;
-        fake.portal.set("org.freedesktop.appearance", "color-scheme", 2u);
+        fake.portal.set(kAppearance, "color-scheme", 2u);
 
-        DesktopSettings settings(connect("client"));
+        DesktopSettings settings(m_bus->connect("client"));
         QTRY_COMPARE(fake.portal.reads, 2);
-        QDBusConnection intruder = connect("intruder");
-        signal(intruder, "org.freedesktop.appearance", "color-scheme", 1u);
+        QDBusConnection intruder = m_bus->connect("intruder");
+        QVERIFY(sendSettingChanged(intruder, kAppearance, "color-scheme", 1u));
         QTest::qWait(150);
         QVERIFY(!settings.isDark());
-        signal(portalBus, "org.freedesktop.appearance", "color-scheme", 1u);
+        QVERIFY(fake.announce(kAppearance, "color-scheme", 1u));
         QTRY_VERIFY(settings.isDark());
         QDBusConnection::disconnectFromBus(intruder.name());
     }
@@ -227,7 +123,7 @@ private Q_SLOTS:
     void withoutAPortalStaysLightWithMotion()
     {
         // A bus on which nobody owns the portal's name answers at once; nothing waits.
-        DesktopSettings settings(connect("client"));
+        DesktopSettings settings(m_bus->connect("client"));
         QSignalSpy scheme(&settings, &DesktopSettings::colorSchemeChanged);
         QTest::qWait(200);
         QVERIFY(!settings.isDark());
@@ -260,26 +156,24 @@ private Q_SLOTS:
         QFETCH(QByteArray, motion);
         QFETCH(bool, dark);
         QFETCH(bool, reduce);
-        PortalOnBus fake(connect("portal"));
+        PortalOnBus fake(m_bus->connect("portal"));
         QVERIFY(fake.registered);
-        fake.portal.set("org.freedesktop.appearance", "color-scheme", 1u);
-        fake.portal.set("org.gnome.desktop.interface", "enable-animations", true);
+        fake.portal.set(kAppearance, "color-scheme", 1u);
+        fake.portal.set(kInterface, "enable-animations", true);
 
         if (!scheme.isEmpty())
             qputenv("TARNU_COLOR_SCHEME", scheme);
         if (!motion.isEmpty())
             qputenv("TARNU_REDUCE_MOTION", motion);
-        DesktopSettings settings(connect("client"));
+        DesktopSettings settings(m_bus->connect("client"));
         QTest::qWait(150);
         QCOMPARE(settings.isDark(), dark);
         QCOMPARE(settings.reduceMotion(), reduce);
         // A portal change does not move an overridden setting.
-        signal(fake.bus, "org.freedesktop.appearance", "color-scheme", dark ? 2u : 1u);
+        QVERIFY(fake.announce(kAppearance, "color-scheme", dark ? 2u : 1u));
         QTest::qWait(100);
-        if (scheme == "light" || scheme == "dark")
-            QCOMPARE(settings.isDark(), dark);
-        else
-            QCOMPARE(settings.isDark(), !dark);
+        const bool overridden = scheme == "light" || scheme == "dark";
+        QCOMPARE(settings.isDark(), overridden ? dark : !dark);
     }
 };
 
