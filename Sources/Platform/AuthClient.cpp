@@ -182,7 +182,12 @@ QCoro::Task<> AuthClient::load()
             co_return;
         const std::optional<JSON> body = JSON::parse(answer.body);
         if (answer.status == 200 && body && body->isObject()) {
-            applyClient((*body)["response"]);
+            const JSON client = (*body)["response"];
+            // No client behind the token: the service does not know it (any more).
+            if (client.isObject())
+                applyClient(client);
+            else
+                forgetLocally();
             setLoaded();
             persist();
         } else if (meansSignedOut(answer.status, errorCode(answer.body))) {
