@@ -139,12 +139,12 @@ const JSON *JSON::ObjectNode::lookup(QStringView key) const noexcept
     return nullptr;
 }
 
-void JSON::ObjectNode::finish()
+void JSON::ObjectNode::finish(bool asciiKeys)
 {
     Member *items = members();
 
     bool ascii = true;
-    for (quint32 i = 0; i < size && ascii; ++i)
+    for (quint32 i = 0; i < size && ascii && !asciiKeys; ++i)
         ascii = json::isAscii(items[i].first);
     if (!ascii) {
         folded = new QString[size];
@@ -302,8 +302,6 @@ JSON &JSON::operator=(JSON &&other) noexcept
     }
     return *this;
 }
-
-JSON::~JSON() { release(); }
 
 void JSON::release() noexcept
 {

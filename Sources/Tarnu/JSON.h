@@ -68,7 +68,11 @@ public:
     JSON(JSON &&other) noexcept;
     JSON &operator=(const JSON &other) noexcept;
     JSON &operator=(JSON &&other) noexcept;
-    ~JSON();
+    ~JSON()
+    {
+        if (m_kind == Kind::String || m_kind == Kind::Array || m_kind == Kind::Object)
+            release();
+    }
 
     // Builders, for composing arguments: JSON::object({{"kind", "poll"}, {"options", JSON::array(opts)}}).
     static JSON array(const QList<JSON> &elements = {});

@@ -48,7 +48,8 @@ struct JSON::ObjectNode : JSON::Node {
     static void destroy(ObjectNode *node) noexcept;
 
     // After the members are in place: folds keys, merges repeated keys, builds the index.
-    void finish();
+    // asciiKeys: the caller knows every key is ASCII (no folding needed).
+    void finish(bool asciiKeys = false);
     const JSON *lookup(QStringView key) const noexcept;
     QStringView matchKey(quint32 i) const noexcept;
 
