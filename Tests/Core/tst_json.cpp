@@ -188,6 +188,13 @@ private Q_SLOTS:
         QVERIFY(value);
         QCOMPARE(value->rawUtf8(), text);
         QCOMPARE(JSON::fromQJsonValue(value->toQJsonValue()), *value);
+
+        // At the limit itself a document is either refused or kept whole, never cut short.
+        for (int depth = 1020; depth <= 1030; ++depth) {
+            const QByteArray deep = nested(depth, "[", "]");
+            if (const auto limit = JSON::parse(deep))
+                QCOMPARE(limit->rawUtf8(), deep);
+        }
     }
 
     void eightMegabyteStringParses()
