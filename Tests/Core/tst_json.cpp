@@ -87,6 +87,16 @@ private Q_SLOTS:
         QTest::newRow("repeated key") << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
         QTest::newRow("key repeated three times") << QByteArray(R"({"a":1,"a":2,"b":0,"a":3})") << QByteArray(R"({"a":3,"b":0})");
         QTest::newRow("canonically equal keys") << QByteArray("{\"\xc3\xa9\":1,\"e\xcc\x81\":2}") << QByteArray("{\"\xc3\xa9\":2}");
+        // Records of a list reuse the names and short texts they share, and only those.
+        QTest::newRow("similar member names in a list")
+            << QByteArray(R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])")
+            << QByteArray(R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])");
+        QTest::newRow("similar repeated texts")
+            << QByteArray(R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])")
+            << QByteArray(R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])");
+        QTest::newRow("Latin-1 look-alike of a UTF-8 name")
+            << QByteArray("[{\"\xc3\xa9\":1},{\"\xc3\x83\xc2\xa9\":2},{\"\xc3\xa9\":3}]")
+            << QByteArray("[{\"\xc3\xa9\":1},{\"\xc3\x83\xc2\xa9\":2},{\"\xc3\xa9\":3}]");
         // Whitespace and escapes in, compact text out.
         QTest::newRow("whitespace") << QByteArray(" \t\n{ \"a\" : [ 1 , true , null ] }\r\n ") << QByteArray(R"({"a":[1,true,null]})");
         QTest::newRow("escapes") << QByteArray("\"\\u00e9\\ud83d\\ude00\\/\\\"\"") << QByteArray("\"\xc3\xa9\xf0\x9f\x98\x80\\/\\\"\"");

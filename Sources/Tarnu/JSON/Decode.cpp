@@ -165,12 +165,36 @@ private:
         bool asciiKeys = true;
         for (const simdjson::dom::key_value_pair field : object) {
             bool ascii;
-            new (members + node->size) JSON::Member(json::memberName(field.key, ascii), decode(field.value, depth + 1));
+            QString name = this->name(field.key, depth, node->size, ascii);
+            new (members + node->size) JSON::Member(std::move(name), decode(field.value, depth + 1));
             asciiKeys = asciiKeys && ascii;
             ++node->size;
         }
         return finishObject(std::move(node), asciiKeys);
     }
+
+    // Records of one list share their member names in the same order, so the name last seen at
+    // this depth and position is usually the one wanted, and comparing with it is cheaper than
+    // looking the name up. Only ASCII names are remembered: for those, comparing the bytes as
+    // Latin-1 is exact.
+    QString name(std::string_view key, size_t depth, quint32 index, bool &ascii)
+    {
+        if (depth >= kRememberedDepth || index >= kRememberedWidth)
+            return json::memberName(key, ascii);
+        QString &last = m_lastNames[depth][index];
+        if (!last.isNull() && json::sameLatin1(last, key)) {
+            ascii = true;
+            return last;
+        }
+        QString name = json::memberName(key, ascii);
+        if (ascii)
+            last = name;
+        return name;
+    }
+
+    static constexpr size_t kRememberedDepth = 8;
+    static constexpr quint32 kRememberedWidth = 24;
+    QString m_lastNames[kRememberedDepth][kRememberedWidth];
 };
 
 // simdjson refuses integers outside the 64-bit ranges, but such a literal is still a JSON number

@@ -48,28 +48,44 @@ const Name *makeName(quint64 hash, std::string_view bytes)
     return name;
 }
 
-// Hashes eight bytes at a time and notes whether any byte has its high bit set (not ASCII).
+quint64 load64(const char *p) noexcept
+{
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+quint64 load32(const char *p) noexcept
+{
+    quint32 word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// Hashes the bytes a word at a time (short tails by overlapping loads, so every byte is read
+// without a byte loop) and notes whether any byte has its high bit set (not ASCII).
 quint64 hashBytes(std::string_view bytes, bool &ascii) noexcept
 {
     constexpr quint64 kMultiplier = 0x9e3779b97f4a7c15ull;
     const char *p = bytes.data();
-    size_t left = bytes.size();
-    quint64 hash = left * kMultiplier;
+    const size_t n = bytes.size();
+    quint64 hash = n * kMultiplier;
     quint64 high = 0;
-    for (; left >= 8; p += 8, left -= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
+    auto mix = [&](quint64 word) {
         high |= word;
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 29;
-    }
-    if (left > 0) {
-        quint64 word = 0;
-        for (size_t i = 0; i < left; ++i)
-            word |= quint64(static_cast<unsigned char>(p[i])) << (8 * i);
-        high |= word;
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
+    };
+    if (n >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            mix(load64(p + i));
+        if (i < n)
+            mix(load64(p + n - 8));
+    } else if (n >= 4) {
+        mix(load32(p) | load32(p + n - 4) << 32);
+    } else if (n > 0) {
+        mix(quint64(quint8(p[0])) | quint64(quint8(p[n / 2])) << 8 | quint64(quint8(p[n - 1])) << 16);
     }
     ascii = (high & 0x8080808080808080ull) == 0;
     return hash;
@@ -134,18 +150,6 @@ struct ValueSlot {
     QString text;
 };
 
-bool sameText(const QString &text, std::string_view bytes) noexcept
-{
-    if (size_t(text.size()) != bytes.size())
-        return false;
-    const char16_t *units = QStringView(text).utf16();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (units[i] != char16_t(static_cast<unsigned char>(bytes[i])))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString stringValue(std::string_view bytes)
@@ -158,7 +162,7 @@ QString stringValue(std::string_view bytes)
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     thread_local std::unique_ptr<ValueSlot[]> recent(new ValueSlot[kValueSlots]);
     ValueSlot &slot = recent[hash & (kValueSlots - 1)];
-    if (slot.hash == hash && sameText(slot.text, bytes))
+    if (slot.hash == hash && sameLatin1(slot.text, bytes))
         return slot.text;
     QString text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     if (slot.missed == hash) {
