@@ -1,6 +1,7 @@
 // The JSON value: payload nodes, construction, lookup and equality.
 #include "Tarnu/JSON.h"
 #include "Tarnu/JSON/Nodes.h"
+#include "Tarnu/JSON/Texts.h"
 
 #include <QDebug>
 #include <QHashFunctions>
@@ -27,25 +28,12 @@ bool json::isAscii(QStringView text) noexcept
 
 namespace {
 
-constexpr qsizetype kStackKey = 64;
-
-// Runs f on a UTF-16 view of an 8-bit key without allocating for short ASCII keys.
-template <typename F>
-auto withUtf16(const char *bytes, qsizetype length, bool latin1, F &&f)
+bool isAsciiBytes(std::string_view bytes) noexcept
 {
-    if (length <= kStackKey) {
-        char16_t buffer[kStackKey];
-        bool ascii = true;
-        for (qsizetype i = 0; i < length; ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            ascii = ascii && b < 0x80;
-            buffer[i] = b;
-        }
-        if (ascii)
-            return f(QStringView(buffer, length));
-    }
-    const QString text = latin1 ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
-    return f(QStringView(text));
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return high < 0x80;
 }
 
 size_t keyHash(QStringView key) noexcept { return qHash(key, QHashSeed::globalSeed()); }
@@ -84,11 +72,6 @@ void JSON::ObjectNode::destroy(ObjectNode *node) noexcept
     delete[] node->table;
     node->~ObjectNode();
     ::operator delete(node);
-}
-
-QStringView JSON::ObjectNode::matchKey(quint32 i) const noexcept
-{
-    return folded ? QStringView(folded[i]) : QStringView(members()[i].first);
 }
 
 void JSON::ObjectNode::allocateTable()
@@ -133,7 +116,24 @@ const JSON *JSON::ObjectNode::lookup(QStringView key) const noexcept
     }
     for (quint32 i = 0; i < size; ++i) {
         const QStringView candidate = matchKey(i);
-        if (candidate.size() == key.size() && candidate == key)
+        if (candidate.size() == key.size() && std::memcmp(candidate.utf16(), key.utf16(), size_t(key.size()) * 2) == 0)
+            return &items[i].second;
+    }
+    return nullptr;
+}
+
+const JSON *JSON::ObjectNode::lookupAscii(std::string_view key) const
+{
+    if (table) {
+        // The index hashes UTF-16; widen the key (short keys on the stack).
+        QVarLengthArray<char16_t, 64> wide(qsizetype(key.size()));
+        for (size_t i = 0; i < key.size(); ++i)
+            wide[qsizetype(i)] = static_cast<unsigned char>(key[i]);
+        return lookup(QStringView(wide.constData(), wide.size()));
+    }
+    const Member *items = members();
+    for (quint32 i = 0; i < size; ++i) {
+        if (json::sameLatin1(matchKey(i), key))
             return &items[i].second;
     }
     return nullptr;
@@ -422,15 +422,21 @@ const JSON *JSON::find(QStringView key) const noexcept
 
 bool JSON::contains(QStringView key) const noexcept { return find(key) != nullptr; }
 
-bool JSON::contains(QLatin1StringView key) const noexcept
+const JSON *JSON::find(const char *bytes, qsizetype length, bool latin1) const
 {
-    return withUtf16(key.data(), key.size(), true, [this](QStringView k) { return find(k) != nullptr; });
+    if (m_kind != Kind::Object)
+        return nullptr;
+    const auto *node = static_cast<const ObjectNode *>(m_node);
+    const std::string_view key(bytes, size_t(length));
+    if (isAsciiBytes(key))
+        return node->lookupAscii(key);
+    const QString text = latin1 ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
+    return node->lookup(text);
 }
 
-bool JSON::contains(const char *utf8Key) const
-{
-    return withUtf16(utf8Key, qsizetype(std::strlen(utf8Key)), false, [this](QStringView k) { return find(k) != nullptr; });
-}
+bool JSON::contains(QLatin1StringView key) const { return find(key.data(), key.size(), true) != nullptr; }
+
+bool JSON::contains(const char *utf8Key) const { return find(utf8Key, qsizetype(std::strlen(utf8Key)), false) != nullptr; }
 
 JSON JSON::operator[](QStringView key) const
 {
@@ -440,12 +446,14 @@ JSON JSON::operator[](QStringView key) const
 
 JSON JSON::operator[](QLatin1StringView key) const
 {
-    return withUtf16(key.data(), key.size(), true, [this](QStringView k) { return (*this)[k]; });
+    const JSON *value = find(key.data(), key.size(), true);
+    return value ? *value : JSON();
 }
 
 JSON JSON::operator[](const char *utf8Key) const
 {
-    return withUtf16(utf8Key, qsizetype(std::strlen(utf8Key)), false, [this](QStringView k) { return (*this)[k]; });
+    const JSON *value = find(utf8Key, qsizetype(std::strlen(utf8Key)), false);
+    return value ? *value : JSON();
 }
 
 QString JSON::id() const

@@ -121,7 +121,7 @@ public:
     std::span<const Member> members() const noexcept;
     QStringList keys() const;
     bool contains(QStringView key) const noexcept;
-    bool contains(QLatin1StringView key) const noexcept;
+    bool contains(QLatin1StringView key) const;
     bool contains(const char *utf8Key) const;
 
     // Member lookup: the member's value when this is an object holding the key, else null.
@@ -152,6 +152,7 @@ private:
     explicit JSON(ArrayNode *node) noexcept;
     explicit JSON(ObjectNode *node) noexcept;
     const JSON *find(QStringView key) const noexcept;
+    const JSON *find(const char *bytes, qsizetype length, bool latin1) const;
     void release() noexcept;
     void copyFrom(const JSON &other) noexcept;
     void moveFrom(JSON &&other) noexcept;

@@ -4,6 +4,7 @@
 #include "Tarnu/JSON.h"
 
 #include <atomic>
+#include <string_view>
 
 namespace tarnu {
 
@@ -51,7 +52,9 @@ struct JSON::ObjectNode : JSON::Node {
     // asciiKeys: the caller knows every key is ASCII (no folding needed).
     void finish(bool asciiKeys = false);
     const JSON *lookup(QStringView key) const noexcept;
-    QStringView matchKey(quint32 i) const noexcept;
+    const JSON *lookupAscii(std::string_view key) const; // key: ASCII bytes
+    // The key as lookups and repeats compare it: its NFC form.
+    QStringView matchKey(quint32 i) const noexcept { return folded ? QStringView(folded[i]) : QStringView(members()[i].first); }
 
 private:
     void allocateTable();
