@@ -189,12 +189,18 @@ void JSON::ObjectNode::finish(bool asciiKeys)
         }
     } else {
         quint64 seen = 0;
+        quint8 signature[json::kIndexedSize];
         for (quint32 i = 0; i < size; ++i) {
             const QStringView key = matchKey(i);
-            const quint64 bit = quint64(1) << ((quint32(key.size()) * 7 + (key.isEmpty() ? 0 : key.front().unicode() * 3 + key.back().unicode())) & 63);
+            const quint32 n = quint32(key.size());
+            signature[i] = quint8((n * 7 + (n ? key.front().unicode() * 3 + key.back().unicode() : 0)) & 63);
+            const quint64 bit = quint64(1) << signature[i];
             if (seen & bit) {
                 for (quint32 j = 0; j < i; ++j) {
-                    if ((dropped.isEmpty() || !dropped[j]) && matchKey(j) == key) {
+                    if (signature[j] != signature[i] || (!dropped.isEmpty() && dropped[j]))
+                        continue;
+                    const QStringView other = matchKey(j);
+                    if (other.size() == key.size() && std::memcmp(other.utf16(), key.utf16(), size_t(n) * 2) == 0) {
                         drop(j, i);
                         break;
                     }
