@@ -19,6 +19,7 @@ constexpr size_t kMaxDepth = 1024;
 constexpr quint32 kIndexedSize = 16;
 
 bool isAscii(QStringView text) noexcept;
+bool isAscii(std::string_view bytes) noexcept;
 
 } // namespace json
 
