@@ -32,6 +32,8 @@ namespace tarnu {
 // - Keys are unique. A repeated key (in parsed text or a builder) keeps the position of its first
 //   appearance and the value of its last, as JavaScript's JSON.parse does.
 // - Keys match by Unicode canonical equivalence, like string values: "é" finds "e\u0301".
+// - Lookup scans objects of up to 16 members (backend records are that small, and a scan of 16
+//   names costs about what hashing one does); larger objects carry a hash index, built once.
 // - An object of exactly one member "$integer" holding strict, padded base64 of 8 bytes is decoded
 //   as the number those bytes hold (signed 64-bit, little-endian), at every depth. This applies to
 //   decoding (`parse`, `fromQJsonValue`), not to the builders, which take members as given.
@@ -81,7 +83,8 @@ public:
 
     // Parses one JSON text (UTF-8). Nullopt unless the whole input is exactly one JSON document:
     // syntax errors, invalid UTF-8, lone surrogate escapes, numbers out of double range, nesting
-    // deeper than 1024 levels and trailing garbage are all "not JSON".
+    // deeper than 1024 levels and trailing garbage are all "not JSON". Integer literals beyond
+    // 64 bits are numbers like any other (their nearest double). Each thread reuses one parser.
     static std::optional<JSON> parse(QByteArrayView utf8);
 
     // Bridges to Qt's JSON, for the development server and tests. Decoding applies the "$integer"

@@ -14,8 +14,9 @@ namespace json {
 // value (conversion, raw, equality, destruction) is bounded by it.
 constexpr size_t kMaxDepth = 1024;
 
-// Objects with more members than this get a hash index; smaller ones are scanned, which is
-// faster for the handful of members that backend records have.
+// Objects with more members than this get a hash index; smaller ones are scanned. Measured in
+// instructions per lookup with names of equal length (the scan's worst case): a UTF-8 literal
+// key scans cheaper than it hashes up to about 28 members, a QString key up to about 12.
 constexpr quint32 kIndexedSize = 16;
 
 bool isAscii(QStringView text) noexcept;
