@@ -115,9 +115,8 @@ public:
             return JSON(static_cast<double>(element.get_uint64().value_unsafe()));
         case element_type::DOUBLE:
             return JSON(element.get_double().value_unsafe());
-        case element_type::STRING: {
+        case element_type::STRING:
             return JSON(json::stringValue(element.get_string().value_unsafe()));
-        }
         case element_type::BOOL:
             return JSON(element.get_bool().value_unsafe());
         case element_type::NULL_VALUE:
