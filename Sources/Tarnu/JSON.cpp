@@ -85,6 +85,18 @@ JSON &JSON::operator=(JSON &&other) noexcept
     return *this;
 }
 
+namespace {
+
+// True when this was the last reference. A count of 1 means no other reference exists that
+// could be copied concurrently, so the sole owner skips the atomic read-modify-write: most nodes
+// of a decoded result die that way, together with their result.
+bool dropReference(std::atomic<qint32> &refs) noexcept
+{
+    return refs.load(std::memory_order_acquire) == 1 || refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+} // namespace
+
 void JSON::release() noexcept
 {
     switch (m_kind) {
@@ -92,11 +104,11 @@ void JSON::release() noexcept
         m_string.~QString();
         break;
     case Kind::Array:
-        if (m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (dropReference(m_node->refs))
             ArrayNode::destroy(static_cast<ArrayNode *>(m_node));
         break;
     case Kind::Object:
-        if (m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (dropReference(m_node->refs))
             ObjectNode::destroy(static_cast<ObjectNode *>(m_node));
         break;
     default:

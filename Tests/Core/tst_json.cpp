@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <numeric>
 #include <limits>
 
 #include "Tarnu/JSON.h"
@@ -234,6 +235,31 @@ private Q_SLOTS:
         const QList<JSON> results = QtConcurrent::blockingMapped(jobs, [&text](int) { return *JSON::parse(text); });
         for (const JSON &result : results)
             QCOMPARE(result, expected);
+    }
+
+    void oneValueIsSharedByManyThreads()
+    {
+        QByteArray text = "[";
+        for (int i = 0; i < 64; ++i)
+            text += "{\"id\":\"x" + QByteArray::number(i) + "\",\"m\":[{\"n\":1},{\"n\":2}]},";
+        text += "null]";
+        const JSON shared = parsed(text);
+        const QByteArray before = shared.rawUtf8();
+        QList<int> jobs(8);
+        std::iota(jobs.begin(), jobs.end(), 0);
+        const QList<double> sums = QtConcurrent::blockingMapped(jobs, [shared](int job) {
+            double sum = 0;
+            for (int i = 0; i < 20000; ++i) {
+                JSON card = shared.at((i + job) % 64);
+                const JSON members = card["m"];
+                card = JSON();
+                sum += members.at(1)["n"].toDouble();
+            }
+            return sum;
+        });
+        for (const double sum : sums)
+            QCOMPARE(sum, 40000.0);
+        QCOMPARE(shared.rawUtf8(), before);
     }
 
     // ---- raw -----------------------------------------------------------------------------
