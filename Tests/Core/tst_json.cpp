@@ -144,6 +144,23 @@ private Q_SLOTS:
         QVERIFY(!value.contains("k500"));
     }
 
+    void namesBeyondTheSharedTableStillDecode()
+    {
+        // More distinct member names than the run-long name table keeps.
+        QByteArray text = "[";
+        for (int i = 0; i < 6000; ++i)
+            text += "{\"name" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",\"x\":true},";
+        text += "{}]";
+        const JSON value = parsed(text);
+        QCOMPARE(value.size(), 6001);
+        for (int i = 0; i < 6000; ++i) {
+            const JSON record = value.at(i);
+            QCOMPARE(record.keys(), QStringList({QStringLiteral("name%1").arg(i), u"x"_s}));
+            QCOMPARE(record[QStringLiteral("name%1").arg(i)].toDouble(), double(i));
+        }
+        QCOMPARE(*JSON::parse(value.rawUtf8()), value);
+    }
+
     void manyRepeatsOfOneKeyCollapse()
     {
         QByteArray text = "{";
