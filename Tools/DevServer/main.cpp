@@ -5,6 +5,7 @@
 #include "auth/AuthHooks.h"
 #include "auth/FrontendApi.h"
 #include "auth/SignInPages.h"
+#include "updates/UpdateFeed.h"
 
 #include "TarnuBuildConfig.h"
 
@@ -41,6 +42,9 @@ deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it
                                         POST /v1/client/sessions/{id}/tokens[/convex],
                                         POST /v1/client/sessions/{id}/{touch|remove|end},
                                         DELETE /v1/client/sessions; client token in Authorization
+  GET  /appcast.xml                     an update feed offering --feed-version (default: the
+                                        client's version with the minor part raised), with
+                                        release notes and a download page
   POST /_test/<hook>                    test hooks, JSON body, each optionally {"sessionId": ...}:
        drop, close {code, reason}, stall {on, ms}, expire-token {immediately},
        malformed {kind: garbage|binary|unknownType|badStartVersion|badTimestamp}, send {frame},
@@ -126,6 +130,7 @@ int main(int argc, char **argv)
     Server server(options);
     server.addEndpoint(std::make_unique<SignInPages>(server));
     server.addEndpoint(std::make_unique<FrontendApi>(server));
+    server.addEndpoint(std::make_unique<UpdateFeed>(server));
     if (options.testHooks) {
         auto hooks = std::make_unique<TestHooks>(server);
         addAuthHooks(*hooks, server);

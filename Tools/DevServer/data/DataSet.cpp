@@ -130,10 +130,11 @@ bool DataSet::apply(const QJsonObject &fixture, QString *error)
     return true;
 }
 
-DataSet::Table DataSet::rows(const QString &name) const
+const DataSet::Table &DataSet::rows(const QString &name) const
 {
+    static const Table empty;
     const auto it = m_tables.find(name);
-    return it == m_tables.end() ? Table() : it->second;
+    return it == m_tables.end() ? empty : it->second;
 }
 
 QJsonObject *DataSet::find(const QString &table, const QString &id)
