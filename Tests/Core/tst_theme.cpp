@@ -1,0 +1,286 @@
+// Theme colours and overlays, desktop type sizes, font registration and the resources folder.
+#include <QtTest>
+
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+#include "Tarnu/Resources.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+
+namespace {
+
+const QString kFontsDir = QStringLiteral(TARNU_SOURCE_DIR "/resources/Fonts");
+
+// Sets an environment variable for one scope and puts the old value back.
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+bool copyFont(const QString &from, const QString &to)
+{
+    return QFile::exists(from) && QFile::copy(from, to);
+}
+
+} // namespace
+
+class ThemeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void macSizeMapsDesignSizes_data()
+    {
+        QTest::addColumn<double>("design");
+        QTest::addColumn<double>("desktop");
+        const struct { const char *name; double design, desktop; } rows[] = {
+            {"100 scales", 100, 70},
+            {"displayXl 64", 64, 44.8},
+            {"jump at 60", 60, 42},
+            {"just below 60", 59.9, 32},
+            {"displayLg 48", 48, 32},
+            {"display 44", 44, 32},
+            {"40", 40, 32},
+            {"just below 40", 39.99, 21},
+            {"titleLg 26", 26, 21},
+            {"24", 24, 21},
+            {"title 20", 20, 17},
+            {"19", 19, 17},
+            {"bodyLg 17", 17, 15},
+            {"16", 16, 15},
+            {"body 15", 15, 14},
+            {"14", 14, 14},
+            {"caption 13", 13, 12.5},
+            {"just below 13", 12.99, 11.5},
+            {"overline 12", 12, 11.5},
+            {"0", 0, 11.5},
+            {"negative", -8, 11.5},
+            {"not a number", std::numeric_limits<double>::quiet_NaN(), 11.5},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << r.design << r.desktop;
+    }
+    void macSizeMapsDesignSizes()
+    {
+        QFETCH(double, design);
+        QFETCH(double, desktop);
+        QCOMPARE(macSize(design), desktop);
+    }
+
+    void typeScaleThroughMacSize()
+    {
+        QCOMPARE(macSize(TypeScale::displayXl.size), 44.8);
+        QCOMPARE(macSize(TypeScale::body.size), 14.0);
+        QCOMPARE(macSize(TypeScale::label.size), 14.0);
+        QCOMPARE(macSize(TypeScale::overline.size), 11.5);
+    }
+
+    void blockIsTheOpaquePaletteColour()
+    {
+        const Colors dark{Tokens::dark};
+        const QColor accent = dark.block(&Palette::accent);
+        QCOMPARE(accent.spec(), QColor::Rgb);
+        QCOMPARE(accent.red(), 0xD2);
+        QCOMPARE(accent.green(), 0xBB);
+        QCOMPARE(accent.blue(), 0xAA);
+        QCOMPARE(accent.alpha(), 255);
+        QCOMPARE(Colors{}.block(&Palette::raised), QColor(255, 255, 255));
+        QCOMPARE(Colors::rgb(0x010203), QColor(1, 2, 3));
+    }
+
+    void overlays_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<uint>("rgb");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("dark focus") << true << "focus" << 0xD2BBAAu << 0.55;
+        QTest::newRow("dark selection") << true << "selection" << 0xD2BBAAu << 0.20;
+        QTest::newRow("dark press") << true << "press" << 0xF5F3F1u << 0.10;
+        QTest::newRow("dark hover") << true << "hover" << 0xF5F3F1u << 0.06;
+        QTest::newRow("light focus") << false << "focus" << 0x6B5F58u << 0.40;
+        QTest::newRow("light selection") << false << "selection" << 0x6B5F58u << 0.13;
+        QTest::newRow("light press") << false << "press" << 0x1F1C1Au << 0.08;
+        QTest::newRow("light hover") << false << "hover" << 0x1F1C1Au << 0.045;
+    }
+    void overlays()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, overlay);
+        QFETCH(uint, rgb);
+        QFETCH(double, opacity);
+        const Colors colors{dark ? Tokens::dark : Tokens::light};
+        QColor c;
+        if (overlay == QLatin1String("focus"))
+            c = colors.focus();
+        else if (overlay == QLatin1String("selection"))
+            c = colors.selection();
+        else if (overlay == QLatin1String("press"))
+            c = colors.press();
+        else
+            c = colors.hover();
+        QCOMPARE(c.rgb() & 0xFFFFFFu, rgb);
+        QVERIFY2(std::abs(c.alphaF() - opacity) < 1e-4, qPrintable(QString::number(c.alphaF())));
+    }
+
+    // Darkness is decided by the canvas alone: a dark-looking custom palette with another canvas
+    // keeps the light opacities, and a light palette carrying the dark canvas gets the dark ones.
+    void darkTestLooksOnlyAtCanvas()
+    {
+        Palette custom = Tokens::dark;
+        custom.canvas = 0x161515;
+        const Colors almostDark{custom};
+        QVERIFY(!almostDark.isDark());
+        QVERIFY(std::abs(almostDark.hover().alphaF() - 0.045) < 1e-4);
+        QCOMPARE(almostDark.hover().rgb() & 0xFFFFFFu, 0xF5F3F1u);
+
+        Palette lightWithDarkCanvas = Tokens::light;
+        lightWithDarkCanvas.canvas = Tokens::dark.canvas;
+        QVERIFY(Colors{lightWithDarkCanvas}.isDark());
+        QVERIFY(std::abs(Colors{lightWithDarkCanvas}.focus().alphaF() - 0.55) < 1e-4);
+    }
+
+    void defaultColorsAreLight()
+    {
+        QCOMPARE(Colors{}.p, Tokens::light);
+        QVERIFY(!Colors{}.isDark());
+    }
+
+    void sharedThemeSwitchesPalette()
+    {
+        Theme *theme = Theme::shared();
+        QCOMPARE(theme, Theme::shared());
+        QVERIFY(!theme->isDark());
+        QCOMPARE(theme->colors().p, Tokens::light);
+        const quint64 before = theme->version();
+
+        QSignalSpy spy(theme, &Theme::changed);
+        theme->setDark(true);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(theme->isDark());
+        QCOMPARE(theme->colors().p, Tokens::dark);
+        QCOMPARE(theme->version(), before + 1);
+
+        theme->setDark(true); // unchanged: no repaint, no version bump
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(theme->version(), before + 1);
+
+        QVERIFY(theme->setProperty("dark", false));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(theme->colors().p, Tokens::light);
+        QCOMPARE(theme->property("version").toULongLong(), before + 2);
+    }
+
+    void faceNamesMapToWeights_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("regular") << "Zain-Regular" << 400;
+        QTest::newRow("bold") << "Zain-Bold" << 700;
+        QTest::newRow("extra bold") << "Zain-ExtraBold" << 800;
+        QTest::newRow("black") << "Zain-Black" << 900;
+        QTest::newRow("case matters") << "zain-bold" << 0;
+        QTest::newRow("family only") << "Zain" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void faceNamesMapToWeights()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, weight);
+        QCOMPARE(Fonts::weightOf(name), weight);
+        const QFont font = Fonts::face(name, 15);
+        QCOMPARE(font.pixelSize(), 15);
+        if (weight) {
+            QCOMPARE(font.families(), QStringList{QStringLiteral("Zain")});
+            QCOMPARE(font.weight(), QFont::Weight(weight));
+        } else {
+            QCOMPARE(font.families(), QStringList{name});
+        }
+    }
+
+    void faceSizesInPixels()
+    {
+        QCOMPARE(Fonts::face(u"Zain-Bold", 13).pixelSize(), 13);
+        const QFont fractional = Fonts::face(u"Zain-Regular", 12.5);
+        // Qt 6.4 draws whole pixel sizes only; the fractional size must land on a neighbour,
+        // not on a point-sized face 4/3 as large.
+        QVERIFY(std::abs(QRawFont::fromFont(fractional).pixelSize() - 12.5) <= 0.5);
+        QCOMPARE(QRawFont::fromFont(Fonts::face(u"Zain-Black", 44.8)).pixelSize(), 45.0);
+        QFont nonsense;
+        Fonts::setPixelSize(nonsense, std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(nonsense.pixelSize(), 1);
+    }
+
+    // A folder with a lower-case ".ttf", the same kind of file with ".TTF", and a text file:
+    // only the first registers, although the second is a font Qt would accept.
+    void registersOnlyLowerCaseTtf()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY2(copyFont(kFontsDir + "/zain-regular.ttf", dir.filePath("one.ttf")), "run scripts/setup");
+        QVERIFY(copyFont(kFontsDir + "/zain-bold.ttf", dir.filePath("two.TTF")));
+        QFile text(dir.filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a font");
+        text.close();
+        QVERIFY(copyFont(kFontsDir + "/zain-black.ttf", dir.filePath("three.otf")));
+
+        QCOMPARE(Fonts::registerFonts(dir.path()), QStringList{QStringLiteral("one.ttf")});
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Zain")));
+        QVERIFY(QFontDatabase::addApplicationFont(dir.filePath("two.TTF")) >= 0);
+    }
+
+    void brokenTtfIsSkippedQuietly()
+    {
+        QTemporaryDir dir;
+        QFile bad(dir.filePath("broken.ttf"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("definitely not a TrueType file");
+        bad.close();
+        QVERIFY(copyFont(kFontsDir + "/zain-regular.ttf", dir.filePath("good.ttf")));
+        QVERIFY(QDir().mkdir(dir.filePath("folder.ttf")));
+        QCOMPARE(Fonts::registerFonts(dir.path()), QStringList{QStringLiteral("good.ttf")});
+        QCOMPARE(Fonts::registerFonts(dir.filePath("missing")), QStringList());
+    }
+
+    void resourcesFolderFromEnvironment()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Fonts")));
+        {
+            EnvGuard env("TARNU_RESOURCES", dir.path().toUtf8());
+            QCOMPARE(Resources::dir(), QDir(dir.path()).absolutePath());
+            QCOMPARE(Resources::path(u"copy/en.json"), QDir(dir.path()).absolutePath() + "/copy/en.json");
+            Fonts::registerFonts(); // an empty Fonts folder: nothing happens
+        }
+        {
+            EnvGuard env("TARNU_RESOURCES", dir.filePath("nowhere").toUtf8());
+            QCOMPARE(Resources::dir(), QString());
+            QCOMPARE(Resources::path(u"copy/en.json"), QString());
+            Fonts::registerFonts(); // no resources folder: nothing happens
+        }
+    }
+};
+
+QTEST_MAIN(ThemeTest)
+#include "tst_theme.moc"
