@@ -143,7 +143,7 @@ private:
     struct Node;
     struct ArrayNode;
     struct ObjectNode;
-    friend struct JSONDecoder;
+    friend struct JSONAccess;
 
     explicit JSON(ArrayNode *node) noexcept;
     explicit JSON(ObjectNode *node) noexcept;

@@ -1,0 +1,377 @@
+// Decoding JSON text (through simdjson's DOM) and Qt JSON values into JSON values.
+#include "Tarnu/JSON/Nodes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <simdjson.h>
+
+#include <memory>
+#include <string_view>
+
+namespace tarnu {
+
+namespace {
+
+using ArrayNode = JSONAccess::ArrayNode;
+using ObjectNode = JSONAccess::ObjectNode;
+
+struct ArrayNodeDeleter {
+    void operator()(ArrayNode *node) const noexcept { ArrayNode::destroy(node); }
+};
+struct ObjectNodeDeleter {
+    void operator()(ObjectNode *node) const noexcept { ObjectNode::destroy(node); }
+};
+using ArrayHold = std::unique_ptr<ArrayNode, ArrayNodeDeleter>;
+using ObjectHold = std::unique_ptr<ObjectNode, ObjectNodeDeleter>;
+
+// ---- The "$integer" rule -------------------------------------------------------------------
+
+int sextet(char16_t c) noexcept
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// Padded standard base64 of exactly 8 bytes is always 11 alphabet characters and one "=": any
+// other valid text decodes to another length. The two unused low bits of the last character are
+// not checked, as common decoders do not check them.
+template <typename Char>
+std::optional<double> integerFromBase64(const Char *text, size_t length) noexcept
+{
+    if (length != 12 || text[11] != Char('='))
+        return std::nullopt;
+    int digits[11];
+    for (int i = 0; i < 11; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        if (c > 0x7f || (digits[i] = sextet(char16_t(c))) < 0)
+            return std::nullopt;
+    }
+    quint8 bytes[8];
+    for (int quad = 0; quad < 2; ++quad) {
+        const int *d = digits + quad * 4;
+        const quint32 v = quint32(d[0]) << 18 | quint32(d[1]) << 12 | quint32(d[2]) << 6 | quint32(d[3]);
+        bytes[quad * 3] = quint8(v >> 16);
+        bytes[quad * 3 + 1] = quint8(v >> 8);
+        bytes[quad * 3 + 2] = quint8(v);
+    }
+    const quint32 tail = quint32(digits[8]) << 18 | quint32(digits[9]) << 12 | quint32(digits[10]) << 6;
+    bytes[6] = quint8(tail >> 16);
+    bytes[7] = quint8(tail >> 8);
+    quint64 bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | bytes[i];
+    return static_cast<double>(static_cast<qint64>(bits)); // little-endian two's complement
+}
+
+// An object that is exactly {"$integer": <8 bytes in base64>} becomes that number.
+std::optional<double> integerObject(const ObjectNode &node) noexcept
+{
+    if (node.size != 1)
+        return std::nullopt;
+    const JSON::Member &member = node.members()[0];
+    if (member.first != u"$integer" || !member.second.isString())
+        return std::nullopt;
+    const QStringView text = JSONAccess::string(member.second);
+    return integerFromBase64(text.utf16(), size_t(text.size()));
+}
+
+JSON finishObject(ObjectHold node)
+{
+    node->finish();
+    if (const auto number = integerObject(*node))
+        return JSON(*number);
+    return JSONAccess::wrap(node.release());
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+// Results repeat the same few member names thousands of times; one shared QString per name
+// saves an allocation per member. A small direct-mapped cache per thread: bounded, no eviction
+// bookkeeping, and a miss only costs the allocation that would have happened anyway.
+class NameCache {
+public:
+    const QString &text(std::string_view bytes)
+    {
+        if (bytes.size() > kLongest)
+            return make(bytes);
+        quint32 hash = 2166136261u;
+        unsigned char high = 0;
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            high |= b;
+            hash = (hash ^ b) * 16777619u;
+        }
+        if (high & 0x80)
+            return make(bytes);
+        QString &slot = m_slots[hash & (kSlots - 1)];
+        if (!matches(slot, bytes))
+            slot = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        return slot;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    static constexpr size_t kLongest = 40;
+
+    static bool matches(const QString &slot, std::string_view bytes) noexcept
+    {
+        if (size_t(slot.size()) != bytes.size())
+            return false;
+        const char16_t *units = QStringView(slot).utf16();
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (units[i] != char16_t(static_cast<unsigned char>(bytes[i])))
+                return false;
+        }
+        return true;
+    }
+
+    const QString &make(std::string_view bytes)
+    {
+        m_scratch = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return m_scratch;
+    }
+
+    QString m_slots[kSlots];
+    QString m_scratch;
+};
+
+NameCache &nameCache()
+{
+    thread_local NameCache cache;
+    return cache;
+}
+
+// ---- simdjson's DOM to JSON ----------------------------------------------------------------
+
+// Recursive, bounded by the parser: it rejects documents nested deeper than kMaxDepth before
+// any of them reaches this walk. The depth check here only makes that bound visible.
+class DomDecoder {
+public:
+    JSON decode(simdjson::dom::element element, size_t depth)
+    {
+        using simdjson::dom::element_type;
+        switch (element.type()) {
+        case element_type::ARRAY:
+            return depth < json::kMaxDepth ? array(element.get_array().value_unsafe(), depth) : JSON();
+        case element_type::OBJECT:
+            return depth < json::kMaxDepth ? object(element.get_object().value_unsafe(), depth) : JSON();
+        case element_type::INT64:
+            return JSON(static_cast<double>(element.get_int64().value_unsafe()));
+        case element_type::UINT64:
+            return JSON(static_cast<double>(element.get_uint64().value_unsafe()));
+        case element_type::DOUBLE:
+            return JSON(element.get_double().value_unsafe());
+        case element_type::STRING: {
+            const std::string_view text = element.get_string().value_unsafe();
+            return JSON(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+        case element_type::BOOL:
+            return JSON(element.get_bool().value_unsafe());
+        case element_type::NULL_VALUE:
+            return JSON();
+        }
+        return JSON();
+    }
+
+private:
+    JSON array(simdjson::dom::array array, size_t depth)
+    {
+        size_t count = array.size();
+        if (count >= 0xFFFFFF) { // the tape's element count saturates here
+            count = 0;
+            for ([[maybe_unused]] auto child : array)
+                ++count;
+        }
+        ArrayHold node(ArrayNode::create(qsizetype(count)));
+        JSON *items = node->items();
+        for (simdjson::dom::element child : array) {
+            new (items + node->size) JSON(decode(child, depth + 1));
+            ++node->size;
+        }
+        return JSONAccess::wrap(node.release());
+    }
+
+    JSON object(simdjson::dom::object object, size_t depth)
+    {
+        size_t count = object.size();
+        if (count == 1) {
+            // The common "$integer" shape, without building the object first.
+            const auto field = *object.begin();
+            if (field.key == "$integer" && field.value.is_string()) {
+                const std::string_view text = field.value.get_string().value_unsafe();
+                if (const auto number = integerFromBase64(text.data(), text.size()))
+                    return JSON(*number);
+            }
+        } else if (count >= 0xFFFFFF) {
+            count = 0;
+            for ([[maybe_unused]] auto field : object)
+                ++count;
+        }
+        ObjectHold node(ObjectNode::create(qsizetype(count)));
+        JSON::Member *members = node->members();
+        NameCache &names = nameCache();
+        for (const simdjson::dom::key_value_pair field : object) {
+            new (members + node->size) JSON::Member(names.text(field.key), decode(field.value, depth + 1));
+            ++node->size;
+        }
+        return finishObject(std::move(node));
+    }
+};
+
+// simdjson refuses integers outside the 64-bit ranges, but such a literal is still a JSON number
+// (JavaScript writes 1e20 as 100000000000000000000) whose nearest double is well defined. Give
+// every long integer literal outside strings a ".0", which keeps its value and makes simdjson read
+// it as a double. Valid text stays valid, invalid text stays invalid. Nullopt when nothing changed.
+std::optional<QByteArray> widenLongIntegers(QByteArrayView text)
+{
+    constexpr qsizetype kLongDigits = 19;
+    const char *data = text.data();
+    const qsizetype n = text.size();
+    QByteArray out;
+    bool changed = false;
+    qsizetype copied = 0;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto inNumber = [&](char c) { return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+    for (qsizetype i = 0; i < n;) {
+        const char c = data[i];
+        if (c == '"') {
+            ++i;
+            while (i < n && data[i] != '"')
+                i += data[i] == '\\' ? 2 : 1;
+            ++i;
+            continue;
+        }
+        if (c != '-' && !isDigit(c)) {
+            ++i;
+            continue;
+        }
+        // The whole number-like token, so that fraction and exponent digits are never mistaken
+        // for an integer of their own.
+        qsizetype end = i + 1;
+        while (end < n && inNumber(data[end]))
+            ++end;
+        const qsizetype digitsStart = c == '-' ? i + 1 : i;
+        bool integer = end - digitsStart >= kLongDigits;
+        for (qsizetype k = digitsStart; k < end && integer; ++k)
+            integer = isDigit(data[k]);
+        if (integer) {
+            if (!changed)
+                out.reserve(n + 64);
+            out.append(data + copied, end - copied);
+            out.append(".0", 2);
+            copied = end;
+            changed = true;
+        }
+        i = end;
+    }
+    if (!changed)
+        return std::nullopt;
+    out.append(data + copied, n - copied);
+    return out;
+}
+
+// One DOM parser per thread, reused: it keeps its buffers between documents. After an unusually
+// large document they are given back, so one huge result does not pin its memory for the run.
+class ThreadParser {
+public:
+    ThreadParser() { reset(); }
+
+    simdjson::error_code parse(const char *data, size_t size, simdjson::dom::element &root)
+    {
+        return m_parser.parse(data, size).get(root);
+    }
+
+    void trim()
+    {
+        if (m_parser.capacity() > kKeptCapacity)
+            reset();
+    }
+
+private:
+    static constexpr size_t kKeptCapacity = size_t(16) << 20;
+
+    void reset()
+    {
+        m_parser = simdjson::dom::parser();
+        // The depth is fixed here: later parses keep whatever depth is current. Should this
+        // allocation fail, the first parse allocates again at simdjson's default depth, the same.
+        static_assert(json::kMaxDepth == simdjson::DEFAULT_MAX_DEPTH);
+        if (m_parser.allocate(size_t(64) << 10, json::kMaxDepth) != simdjson::SUCCESS)
+            return;
+    }
+
+    simdjson::dom::parser m_parser;
+};
+
+JSON fromQt(const QJsonValue &value, size_t depth)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return JSON(value.toBool());
+    case QJsonValue::Double:
+        return JSON(value.toDouble());
+    case QJsonValue::String:
+        return JSON(value.toString());
+    case QJsonValue::Array: {
+        if (depth >= json::kMaxDepth)
+            return JSON();
+        const QJsonArray array = value.toArray();
+        ArrayHold node(ArrayNode::create(array.size()));
+        for (const QJsonValue &child : array) {
+            new (node->items() + node->size) JSON(fromQt(child, depth + 1));
+            ++node->size;
+        }
+        return JSONAccess::wrap(node.release());
+    }
+    case QJsonValue::Object: {
+        if (depth >= json::kMaxDepth)
+            return JSON();
+        const QJsonObject object = value.toObject();
+        ObjectHold node(ObjectNode::create(object.size()));
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            new (node->members() + node->size) JSON::Member(it.key(), fromQt(it.value(), depth + 1));
+            ++node->size;
+        }
+        return finishObject(std::move(node));
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return JSON();
+}
+
+} // namespace
+
+std::optional<JSON> JSON::parse(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return std::nullopt;
+    thread_local ThreadParser parser;
+    simdjson::dom::element root;
+    auto error = parser.parse(utf8.data(), size_t(utf8.size()), root);
+    if (error == simdjson::NUMBER_ERROR) {
+        if (const auto widened = widenLongIntegers(utf8))
+            error = parser.parse(widened->constData(), size_t(widened->size()), root);
+    }
+    std::optional<JSON> result;
+    if (!error)
+        result = DomDecoder().decode(root, 0);
+    parser.trim();
+    return result;
+}
+
+JSON JSON::fromQJsonValue(const QJsonValue &value) { return fromQt(value, 0); }
+
+} // namespace tarnu

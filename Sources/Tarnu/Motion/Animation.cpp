@@ -1,0 +1,63 @@
+#include "Tarnu/Motion/Animation.h"
+
+#include "Tarnu/Motion/Motion.h"
+
+namespace tarnu {
+
+Animation::~Animation()
+{
+    if (m_deathFlag)
+        *m_deathFlag = true;
+    if (m_running)
+        Motion::shared()->detach(this);
+}
+
+void Animation::run()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    Motion::shared()->attach(this);
+}
+
+void Animation::halt()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    Motion::shared()->detach(this);
+}
+
+void Animation::notifyStep()
+{
+    if (m_onStep)
+        m_onStep();
+}
+
+void Animation::frame(double now)
+{
+    const bool more = step(now);
+    if (!more)
+        halt();
+    // The callbacks may destroy this animation (its owner closes when a fade ends).
+    bool dead = false;
+    bool *const outer = m_deathFlag;
+    m_deathFlag = &dead;
+    notifyStep();
+    if (dead) {
+        if (outer)
+            *outer = true;
+        return;
+    }
+    if (!more && !m_running && m_onFinished) {
+        m_onFinished();
+        if (dead) {
+            if (outer)
+                *outer = true;
+            return;
+        }
+    }
+    m_deathFlag = outer;
+}
+
+} // namespace tarnu

@@ -1,0 +1,71 @@
+// The one animation driver of the client: a frame timer that runs only while something moves,
+// the clock every animation reads, and the reduce-motion setting.
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+class QTimer;
+
+namespace tarnu {
+
+class Animation;
+class Loop;
+
+class Motion final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+
+public:
+    static Motion *shared();
+
+    // Whether motion is reduced: the environment variable TARNU_REDUCE_MOTION ("1" or "0") wins,
+    // otherwise the desktop's setting as last fed through setReduceMotion (off by default).
+    // Read each time an animation is made; springs become a short ease-out, scaling and looping
+    // effects stand still.
+    static bool reduceMotion();
+    static void setReduceMotion(bool on);
+
+    // Seconds on the motion clock (monotonic; the stepped clock in tests).
+    double now() const;
+    // The frame timer is running: false whenever nothing animates.
+    bool ticking() const;
+    int activeCount() const;
+
+    // Tests: a clock that moves only when told. Switching it on stops the frame timer; advance()
+    // moves the clock and runs one frame at the new time.
+    void useSteppedClock(bool on);
+    bool steppedClock() const { return m_stepped; }
+    void advance(double seconds);
+    // Steps `seconds` in frames of 1/60 s, as the real timer would.
+    void advanceFrames(double seconds);
+
+    static constexpr int kFrameMs = 16;
+
+signals:
+    void reduceMotionChanged(bool on);
+
+private:
+    explicit Motion(QObject *parent = nullptr);
+    friend class Animation;
+    friend class Loop;
+    void attach(Animation *a);
+    void detach(Animation *a);
+    void addLoop(Loop *l);
+    void removeLoop(Loop *l);
+    void applyReduceMotion();
+    void frame();
+    void updateTimer();
+
+    QTimer *m_timer = nullptr;
+    std::vector<Animation *> m_active; // a detached slot is nulled, then swept after the frame
+    std::vector<Loop *> m_loops;       // every live Loop, running or not
+    bool m_inFrame = false;
+    bool m_stepped = false;
+    double m_steppedNow = 0;
+    double m_realOrigin = 0;
+    bool m_reduceSetting = false;
+};
+
+} // namespace tarnu
