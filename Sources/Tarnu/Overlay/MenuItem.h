@@ -10,21 +10,23 @@
 
 namespace tarnu {
 
+// The optional parts of an action row, for designated initialisers:
+//   MenuItem(copy["t.shell.delete"], run, {.symbol = "trash", .destructive = true})
+struct MenuItemOptions {
+    QString symbol;   // symbol drawn before the title; empty for none
+    QString shortcut; // key glyphs shown at the trailing edge ("⌘⌫"); display only, never bound
+    bool checked = false;
+    bool destructive = false;
+    bool enabled = true;
+};
+
 // One row of a menu. Menus are one level deep and are built afresh each time one opens, so a
 // list always shows the state at the moment of opening. Build lists with QList's `<<`, which
 // takes an item or a whole list (another menu function's result), inside plain `if` and `for`.
 struct MenuItem {
     enum class Kind { Action, Header, Divider };
 
-    // The optional parts of an action row, for designated initialisers:
-    //   MenuItem(copy["t.shell.delete"], run, {.symbol = "trash", .destructive = true})
-    struct Options {
-        QString symbol;   // symbol drawn before the title; empty for none
-        QString shortcut; // key glyphs shown at the trailing edge ("⌘⌫"); display only, never bound
-        bool checked = false;
-        bool destructive = false;
-        bool enabled = true;
-    };
+    using Options = MenuItemOptions;
 
     // An action row. The action is stored, not run: the menu runs it on the next turn of the
     // event loop after it has begun to close.

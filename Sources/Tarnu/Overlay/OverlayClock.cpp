@@ -29,6 +29,8 @@ OverlayClock::OverlayClock(QObject *parent)
     m_elapsed->start();
 }
 
+OverlayClock::~OverlayClock() = default;
+
 double OverlayClock::now() const
 {
     if (m_stepped)

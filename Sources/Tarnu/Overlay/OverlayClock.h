@@ -18,6 +18,7 @@ class OverlayClock final : public QObject {
 
 public:
     static OverlayClock *shared();
+    ~OverlayClock() override;
 
     // Seconds on a monotonic clock; the stepped clock in tests.
     double now() const;
