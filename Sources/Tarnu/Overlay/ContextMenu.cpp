@@ -37,7 +37,11 @@ private:
 
 ContextCatcher *catcherOf(QWidget *widget)
 {
-    return widget->findChild<ContextCatcher *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject *child : widget->children()) {
+        if (auto *c = dynamic_cast<ContextCatcher *>(child))
+            return c;
+    }
+    return nullptr;
 }
 
 // The innermost widget from `w` up to its window that has a context menu.

@@ -32,8 +32,8 @@ bool filter(QObject *watched, QEvent *event);
 
 struct MenuButtonOptions {
     double minWidth = 0;  // least card width; 0 leaves the card's own 200
-    QString help;         // tooltip text; empty for none
-    QString shortcut;     // key glyphs shown in the tooltip
+    QString help{};       // tooltip text; empty for none
+    QString shortcut{};   // key glyphs shown in the tooltip
 };
 
 // Turns a button into a menu button: a click opens `items()` under it, built at the click.

@@ -86,7 +86,11 @@ void tip(QWidget *widget, const QString &text, const QString &shortcut)
 {
     if (!widget)
         return;
-    auto *existing = widget->findChild<TipWatcher *>(QString(), Qt::FindDirectChildrenOnly);
+    TipWatcher *existing = nullptr;
+    for (QObject *child : widget->children()) {
+        if ((existing = dynamic_cast<TipWatcher *>(child)))
+            break;
+    }
     if (text.isEmpty()) {
         delete existing;
         return;
