@@ -11,7 +11,7 @@
 namespace tarnu {
 
 // The optional parts of an action row, for designated initialisers:
-//   MenuItem(copy["t.shell.delete"], run, {.symbol = "trash", .destructive = true})
+//   MenuItem(title, run, {.symbol = "trash", .destructive = true})
 struct MenuItemOptions {
     QString symbol{};   // symbol drawn before the title; empty for none
     QString shortcut{}; // key glyphs shown at the trailing edge ("⌘⌫"); display only, never bound
