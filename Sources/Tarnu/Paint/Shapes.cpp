@@ -19,12 +19,6 @@ qreal rad(qreal degrees)
     return degrees * std::numbers::pi / 180;
 }
 
-QPointF norm(QPointF v)
-{
-    const qreal l = std::hypot(v.x(), v.y());
-    return l > 0 ? v / l : QPointF();
-}
-
 // One corner, entered along `u` and left along `v` (unit vectors), at the corner point `c`.
 // The corner is a bezier easing in, a circular arc, and a mirrored bezier easing out.
 void addCorner(QPainterPath &path, QPointF c, QPointF u, QPointF v, qreal r, qreal smoothing, qreal p)
@@ -52,11 +46,13 @@ void addCorner(QPainterPath &path, QPointF c, QPointF u, QPointF v, qreal r, qre
 
     const QPointF e2 = e1 + arcLen * u + arcLen * v;
     const QPointF c3 = e2 + d * u + cc * v;
-    // The arc, as one cubic with tangents matching its neighbours.
+    // The arc, as one cubic. Its tangents turn from `u` by half the smoothed angle at the start,
+    // and that much short of `v` at the end, meeting the easing curves on either side.
     if (arcMeasure > 0.01) {
         const qreal k = 4.0 / 3.0 * std::tan(rad(arcMeasure) / 4) * r;
-        const QPointF t1 = norm(e1 - c2);
-        const QPointF t2 = norm(c3 - e2);
+        const qreal turn = rad(45 * smoothing);
+        const QPointF t1 = std::cos(turn) * u + std::sin(turn) * v;
+        const QPointF t2 = std::sin(turn) * u + std::cos(turn) * v;
         path.cubicTo(e1 + k * t1, e2 - k * t2, e2);
     } else {
         path.lineTo(e2);

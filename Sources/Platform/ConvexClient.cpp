@@ -1,0 +1,670 @@
+#include "Platform/ConvexClient.h"
+
+#include "Platform/ConvexClient/Backoff.h"
+#include "TarnuBuildConfig.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUuid>
+#include <QWebSocket>
+
+#include <stdexcept>
+
+namespace tarnu {
+
+namespace {
+
+// A transition of ten thousand cards is a few megabytes; anything far beyond is not ours.
+constexpr qint64 kMaxFrameBytes = 64 * 1024 * 1024;
+// Fresh tokens the server may refuse in a row before the client stops authenticating.
+constexpr int kMaxAuthAttempts = 2;
+
+QCoro::Task<JSON> awaitResult(Completion<JSON> completion)
+{
+    co_return co_await completion;
+}
+
+QCoro::Task<> awaitDone(QCoro::Task<JSON> task)
+{
+    co_await task;
+}
+
+QCoro::Task<JSON> failedResult(BackendError error)
+{
+    throw error;
+    co_return JSON();
+}
+
+QCoro::Task<> done()
+{
+    co_return;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+std::optional<QUrl> ConvexClient::syncUrl(const QUrl &deploymentUrl)
+{
+    if (!deploymentUrl.isValid() || deploymentUrl.host().isEmpty() || !deploymentUrl.userInfo().isEmpty())
+        return std::nullopt;
+    const QString scheme = deploymentUrl.scheme().toLower();
+    bool secure;
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
+        secure = true;
+    else if (scheme == QLatin1String("http") || scheme == QLatin1String("ws"))
+        secure = false;
+    else
+        return std::nullopt;
+    if (!secure && !isLoopbackHost(deploymentUrl.host()))
+        return std::nullopt;
+    QUrl url = deploymentUrl;
+    url.setScheme(secure ? QStringLiteral("wss") : QStringLiteral("ws"));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/api/sync"));
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+ConvexClient::ConvexClient(const QUrl &deploymentUrl, std::shared_ptr<TokenProvider> tokens,
+                           ConvexClientOptions options, QObject *parent)
+    : BackendClient(parent), m_tokens(std::move(tokens)), m_options(std::move(options)),
+      m_sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    const auto url = syncUrl(deploymentUrl);
+    if (!url)
+        throw std::invalid_argument("the backend address must be https/wss, or http/ws on loopback");
+    m_url = *url;
+    if (!m_options.random)
+        m_options.random = [] { return QRandomGenerator::global()->generateDouble(); };
+    if (!m_options.timers)
+        m_options.timers = sync::TimerFactory::system();
+    if (m_options.clientId.isEmpty())
+        m_options.clientId = QStringLiteral("tarnu-desktop-") + QString::fromUtf8(build::kVersion);
+
+    m_connectTimer = m_options.timers->createTimer();
+    m_connectTimer->onTimeout = [this] { closeAndReconnect(QStringLiteral("ConnectTimeout"), true); };
+    m_inactivityTimer = m_options.timers->createTimer();
+    m_inactivityTimer->onTimeout = [this] { closeAndReconnect(QStringLiteral("InactiveServer"), true); };
+    m_reconnectTimer = m_options.timers->createTimer();
+    m_reconnectTimer->onTimeout = [this] { openSocket(); };
+}
+
+ConvexClient::~ConvexClient()
+{
+    dropSocket();
+    m_reconnectTimer->stop();
+    // Waiting callers resume on a later turn of the event loop, when this object is gone; they
+    // hold nothing of it.
+    const auto gone = std::make_exception_ptr(BackendError::client(BackendError::kClientGone));
+    for (auto &[id, request] : m_requests)
+        request.completion.fail(gone);
+    m_requests.clear();
+    failAuthWaiters(gone);
+}
+
+// ---- Connection ------------------------------------------------------------------------------
+
+void ConvexClient::setState(ConnectionState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT connectionStateChanged();
+}
+
+void ConvexClient::ensureConnected()
+{
+    if (m_state == ConnectionState::Idle)
+        openSocket();
+}
+
+void ConvexClient::openSocket()
+{
+    dropSocket();
+    m_reconnectTimer->stop();
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    connect(m_socket, &QWebSocket::connected, this, &ConvexClient::onSocketOpen);
+    connect(m_socket, &QWebSocket::disconnected, this, &ConvexClient::onSocketClosed);
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &ConvexClient::onSocketClosed);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &ConvexClient::receiveFrame);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+            [this] { closeAndReconnect(QStringLiteral("UnexpectedBinaryFrame"), true); });
+
+    QNetworkRequest request(m_url);
+    request.setRawHeader("Convex-Client", m_options.clientId.toUtf8());
+    setState(ConnectionState::Connecting);
+    m_connectTimer->start(m_options.connectTimeoutMs);
+    m_socket->open(request);
+}
+
+void ConvexClient::dropSocket()
+{
+    m_connectTimer->stop();
+    m_inactivityTimer->stop();
+    if (!m_socket)
+        return;
+    QWebSocket *socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void ConvexClient::onSocketOpen()
+{
+    m_connectTimer->stop();
+    m_serverVersion = {};
+    m_querySetVersion = 0;
+    m_identityVersion = 0;
+    m_authSentOnSocket = false;
+    m_authPending = false;
+    setState(ConnectionState::Open);
+    if (!isOpen())
+        return; // a state observer closed it again
+
+    sync::Connect connect{m_sessionId, m_connectionCount, m_lastCloseReason, std::nullopt,
+                          QDateTime::currentMSecsSinceEpoch()};
+    if (m_maxObservedTs > 0)
+        connect.maxObservedTimestamp = m_maxObservedTs;
+    send(sync::encode(connect));
+    ++m_connectionCount;
+
+    // Authenticate before the query set, so that the first results are already the user's.
+    if (m_token)
+        sendAuthenticate();
+    send(sync::encode(sync::ModifyQuerySet{0, 1, m_queries.fullSet()}));
+    m_querySetVersion = 1;
+    for (auto &[id, request] : m_requests) {
+        sendRequest(id, request);
+        request.inFlightAtReconnect = true;
+    }
+    m_syncPending = true;
+    m_inactivityTimer->start(m_options.inactivityTimeoutMs);
+}
+
+void ConvexClient::onSocketClosed()
+{
+    if (!m_socket)
+        return;
+    QString reason = m_socket->closeReason();
+    if (reason.isEmpty())
+        reason = QStringLiteral("closed with code %1").arg(int(m_socket->closeCode()));
+    closeAndReconnect(reason, false);
+}
+
+void ConvexClient::closeAndReconnect(const QString &reason, bool closedByClient)
+{
+    dropSocket();
+    m_lastCloseReason = reason;
+    // An action must not run twice, and the server cannot tell whether it ran: fail it now.
+    const auto lost = std::make_exception_ptr(
+        BackendError::client(BackendError::kConnectionLost, QStringLiteral("Connection lost while action was in flight")));
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (it->second.kind == RequestKind::Action && it->second.sent) {
+            it->second.completion.fail(lost);
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_refreshingToken) {
+        // The refresh opens the next socket when the new token is in.
+        setState(ConnectionState::WaitingToReconnect);
+        return;
+    }
+    scheduleReconnect(sync::initialBackoffMs(reason, closedByClient));
+}
+
+void ConvexClient::scheduleReconnect(int initialMs)
+{
+    const int delay = sync::backoffDelayMs(initialMs, m_retries, m_options.random());
+    ++m_retries;
+    setState(ConnectionState::WaitingToReconnect);
+    m_reconnectTimer->start(delay);
+}
+
+void ConvexClient::send(const QByteArray &frame)
+{
+    if (m_socket && isOpen())
+        m_socket->sendTextMessage(QString::fromUtf8(frame));
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+void ConvexClient::receiveFrame(const QString &frame)
+{
+    if (m_socket)
+        m_inactivityTimer->start(m_options.inactivityTimeoutMs);
+    auto message = sync::decodeServerMessage(frame.toUtf8());
+    if (!message) {
+        closeAndReconnect(QStringLiteral("MalformedServerMessage"), true);
+        return;
+    }
+    if (auto *transition = std::get_if<sync::Transition>(&*message))
+        handleTransition(*transition);
+    else if (auto *response = std::get_if<sync::MutationResponse>(&*message))
+        handleMutationResponse(*response);
+    else if (auto *actionResponse = std::get_if<sync::ActionResponse>(&*message))
+        handleActionResponse(*actionResponse);
+    else if (auto *authError = std::get_if<sync::AuthError>(&*message))
+        handleAuthError(*authError);
+    else if (auto *fatal = std::get_if<sync::FatalError>(&*message))
+        closeAndReconnect(fatal->error, false);
+    // Ping and messages of unknown kinds only count as signs of life.
+}
+
+void ConvexClient::handleTransition(sync::Transition &transition)
+{
+    if (!(transition.startVersion == m_serverVersion)) {
+        closeAndReconnect(QStringLiteral("InvalidTransitionStartVersion"), true);
+        return;
+    }
+
+    struct Delivery {
+        quint64 subscriber;
+        std::optional<JSON> value;
+        std::optional<BackendError> error;
+    };
+    std::vector<Delivery> deliveries;
+    bool removedQueries = false;
+    for (auto &modification : transition.modifications) {
+        if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
+            for (quint64 subscriber : m_queries.applyUpdate(*update))
+                deliveries.push_back({subscriber, update->value, std::nullopt});
+        } else if (auto *failure = std::get_if<sync::QueryFailed>(&modification)) {
+            if (auto failed = m_queries.applyFailure(*failure)) {
+                removedQueries = true;
+                for (quint64 subscriber : failed->subscribers)
+                    deliveries.push_back({subscriber, std::nullopt, failed->error});
+            }
+        }
+    }
+    m_serverVersion = transition.endVersion;
+    m_maxObservedTs = std::max(m_maxObservedTs, m_serverVersion.ts);
+    if (removedQueries)
+        scheduleQuerySetFlush();
+
+    if (m_authPending && m_serverVersion.identity >= m_authConfirmIdentity) {
+        m_authPending = false;
+        m_authConfirmed = true;
+        m_authFailures = 0;
+        for (auto &waiter : std::exchange(m_authWaiters, {}))
+            waiter.resolve();
+    }
+
+    // Handlers may subscribe, cancel or even destroy this client: look everything up afresh.
+    const QPointer<ConvexClient> self(this);
+    for (auto &delivery : deliveries) {
+        if (delivery.value) {
+            auto *subscriber = m_queries.subscriber(delivery.subscriber);
+            if (!subscriber || !subscriber->queryId || !subscriber->onResult)
+                continue;
+            subscriber->received = true;
+            const ResultHandler handler = subscriber->onResult;
+            handler(*delivery.value);
+        } else if (const EndHandler handler = m_queries.takeEndHandler(delivery.subscriber)) {
+            handler(delivery.error);
+        }
+        if (!self)
+            return;
+    }
+    // Mutations resolve after the results that include their writes have been delivered.
+    completeCommitted();
+    checkSynced();
+}
+
+void ConvexClient::handleMutationResponse(const sync::MutationResponse &response)
+{
+    auto it = m_requests.find(response.requestId);
+    if (it == m_requests.end() || it->second.kind != RequestKind::Mutation)
+        return; // already completed, or not ours
+    if (!response.success) {
+        it->second.completion.fail(BackendError::function(response.errorMessage, response.errorData));
+        m_requests.erase(it);
+        checkSynced();
+        return;
+    }
+    it->second.committedAt = *response.ts;
+    it->second.result = response.result;
+    m_maxObservedTs = std::max(m_maxObservedTs, *response.ts);
+    if (*response.ts <= m_serverVersion.ts)
+        completeCommitted();
+    checkSynced();
+}
+
+void ConvexClient::handleActionResponse(const sync::ActionResponse &response)
+{
+    auto it = m_requests.find(response.requestId);
+    if (it == m_requests.end() || it->second.kind != RequestKind::Action)
+        return;
+    if (response.success)
+        it->second.completion.resolve(response.result);
+    else
+        it->second.completion.fail(BackendError::function(response.errorMessage, response.errorData));
+    m_requests.erase(it);
+    checkSynced();
+}
+
+void ConvexClient::checkSynced()
+{
+    // The back-off starts over only once this socket has caught up with everything the last one
+    // left open: the full query set answered, the token confirmed, the re-sent requests done.
+    if (!m_syncPending || m_serverVersion.querySet < 1 || m_authPending || !m_queries.allResultsArrived())
+        return;
+    for (const auto &[id, request] : m_requests) {
+        if (request.inFlightAtReconnect)
+            return;
+    }
+    m_syncPending = false;
+    m_retries = 0;
+}
+
+// ---- Queries ---------------------------------------------------------------------------------
+
+Subscription ConvexClient::subscribe(const QString &name, const std::optional<Args> &args, ResultHandler onResult,
+                                     EndHandler onEnd)
+{
+    quint64 id;
+    if (!sync::argsAreValid(args)) {
+        id = m_queries.addEndedSubscriber(std::move(onEnd));
+        QTimer::singleShot(0, this, [this, id] {
+            if (const EndHandler handler = m_queries.takeEndHandler(id))
+                handler(BackendError::client(BackendError::kInvalidArgument));
+        });
+    } else {
+        id = m_queries.subscribe(name, sync::encodeArgs(args), std::move(onResult), std::move(onEnd));
+        const auto *query = m_queries.query(*m_queries.subscriber(id)->queryId);
+        if (query->value)
+            QTimer::singleShot(0, this, [this, id] { deliverCurrentValue(id); });
+        scheduleQuerySetFlush();
+        ensureConnected();
+    }
+    const QPointer<ConvexClient> self(this);
+    return Subscription([self, id] {
+        if (self)
+            self->unsubscribe(id);
+    });
+}
+
+void ConvexClient::deliverCurrentValue(quint64 subscriberId)
+{
+    auto *subscriber = m_queries.subscriber(subscriberId);
+    if (!subscriber || subscriber->received || !subscriber->queryId || !subscriber->onResult)
+        return;
+    const auto *query = m_queries.query(*subscriber->queryId);
+    if (!query || !query->value)
+        return;
+    subscriber->received = true;
+    const ResultHandler handler = subscriber->onResult;
+    const JSON value = *query->value;
+    handler(value);
+}
+
+void ConvexClient::unsubscribe(quint64 subscriberId)
+{
+    m_queries.unsubscribe(subscriberId);
+    scheduleQuerySetFlush();
+}
+
+void ConvexClient::scheduleQuerySetFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    // Changes made in one turn of the event loop (a page subscribing to four queries) travel as
+    // one message.
+    QTimer::singleShot(0, this, [this] {
+        m_flushScheduled = false;
+        flushQuerySet();
+    });
+}
+
+void ConvexClient::flushQuerySet()
+{
+    if (!isOpen())
+        return; // the next socket sends the whole set
+    const auto modifications = m_queries.takePending();
+    if (modifications.isEmpty())
+        return;
+    send(sync::encode(sync::ModifyQuerySet{m_querySetVersion, m_querySetVersion + 1, modifications}));
+    ++m_querySetVersion;
+}
+
+// ---- Requests --------------------------------------------------------------------------------
+
+QCoro::Task<JSON> ConvexClient::mutation(QString name, Args args)
+{
+    if (!sync::argsAreValid(args))
+        return failedResult(BackendError::client(BackendError::kInvalidArgument));
+    return awaitResult(enqueue(RequestKind::Mutation, name, args));
+}
+
+QCoro::Task<> ConvexClient::mutate(QString name, Args args)
+{
+    return awaitDone(mutation(std::move(name), std::move(args)));
+}
+
+QCoro::Task<JSON> ConvexClient::action(QString name, Args args)
+{
+    if (!sync::argsAreValid(args))
+        return failedResult(BackendError::client(BackendError::kInvalidArgument));
+    return awaitResult(enqueue(RequestKind::Action, name, args));
+}
+
+Completion<JSON> ConvexClient::enqueue(RequestKind kind, const QString &name, const std::optional<Args> &args)
+{
+    const quint32 id = m_nextRequestId++;
+    auto [it, inserted] = m_requests.emplace(id, Request{kind, name, sync::encodeArgs(args)});
+    if (isOpen())
+        sendRequest(id, it->second);
+    else
+        ensureConnected();
+    return it->second.completion;
+}
+
+void ConvexClient::sendRequest(quint32 requestId, Request &request)
+{
+    if (request.kind == RequestKind::Mutation)
+        send(sync::encode(sync::Mutation{requestId, request.udfPath, request.args}));
+    else
+        send(sync::encode(sync::Action{requestId, request.udfPath, request.args}));
+    request.sent = true;
+}
+
+void ConvexClient::completeCommitted()
+{
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (it->second.committedAt && *it->second.committedAt <= m_serverVersion.ts) {
+            it->second.completion.resolve(it->second.result);
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- Authentication --------------------------------------------------------------------------
+
+QCoro::Task<> ConvexClient::logIn()
+{
+    m_wantAuth = true;
+    const quint64 generation = ++m_authGeneration;
+    return runLogIn(QPointer<ConvexClient>(this), m_tokens, generation);
+}
+
+QCoro::Task<> ConvexClient::runLogIn(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
+                                     quint64 generation)
+{
+    // Built in their own statements: g++ 12 miscompiles a capturing lambda made inside co_await.
+    TokenProvider::TokenCallback callback = self->tokenCallback(generation);
+    QCoro::Task<QString> pending = tokens->logIn(std::move(callback));
+    const QString result = co_await pending;
+    if (!self)
+        throw BackendError::client(BackendError::kClientGone);
+    Completion<> confirmed = self->acceptLogIn(generation, tokens->extractToken(result));
+    co_await confirmed;
+}
+
+Completion<> ConvexClient::acceptLogIn(quint64 generation, const QString &token)
+{
+    if (generation != m_authGeneration && !m_wantAuth)
+        throw BackendError::authenticationRequired(); // logged out while the token was on its way
+    if (generation == m_authGeneration) {
+        // A newer log-in, when there is one, brings its own token; this one shares its outcome.
+        m_authFailures = 0;
+        if (m_token != token)
+            setToken(token);
+        else
+            ensureConnected();
+    }
+    Completion<> confirmed;
+    if (m_token && m_authConfirmed)
+        confirmed.resolve();
+    else
+        m_authWaiters.push_back(confirmed);
+    return confirmed;
+}
+
+QCoro::Task<> ConvexClient::logOut()
+{
+    ++m_authGeneration;
+    m_wantAuth = false;
+    m_tokens->logOut();
+    clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
+    return done();
+}
+
+TokenProvider::TokenCallback ConvexClient::tokenCallback(quint64 generation)
+{
+    const QPointer<ConvexClient> self(this);
+    return [self, generation](std::optional<QString> token) {
+        // The provider may call from its own thread: hop to the main thread before touching us.
+        auto *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, generation, token = std::move(token)] {
+                if (self)
+                    self->onPushedToken(generation, token);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void ConvexClient::onPushedToken(quint64 generation, const std::optional<QString> &token)
+{
+    if (generation != m_authGeneration || !m_wantAuth)
+        return; // from a refresher that a later log-in or a log-out has replaced
+    if (!token)
+        clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
+    else if (token != m_token)
+        setToken(*token);
+}
+
+void ConvexClient::setToken(const QString &token)
+{
+    m_token = token;
+    m_authConfirmed = false;
+    if (isOpen())
+        sendAuthenticate();
+    else
+        ensureConnected();
+}
+
+void ConvexClient::sendAuthenticate()
+{
+    send(sync::encode(sync::Authenticate{m_token, m_identityVersion}));
+    ++m_identityVersion;
+    m_authSentOnSocket = true;
+    m_authPending = true;
+    m_authConfirmIdentity = m_identityVersion;
+}
+
+void ConvexClient::clearToken(std::exception_ptr reason)
+{
+    const bool serverHoldsToken = m_authSentOnSocket;
+    m_token.reset();
+    m_authPending = false;
+    m_authConfirmed = false;
+    m_authSentOnSocket = false;
+    failAuthWaiters(reason);
+    if (isOpen() && serverHoldsToken) {
+        send(sync::encode(sync::Authenticate{std::nullopt, m_identityVersion}));
+        ++m_identityVersion;
+    }
+}
+
+void ConvexClient::failAuthWaiters(std::exception_ptr reason)
+{
+    for (auto &waiter : std::exchange(m_authWaiters, {}))
+        waiter.fail(reason);
+}
+
+void ConvexClient::handleAuthError(const sync::AuthError &error)
+{
+    // The server closes the socket after an AuthError; the close alone brings a reconnect with
+    // the current token. Only a refusal of that token itself calls for a fresh one.
+    if (!m_token)
+        return;
+    if (error.authUpdateAttempted == false && m_authPending)
+        return; // about the token before the one awaiting confirmation
+    if (error.baseVersion && *error.baseVersion + 1 < m_identityVersion)
+        return; // about an older token
+    dropSocket();
+    m_lastCloseReason = QStringLiteral("AuthError");
+    if (++m_authFailures > kMaxAuthAttempts) {
+        clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
+        scheduleReconnect(sync::initialBackoffMs({}, true));
+        return;
+    }
+    m_refreshingToken = true;
+    setState(ConnectionState::WaitingToReconnect);
+    fireAndForget(runTokenRefresh(QPointer<ConvexClient>(this), m_tokens, m_authGeneration));
+}
+
+QCoro::Task<> ConvexClient::runTokenRefresh(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
+                                            quint64 generation)
+{
+    std::optional<QString> token;
+    std::exception_ptr error;
+    try {
+        token = co_await tokens->refreshToken();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        self->finishTokenRefresh(generation, std::move(token), error);
+}
+
+void ConvexClient::finishTokenRefresh(quint64 generation, std::optional<QString> token, std::exception_ptr error)
+{
+    m_refreshingToken = false;
+    if (generation == m_authGeneration && m_wantAuth) {
+        if (token) {
+            m_token = *token;
+            m_authConfirmed = false;
+        } else {
+            clearToken(error ? error : std::make_exception_ptr(BackendError::authenticationRequired()));
+        }
+    }
+    if (!m_socket)
+        scheduleReconnect(sync::initialBackoffMs({}, true));
+}
+
+} // namespace tarnu

@@ -1,0 +1,65 @@
+#include "Tarnu/Backend.h"
+
+#include <QPointer>
+
+namespace tarnu {
+
+Backend::Holder &Backend::shared()
+{
+    // Never destroyed: the client may still hold sockets and timers when static destructors run.
+    static Holder *const holder = new Holder;
+    return *holder;
+}
+
+void Backend::Holder::setClient(std::unique_ptr<BackendClient> client)
+{
+    // Replace first, destroy after: a client's destructor must never see itself in the slot.
+    auto previous = std::exchange(m_client, std::move(client));
+    previous.reset();
+}
+
+QCoro::Task<> Backend::mutate(QString name, Args args)
+{
+    BackendClient *client = shared().client();
+    if (!client)
+        co_return;
+    QCoro::Task<> pending = client->mutate(std::move(name), std::move(args));
+    co_await pending;
+}
+
+Live::Live(QObject *parent) : QObject(parent) {}
+
+Live::~Live() = default;
+
+void Live::watch(const QString &name, const std::optional<Args> &args, bool keepValue)
+{
+    BackendClient *client = Backend::shared().client();
+    if (!client)
+        return;
+    if (!keepValue) {
+        m_value.reset();
+        Q_EMIT valueChanged();
+    }
+    m_failed = false;
+    Q_EMIT failedChanged();
+
+    const QPointer<Live> self(this);
+    Subscription subscription = client->subscribe(
+        name, args,
+        [self](const JSON &value) {
+            if (!self)
+                return;
+            self->m_value = value;
+            Q_EMIT self->valueChanged();
+        },
+        [self](std::optional<BackendError> error) {
+            if (!self || !error)
+                return;
+            self->m_failed = true;
+            Q_EMIT self->failedChanged();
+        });
+    // Assigning cancels the subscription it replaces.
+    m_subscription = std::move(subscription);
+}
+
+} // namespace tarnu

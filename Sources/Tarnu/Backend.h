@@ -1,0 +1,98 @@
+// The one backend client of the run, the live-query holder every screen subscribes through, and
+// mutations whose result is read. Main thread only.
+#pragma once
+
+#include "Platform/BackendClient.h"
+#include "Tarnu/BackendArgs.h"
+#include "Tarnu/JSON.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace tarnu {
+
+class Backend {
+public:
+    Backend() = delete;
+
+    // Holds the backend client: absent until the session's start-up creates it, then kept for the
+    // rest of the run (signing out logs the client out but leaves it here).
+    class Holder {
+    public:
+        BackendClient *client() const { return m_client.get(); }
+        // Written once by the session at start-up; tests put fakes in and take them out.
+        void setClient(std::unique_ptr<BackendClient> client);
+
+    private:
+        std::unique_ptr<BackendClient> m_client;
+    };
+
+    // Exists from launch, lives until the process ends.
+    static Holder &shared();
+
+    // Runs a mutation and returns its result, read as JSON or as text (a new record's id).
+    // Without a client it throws the not-connected error (BackendError::notConnected) and sends
+    // nothing; the client's errors reach the caller unchanged.
+    template<typename T>
+    static QCoro::Task<T> call(QString name, Args args);
+
+    // A write whose result is not read: does nothing without a client; otherwise completes or
+    // throws like the client's mutation (callers that show failures wrap it in `attempt`).
+    static QCoro::Task<> mutate(QString name, Args args);
+};
+
+// One live query: `value` is its latest result (absent while loading), `failed` turns true when
+// its stream ends with an error. Observers are told on every set, even of an equal value.
+class Live : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+public:
+    explicit Live(QObject *parent = nullptr);
+    ~Live() override;
+
+    const std::optional<JSON> &value() const { return m_value; }
+    bool failed() const { return m_failed; }
+
+    // (Re)subscribes to the named query, replacing the current subscription; results of the
+    // replaced one never arrive here afterwards. Does nothing at all while there is no backend
+    // client. `keepValue` keeps the old result on show until the first new one arrives. A failed
+    // holder stays failed, keeping its last value, until watch is called again.
+    void watch(const QString &name, const std::optional<Args> &args = std::nullopt, bool keepValue = false);
+
+Q_SIGNALS:
+    void valueChanged();
+    void failedChanged();
+
+private:
+    std::optional<JSON> m_value;
+    bool m_failed = false;
+    Subscription m_subscription;
+};
+
+// ---- implementation -----------------------------------------------------------------------------
+
+template<typename T>
+QCoro::Task<T> Backend::call(QString name, Args args)
+{
+    static_assert(std::is_same_v<T, JSON> || std::is_same_v<T, QString>, "results are read as JSON or text");
+    BackendClient *client = shared().client();
+    if (!client)
+        throw BackendError::notConnected();
+    QCoro::Task<JSON> pending = client->mutation(std::move(name), std::move(args));
+    JSON result = co_await pending;
+    if constexpr (std::is_same_v<T, JSON>) {
+        co_return result;
+    } else {
+        if (!result.isString())
+            throw BackendError::client(BackendError::kUnexpectedResult);
+        co_return result.toString();
+    }
+}
+
+} // namespace tarnu

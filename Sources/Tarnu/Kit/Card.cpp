@@ -1,0 +1,39 @@
+#include "Tarnu/Kit/Card.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Paint/Shapes.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarnu {
+
+Card::Card(qreal padding, QWidget *parent) : QWidget(parent)
+{
+    m_content = new QVBoxLayout(this);
+    const int pad = int(std::lround(std::max<qreal>(0, padding)));
+    m_content->setContentsMargins(pad, pad, pad, pad);
+    m_content->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Kit::follow(this);
+}
+
+void Card::addWidget(QWidget *w)
+{
+    m_content->addWidget(w);
+}
+
+void Card::paintEvent(QPaintEvent *)
+{
+    //  ╭──────────────╮  raised, radius 16, continuous corners
+    //  │   content    │  1-pt line stroked inside the same shape
+    //  ╰──────────────╯
+    QPainter p(this);
+    const QRectF r = rect();
+    Paint::fillContinuous(p, r, kRadius, Kit::color(&Palette::raised));
+    Paint::strokeInside(p, r, kRadius, 1, Kit::color(&Palette::line));
+}
+
+} // namespace tarnu

@@ -1,0 +1,30 @@
+// A rounded, raised container with a thin border: the block that lists and panels sit in.
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tarnu {
+
+class Card : public QWidget {
+    Q_OBJECT
+public:
+    // `padding` on all four sides (0 for lists whose rows bring their own).
+    explicit Card(qreal padding = 0, QWidget *parent = nullptr);
+
+    // The content column: children stack from the top without spacing, each as wide as the card
+    // inside its padding (texts start at the leading edge).
+    QVBoxLayout *content() const { return m_content; }
+    void addWidget(QWidget *w);
+
+    static constexpr qreal kRadius = 16;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QVBoxLayout *m_content;
+};
+
+} // namespace tarnu

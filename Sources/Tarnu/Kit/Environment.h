@@ -1,0 +1,29 @@
+// What every kit view reads while painting: the current colours and whether the Arabic variant of
+// the type rule applies, and the one call that keeps a view redrawn when either changes.
+#pragma once
+
+#include <QColor>
+
+#include <functional>
+
+#include "Tarnu/Theme.h"
+
+class QWidget;
+
+namespace tarnu::Kit {
+
+// The palette of the current appearance.
+const Colors &colors();
+inline QColor color(quint32 Palette::*name)
+{
+    return colors().block(name);
+}
+
+// Whether the stored language is Arabic (the Arabic line heights, no tracking, no upper-casing).
+bool arabic();
+
+// Repaints `w` whenever the palette changes, and runs `relayout` (default: updateGeometry and
+// repaint) whenever the language changes. The connections end with the widget.
+void follow(QWidget *w, std::function<void()> relayout = {});
+
+} // namespace tarnu::Kit

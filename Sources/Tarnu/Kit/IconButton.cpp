@@ -1,0 +1,133 @@
+#include "Tarnu/Kit/IconButton.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/IconStyle.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Shortcuts.h"
+#include "Tarnu/Symbols.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tarnu {
+
+IconButton::IconButton(const QString &symbol, const std::optional<QString> &help,
+                       const std::optional<QString> &shortcut, qreal size, bool active, std::function<void()> action,
+                       QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_help(help), m_shortcut(shortcut), m_size(std::max<qreal>(0, size)),
+      m_active(active)
+{
+    const int side = int(std::ceil(m_size));
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_hoverFade.setOnStep([this] { update(); });
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    updateTip();
+    Kit::follow(this);
+}
+
+QSize IconButton::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return {side, side};
+}
+
+void IconButton::setSymbol(const QString &symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void IconButton::setHelp(const std::optional<QString> &help)
+{
+    m_help = help;
+    updateTip();
+}
+
+void IconButton::setShortcut(const std::optional<QString> &shortcut)
+{
+    m_shortcut = shortcut;
+    updateTip();
+}
+
+void IconButton::setActive(bool active)
+{
+    m_active = active;
+    update();
+}
+
+void IconButton::updateTip()
+{
+    setAccessibleName(m_help.value_or(QString()));
+    // No help text, no tooltip; the shortcut is only ever a hint beside the help.
+    if (!m_help || m_help->isEmpty()) {
+        setToolTip(QString());
+        return;
+    }
+    QString tip = *m_help;
+    if (m_shortcut && !m_shortcut->isEmpty())
+        tip += QStringLiteral("  ") + Shortcuts::hint(*m_shortcut);
+    setToolTip(tip);
+}
+
+void IconButton::enterEvent(QEnterEvent *e)
+{
+    m_hover = true;
+    m_hoverFade.animate(1, Tokens::Motion::instant, Ease::Out);
+    QAbstractButton::enterEvent(e);
+}
+
+void IconButton::leaveEvent(QEvent *e)
+{
+    m_hover = false;
+    m_hoverFade.animate(0, Tokens::Motion::instant, Ease::Out);
+    QAbstractButton::leaveEvent(e);
+}
+
+void IconButton::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (isEnabled())
+            animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void IconButton::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(e);
+}
+
+void IconButton::focusOutEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(e);
+}
+
+void IconButton::paintEvent(QPaintEvent *)
+{
+    //  ┌──────┐  radius 7: press / hover / active background
+    //  │  ⌕   │  symbol at 0.46 × side, medium weight
+    //  └──────┘
+    QPainter p(this);
+    const IconStyle::Look l = IconStyle::look(Kit::colors(), m_active, m_hoverFade.value(), isDown(), isEnabled());
+    p.setOpacity(l.opacity);
+    const QRectF r((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+    if (l.background.isValid())
+        Paint::fillContinuous(p, r, IconStyle::kRadius, l.background);
+    if (m_keyboardFocus && hasFocus())
+        Paint::strokeInside(p, r, IconStyle::kRadius, 2, Kit::colors().focus());
+    Symbols::paint(p, r, m_symbol, symbolSize(), l.symbol, Symbols::Weight::Medium, isRightToLeft());
+}
+
+} // namespace tarnu

@@ -1,0 +1,36 @@
+// The small shortcut label of menu rows, tooltips and rows ("Ctrl+K"): always left to right, so
+// the keys keep their order in Arabic.
+#pragma once
+
+#include <QWidget>
+
+namespace tarnu {
+
+class KeyHint : public QWidget {
+    Q_OBJECT
+public:
+    // `keys` as the design writes them ("⌘K", "⇧⌘N", "esc"); `onDark` on the tooltip's background.
+    KeyHint(const QString &keys, bool onDark = false, QWidget *parent = nullptr);
+
+    const QString &keys() const { return m_keys; }
+    void setKeys(const QString &keys);
+    bool onDark() const { return m_onDark; }
+    // The text drawn: the keys as pressed on this desktop.
+    QString shownText() const;
+    QColor textColor() const;
+    QFont textFont() const;
+
+    static constexpr qreal kSize = 11.5;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_keys;
+    bool m_onDark;
+};
+
+} // namespace tarnu

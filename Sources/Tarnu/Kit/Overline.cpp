@@ -1,0 +1,17 @@
+#include "Tarnu/Kit/Overline.h"
+
+
+namespace tarnu {
+
+Overline::Overline(const QString &text, QWidget *parent)
+    : Txt(text, TypeScale::overline, std::nullopt, &Palette::inkMuted, parent)
+{
+}
+
+QString Overline::shownText() const
+{
+    // Locale-independent upper-casing: the same capitals whatever the system language.
+    return arabic() ? text() : text().toUpper();
+}
+
+} // namespace tarnu

@@ -1,0 +1,110 @@
+#include "Tarnu/Kit/Page.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Router.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tarnu {
+
+namespace {
+
+// The scrolled surface: the canvas colour under the whole viewport.
+class PageBody final : public QWidget {
+public:
+    explicit PageBody(QWidget *parent = nullptr) : QWidget(parent) { Kit::follow(this); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.fillRect(e->rect(), Kit::color(&Palette::canvas));
+    }
+};
+
+} // namespace
+
+Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget *actions, QWidget *content,
+           QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+
+    auto *body = new PageBody;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_column = new QWidget;
+    m_column->setMaximumWidth(kMaxWidth + 2 * 32);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_stack = new QVBoxLayout(m_column);
+    m_stack->setContentsMargins(32, 6, 32, 48);
+    m_stack->setSpacing(28);
+
+    // Header: eyebrow over title at the leading end, actions at the trailing end, both on the
+    // bottom line.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    if (eyebrow) {
+        m_eyebrow = new Txt(*eyebrow, TypeScale::caption, 700, &Palette::inkMuted);
+        titles->addWidget(m_eyebrow);
+    }
+    m_title = new Txt(title, TypeScale::titleLg);
+    titles->addWidget(m_title);
+    header->addLayout(titles, 0);
+    header->addStretch(1);
+    if (actions)
+        header->addWidget(actions, 0, Qt::AlignBottom);
+    m_stack->addLayout(header);
+    if (content)
+        setContent(content);
+
+    row->addStretch(0);
+    row->addWidget(m_column, 1, Qt::AlignTop);
+    row->addStretch(0);
+    setWidget(body);
+
+    qApp->installEventFilter(this);
+}
+
+Page::~Page()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Page::setContent(QWidget *content)
+{
+    if (m_content) {
+        m_stack->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (content)
+        m_stack->addWidget(content);
+}
+
+bool Page::eventFilter(QObject *watched, QEvent *event)
+{
+    // Seen before the widget under the pointer gets the press, which it still gets: a button on
+    // the page acts on the same click.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w == this || isAncestorOf(w))
+            Router::shared()->setPane(Pane::sidebar);
+    }
+    return false;
+}
+
+} // namespace tarnu

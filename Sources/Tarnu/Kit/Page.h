@@ -1,0 +1,44 @@
+// A full scrolling page: an optional eyebrow, a title with header actions, and the body, in a
+// centred column at most 760 points wide on the canvas. Pressing anywhere on it hands the arrow
+// keys back to the sidebar, without taking the press from the control under the pointer.
+#pragma once
+
+#include <QScrollArea>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tarnu {
+
+class Txt;
+
+class Page : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit Page(const QString &title, const std::optional<QString> &eyebrow = std::nullopt,
+                  QWidget *actions = nullptr, QWidget *content = nullptr, QWidget *parent = nullptr);
+    ~Page() override;
+
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+    Txt *titleLabel() const { return m_title; }
+    // Null without an eyebrow.
+    Txt *eyebrowLabel() const { return m_eyebrow; }
+    // The column that holds header and content (for tests of the width rule).
+    QWidget *column() const { return m_column; }
+
+    static constexpr int kMaxWidth = 760;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_stack = nullptr;
+    Txt *m_title = nullptr;
+    Txt *m_eyebrow = nullptr;
+    QWidget *m_content = nullptr;
+};
+
+} // namespace tarnu

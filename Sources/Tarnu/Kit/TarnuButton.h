@@ -1,0 +1,66 @@
+// The app's button: a capsule in one of five kinds, regular (32 high) or compact (26 high), with
+// a bold label and an optional leading symbol. Pressing dims it and shrinks it a little.
+#pragma once
+
+#include <QAbstractButton>
+
+#include "Tarnu/Motion/Tween.h"
+#include "TarnuCore/Tokens.generated.h"
+
+namespace tarnu {
+
+class TarnuButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind { primary, soft, quiet, danger, outcome };
+
+    struct Look {
+        quint32 Palette::*background; // null: no background (quiet)
+        quint32 Palette::*foreground;
+    };
+    static Look look(Kind kind);
+    // 0.45 when disabled; else from 1 (resting) to 0.75 (pressed) as `pressed` goes 0 → 1.
+    static qreal opacity(bool enabled, qreal pressed);
+    // 1 resting, 0.97 pressed.
+    static qreal scale(qreal pressed);
+
+    TarnuButton(const QString &text, Kind kind, bool compact, QWidget *parent = nullptr);
+    TarnuButton(const QString &text, const QString &symbol, Kind kind, bool compact, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind);
+    bool compact() const { return m_compact; }
+    void setCompact(bool compact);
+    const QString &symbol() const { return m_symbol; }
+    void setSymbol(const QString &symbol);
+
+    // The label's point size: 13 compact, else 15 (fixed, not through the type scale).
+    qreal labelSize() const { return m_compact ? 13 : 15; }
+    int buttonHeight() const { return m_compact ? 26 : 32; }
+    int padding() const { return m_compact ? 10 : 14; }
+    // How far the press has gone, 0 to 1 (animated).
+    qreal pressProgress() const { return m_press.value(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool hitButton(const QPoint &pos) const override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void pressChanged();
+    qreal labelWidth() const;
+
+    Kind m_kind;
+    bool m_compact;
+    QString m_symbol;
+    Tween m_press;
+    bool m_keyboardFocus = false;
+};
+
+} // namespace tarnu

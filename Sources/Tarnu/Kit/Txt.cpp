@@ -1,0 +1,177 @@
+#include "Tarnu/Kit/Txt.h"
+
+#include "Tarnu/Kit/Environment.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace tarnu {
+
+Txt::Txt(QWidget *parent) : Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, parent) {}
+
+Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight, std::optional<PaletteColor> color,
+         QWidget *parent)
+    : QWidget(parent), m_text(text), m_role(role), m_weight(weight), m_color(color)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TranslucentBackground);
+    Kit::follow(this);
+}
+
+void Txt::changed()
+{
+    updateGeometry();
+    update();
+}
+
+void Txt::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    changed();
+}
+
+void Txt::setRole(const TypeRole &role)
+{
+    m_role = role;
+    changed();
+}
+
+void Txt::setWeight(std::optional<int> weight)
+{
+    m_weight = weight;
+    changed();
+}
+
+void Txt::setColor(std::optional<PaletteColor> color)
+{
+    m_color = color;
+    update();
+}
+
+QColor Txt::resolvedColor() const
+{
+    return Kit::color(m_color.value_or(&Palette::ink));
+}
+
+void Txt::setAlignment(Qt::Alignment a)
+{
+    m_alignment = a & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void Txt::setMaximumLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    changed();
+}
+
+bool Txt::arabic() const
+{
+    return Kit::arabic();
+}
+
+TypeStyle Txt::style() const
+{
+    return typeStyle(m_role, m_weight, arabic());
+}
+
+Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool wordsWhole) const
+{
+    const TypeStyle st = style();
+    const QString shown = shownText();
+    QTextLayout layout(shown, st.font);
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    // A word longer than the line breaks inside rather than spilling out of the view.
+    option.setWrapMode(width <= 0  ? QTextOption::NoWrap
+                       : wordsWhole ? QTextOption::WordWrap
+                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(QStyle::visualAlignment(layoutDirection(), m_alignment));
+    layout.setTextOption(option);
+    layout.setCacheEnabled(painter != nullptr);
+
+    Laid out;
+    const QFontMetricsF fm(st.font);
+    qreal y = 0;
+    int lines = 0;
+    int elideFrom = -1;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width > 0 ? width : 1e6);
+        if (lines > 0)
+            y += st.lineSpacing;
+        line.setPosition(QPointF(0, y));
+        ++lines;
+        if (m_maxLines > 0 && lines == m_maxLines && line.textStart() + line.textLength() < shown.size()) {
+            elideFrom = line.textStart();
+            y += line.height();
+            out.naturalWidth = std::max(out.naturalWidth, line.naturalTextWidth());
+            break;
+        }
+        y += line.height();
+        out.naturalWidth = std::max(out.naturalWidth, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    if (lines == 0)
+        y = fm.height();
+    out.size = QSizeF(width > 0 ? width : out.naturalWidth, y);
+
+    if (painter) {
+        painter->setFont(st.font);
+        painter->setPen(resolvedColor());
+        const int drawn = elideFrom >= 0 ? layout.lineCount() - 1 : layout.lineCount();
+        for (int i = 0; i < drawn; ++i)
+            layout.lineAt(i).draw(painter, rect.topLeft());
+        if (elideFrom >= 0) {
+            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+            const QString rest = shown.mid(elideFrom).simplified();
+            const QString elided = fm.elidedText(rest, Qt::ElideRight, width);
+            const QRectF lineRect(rect.left(), rect.top() + last.y(), width, last.height());
+            painter->drawText(lineRect, int(QStyle::visualAlignment(layoutDirection(), m_alignment)) | Qt::AlignVCenter,
+                              elided);
+        }
+    }
+    return out;
+}
+
+QSize Txt::sizeHint() const
+{
+    const Laid l = layOut(0);
+    return QSize(int(std::ceil(l.naturalWidth)), int(std::ceil(l.size.height())));
+}
+
+QSize Txt::minimumSizeHint() const
+{
+    // Wrapped one word to a line: as narrow as the longest word.
+    const Laid l = layOut(1, nullptr, {}, true);
+    return QSize(int(std::ceil(std::min(l.naturalWidth, qreal(sizeHint().width())))), 0);
+}
+
+int Txt::heightForWidth(int width) const
+{
+    return int(std::ceil(layOut(std::max(1, width)).size.height()));
+}
+
+void Txt::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // Given more height than the text needs (a row stretches it), the text sits in the middle.
+    const qreal needed = layOut(width()).size.height();
+    const qreal top = std::max<qreal>(0, (height() - needed) / 2);
+    layOut(width(), &p, QRectF(0, top, width(), needed));
+}
+
+} // namespace tarnu

@@ -1,0 +1,75 @@
+// A text in a type role: the usual way the client shows text. Plain text only, wrapped at word
+// boundaries, laid out in the widget's direction and starting at its leading edge.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "Tarnu/Kit/TypeRule.h"
+#include "TarnuCore/Tokens.generated.h"
+
+namespace tarnu {
+
+class Txt : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    using PaletteColor = quint32 Palette::*;
+
+    explicit Txt(QWidget *parent = nullptr);
+    // Role, weight and colour default to body, the role's weight and ink.
+    Txt(const QString &text, const TypeRole &role = TypeScale::body, std::optional<int> weight = std::nullopt,
+        std::optional<PaletteColor> color = std::nullopt, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    const TypeRole &role() const { return m_role; }
+    void setRole(const TypeRole &role);
+    std::optional<int> weight() const { return m_weight; }
+    void setWeight(std::optional<int> weight);
+    // A palette entry, redrawn from the current palette; none means ink.
+    std::optional<PaletteColor> color() const { return m_color; }
+    void setColor(std::optional<PaletteColor> color);
+    // The colour the text is drawn in now.
+    QColor resolvedColor() const;
+
+    // Horizontal alignment of the lines: Qt::AlignLeading (default), AlignHCenter or AlignTrailing.
+    void setAlignment(Qt::Alignment a);
+    // At most this many lines, the last one elided; 0 (default) for no limit.
+    void setMaximumLines(int lines);
+
+    // The font rule as it applies now (role, weight and the current language).
+    TypeStyle style() const;
+    // Whether the Arabic variant applies to this text.
+    virtual bool arabic() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    // What is drawn: the text as passed (Overline upper-cases it).
+    virtual QString shownText() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changed();
+
+private:
+    struct Laid {
+        QSizeF size;
+        qreal naturalWidth = 0;
+    };
+    Laid layOut(qreal width, QPainter *painter = nullptr, const QRectF &rect = {}, bool wordsWhole = false) const;
+
+    QString m_text;
+    TypeRole m_role = TypeScale::body;
+    std::optional<int> m_weight;
+    std::optional<PaletteColor> m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
+    int m_maxLines = 0;
+};
+
+} // namespace tarnu

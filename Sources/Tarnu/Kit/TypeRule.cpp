@@ -1,0 +1,39 @@
+#include "Tarnu/Kit/TypeRule.h"
+
+#include "Tarnu/Theme.h"
+
+#include <cmath>
+
+namespace tarnu {
+
+QString faceForWeight(int w)
+{
+    if (w <= 699)
+        return QStringLiteral("Zain-Regular");
+    if (w <= 799)
+        return QStringLiteral("Zain-Bold");
+    if (w <= 899)
+        return QStringLiteral("Zain-ExtraBold");
+    return QStringLiteral("Zain-Black");
+}
+
+TypeStyle typeStyle(const TypeRole &role, std::optional<int> weight, bool arabic)
+{
+    TypeStyle s;
+    s.size = macSize(role.size);
+    s.face = faceForWeight(weight.value_or(role.weight));
+    const double lh = arabic ? role.arabicLineHeight : role.lineHeight;
+    const double spacing = (lh - 1.45) * s.size;
+    // Negative or not a number: no extra spacing (text is never squeezed together).
+    s.lineSpacing = spacing >= 0 ? spacing : 0;
+    // Arabic letters join; spacing them apart would break the words.
+    s.tracking = arabic ? 0 : role.tracking * s.size;
+    if (!std::isfinite(s.tracking))
+        s.tracking = 0;
+    s.font = Fonts::face(s.face, s.size);
+    if (s.tracking != 0)
+        s.font.setLetterSpacing(QFont::AbsoluteSpacing, s.tracking);
+    return s;
+}
+
+} // namespace tarnu

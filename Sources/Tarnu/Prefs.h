@@ -1,0 +1,109 @@
+// The user's language and colour theme, the copy table of that language, and the appearance that
+// follows from them on every window.
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "TarnuCore/Copy.h"
+
+class QWidget;
+
+namespace tarnu {
+
+class DesktopSettings;
+
+// One instance for the run; main thread only. Both choices persist in the settings store
+// (organisation "Tarnu", application "Tarnu") under "tarnu.locale" and "tarnu.theme".
+class Prefs final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
+    Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(tarnu::Copy copy READ copy NOTIFY copyChanged)
+
+public:
+    static Prefs *shared();
+
+    // Reads the stored choices; without a stored language, the first of `preferredLanguages`
+    // (the system's list, region included) decides: Arabic when it begins with "ar", else English.
+    // The application uses `shared()`, which passes the system's list; tests pass their own.
+    explicit Prefs(const QStringList &preferredLanguages, QObject *parent = nullptr);
+
+    // "ar" or "en"; a stored text other than those reads back as stored but acts as "en".
+    QString locale() const { return m_locale; }
+    // Stores the language, records it as the application's preferred language and rebuilds the
+    // copy table.
+    void setLocale(const QString &locale);
+
+    // "system", "light" or "dark"; any other text follows the system like "system".
+    QString theme() const { return m_theme; }
+    void setTheme(const QString &theme);
+
+    // The table of the current language.
+    const Copy &copy() const { return m_copy; }
+
+    // Whether the language is laid out right to left.
+    bool isArabic() const { return m_locale == u"ar"; }
+
+    // The table of a language from the bundled copy files: the general file with the desktop
+    // file grafted under "mac". Any language but "ar" gives English.
+    static Copy copyFor(const QString &locale);
+
+    static constexpr auto kLocaleKey = "tarnu.locale";
+    static constexpr auto kThemeKey = "tarnu.theme";
+    // The per-application list of preferred languages, written on every language change.
+    static constexpr auto kLanguagesKey = "AppleLanguages";
+
+Q_SIGNALS:
+    void localeChanged();
+    void themeChanged();
+    void copyChanged();
+
+private:
+    void load();
+
+    QString m_locale;
+    QString m_theme;
+    Copy m_copy;
+};
+
+// Applies the preferences to the application and its windows: the palette of the colour scheme in
+// effect (the theme, or the desktop's scheme live while the theme is "system"), the layout
+// direction and locale of the language, and the desktop's reduce-motion setting.
+// Windows created later inherit the application-wide direction and locale.
+class Appearance final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dark READ isDark NOTIFY changed)
+
+public:
+    // Follows `Prefs::shared()` and `DesktopSettings::shared()`; applies itself on creation.
+    static Appearance *shared();
+
+    Appearance(Prefs *prefs, DesktopSettings *desktop, QObject *parent = nullptr);
+
+    // The colour scheme in effect.
+    bool isDark() const;
+    Qt::LayoutDirection layoutDirection() const;
+    // The platform locale of the language: "ar" or "en".
+    QLocale locale() const;
+
+    // Applies everything now: the theme's palette, the application's direction and default locale,
+    // and the direction and locale of every top-level window.
+    void apply();
+    // Applies the direction and locale to one window (and its children).
+    void apply(QWidget *window) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    Prefs *m_prefs;
+    DesktopSettings *m_desktop;
+};
+
+// The appearance of the preferences on a window's root: call on each new top-level window.
+void tarnuAppearance(QWidget *window);
+
+} // namespace tarnu

@@ -1,0 +1,668 @@
+// The sync client against a scripted loopback server: the test plays the server message by
+// message, and steps the client's timers by hand.
+#include <QSignalSpy>
+#include <QUuid>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QtTest>
+
+#include "Platform/ConvexClient.h"
+#include "Platform/SyncProtocol.h"
+#include "Support/FakeTokenProvider.h"
+#include "Support/TaskProbe.h"
+
+#include <algorithm>
+
+using namespace tarnu;
+
+namespace {
+
+// Timers that fire only when the test advances time. The client creates its three timers in this
+// order: connect, inactivity, reconnect.
+class ManualTimers final : public sync::TimerFactory {
+public:
+    enum Index { Connect = 0, Inactivity = 1, Reconnect = 2 };
+
+    class Timer final : public sync::Timer {
+    public:
+        explicit Timer(ManualTimers *owner) : m_owner(owner) { owner->m_timers.push_back(this); }
+        ~Timer() override { std::erase(m_owner->m_timers, this); }
+        void start(int ms) override
+        {
+            interval = ms;
+            deadline = m_owner->m_now + ms;
+        }
+        void stop() override { deadline = -1; }
+        bool isActive() const override { return deadline >= 0; }
+
+        qint64 deadline = -1;
+        int interval = 0;
+
+    private:
+        ManualTimers *m_owner;
+    };
+
+    std::unique_ptr<sync::Timer> createTimer() override { return std::make_unique<Timer>(this); }
+
+    // The last-created client's timer at `index`.
+    Timer *timer(int index) const { return m_timers.at(m_timers.size() - 3 + index); }
+
+    void advance(qint64 ms)
+    {
+        const qint64 target = m_now + ms;
+        for (;;) {
+            Timer *due = nullptr;
+            for (Timer *t : m_timers) {
+                if (t->isActive() && t->deadline <= target && (!due || t->deadline < due->deadline))
+                    due = t;
+            }
+            if (!due)
+                break;
+            m_now = due->deadline;
+            due->deadline = -1;
+            if (due->onTimeout)
+                due->onTimeout();
+        }
+        m_now = target;
+    }
+
+private:
+    qint64 m_now = 0;
+    std::vector<Timer *> m_timers;
+};
+
+// Returns false from the enclosing bool function when the condition fails.
+#define QTRY_VERIFY_WITH_TIMEOUT_RET(expr, timeout)                                                                    \
+    do {                                                                                                               \
+        for (int i_ = 0; i_ < (timeout) / 10 && !(expr); ++i_)                                                        \
+            QTest::qWait(10);                                                                                          \
+        if (!(expr))                                                                                                   \
+            return false;                                                                                              \
+    } while (false)
+
+// The server side of the protocol, played by the test.
+class ScriptedServer : public QObject {
+public:
+    ScriptedServer() : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                m_requests.append(socket->request());
+                m_sockets.append(socket);
+                connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+                    m_received.append(JSON::parse(text.toUtf8()).value_or(JSON(QStringLiteral("<not json>"))));
+                });
+            }
+        });
+    }
+
+    QUrl deploymentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    qsizetype connections() const { return m_sockets.size(); }
+    const QNetworkRequest &request(qsizetype i) const { return m_requests.at(i); }
+    QWebSocket *socket() const { return m_sockets.isEmpty() ? nullptr : m_sockets.last(); }
+    bool isConnected() const { return socket() && socket()->state() == QAbstractSocket::ConnectedState; }
+
+    bool waitForConnections(qsizetype n)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT_RET(connections() >= n, 5000);
+        return true;
+    }
+    // The next message from the client, or null after 5 s.
+    JSON next()
+    {
+        for (int i = 0; i < 500 && m_received.isEmpty(); ++i)
+            QTest::qWait(10);
+        return m_received.isEmpty() ? JSON() : m_received.takeFirst();
+    }
+    // True when the client sends nothing for a while.
+    bool quiet()
+    {
+        QTest::qWait(60);
+        return m_received.isEmpty();
+    }
+    void send(const QByteArray &frame) { socket()->sendTextMessage(QString::fromUtf8(frame)); }
+    void drop() { socket()->abort(); }
+
+private:
+    QWebSocketServer m_server;
+    QList<QWebSocket *> m_sockets;
+    QList<QNetworkRequest> m_requests;
+    QList<JSON> m_received;
+};
+
+QByteArray version(quint32 querySet, quint32 identity, quint64 ts)
+{
+    return QStringLiteral(R"({"querySet":%1,"identity":%2,"ts":"%3"})")
+        .arg(querySet)
+        .arg(identity)
+        .arg(sync::encodeTimestamp(ts))
+        .toUtf8();
+}
+
+QByteArray transition(const QByteArray &start, const QByteArray &end, const QByteArray &modifications = "[]")
+{
+    return R"({"type":"Transition","startVersion":)" + start + R"(,"endVersion":)" + end + R"(,"modifications":)" +
+           modifications + R"(,"clientClockSkew":0,"serverTs":0})";
+}
+
+QByteArray updated(quint32 queryId, const QByteArray &value, const QByteArray &journal = "null")
+{
+    return QStringLiteral(R"({"type":"QueryUpdated","queryId":%1,"value":%2,"logLines":[],"journal":%3})")
+        .arg(queryId)
+        .arg(QString::fromUtf8(value), QString::fromUtf8(journal))
+        .toUtf8();
+}
+
+QByteArray mutationOk(quint32 requestId, const QByteArray &result, quint64 ts)
+{
+    return QStringLiteral(R"({"type":"MutationResponse","requestId":%1,"success":true,"result":%2,"ts":"%3","logLines":[]})")
+        .arg(requestId)
+        .arg(QString::fromUtf8(result), sync::encodeTimestamp(ts))
+        .toUtf8();
+}
+
+// Collects what a subscription hands out.
+struct Stream {
+    QList<JSON> values;
+    QList<std::optional<BackendError>> ends;
+    Subscription subscription;
+
+    void open(ConvexClient &client, const QString &name, const std::optional<Args> &args = std::nullopt)
+    {
+        subscription = client.subscribe(
+            name, args, [this](const JSON &value) { values.append(value); },
+            [this](std::optional<BackendError> error) { ends.append(error); });
+    }
+};
+
+} // namespace
+
+class ConvexClientTest : public QObject {
+    Q_OBJECT
+
+    struct Harness {
+        ScriptedServer server;
+        std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
+        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        std::unique_ptr<ConvexClient> client;
+
+        Harness()
+        {
+            ConvexClientOptions options;
+            options.random = [] { return 0.5; }; // no jitter: waits are exactly the base
+            options.timers = timers;
+            client = std::make_unique<ConvexClient>(server.deploymentUrl(), tokens, options);
+        }
+
+        // Reads the opening of a socket: Connect, then the full query set (with Authenticate
+        // between them when `authenticated`). Returns the Connect.
+        JSON expectOpening(const QStringList &queries, bool authenticated = false)
+        {
+            JSON connect = server.next();
+            if (connect["type"] != JSON("Connect"))
+                return JSON();
+            if (authenticated && server.next()["type"] != JSON("Authenticate"))
+                return JSON();
+            const JSON set = server.next();
+            if (set["type"] != JSON("ModifyQuerySet") || set["baseVersion"] != JSON(0) || set["newVersion"] != JSON(1))
+                return JSON();
+            QStringList paths;
+            for (const JSON &m : set["modifications"])
+                paths << m["udfPath"].toString();
+            if (paths != queries)
+                return JSON();
+            return connect;
+        }
+    };
+
+private Q_SLOTS:
+    void syncUrlIsSecureOffLoopback_data()
+    {
+        QTest::addColumn<QString>("deployment");
+        QTest::addColumn<QString>("socket");
+        QTest::newRow("https") << "https://quiet-otter-42.convex.cloud" << "wss://quiet-otter-42.convex.cloud/api/sync";
+        QTest::newRow("https, trailing slash") << "https://a.example/" << "wss://a.example/api/sync";
+        QTest::newRow("https, path prefix") << "https://a.example/backend/" << "wss://a.example/backend/api/sync";
+        QTest::newRow("wss") << "wss://a.example" << "wss://a.example/api/sync";
+        QTest::newRow("loopback ws") << "ws://127.0.0.1:8187" << "ws://127.0.0.1:8187/api/sync";
+        QTest::newRow("loopback http") << "http://127.0.0.1:8187" << "ws://127.0.0.1:8187/api/sync";
+        QTest::newRow("localhost") << "http://localhost:1" << "ws://localhost:1/api/sync";
+        QTest::newRow("ipv6 loopback") << "http://[::1]:1" << "ws://[::1]:1/api/sync";
+        QTest::newRow("plain off loopback") << "http://a.example" << "";
+        QTest::newRow("plain ws to a LAN address") << "ws://10.0.0.1:8187" << "";
+        QTest::newRow("host that starts like loopback") << "http://127.0.0.1.evil.example" << "";
+        QTest::newRow("other scheme") << "ftp://a.example" << "";
+        QTest::newRow("no host") << "https:///x" << "";
+        QTest::newRow("credentials") << "https://user:pw@a.example" << "";
+    }
+    void syncUrlIsSecureOffLoopback()
+    {
+        QFETCH(QString, deployment);
+        QFETCH(QString, socket);
+        const auto url = ConvexClient::syncUrl(QUrl(deployment));
+        QCOMPARE(url ? url->toString() : QString(), socket);
+        if (socket.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                     ConvexClient(QUrl(deployment), std::make_shared<FakeTokenProvider>()));
+        }
+    }
+
+    void opensWithClientHeaderAndOneSessionForLife()
+    {
+        Harness h;
+        QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::Idle);
+        Stream overview;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        QVERIFY(h.server.waitForConnections(1));
+        QCOMPARE(h.server.request(0).url().path(), QStringLiteral("/api/sync"));
+        QVERIFY(h.server.request(0).rawHeader("Convex-Client").startsWith("tarnu-desktop-"));
+        const JSON connect = h.server.next();
+        QCOMPARE(connect["type"], JSON("Connect"));
+        QCOMPARE(connect["sessionId"].toString(), h.client->sessionId());
+        QVERIFY(!QUuid::fromString(h.client->sessionId()).isNull());
+        QCOMPARE(connect["connectionCount"], JSON(0));
+        QCOMPARE(connect["lastCloseReason"], JSON("InitialConnect"));
+        QVERIFY(!connect.contains("maxObservedTimestamp"));
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,)"
+                                              R"("modifications":[{"type":"Add","queryId":0,"udfPath":"hub:overview","args":[{}]}]})"));
+        QVERIFY(h.server.quiet());
+
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "7") + "]"));
+        QTRY_COMPARE(overview.values.size(), 1);
+        h.server.drop();
+        QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        h.timers->advance(1000);
+        QVERIFY(h.server.waitForConnections(2));
+        const JSON again = h.server.next();
+        QCOMPARE(again["sessionId"].toString(), h.client->sessionId());
+        QCOMPARE(again["connectionCount"], JSON(1));
+        QCOMPARE(again["maxObservedTimestamp"], JSON(sync::encodeTimestamp(10)));
+        QVERIFY(again["lastCloseReason"] != JSON("InitialConnect"));
+    }
+
+    void querySetChangesFollowTheVersionChain()
+    {
+        Harness h;
+        Stream overview, s1, s2, brief;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10),
+                                 "[" + updated(0, R"([{"n":{"$integer":"KgAAAAAAAAA="}}])") + "]"));
+        QTRY_COMPARE(overview.values.size(), 1);
+        QCOMPARE(overview.values[0].at(0)["n"], JSON(42));
+
+        // Two subscriptions in one turn travel together.
+        s1.open(*h.client, QStringLiteral("ideas:getBySpace"), Args{{"spaceId", "s1"}});
+        s2.open(*h.client, QStringLiteral("ideas:getBySpace"), Args{{"spaceId", "s2"}});
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":1,"newVersion":2,"modifications":[)"
+                                              R"({"type":"Add","queryId":1,"udfPath":"ideas:getBySpace","args":[{"spaceId":"s1"}]},)"
+                                              R"({"type":"Add","queryId":2,"udfPath":"ideas:getBySpace","args":[{"spaceId":"s2"}]}]})"));
+
+        // A subscription made and dropped in the same turn never reaches the server.
+        overview.subscription.cancel();
+        brief.open(*h.client, QStringLiteral("search:query"), Args{{"q", "x"}});
+        brief.subscription.cancel();
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":2,"newVersion":3,)"
+                                              R"("modifications":[{"type":"Remove","queryId":0}]})"));
+        QVERIFY(h.server.quiet());
+
+        h.server.send(transition(version(1, 0, 10), version(3, 0, 20),
+                                 "[" + updated(0, "1") + "," + updated(1, R"("one")") + "]"));
+        QTRY_COMPARE(s1.values.size(), 1);
+        QCOMPARE(s1.values[0], JSON("one"));
+        QCOMPARE(overview.values.size(), 1); // cancelled: nothing more
+        QCOMPARE(s2.values.size(), 0);
+    }
+
+    void sameQueryIsSharedAndOnlyChangesAreDelivered()
+    {
+        Harness h;
+        Stream a, b;
+        a.open(*h.client, QStringLiteral("hub:overview"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, R"({"v":1})") + "]"));
+        QTRY_COMPARE(a.values.size(), 1);
+
+        b.open(*h.client, QStringLiteral("hub:overview"));
+        QCOMPARE(b.values.size(), 0); // never from inside subscribe()
+        QTRY_COMPARE(b.values.size(), 1);
+        QCOMPARE(b.values[0], a.values[0]);
+        QVERIFY(h.server.quiet()); // no second server query
+
+        // The same result again (as after a reconnect or an identity change) is not news.
+        h.server.send(transition(version(1, 0, 10), version(1, 0, 11), "[" + updated(0, R"({"v":1})") + "]"));
+        h.server.send(transition(version(1, 0, 11), version(1, 0, 12), "[" + updated(0, R"({"v":2})") + "]"));
+        QTRY_COMPARE(a.values.size(), 2);
+        QCOMPARE(b.values.size(), 2);
+        QCOMPARE(a.values[1], *JSON::parse(R"({"v":2})"));
+
+        a.subscription.cancel();
+        QVERIFY(h.server.quiet());
+        b.subscription.cancel();
+        QCOMPARE(h.server.next()["modifications"].at(0), *JSON::parse(R"({"type":"Remove","queryId":0})"));
+    }
+
+    void failedQueryEndsItsStreamAndIsDropped()
+    {
+        Harness h;
+        Stream a;
+        a.open(*h.client, QStringLiteral("spaces:getById"), Args{{"id", "s1"}});
+        QVERIFY(!h.expectOpening({QStringLiteral("spaces:getById")}).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10),
+                                 R"([{"type":"QueryFailed","queryId":0,"errorMessage":"Uncaught Error: gone",)"
+                                 R"("logLines":[],"journal":null,"errorData":{"code":"GONE"}}])"));
+        QTRY_COMPARE(a.ends.size(), 1);
+        QVERIFY(a.ends[0]);
+        QCOMPARE(a.ends[0]->domain(), BackendError::Domain::Function);
+        QCOMPARE(a.ends[0]->message(), QStringLiteral("Uncaught Error: gone"));
+        QCOMPARE(a.ends[0]->data(), std::optional<JSON>(JSON::object({{"code", "GONE"}})));
+        QCOMPARE(h.server.next()["modifications"].at(0), *JSON::parse(R"({"type":"Remove","queryId":0})"));
+
+        h.server.send(transition(version(1, 0, 10), version(1, 0, 11), "[" + updated(0, "1") + "]"));
+        QVERIFY(h.server.quiet());
+        QCOMPARE(a.values.size(), 0);
+        QCOMPARE(a.ends.size(), 1);
+
+        Stream again;
+        again.open(*h.client, QStringLiteral("spaces:getById"), Args{{"id", "s1"}});
+        QCOMPARE(h.server.next()["modifications"].at(0)["queryId"], JSON(1));
+    }
+
+    void mutationResolvesOnlyAfterItsWritesAreVisible()
+    {
+        Harness h;
+        Stream overview;
+        QStringList log;
+        overview.subscription = h.client->subscribe(QStringLiteral("hub:overview"), std::nullopt,
+                                                    [&](const JSON &) { log << QStringLiteral("result"); });
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "[]") + "]"));
+        QTRY_COMPARE(log.size(), 1);
+
+        TaskProbe<JSON> pin(h.client->mutation(
+            QStringLiteral("hub:setPinned"),
+            {{"spaceId", "s1"}, {"pinned", true}, {"content", ConvexJSON{R"({"kind":"poll","options":[["a"],{"b":1}]})"}}}));
+        const JSON sent = h.server.next();
+        QCOMPARE(sent["type"], JSON("Mutation"));
+        QCOMPARE(sent["requestId"], JSON(0));
+        QCOMPARE(sent["udfPath"], JSON("hub:setPinned"));
+        // Ready JSON arrives as the object it spells, not as a string.
+        QCOMPARE(sent["args"].at(0)["content"], *JSON::parse(R"({"kind":"poll","options":[["a"],{"b":1}]})"));
+        QCOMPARE(sent["args"].at(0)["pinned"], JSON(true));
+
+        h.server.send(mutationOk(0, R"({"ok":{"$integer":"AQAAAAAAAAA="}})", 50));
+        QTest::qWait(30);
+        QVERIFY(!pin.isDone());
+        h.server.send(transition(version(1, 0, 10), version(1, 0, 40)));
+        QTest::qWait(30);
+        QVERIFY(!pin.isDone());
+        h.server.send(transition(version(1, 0, 40), version(1, 0, 50), "[" + updated(0, R"(["s1"])") + "]"));
+        QTRY_VERIFY(pin.isDone());
+        QCOMPARE(log.size(), 2); // the result that includes the write came first
+        QCOMPARE(pin.value()->operator[]("ok"), JSON(1));
+
+        // A failure completes at once; a stray response is ignored.
+        TaskProbe<> bad(h.client->mutate(QStringLiteral("ideas:create"), {{"title", "x"}}));
+        QCOMPARE(h.server.next()["requestId"], JSON(1));
+        h.server.send(R"({"type":"MutationResponse","requestId":1,"success":false,"result":"Uncaught Error: no","ts":null,"logLines":[]})");
+        h.server.send(mutationOk(77, "null", 60));
+        QTRY_VERIFY(bad.isDone());
+        QCOMPARE(bad.backendError()->message(), QStringLiteral("Uncaught Error: no"));
+
+        // Ready JSON that is not JSON never reaches the wire.
+        TaskProbe<JSON> broken(h.client->mutation(QStringLiteral("blocks:create"),
+                                                  {{"content", ConvexJSON{R"(1},"udfPath":"x:y","z":{)"}}}));
+        QTRY_VERIFY(broken.isDone());
+        QCOMPARE(broken.backendError()->code(), BackendError::kInvalidArgument);
+        QVERIFY(h.server.quiet());
+        QVERIFY(h.server.isConnected());
+    }
+
+    void reconnectResendsEverythingAndFailsSentActions()
+    {
+        Harness h;
+        Stream overview;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QCOMPARE(h.server.next()["type"], JSON("Connect"));
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-1","baseVersion":0})"));
+        QCOMPARE(h.server.next()["type"], JSON("ModifyQuerySet"));
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10), "[" + updated(0, "[1]", R"("j1")") + "]"));
+        QTRY_VERIFY(login.isDone());
+        QVERIFY(login.succeeded());
+
+        TaskProbe<JSON> write(h.client->mutation(QStringLiteral("ideas:create"), {{"title", "kept"}}));
+        TaskProbe<JSON> action(h.client->action(QStringLiteral("export:toPdf"), {}));
+        QCOMPARE(h.server.next()["type"], JSON("Mutation"));
+        QCOMPARE(h.server.next()["type"], JSON("Action"));
+        h.server.drop();
+        QTRY_VERIFY(action.isDone());
+        QCOMPARE(action.backendError()->code(), BackendError::kConnectionLost);
+        QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+
+        h.timers->advance(1000);
+        QVERIFY(h.server.waitForConnections(2));
+        QCOMPARE(h.server.next()["connectionCount"], JSON(1));
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-1","baseVersion":0})"));
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,"modifications":[)"
+                                              R"({"type":"Add","queryId":0,"udfPath":"hub:overview","args":[{}],"journal":"j1"}]})"));
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Mutation","requestId":0,"udfPath":"ideas:create","args":[{"title":"kept"}]})"));
+        QVERIFY(h.server.quiet()); // the action is not sent again
+
+        h.server.send(mutationOk(0, R"("i1")", 30));
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 30), "[" + updated(0, "[1]") + "]"));
+        QTRY_VERIFY(write.isDone());
+        QCOMPARE(*write.value(), JSON("i1"));
+        QCOMPARE(overview.values.size(), 1); // the unchanged result is not delivered again
+    }
+
+    void protocolViolationsReconnectAndNeverCrash_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("not json") << QByteArray("{\"type\":");
+        QTest::newRow("wrong start version") << transition(version(5, 0, 0), version(6, 0, 10));
+        QTest::newRow("missing fields") << QByteArray(R"({"type":"Transition"})");
+        QTest::newRow("fatal error") << QByteArray(R"({"type":"FatalError","error":"BaseVersionMismatch"})");
+        QTest::newRow("binary") << QByteArray();
+    }
+    void protocolViolationsReconnectAndNeverCrash()
+    {
+        QFETCH(QByteArray, frame);
+        Harness h;
+        Stream overview;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        if (frame.isEmpty())
+            h.server.socket()->sendBinaryMessage("\x01\x02");
+        else
+            h.server.send(frame);
+        QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
+        QVERIFY(h.server.waitForConnections(2));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        QCOMPARE(overview.values.size(), 0);
+        QCOMPARE(overview.ends.size(), 0);
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "3") + "]"));
+        QTRY_COMPARE(overview.values.size(), 1);
+    }
+
+    void silentServerIsLeftAfterInactivity()
+    {
+        Harness h;
+        Stream overview;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        h.timers->advance(30000);
+        h.server.send(R"({"type":"Ping"})");
+        QTest::qWait(30);
+        h.timers->advance(59000);
+        QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::Open);
+        h.timers->advance(1000);
+        QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        // The client gave up on the socket itself: the shortest wait.
+        QCOMPARE(h.timers->timer(ManualTimers::Reconnect)->interval, 100);
+        h.timers->advance(100);
+        QVERIFY(h.server.waitForConnections(2));
+        QCOMPARE(h.server.next()["lastCloseReason"], JSON("InactiveServer"));
+    }
+
+    void backoffGrowsUntilTheClientHasCaughtUp()
+    {
+        Harness h;
+        Stream overview;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        QList<int> waits;
+        for (int n = 2; n <= 4; ++n) {
+            h.server.drop();
+            QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+            waits << h.timers->timer(ManualTimers::Reconnect)->interval;
+            h.timers->advance(waits.last());
+            QVERIFY(h.server.waitForConnections(n));
+            QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
+        }
+        QCOMPARE(waits, (QList<int>{1000, 2000, 4000}));
+
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "1") + "]"));
+        QTRY_COMPARE(overview.values.size(), 1);
+        h.server.drop();
+        QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        QCOMPARE(h.timers->timer(ManualTimers::Reconnect)->interval, 1000);
+    }
+
+    void refusedTokenIsRefreshedOnce()
+    {
+        Harness h;
+        h.tokens->refreshTokens = {QStringLiteral("token-2")};
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QVERIFY(!h.expectOpening({}, true).isNull());
+        h.server.send(R"({"type":"AuthError","error":"Could not verify token","baseVersion":0,"authUpdateAttempted":true})");
+        h.server.socket()->close();
+        QTRY_COMPARE(h.tokens->refreshCalls, 1);
+        QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        QVERIFY(!login.isDone());
+
+        h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
+        QVERIFY(h.server.waitForConnections(2));
+        QCOMPARE(h.server.next()["lastCloseReason"], JSON("AuthError"));
+        QCOMPARE(h.server.next()["value"], JSON("token-2"));
+        QCOMPARE(h.server.next()["type"], JSON("ModifyQuerySet"));
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
+        QTRY_VERIFY(login.isDone());
+        QVERIFY(login.succeeded());
+    }
+
+    void tokenThatCannotBeRenewedFailsTheLogIn_data()
+    {
+        QTest::addColumn<QStringList>("refreshTokens");
+        QTest::addColumn<int>("rejections");
+        QTest::newRow("no fresh token") << QStringList{} << 1;
+        QTest::newRow("fresh tokens refused too") << QStringList{"token-2", "token-3"} << 3;
+    }
+    void tokenThatCannotBeRenewedFailsTheLogIn()
+    {
+        QFETCH(QStringList, refreshTokens);
+        QFETCH(int, rejections);
+        Harness h;
+        h.tokens->refreshTokens = refreshTokens;
+        TaskProbe<> login(h.client->logIn());
+        for (int i = 1; i <= rejections; ++i) {
+            QVERIFY(h.server.waitForConnections(i));
+            QVERIFY(!h.expectOpening({}, true).isNull());
+            h.server.send(R"({"type":"AuthError","error":"refused","baseVersion":0,"authUpdateAttempted":true})");
+            QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+            QTest::qWait(20);
+            h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
+        }
+        QTRY_VERIFY(login.isDone());
+        QCOMPARE(login.backendError(), std::optional<BackendError>(BackendError::authenticationRequired()));
+        // The client carries on without a token.
+        QVERIFY(h.server.waitForConnections(rejections + 1));
+        QVERIFY(!h.expectOpening({}, false).isNull());
+        QVERIFY(h.server.quiet());
+    }
+
+    void expiredTokenMidSessionIsReplaced()
+    {
+        Harness h;
+        h.tokens->refreshTokens = {QStringLiteral("token-2")};
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QVERIFY(!h.expectOpening({}, true).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
+        QTRY_VERIFY(login.succeeded());
+
+        h.server.send(R"({"type":"AuthError","error":"expired","baseVersion":1,"authUpdateAttempted":false})");
+        QTRY_COMPARE(h.tokens->refreshCalls, 1);
+        QTRY_VERIFY(h.timers->timer(ManualTimers::Reconnect)->isActive());
+        h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
+        QVERIFY(h.server.waitForConnections(2));
+        h.server.next();
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-2","baseVersion":0})"));
+    }
+
+    void pushedTokensAndLogOutReachTheServer()
+    {
+        Harness h;
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QVERIFY(!h.expectOpening({}, true).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
+        QTRY_VERIFY(login.succeeded());
+
+        h.tokens->push(QStringLiteral("token-9"));
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-9","baseVersion":1})"));
+        h.tokens->push(QStringLiteral("token-9")); // the same token again is not news
+        QVERIFY(h.server.quiet());
+
+        TaskProbe<> logout(h.client->logOut());
+        QTRY_VERIFY(logout.succeeded());
+        QCOMPARE(h.tokens->logOutCalls, 1);
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"None","baseVersion":2})"));
+        h.tokens->push(QStringLiteral("token-late")); // a refresher that outlived the log-out
+        QVERIFY(h.server.quiet());
+
+        // A provider that loses its session pushes no token: the client stops authenticating.
+        TaskProbe<> again(h.client->logIn());
+        QCOMPARE(h.server.next()["value"], JSON("token-1"));
+        h.tokens->push(std::nullopt);
+        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"None","baseVersion":4})"));
+        QTRY_VERIFY(again.isDone());
+        QCOMPARE(again.backendError()->code(), BackendError::kUserAuthenticationRequired);
+    }
+
+    void logInWithoutSessionFailsAndSendsNothing()
+    {
+        Harness h;
+        h.tokens->token.reset();
+        TaskProbe<> login(h.client->logIn());
+        QTRY_VERIFY(login.isDone());
+        QCOMPARE(login.backendError(), std::optional<BackendError>(BackendError::authenticationRequired()));
+        QTest::qWait(30);
+        QCOMPARE(h.server.connections(), 0);
+    }
+
+    void destroyingTheClientReleasesEveryWaiter()
+    {
+        Harness h;
+        Stream overview;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        TaskProbe<JSON> write(h.client->mutation(QStringLiteral("ideas:create"), {}));
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QTest::qWait(30);
+        h.client.reset();
+        QTRY_VERIFY(write.isDone() && login.isDone());
+        QCOMPARE(write.backendError()->code(), BackendError::kClientGone);
+        QVERIFY(login.failed());
+        overview.subscription.cancel(); // after its client: harmless
+        QCOMPARE(overview.ends.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ConvexClientTest)
+#include "tst_convexclient.moc"

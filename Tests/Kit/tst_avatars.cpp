@@ -1,0 +1,240 @@
+// Avatars: when a picture is fetched, what is drawn, the ring, the stack, and the loader's limits.
+#include <QtTest>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/AvatarImages.h"
+#include "Tarnu/Kit/AvatarStack.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Presence.h"
+
+using namespace tarnu;
+
+namespace {
+
+// A loopback HTTP server answering every request with one canned response.
+class OneShotServer : public QTcpServer {
+public:
+    QByteArray response;
+    int requests = 0;
+
+    OneShotServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    s->write(response);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const QString &path = QStringLiteral("/a.png")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
+    void respond(const QByteArray &body, const QByteArray &extraHeaders = {}, const QByteArray &status = "200 OK")
+    {
+        response = "HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: "
+                   + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
+    }
+};
+
+QByteArray png(QColor color, QSize size = {8, 8})
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor centre(Avatar &a)
+{
+    const QImage img = a.grab().toImage();
+    return img.pixelColor(img.width() / 2, img.height() / 8 * 7 - 1);
+}
+
+} // namespace
+
+class AvatarsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerFonts(); }
+
+    void pictureIsFetchedOnlyForRealSafeAddresses_data()
+    {
+        QTest::addColumn<std::optional<QString>>("url");
+        QTest::addColumn<bool>("load");
+        QTest::newRow("none") << std::optional<QString>() << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+        QTest::newRow("https") << std::optional<QString>("https://img.example.com/u/1.png") << true;
+        QTest::newRow("placeholder") << std::optional<QString>("https://img.example.com/eyJ0eXBlIjoiZGVmYXVsdCI?x") << false;
+        QTest::newRow("placeholder marker in lower case is real")
+            << std::optional<QString>("https://img.example.com/eyj0exblijoizgvmyxvsdci") << true;
+        QTest::newRow("does not parse") << std::optional<QString>("https://exa mple.com/%zz") << false;
+        QTest::newRow("no scheme") << std::optional<QString>("img.example.com/1.png") << false;
+        QTest::newRow("plain http elsewhere") << std::optional<QString>("http://img.example.com/1.png") << false;
+        QTest::newRow("http loopback") << std::optional<QString>("http://127.0.0.1:8187/1.png") << true;
+        QTest::newRow("http localhost") << std::optional<QString>("http://localhost/1.png") << true;
+        QTest::newRow("file") << std::optional<QString>("file:///etc/passwd") << false;
+        QTest::newRow("data") << std::optional<QString>("data:image/png;base64,AAAA") << false;
+    }
+    void pictureIsFetchedOnlyForRealSafeAddresses()
+    {
+        QFETCH(std::optional<QString>, url);
+        QFETCH(bool, load);
+        QCOMPARE(AvatarImages::shouldLoad(url), load);
+    }
+
+    void ringIsThickerAboveTwentyPoints()
+    {
+        QCOMPARE(Avatar::ringWidth(20), 1.0);
+        QCOMPARE(Avatar::ringWidth(20.5), 1.5);
+        QCOMPARE(Avatar::ringWidth(12), 1.0);
+    }
+
+    void discAndInitialsWithoutPicture()
+    {
+        Avatar a(QStringLiteral("Leila Hassan"), std::nullopt, 40);
+        QCOMPARE(a.size(), QSize(40, 40));
+        const QImage img = a.grab().toImage();
+        // Presence colour inside, transparent corners, the raised ring at the very edge.
+        QCOMPARE(img.pixelColor(6, 20).rgb(), Colors::rgb(Presence::color(u"Leila Hassan")).rgb());
+        QCOMPARE(qAlpha(img.pixel(1, 1)), 0);
+        const QColor ring = img.pixelColor(20, 0);
+        QVERIFY(ring.red() > 0xF4 && ring.green() > 0xF4 && ring.blue() > 0xF4);
+        QCOMPARE(img.pixelColor(20, 2).rgb(), Colors::rgb(Presence::color(u"Leila Hassan")).rgb());
+        // Initials in the light presence foreground somewhere in the middle.
+        bool foreground = false;
+        for (int x = 10; x < 30; ++x)
+            for (int y = 12; y < 30; ++y)
+                foreground |= img.pixelColor(x, y).rgb() == Colors::rgb(Tokens::presenceLightForeground).rgb();
+        QVERIFY(foreground);
+    }
+
+    void stackShowsTheFirstFourOverlapping()
+    {
+        QList<JSON> people;
+        for (int i = 0; i < 6; ++i)
+            people << JSON::object({{QStringLiteral("name"), JSON(QStringLiteral("P%1").arg(i))},
+                                    {QStringLiteral("imageUrl"), JSON(QStringLiteral("https://x.example/%1").arg(i))}});
+        AvatarStack stack(people, 24);
+        QCOMPARE(stack.avatars().size(), 4);
+        QCOMPARE(stack.avatars().at(3)->name(), QStringLiteral("P3"));
+        QCOMPARE(stack.avatars().at(0)->url(), std::optional<QString>("https://x.example/0"));
+        QCOMPARE(AvatarStack::stackWidth(4, 24), 74.4);
+        QCOMPARE(stack.width(), 75);
+        // Left to right, each 16.8 after the previous; later ones lie on top.
+        QCOMPARE(stack.avatars().at(1)->x(), 17);
+        QVERIFY(stack.children().indexOf(stack.avatars().at(3)) > stack.children().indexOf(stack.avatars().at(0)));
+        // Mirrored in right-to-left: the first avatar at the right end.
+        stack.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(stack.avatars().at(0)->geometry().right(), stack.width() - 1);
+    }
+
+    void stackEntriesThatAreNotPeopleShowAnEmptyName()
+    {
+        AvatarStack stack({JSON(42), JSON::object({{QStringLiteral("name"), JSON(7)}}), JSON()}, 20);
+        QCOMPARE(stack.avatars().size(), 3);
+        for (Avatar *a : stack.avatars()) {
+            QCOMPARE(a->name(), QString());
+            QCOMPARE(a->url(), std::optional<QString>());
+        }
+        AvatarStack none({}, 20);
+        QCOMPARE(none.width(), 0);
+    }
+
+    void pictureCoversTheInitialsOnceLoaded()
+    {
+        OneShotServer server;
+        server.respond(png(Qt::red));
+        Avatar a(QStringLiteral("Omar Farouk"), server.url(), 32);
+        a.show();
+        QTRY_VERIFY(a.hasImage());
+        QCOMPARE(centre(a).rgb(), QColor(Qt::red).rgb());
+    }
+
+    void refusedPicturesKeepTheInitials_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        const QByteArray huge(AvatarImages::kMaxBytes + 10, 'x');
+        QTest::newRow("over the byte cap")
+            << ("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(huge.size()) + "\r\nConnection: close\r\n\r\n" + huge);
+        QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        QTest::newRow("not a picture")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+        QTest::newRow("redirect to plain http elsewhere")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: http://img.example.com/x.png\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        QImage wide(AvatarImages::kMaxSide + 1, 1, QImage::Format_Mono);
+        wide.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        wide.save(&buffer, "PNG");
+        QTest::newRow("more pixels than allowed")
+            << ("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n" + bytes);
+    }
+    void refusedPicturesKeepTheInitials()
+    {
+        QFETCH(QByteArray, response);
+        OneShotServer server;
+        server.response = response;
+        AvatarImages loader;
+        bool answered = false;
+        QImage got;
+        QObject context;
+        loader.load(QUrl(server.url(QStringLiteral("/%1").arg(QTest::currentDataTag()).replace(' ', '_'))), &context,
+                    [&](const QImage &img) {
+                        answered = true;
+                        got = img;
+                    });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QVERIFY(got.isNull());
+    }
+
+    void largePicturesAreDecodedSmall()
+    {
+        OneShotServer server;
+        server.respond(png(Qt::blue, {1200, 600}));
+        AvatarImages loader;
+        QImage got;
+        QObject context;
+        loader.load(QUrl(server.url()), &context, [&](const QImage &img) { got = img; });
+        QTRY_VERIFY(!got.isNull());
+        QCOMPARE(got.size(), QSize(AvatarImages::kDecodedSide, AvatarImages::kDecodedSide / 2));
+        // Asked again, it comes from memory.
+        QImage again;
+        loader.load(QUrl(server.url()), &context, [&](const QImage &img) { again = img; });
+        QTRY_VERIFY(!again.isNull());
+        QCOMPARE(server.requests, 1);
+    }
+
+    void answersForAGoneAvatarAreDropped()
+    {
+        OneShotServer server;
+        server.respond(png(Qt::red));
+        AvatarImages loader;
+        bool called = false;
+        {
+            QObject context;
+            loader.load(QUrl(server.url()), &context, [&](const QImage &) { called = true; });
+        }
+        QTRY_COMPARE(server.requests, 1);
+        QTest::qWait(50);
+        QVERIFY(!called);
+    }
+};
+
+QTEST_MAIN(AvatarsTest)
+#include "tst_avatars.moc"

@@ -1,0 +1,371 @@
+// Buttons and rows: TarnuButton, IconButton with IconStyle, RowButton, QuietRow, StateView, KeyHint.
+#include <QtTest>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/IconStyle.h"
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+
+Q_DECLARE_METATYPE(TarnuButton::Kind)
+
+namespace {
+
+const QColor kBehind(0x12, 0x34, 0x56);
+
+// A plain window of a known colour to put a widget on, so pixels show what the widget adds.
+struct Host : QWidget {
+    Host()
+    {
+        setAutoFillBackground(true);
+        QPalette pal;
+        pal.setColor(QPalette::Window, kBehind);
+        setPalette(pal);
+    }
+};
+
+} // namespace
+
+class ButtonsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+    void cleanup() { Theme::shared()->setDark(false); }
+
+    void kindsUseTheirPaletteColours_data()
+    {
+        QTest::addColumn<TarnuButton::Kind>("kind");
+        QTest::addColumn<quint32>("background"); // 0: none
+        QTest::addColumn<quint32>("foreground");
+        const Palette &p = Tokens::light;
+        QTest::newRow("primary") << TarnuButton::Kind::primary << p.accentFill << p.onAccent;
+        QTest::newRow("soft") << TarnuButton::Kind::soft << p.fill << p.ink;
+        QTest::newRow("quiet") << TarnuButton::Kind::quiet << 0u << p.ink2;
+        QTest::newRow("danger") << TarnuButton::Kind::danger << p.dangerSoft << p.dangerInk;
+        QTest::newRow("outcome") << TarnuButton::Kind::outcome << p.outcome << p.onOutcome;
+    }
+    void kindsUseTheirPaletteColours()
+    {
+        QFETCH(TarnuButton::Kind, kind);
+        QFETCH(quint32, background);
+        QFETCH(quint32, foreground);
+        const TarnuButton::Look l = TarnuButton::look(kind);
+        QCOMPARE(l.background ? Tokens::light.*l.background : 0u, background);
+        QCOMPARE(Tokens::light.*l.foreground, foreground);
+        // Drawn: the capsule's middle edge shows the background (or the window behind a quiet one).
+        Host host;
+        auto *b = new TarnuButton(QStringLiteral("Go"), kind, false, &host);
+        b->resize(b->sizeHint());
+        host.resize(b->sizeHint());
+        const QImage img = host.grab().toImage();
+        const QRgb edge = img.pixel(b->width() / 2, 2);
+        QCOMPARE(edge, background ? Colors::rgb(background).rgb() : kBehind.rgb());
+    }
+
+    void heightsArePinnedWhateverTheLabel_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("height");
+        QTest::newRow("compact") << true << "Share" << "" << 26;
+        QTest::newRow("compact, tall script and symbol") << true << "مشاركة ÉÇ" << "link" << 26;
+        QTest::newRow("compact, empty") << true << "" << "" << 26;
+        QTest::newRow("regular") << false << "New space" << "plus" << 32;
+    }
+    void heightsArePinnedWhateverTheLabel()
+    {
+        QFETCH(bool, compact);
+        QFETCH(QString, label);
+        QFETCH(QString, symbol);
+        QFETCH(int, height);
+        TarnuButton b(label, symbol, TarnuButton::Kind::soft, compact);
+        QCOMPARE(b.sizeHint().height(), height);
+        QCOMPARE(b.height(), height);
+        QWidget host;
+        auto *l = new QHBoxLayout(&host);
+        auto *inLayout = new TarnuButton(label, symbol, TarnuButton::Kind::soft, compact);
+        l->addWidget(inLayout);
+        host.resize(300, 200);
+        host.show();
+        QApplication::processEvents();
+        QCOMPARE(inLayout->height(), height);
+    }
+
+    void paddingWidensTheLabel()
+    {
+        TarnuButton compact(QStringLiteral("Share"), TarnuButton::Kind::soft, true);
+        TarnuButton regular(QStringLiteral("Share"), TarnuButton::Kind::soft, false);
+        QCOMPARE(compact.padding(), 10);
+        QCOMPARE(regular.padding(), 14);
+        QCOMPARE(compact.labelSize(), 13.0);
+        QCOMPARE(regular.labelSize(), 15.0);
+        QVERIFY(regular.sizeHint().width() > compact.sizeHint().width() + 8);
+    }
+
+    void disabledButtonsNeverClick()
+    {
+        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, true);
+        int clicks = 0;
+        connect(&b, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        b.show();
+        b.setEnabled(false);
+        QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
+        b.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&b, Qt::Key_Space);
+        QTest::keyClick(&b, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(clicks, 0);
+        QCOMPARE(TarnuButton::opacity(false, 0), 0.45);
+        QCOMPARE(TarnuButton::opacity(false, 1), 0.45);
+        // A disabled parent disables it too.
+        QWidget parent;
+        auto *child = new TarnuButton(QStringLiteral("Post"), TarnuButton::Kind::primary, true, &parent);
+        connect(child, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        parent.setEnabled(false);
+        parent.show();
+        QTest::mouseClick(child, Qt::LeftButton, {}, child->rect().center());
+        QCOMPARE(clicks, 0);
+    }
+
+    void pressingDimsAndShrinks()
+    {
+        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, false);
+        int clicks = 0;
+        connect(&b, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        b.show();
+        QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
+        Motion::shared()->advanceFrames(0.2);
+        QCOMPARE(b.pressProgress(), 1.0);
+        QCOMPARE(TarnuButton::opacity(true, b.pressProgress()), 0.75);
+        QCOMPARE(TarnuButton::scale(b.pressProgress()), 0.97);
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
+        Motion::shared()->advance(0.045);
+        QVERIFY(b.pressProgress() > 0 && b.pressProgress() < 1); // eases back over 0.09 s
+        Motion::shared()->advanceFrames(0.1);
+        QCOMPARE(b.pressProgress(), 0.0);
+        QCOMPARE(clicks, 1);
+        // Keyboard: Return and Space click a focused button.
+        b.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&b, Qt::Key_Return);
+        QTest::keyClick(&b, Qt::Key_Space);
+        QTRY_COMPARE(clicks, 3);
+    }
+
+    void pressMotionRunsEvenWhenMotionIsReduced()
+    {
+        Motion::setReduceMotion(true);
+        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, false);
+        b.show();
+        QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
+        Motion::shared()->advance(0.045);
+        QVERIFY(b.pressProgress() > 0 && b.pressProgress() < 1);
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
+        Motion::setReduceMotion(false);
+    }
+
+    void theCapsuleIsTheHitArea()
+    {
+        TarnuButton b(QStringLiteral("A"), TarnuButton::Kind::primary, false);
+        b.resize(80, 32);
+        b.show();
+        int clicks = 0;
+        connect(&b, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(1, 1)); // the rounded-off corner
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(40, 2));
+        QCOMPARE(clicks, 1);
+    }
+
+    void iconStyleLooks_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<double>("hover");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("resting") << false << 0.0 << false << true << "inkMuted" << "none" << 1.0;
+        QTest::newRow("hovered") << false << 1.0 << false << true << "ink" << "hover" << 1.0;
+        QTest::newRow("pressed") << false << 1.0 << true << true << "ink" << "press" << 1.0;
+        QTest::newRow("active, pointer away") << true << 0.0 << false << true << "accent" << "hover" << 1.0;
+        QTest::newRow("active, hovered") << true << 1.0 << false << true << "accent" << "hover" << 1.0;
+        QTest::newRow("active, pressed") << true << 1.0 << true << true << "accent" << "press" << 1.0;
+        QTest::newRow("disabled") << false << 0.0 << false << false << "inkMuted" << "none" << 0.4;
+    }
+    void iconStyleLooks()
+    {
+        QFETCH(bool, active);
+        QFETCH(double, hover);
+        QFETCH(bool, pressed);
+        QFETCH(bool, enabled);
+        QFETCH(QString, symbol);
+        QFETCH(QString, background);
+        QFETCH(double, opacity);
+        for (bool dark : {false, true}) {
+            const Colors c{dark ? Tokens::dark : Tokens::light};
+            const IconStyle::Look l = IconStyle::look(c, active, hover, pressed, enabled);
+            const QHash<QString, QColor> symbols = {{"inkMuted", c.block(&Palette::inkMuted)},
+                                                    {"ink", c.block(&Palette::ink)},
+                                                    {"accent", c.block(&Palette::interactiveAccent)}};
+            QCOMPARE(l.symbol.rgba(), symbols.value(symbol).rgba());
+            const QHash<QString, QColor> backgrounds = {{"none", QColor()}, {"hover", c.hover()}, {"press", c.press()}};
+            QCOMPARE(l.background.isValid(), background != "none");
+            if (l.background.isValid())
+                QCOMPARE(l.background.rgba(), backgrounds.value(background).rgba());
+            QCOMPARE(l.opacity, opacity);
+        }
+    }
+
+    void iconButtonHelpAndTooltip()
+    {
+        IconButton plain(QStringLiteral("plus"), std::nullopt, QStringLiteral("⌘N"), 24);
+        QCOMPARE(plain.toolTip(), QString());
+        QCOMPARE(plain.accessibleName(), QString());
+        QCOMPARE(plain.size(), QSize(24, 24));
+        QCOMPARE(plain.symbolSize(), 24 * 0.46);
+        IconButton empty(QStringLiteral("plus"), QString(), std::nullopt, 24);
+        QCOMPARE(empty.toolTip(), QString());
+        IconButton helped(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("esc"), 26);
+        QCOMPARE(helped.accessibleName(), QStringLiteral("Close"));
+        QVERIFY(helped.toolTip().startsWith(QStringLiteral("Close")));
+        QVERIFY(helped.toolTip().contains(QStringLiteral("Esc")));
+    }
+
+    void disabledIconButtonIsFaintAndInert()
+    {
+        int runs = 0;
+        IconButton b(QStringLiteral("plus"), QStringLiteral("New"), std::nullopt, 26, false, [&] { ++runs; });
+        b.show();
+        QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
+        QCOMPARE(runs, 1);
+        b.setEnabled(false);
+        QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
+        QCOMPARE(runs, 1);
+    }
+
+    void activeIconButtonShowsHoverBackgroundWithoutThePointer()
+    {
+        // Off the symbol, the hover overlay tints the square though the pointer is elsewhere.
+        Host host;
+        auto *onHost = new IconButton(QStringLiteral("sidebar.leading"), QStringLiteral("Sidebar"), std::nullopt, 28, true, {}, &host);
+        host.resize(onHost->size());
+        QVERIFY(host.grab().toImage().pixel(4, 14) != kBehind.rgb());
+        onHost->setActive(false);
+        QCOMPARE(host.grab().toImage().pixel(4, 14), kBehind.rgb());
+    }
+
+    void rowsTakeClicksOverTheirWholeRectangle()
+    {
+        RowButton row;
+        auto *l = new QHBoxLayout(&row);
+        auto *label = new QLabel(QStringLiteral("A row"));
+        l->addWidget(label);
+        l->addStretch(1);
+        row.resize(300, 40);
+        row.show();
+        QApplication::processEvents();
+        int clicks = 0;
+        connect(&row, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        // The label is not a target of its own: a click on it is the row's.
+        QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::mouseClick(&row, Qt::LeftButton, {}, label->geometry().center());
+        QCOMPARE(clicks, 1);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(295, 20)); // empty space at the end
+        QCOMPARE(clicks, 2);
+    }
+
+    void rowBackgroundFollowsPressAndHover()
+    {
+        Host host;
+        auto *row = new QuietRow(8, &host);
+        row->resize(200, 30);
+        host.resize(200, 30);
+        host.show();
+        QCOMPARE(row->radius(), 8.0);
+        QCOMPARE(host.grab().toImage().pixel(100, 15), kBehind.rgb()); // clear at rest
+        QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 15));
+        QVERIFY(host.grab().toImage().pixel(100, 15) != kBehind.rgb());
+        QCOMPARE(host.grab().toImage().pixel(0, 0), kBehind.rgb()); // the rounded corner stays clear
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 15));
+        QCOMPARE(host.grab().toImage().pixel(100, 15), kBehind.rgb());
+        // A plain row fills edge to edge.
+        auto *square = new RowButton(&host);
+        square->resize(200, 30);
+        square->show();
+        QTest::mousePress(square, Qt::LeftButton, {}, QPoint(100, 15));
+        QVERIFY(host.grab().toImage().pixel(0, 0) != kBehind.rgb());
+        QTest::mouseRelease(square, Qt::LeftButton, {}, QPoint(100, 15));
+    }
+
+    void stateViewShowsOnlyWhatIsGiven()
+    {
+        StateView bare(QStringLiteral("Nothing here"));
+        QVERIFY(bare.detailLabel() == nullptr);
+        QVERIFY(bare.actionButton() == nullptr);
+        QVERIFY(bare.symbolRect().isEmpty());
+        bare.resize(600, 300);
+        bare.show();
+        QApplication::processEvents();
+        // Padded 40 above and below even without anything but the title.
+        QCOMPARE(bare.sizeHint().height(), bare.titleLabel()->sizeHint().height() + 80);
+
+        int runs = 0;
+        StateView full(QStringLiteral("No spaces yet"), QStringLiteral("Spaces you join show up here."),
+                       QStringLiteral("square.stack"), StateView::Action{QStringLiteral("New space"), [&] { ++runs; }});
+        full.resize(800, 400);
+        full.show();
+        QApplication::processEvents();
+        QVERIFY(full.detailLabel() != nullptr);
+        QCOMPARE(full.actionButton()->kind(), TarnuButton::Kind::soft);
+        QVERIFY(full.actionButton()->compact());
+        QVERIFY(full.titleLabel()->width() <= StateView::kMaxWidth);
+        const int centre = full.titleLabel()->geometry().center().x() + full.titleLabel()->parentWidget()->x();
+        QVERIFY(qAbs(centre - 400) <= 1);
+        QVERIFY(!full.symbolRect().isEmpty());
+        QTest::mouseClick(full.actionButton(), Qt::LeftButton, {}, full.actionButton()->rect().center());
+        QCOMPARE(runs, 1);
+    }
+
+    void keyHintsStayLeftToRightInArabic()
+    {
+        QWidget rtl;
+        rtl.setLayoutDirection(Qt::RightToLeft);
+        auto *hint = new KeyHint(QStringLiteral("⇧⌘N"), false, &rtl);
+        QCOMPARE(hint->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(hint->shownText(), QStringLiteral("Ctrl+Shift+N"));
+        QCOMPARE(hint->textColor(), Colors::rgb(Tokens::light.inkFaint));
+        KeyHint onDark(QStringLiteral("⌘K"), true);
+        QCOMPARE(onDark.textColor().rgb(), Colors::rgb(Tokens::light.onTooltip).rgb());
+        QVERIFY(qAbs(onDark.textColor().alphaF() - 0.6) < 0.01);
+        // The first key is drawn at the left end even inside a right-to-left window.
+        hint->resize(hint->sizeHint());
+        const QImage img = hint->grab().toImage();
+        int firstInk = img.width();
+        for (int x = 0; x < img.width() && firstInk == img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qAlpha(img.pixel(x, y)) > 100) {
+                    firstInk = x;
+                    break;
+                }
+        QVERIFY(firstInk < 3);
+    }
+};
+
+QTEST_MAIN(ButtonsTest)
+#include "tst_buttons.moc"

@@ -1,0 +1,269 @@
+// Text and page views: the font rule, Txt, Overline, Card, Hairline, PageSection and Page.
+#include <QtTest>
+
+#include <QApplication>
+#include <QPainter>
+
+#include "Tarnu/Kit/Card.h"
+#include "Tarnu/Kit/Hairline.h"
+#include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/Page.h"
+#include "Tarnu/Kit/PageSection.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+
+namespace {
+
+void setArabic(bool on)
+{
+    QGuiApplication::setLayoutDirection(on ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+QColor pixel(QWidget &w, int x, int y)
+{
+    return w.grab().toImage().pixelColor(x, y);
+}
+
+} // namespace
+
+class TextTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerFonts(); }
+    void cleanup()
+    {
+        setArabic(false);
+        Theme::shared()->setDark(false);
+    }
+
+    void weightPicksTheFace_data()
+    {
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("negative") << -5 << "Zain-Regular";
+        QTest::newRow("400") << 400 << "Zain-Regular";
+        QTest::newRow("699") << 699 << "Zain-Regular";
+        QTest::newRow("700") << 700 << "Zain-Bold";
+        QTest::newRow("799") << 799 << "Zain-Bold";
+        QTest::newRow("800") << 800 << "Zain-ExtraBold";
+        QTest::newRow("899") << 899 << "Zain-ExtraBold";
+        QTest::newRow("900") << 900 << "Zain-Black";
+        QTest::newRow("1000") << 1000 << "Zain-Black";
+    }
+    void weightPicksTheFace()
+    {
+        QFETCH(int, weight);
+        QFETCH(QString, face);
+        QCOMPARE(faceForWeight(weight), face);
+        QCOMPARE(typeStyle(TypeScale::body, weight).face, face);
+    }
+
+    void rolesGiveSizeSpacingAndTracking_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("lineSpacing");
+        QTest::addColumn<double>("tracking");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("body en") << "body" << false << 14.0 << 1.4 << 0.0 << "Zain-Regular";
+        QTest::newRow("body ar") << "body" << true << 14.0 << 2.8 << 0.0 << "Zain-Regular";
+        QTest::newRow("overline en") << "overline" << false << 11.5 << 0.0 << 0.69 << "Zain-Bold";
+        QTest::newRow("overline ar: no tracking") << "overline" << true << 11.5 << 0.0 << 0.0 << "Zain-Bold";
+        QTest::newRow("display en: negative tracking") << "display" << false << 32.0 << 0.0 << -0.384 << "Zain-Black";
+        QTest::newRow("titleLg below 1.45: never negative") << "titleLg" << false << 21.0 << 0.0 << 0.0 << "Zain-ExtraBold";
+        QTest::newRow("bodyLg ar") << "bodyLg" << true << 15.0 << 3.75 << 0.0 << "Zain-Regular";
+        QTest::newRow("caption en") << "caption" << false << 12.5 << 0.0 << 0.0 << "Zain-Regular";
+    }
+    void rolesGiveSizeSpacingAndTracking()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, arabic);
+        QFETCH(double, size);
+        QFETCH(double, lineSpacing);
+        QFETCH(double, tracking);
+        QFETCH(QString, face);
+        const QHash<QString, TypeRole> roles = {{"body", TypeScale::body},       {"overline", TypeScale::overline},
+                                                {"display", TypeScale::display}, {"titleLg", TypeScale::titleLg},
+                                                {"bodyLg", TypeScale::bodyLg},   {"caption", TypeScale::caption}};
+        const TypeStyle s = typeStyle(roles.value(role), std::nullopt, arabic);
+        QCOMPARE(s.size, size);
+        QVERIFY2(qAbs(s.lineSpacing - lineSpacing) < 1e-9, qPrintable(QString::number(s.lineSpacing)));
+        QVERIFY2(qAbs(s.tracking - tracking) < 1e-9, qPrintable(QString::number(s.tracking)));
+        QCOMPARE(s.face, face);
+        QCOMPARE(s.font.weight(), QFont::Weight(Fonts::weightOf(face)));
+        // Fonts keep letter spacing in 1/64 pixel steps.
+        QVERIFY(qAbs(s.font.letterSpacing() - tracking) <= 1.0 / 64);
+    }
+
+    void aLineHeightThatIsNotANumberGivesNoSpacing()
+    {
+        TypeRole odd = TypeScale::body;
+        odd.lineHeight = qQNaN();
+        odd.tracking = qInf();
+        const TypeStyle s = typeStyle(odd);
+        QCOMPARE(s.lineSpacing, 0.0);
+        QCOMPARE(s.tracking, 0.0);
+    }
+
+    void txtFollowsLanguageWeightAndColour()
+    {
+        Txt plain(QStringLiteral("Hello"));
+        QCOMPARE(plain.resolvedColor(), Colors::rgb(Tokens::light.ink));
+        Txt bold(QStringLiteral("Hello"), TypeScale::body, 700, &Palette::dangerInk);
+        QCOMPARE(bold.style().face, QStringLiteral("Zain-Bold"));
+        QCOMPARE(bold.resolvedColor(), Colors::rgb(Tokens::light.dangerInk));
+        // The colour is a palette entry, so a theme switch recolours the text.
+        Theme::shared()->setDark(true);
+        QCOMPARE(plain.resolvedColor(), Colors::rgb(Tokens::dark.ink));
+        // Arabic line heights come with the language.
+        QCOMPARE(plain.style().lineSpacing, 1.4);
+        setArabic(true);
+        QCOMPARE(plain.style().lineSpacing, 2.8);
+    }
+
+    void longTextWrapsWithTheRolesSpacing()
+    {
+        Txt t(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"), TypeScale::body);
+        const int oneLine = t.heightForWidth(10000);
+        const int wrapped = t.heightForWidth(60);
+        QVERIFY(wrapped > 3 * oneLine);
+        t.setMaximumLines(2);
+        QVERIFY(t.heightForWidth(60) < 2 * oneLine + 4);
+        // A word longer than the line never widens the view beyond the width it is given.
+        Txt word(QStringLiteral("Supercalifragilisticexpialidocious"), TypeScale::body);
+        QVERIFY(word.heightForWidth(40) > word.heightForWidth(10000));
+    }
+
+    void overlineCapitalisesExceptInArabic()
+    {
+        Overline o(QStringLiteral("Needs you · straße"));
+        QCOMPARE(o.shownText(), QStringLiteral("NEEDS YOU · STRASSE"));
+        QCOMPARE(o.text(), QStringLiteral("Needs you · straße"));
+        QCOMPARE(o.style().size, 11.5);
+        QCOMPARE(o.style().face, QStringLiteral("Zain-Bold"));
+        QCOMPARE(o.resolvedColor(), Colors::rgb(Tokens::light.inkMuted));
+        setArabic(true);
+        QCOMPARE(o.shownText(), QStringLiteral("Needs you · straße"));
+        QCOMPARE(o.style().tracking, 0.0);
+    }
+
+    void cardPaddingAndBorderStayInside()
+    {
+        Card card(0);
+        auto *child = new QWidget;
+        child->setFixedHeight(40);
+        card.addWidget(child);
+        card.resize(200, 40);
+        card.show();
+        QApplication::processEvents();
+        QCOMPARE(child->geometry(), QRect(0, 0, 200, 40)); // flush against the border
+        QCOMPARE(card.sizeHint().height(), 40);            // the border adds nothing
+        Card padded(12);
+        auto *inner = new QWidget;
+        inner->setFixedHeight(10);
+        padded.addWidget(inner);
+        QCOMPARE(padded.sizeHint().height(), 34);
+        // Border in line colour on the edge, raised inside.
+        const QImage img = card.grab().toImage();
+        QCOMPARE(img.pixelColor(100, 0).rgb(), Colors::rgb(Tokens::light.line).rgb());
+        QCOMPARE(img.pixelColor(100, 20).rgb(), Colors::rgb(Tokens::light.raised).rgb());
+    }
+
+    void hairlineInsetIsOnTheLeadingSide_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void hairlineInsetIsOnTheLeadingSide()
+    {
+        QFETCH(bool, rtl);
+        QWidget host;
+        host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *line = new Hairline(12, &host);
+        line->setGeometry(0, 0, 100, 1);
+        host.resize(100, 1);
+        const QImage img = line->grab().toImage();
+        const QRgb rule = Colors::rgb(Tokens::light.rule).rgb();
+        const int emptyEdge = rtl ? 95 : 5;
+        const int drawnEdge = rtl ? 5 : 95;
+        QVERIFY(img.pixel(emptyEdge, 0) != rule);
+        QCOMPARE(img.pixel(drawnEdge, 0), rule);
+        QCOMPARE(img.pixel(rtl ? 87 : 12, 0), rule);
+        QVERIFY(img.pixel(rtl ? 88 : 11, 0) != rule);
+        QCOMPARE(line->height(), 1);
+    }
+
+    void pageSectionHeaderHoldsTitleAndTrailing()
+    {
+        auto *trailing = new TarnuButton(QStringLiteral("All"), TarnuButton::Kind::quiet, true);
+        auto *body = new QWidget;
+        body->setFixedHeight(30);
+        PageSection s(QStringLiteral("Spaces"), trailing, body);
+        s.resize(400, 200);
+        s.show();
+        QApplication::processEvents();
+        QCOMPARE(s.titleLabel()->geometry().left(), 4);
+        QCOMPARE(trailing->geometry().right(), 400 - 4 - 1);
+        QCOMPARE(body->geometry().top(), std::max(s.titleLabel()->geometry().bottom(), trailing->geometry().bottom()) + 1 + 10);
+    }
+
+    void pageCentresAColumnOfAtMost760()
+    {
+        Page page(QStringLiteral("Inbox"));
+        QVERIFY(page.eyebrowLabel() == nullptr);
+        auto *content = new QWidget;
+        content->setMinimumHeight(50);
+        page.setContent(content);
+        page.resize(1200, 600);
+        page.show();
+        QApplication::processEvents();
+        const QRect column = page.column()->geometry();
+        QCOMPARE(column.width(), 760 + 64);
+        QCOMPARE(column.center().x(), 600 - 1 + (column.width() % 2 ? 1 : 0));
+        QCOMPARE(content->geometry().width(), 760);
+        QVERIFY(page.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+        page.resize(500, 600);
+        QApplication::processEvents();
+        QCOMPARE(content->geometry().width(), 500 - 64);
+    }
+
+    void pressingAnywhereOnThePageFocusesTheSidebarAndStillClicks()
+    {
+        auto *button = new TarnuButton(QStringLiteral("Go"), TarnuButton::Kind::primary, false);
+        int clicks = 0;
+        connect(button, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        Page page(QStringLiteral("Today"), QStringLiteral("Monday"), button);
+        QVERIFY(page.eyebrowLabel() != nullptr);
+        page.resize(900, 600);
+        page.show();
+        QApplication::processEvents();
+        Router::shared()->setPane(Pane::ideas);
+        // On empty page space.
+        QTest::mousePress(page.viewport(), Qt::LeftButton, {}, QPoint(10, 500));
+        QCOMPARE(Router::shared()->pane(), Pane::sidebar);
+        QTest::mouseRelease(page.viewport(), Qt::LeftButton, {}, QPoint(10, 500));
+        // On a button: the pane moves at the press, and the button still acts on the release.
+        Router::shared()->setPane(Pane::content);
+        std::optional<Pane> paneAtClick;
+        connect(button, &QAbstractButton::clicked, this, [&] { paneAtClick = Router::shared()->pane(); });
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(clicks, 1);
+        QCOMPARE(paneAtClick, std::optional<Pane>(Pane::sidebar));
+        // Presses elsewhere are not the page's business.
+        QWidget other;
+        other.show();
+        Router::shared()->setPane(Pane::ideas);
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QCOMPARE(Router::shared()->pane(), Pane::ideas);
+    }
+};
+
+QTEST_MAIN(TextTest)
+#include "tst_text.moc"

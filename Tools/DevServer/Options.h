@@ -1,0 +1,32 @@
+// Command-line settings of one run of the server, and what is worked out from them at start.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace tarnu::devserver {
+
+struct Options {
+    quint16 port = 8187;
+    QString fixture;
+    QString copyDir;
+    int pingIntervalMs = 15000;
+    int tokenLifetimeSec = 60;
+    bool autoSignIn = false;
+    bool testHooks = true;
+    bool quiet = false;
+    QString feedVersion;
+    QString feedBuild;
+};
+
+struct ServerEnv {
+    Options options;
+    QString baseUrl; // http://127.0.0.1:<port>, known once listening
+    // Template ids that "hub:createSpace" accepts ("blank" and those of the copy files), and
+    // their names by locale for spaces created without a topic.
+    QStringList templateIds;
+    QHash<QString, QHash<QString, QString>> templateNames;
+};
+
+} // namespace tarnu::devserver

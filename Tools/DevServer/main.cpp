@@ -1,0 +1,147 @@
+// tarnu-devserver: the loopback development deployment that the client, the demo and the
+// integration tests run against. Test and demo infrastructure: no persistence, no scale.
+#include "Server.h"
+#include "TestHooks.h"
+#include "auth/AuthHooks.h"
+#include "auth/FrontendApi.h"
+#include "auth/SignInPages.h"
+#include "updates/UpdateFeed.h"
+
+#include "TarnuBuildConfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace tarnu::devserver;
+
+namespace {
+
+const char *const kDescription = R"(Loopback development deployment for the Tarnu desktop client.
+
+Starting it:
+  tarnu-devserver                      the demo data set on 127.0.0.1:8187 (the client's default)
+  tarnu-devserver --port 0             pick a free port; the first line of stdout says which:
+                                       "listening 127.0.0.1:PORT"
+  tarnu-devserver --fixture FILE       another data set (see Tools/DevServer/fixtures/demo.json)
+
+One port serves everything, on 127.0.0.1 only. Build the client with its defaults (all of
+deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it:
+  GET  /api/sync, /api/<version>/sync   the realtime sync protocol (WebSocket)
+  GET  /sign-in/desktop?challenge=&state=[&provider=][&user=]
+                                        signs the demo user in and redirects (302) to
+                                        tarnu://auth/callback?code=&state= (with --auto-sign-in:
+                                        200 and that URL as the body)
+  POST /desktop-auth/exchange           {"code","verifier"} -> {"ticket"} (PKCE S256, one-time)
+  /v1/...?_is_native=1                  the auth service's frontend API: GET/PUT/DELETE /v1/client,
+                                        POST /v1/client/sign_ins (strategy=ticket),
+                                        POST /v1/client/sessions/{id}/tokens[/convex],
+                                        POST /v1/client/sessions/{id}/{touch|remove|end},
+                                        DELETE /v1/client/sessions; client token in Authorization
+  GET  /appcast.xml                     an update feed offering --feed-version (default: the
+                                        client's version with the minor part raised), with
+                                        release notes and a download page
+  POST /_test/<hook>                    test hooks, JSON body, each optionally {"sessionId": ...}:
+       drop, close {code, reason}, stall {on, ms}, expire-token {immediately},
+       malformed {kind: garbage|binary|unknownType|badStartVersion|badTimestamp}, send {frame},
+       reset, fail {path, count, message}, mutate|query {path, args, subject},
+       token {subject, lifetime, aud, iss}, mint-ticket {subject, firstName, lastName, email},
+       sign-in-mode {mode: body|redirect}, auth-throttle {count, retryAfter}
+  GET  /_test/state                     sockets, mutation count, functions, template ids)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnu-devserver"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(tarnu::build::kVersion));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: pick one)."),
+                                        QStringLiteral("N"), QStringLiteral("8187"));
+    const QCommandLineOption fixtureOption(QStringLiteral("fixture"), QStringLiteral("Data set to load."),
+                                           QStringLiteral("FILE"),
+                                           QStringLiteral(TARNU_SOURCE_DIR "/Tools/DevServer/fixtures/demo.json"));
+    const QCommandLineOption copyOption(QStringLiteral("copy-dir"),
+                                        QStringLiteral("Folder of the copy files whose \"templates\" records "
+                                                       "hub:createSpace accepts."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption pingOption(QStringLiteral("ping-interval"),
+                                        QStringLiteral("Milliseconds of silence before the sync socket sends Ping."),
+                                        QStringLiteral("MS"), QStringLiteral("15000"));
+    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
+                                            QStringLiteral("Lifetime of issued session tokens in seconds."),
+                                            QStringLiteral("SECONDS"), QStringLiteral("60"));
+    const QCommandLineOption autoSignInOption(QStringLiteral("auto-sign-in"),
+                                              QStringLiteral("The sign-in page answers with the callback URL in "
+                                                             "its body instead of a redirect (runs without a "
+                                                             "browser)."));
+    const QCommandLineOption feedVersionOption(QStringLiteral("feed-version"),
+                                               QStringLiteral("Version offered by /appcast.xml."),
+                                               QStringLiteral("VERSION"));
+    const QCommandLineOption feedBuildOption(QStringLiteral("feed-build"),
+                                             QStringLiteral("Build number offered by /appcast.xml."),
+                                             QStringLiteral("BUILD"));
+    const QCommandLineOption noHooksOption(QStringLiteral("no-test-hooks"), QStringLiteral("Turn /_test/ off."));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
+    parser.addOptions({portOption, fixtureOption, copyOption, pingOption, lifetimeOption, autoSignInOption,
+                       feedVersionOption, feedBuildOption, noHooksOption, quietOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    Options options;
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        err << "tarnu-devserver: --port needs a number from 0 to 65535\n";
+        return 2;
+    }
+    options.port = quint16(port);
+    options.fixture = parser.value(fixtureOption);
+    options.copyDir = parser.value(copyOption);
+    if (options.copyDir.isEmpty()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources/copy"));
+        options.copyDir = QFileInfo::exists(beside) ? beside : QStringLiteral(TARNU_SOURCE_DIR "/resources/copy");
+    }
+    options.pingIntervalMs = parser.value(pingOption).toInt(&ok);
+    if (!ok || options.pingIntervalMs < 10) {
+        err << "tarnu-devserver: --ping-interval needs at least 10 ms\n";
+        return 2;
+    }
+    options.tokenLifetimeSec = parser.value(lifetimeOption).toInt(&ok);
+    if (!ok || options.tokenLifetimeSec < 1) {
+        err << "tarnu-devserver: --token-lifetime needs at least 1 second\n";
+        return 2;
+    }
+    options.autoSignIn = parser.isSet(autoSignInOption);
+    options.feedVersion = parser.value(feedVersionOption);
+    options.feedBuild = parser.value(feedBuildOption);
+    options.testHooks = !parser.isSet(noHooksOption);
+    options.quiet = parser.isSet(quietOption);
+
+    Server server(options);
+    server.addEndpoint(std::make_unique<SignInPages>(server));
+    server.addEndpoint(std::make_unique<FrontendApi>(server));
+    server.addEndpoint(std::make_unique<UpdateFeed>(server));
+    if (options.testHooks) {
+        auto hooks = std::make_unique<TestHooks>(server);
+        addAuthHooks(*hooks, server);
+        server.addEndpoint(std::move(hooks));
+    }
+    QString error;
+    if (!server.start(&error)) {
+        err << "tarnu-devserver: " << error << '\n';
+        return 1;
+    }
+    std::printf("listening 127.0.0.1:%u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
