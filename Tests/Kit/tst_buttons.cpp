@@ -13,6 +13,7 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Theme.h"
 
 #include "KitFixture.h"
@@ -238,17 +239,29 @@ private Q_SLOTS:
 
     void iconButtonHelpAndTooltip()
     {
+        auto hoverSchedulesTip = [](IconButton &b) {
+            TooltipController::shared()->dismiss();
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QApplication::sendEvent(&b, &enter);
+            const bool pending = TooltipController::shared()->isPending() || TooltipController::shared()->isShowing();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(&b, &leave);
+            return pending;
+        };
         IconButton plain(QStringLiteral("plus"), std::nullopt, QStringLiteral("⌘N"), 24);
-        QCOMPARE(plain.toolTip(), QString());
+        QVERIFY(!hoverSchedulesTip(plain));
         QCOMPARE(plain.accessibleName(), QString());
         QCOMPARE(plain.size(), QSize(24, 24));
         QCOMPARE(plain.symbolSize(), 24 * 0.46);
         IconButton empty(QStringLiteral("plus"), QString(), std::nullopt, 24);
-        QCOMPARE(empty.toolTip(), QString());
+        QVERIFY(!hoverSchedulesTip(empty));
         IconButton helped(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("esc"), 26);
         QCOMPARE(helped.accessibleName(), QStringLiteral("Close"));
-        QVERIFY(helped.toolTip().startsWith(QStringLiteral("Close")));
-        QVERIFY(helped.toolTip().contains(QStringLiteral("Esc")));
+        QVERIFY(hoverSchedulesTip(helped));
+        QCOMPARE(helped.toolTip(), QString()); // the client's own tooltip, never the platform's
+        helped.setHelp(std::nullopt);
+        QVERIFY(!hoverSchedulesTip(helped));
+        QCOMPARE(helped.accessibleName(), QString());
     }
 
     void disabledIconButtonIsFaintAndInert()
@@ -282,7 +295,7 @@ private Q_SLOTS:
         // The sidebar symbol has its panel on the leading side; chevrons are chosen per language.
         QTest::newRow("sidebar, left to right") << "sidebar.leading" << false << true;
         QTest::newRow("sidebar, right to left") << "sidebar.leading" << true << false;
-        QTest::newRow("chevron.left, right to left") << "chevron.left" << true << true;
+        QTest::newRow("arrow.up.forward, right to left") << "arrow.up.forward" << true << true;
     }
     void directionalSymbolsMirrorInRightToLeft()
     {
@@ -300,6 +313,18 @@ private Q_SLOTS:
                 if (img.pixel(x, y) != kBehind.rgb())
                     (x < img.width() / 2 ? left : right) += 1;
         QVERIFY2(inkLeft ? left > right * 1.1 : right > left * 1.1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+    }
+
+    void chevronsAreNeverMirrored()
+    {
+        auto grabIn = [](Qt::LayoutDirection d) {
+            Host host;
+            host.setLayoutDirection(d);
+            auto *b = new IconButton(QStringLiteral("chevron.left"), std::nullopt, std::nullopt, 48, false, {}, &host);
+            host.resize(b->size());
+            return host.grab().toImage();
+        };
+        QCOMPARE(grabIn(Qt::RightToLeft), grabIn(Qt::LeftToRight));
     }
 
     void rowsTakeClicksOverTheirWholeRectangle()

@@ -2,8 +2,8 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconStyle.h"
+#include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Shortcuts.h"
 #include "Tarnu/Symbols.h"
 
 #include <QFocusEvent>
@@ -66,14 +66,7 @@ void IconButton::updateTip()
 {
     setAccessibleName(m_help.value_or(QString()));
     // No help text, no tooltip; the shortcut is only ever a hint beside the help.
-    if (!m_help || m_help->isEmpty()) {
-        setToolTip(QString());
-        return;
-    }
-    QString tip = *m_help;
-    if (m_shortcut && !m_shortcut->isEmpty())
-        tip += QStringLiteral("  ") + Shortcuts::hint(*m_shortcut);
-    setToolTip(tip);
+    tip(this, m_help.value_or(QString()), m_shortcut.value_or(QString()));
 }
 
 void IconButton::enterEvent(QEnterEvent *e)
