@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(form.open());
         QVERIFY(!first->isFocused() && !second->isFocused());
 
-        QTest::mouseClick(second->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(second->editor(), Qt::LeftButton, {}, QPoint(5, second->editor()->height() / 2));
         QCOMPARE(state.value(), std::optional<int>(1));
         QVERIFY(second->isFocused());
         QVERIFY(second->editor()->hasFocus());
@@ -253,7 +254,8 @@ private Q_SLOTS:
         QVERIFY(form.open());
         QCOMPARE(f->shownLines(), 2);
         const int start = f->height();
-        const qreal line = qobject_cast<QPlainTextEdit *>(f->editor()) ? f->editor()->fontMetrics().lineSpacing() : 0;
+        QVERIFY(qobject_cast<QPlainTextEdit *>(f->editor()));
+        const qreal line = f->editor()->fontMetrics().lineSpacing();
         QVERIFY(line > 0);
         // The symbol sits by the first line, 3 points below the field's 8-point padding.
         QCOMPARE(f->symbolRect().top(), 11.0);
@@ -345,8 +347,13 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(QStringLiteral("first\nsecond\r\nthird"));
         if (QApplication::clipboard()->text() != QStringLiteral("first\nsecond\r\nthird"))
             QSKIP("no clipboard on this platform");
-        f->editor()->paste();
+        QSignalSpy edited(f, &TarnuField::textEdited);
+        QTest::keyClick(f->editor(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f->text(), QStringLiteral("first second third"));
+        // The lines never show up in the text, not even for a moment.
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.first().first().toString(), QStringLiteral("first second third"));
+        QVERIFY(qobject_cast<QLineEdit *>(f->editor()));
     }
 
     void textFromCodeIsNotAnEdit()

@@ -4,8 +4,10 @@
 //                 [--reduce-motion on|off] [--width PX]
 // With "both", the screenshot puts the variants side by side (and light above dark).
 #include "Gallery.h"
+#include "ControlsPage.h"
 
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
 
 #include <QApplication>
@@ -61,7 +63,9 @@ int main(int argc, char **argv)
                                           QStringLiteral("on|off"), QStringLiteral("off"));
     const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width in pixels."),
                                          QStringLiteral("px"), QStringLiteral("900"));
-    parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption});
+    const QCommandLineOption demoOption(QStringLiteral("chrome-demo"),
+                                       QStringLiteral("A frameless window with the drawn chrome, in the stored language."));
+    parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption, demoOption});
     parser.process(app);
 
     Fonts::registerFonts();
@@ -79,6 +83,12 @@ int main(int argc, char **argv)
         arabics << false;
     if (locale == QLatin1String("ar") || locale == QLatin1String("both"))
         arabics << true;
+
+    if (parser.isSet(demoOption)) {
+        Appearance::shared();
+        makeChromeDemoWindow()->show();
+        return app.exec();
+    }
 
     Gallery::applySetting(darks.first(), arabics.first(), reduce);
     Gallery gallery;

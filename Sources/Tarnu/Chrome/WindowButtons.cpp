@@ -57,7 +57,7 @@ void WindowButton::leaveEvent(QEvent *e)
 
 void WindowButton::paintEvent(QPaintEvent *)
 {
-    //   ( × )  ( – )  ( □ )   circles of fill, fillStrong under the pointer (danger for close),
+    //   ( × )  ( – )  ( □ )   circles of fillStrong, lineMid under the pointer (danger for close),
     //                         glyphs in inkMuted (onDanger on a hovered close), inkFaint when
     //                         the window is not active
     QPainter p(this);
@@ -67,8 +67,8 @@ void WindowButton::paintEvent(QPaintEvent *)
     const qreal h = m_hoverFade.value();
     const QRectF circle((width() - kDiameter) / 2, (height() - kDiameter) / 2, kDiameter, kDiameter);
 
-    const QColor rest = c.block(&Palette::fill);
-    const QColor hot = m_kind == Kind::close ? c.block(&Palette::danger) : c.block(&Palette::fillStrong);
+    const QColor rest = c.block(&Palette::fillStrong);
+    const QColor hot = m_kind == Kind::close ? c.block(&Palette::danger) : c.block(&Palette::lineMid);
     p.setPen(Qt::NoPen);
     p.setBrush(mix(rest, hot, h));
     p.drawEllipse(circle);
@@ -130,7 +130,27 @@ WindowButtons::WindowButtons(QWidget *parent) : WindowDragArea(parent)
     };
     nameButtons();
     connect(Prefs::shared(), &Prefs::copyChanged, this, nameButtons);
+    watchParent();
     place();
+}
+
+void WindowButtons::watchParent()
+{
+    // The room stays in the leading corner as the window changes size.
+    if (m_watched == parentWidget())
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = parentWidget();
+    if (m_watched)
+        m_watched->installEventFilter(this);
+}
+
+bool WindowButtons::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_watched && e->type() == QEvent::Resize)
+        place();
+    return WindowDragArea::eventFilter(watched, e);
 }
 
 QSize WindowButtons::roomSize()
@@ -161,8 +181,11 @@ void WindowButtons::place()
 bool WindowButtons::event(QEvent *e)
 {
     switch (e->type()) {
-    case QEvent::LayoutDirectionChange:
     case QEvent::ParentChange:
+        watchParent();
+        place();
+        break;
+    case QEvent::LayoutDirectionChange:
         place();
         break;
     case QEvent::ActivationChange:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Motion/Tween.h"
@@ -58,14 +59,17 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     WindowActions *actions() const;
+    void watchParent();
 
     WindowButton *m_close;
     WindowButton *m_minimize;
     WindowButton *m_zoom;
     WindowActions *m_actions = nullptr;
+    QPointer<QWidget> m_watched;
 };
 
 } // namespace tarnu

@@ -35,6 +35,16 @@ WindowChrome::~WindowChrome()
     delete m_edges;
 }
 
+WindowButtons *WindowChrome::buttons() const
+{
+    return m_buttons;
+}
+
+WindowEdges *WindowChrome::edges() const
+{
+    return m_edges;
+}
+
 void WindowChrome::setBackground(PaletteColor background)
 {
     m_background = background ? background : &Palette::canvas;

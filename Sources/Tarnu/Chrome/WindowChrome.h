@@ -33,8 +33,8 @@ public:
     // The styled window, its drawn buttons and edges (main only; null otherwise or before the
     // chrome is in a window).
     QWidget *styledWindow() const { return m_window; }
-    WindowButtons *buttons() const { return m_buttons; }
-    WindowEdges *edges() const { return m_edges; }
+    WindowButtons *buttons() const;
+    WindowEdges *edges() const;
 
     // Measures on which side of the window the close button sits and publishes it to
     // WindowState when it differs from what is published.

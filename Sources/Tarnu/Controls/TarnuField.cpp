@@ -1,6 +1,6 @@
 #include "Tarnu/Controls/TarnuField.h"
 
-#include "Tarnu/Controls/FieldEditor.h"
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Direction.h"
@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -52,10 +53,15 @@ QSize FieldClearButton::sizeHint() const
     return {side, side};
 }
 
-void FieldClearButton::appear(bool shown)
+void FieldClearButton::appear(bool shown, bool animated)
 {
-    if (shown == appearing())
+    if (shown == appearing() && (animated || m_fade.value() == (shown ? 1 : 0)))
         return;
+    if (!animated) {
+        m_fade.jump(shown ? 1 : 0);
+        setVisible(shown);
+        return;
+    }
     if (shown)
         show();
     m_fade.animate(shown ? 1 : 0, Tokens::Motion::fast, Ease::Out);
@@ -78,17 +84,28 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::NoFocus);
 
-    m_editor = new FieldEditor(multiLine(), this);
-    m_editor->setFont(Fonts::face(u"Zain-Regular", m_size));
-    m_editor->setPlaceholderText(m_placeholder);
-    m_editor->setOnSubmit([this] {
-        if (m_onSubmit)
-            m_onSubmit();
-        Q_EMIT submitted();
-    });
-    m_editor->setOnResized([this] { recount(); });
+    const FieldEditorHooks hooks{[this] {
+                                     if (m_onSubmit)
+                                         m_onSubmit();
+                                     Q_EMIT submitted();
+                                 },
+                                 [this] { recount(); }};
+    const QFont font = Fonts::face(u"Zain-Regular", m_size);
+    if (multiLine()) {
+        m_multi = new FieldEditor(this);
+        m_multi->setHooks(hooks);
+        m_multi->setPlaceholderText(m_placeholder);
+        connect(m_multi, &QPlainTextEdit::textChanged, this, &TarnuField::editorTextChanged);
+        m_editor = m_multi;
+    } else {
+        m_line = new FieldLine(this);
+        m_line->setHooks(hooks);
+        m_line->setPlaceholderText(m_placeholder);
+        connect(m_line, &QLineEdit::textChanged, this, &TarnuField::editorTextChanged);
+        m_editor = m_line;
+    }
+    m_editor->setFont(font);
     m_editor->installEventFilter(this);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &TarnuField::editorTextChanged);
     setFocusProxy(m_editor);
 
     if (m_clearable) {
@@ -98,9 +115,14 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
             if (!m_clear->appearing())
                 return;
             // As an edit, so that undo brings the text back.
-            QTextCursor c(m_editor->document());
-            c.select(QTextCursor::Document);
-            c.removeSelectedText();
+            if (m_line) {
+                m_line->selectAll();
+                m_line->del();
+            } else {
+                QTextCursor c(m_multi->document());
+                c.select(QTextCursor::Document);
+                c.removeSelectedText();
+            }
         });
     }
 
@@ -136,30 +158,34 @@ TarnuField::~TarnuField()
     delete m_ring;
 }
 
-QPlainTextEdit *TarnuField::editor() const
+FocusRing *TarnuField::focusRing() const
 {
-    return m_editor;
+    return m_ring;
 }
 
 QString TarnuField::text() const
 {
-    return m_editor->toPlainText();
+    return m_line ? m_line->text() : m_multi->toPlainText();
 }
 
 void TarnuField::setText(const QString &text)
 {
-    if (text == m_editor->toPlainText())
+    if (text == this->text())
         return;
     m_settingText = true;
-    m_editor->setPlainText(text);
-    m_editor->moveCursor(QTextCursor::End);
+    if (m_line) {
+        m_line->setText(text);
+    } else {
+        m_multi->setPlainText(text);
+        m_multi->moveCursor(QTextCursor::End);
+    }
     m_settingText = false;
     editorTextChanged();
 }
 
 void TarnuField::editorTextChanged()
 {
-    const QString now = m_editor->toPlainText();
+    const QString now = text();
     if (now == m_lastText)
         return;
     m_lastText = now;
@@ -238,10 +264,11 @@ void TarnuField::refreshClear()
 {
     if (!m_clear)
         return;
-    const bool wanted = !m_editor->toPlainText().isEmpty();
+    const bool wanted = !text().isEmpty();
     if (wanted == m_clear->appearing())
         return;
-    m_clear->appear(wanted);
+    // A field that is not on screen yet starts in its final state.
+    m_clear->appear(wanted, isVisible());
     relayout();
 }
 
@@ -298,7 +325,18 @@ void TarnuField::applyColors()
     pal.setColor(QPalette::Highlight, c.selection());
     pal.setColor(QPalette::HighlightedText, c.block(&Palette::ink));
     m_editor->setPalette(pal);
-    m_editor->setCaretColor(c.block(&Palette::interactiveAccent));
+    const QColor tint = c.block(&Palette::interactiveAccent);
+    if (m_line)
+        m_line->caret()->setColor(tint);
+    else
+        m_multi->caret()->setColor(tint);
+}
+
+qreal TarnuField::lineHeight() const
+{
+    if (m_multi)
+        return m_multi->lineHeight();
+    return QFontMetricsF(m_editor->font()).height() + 2;
 }
 
 void TarnuField::recount()
@@ -306,7 +344,7 @@ void TarnuField::recount()
     if (!multiLine())
         return;
     const int most = std::max(m_lines, kMaxGrowLines);
-    const int shown = std::clamp(m_editor->visualLines(most), m_lines, most);
+    const int shown = std::clamp(m_multi->visualLines(most), m_lines, most);
     if (shown == m_shownLines)
         return;
     m_shownLines = shown;
@@ -315,8 +353,7 @@ void TarnuField::recount()
 
 int TarnuField::fieldHeight() const
 {
-    const qreal line = m_editor->lineHeight();
-    const qreal text = std::ceil(line * m_shownLines);
+    const qreal text = std::ceil(lineHeight() * m_shownLines);
     const qreal pad = multiLine() ? 2 * kMultiLinePadding : 0;
     return int(std::ceil(std::max(m_height, text + pad)));
 }
@@ -343,8 +380,10 @@ void TarnuField::relayout()
     const qreal vpad = multi ? kMultiLinePadding : 0;
     const qreal icon = Symbols::boxSide(0.8 * m_size);
     const qreal fieldH = std::max<qreal>(height(), h);
-    const qreal line = m_editor->lineHeight();
-    const qreal editorH = std::ceil(line * m_shownLines);
+    const qreal line = lineHeight();
+    // A single line takes the field's whole height (the line edit centres its text), so that a
+    // click anywhere across it lands in the text.
+    const qreal editorH = multi ? std::ceil(line * m_shownLines) : fieldH;
     const bool rtl = isRightToLeft();
     const qreal w = width();
 

@@ -13,11 +13,10 @@
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Motion/Tween.h"
 
-class QPlainTextEdit;
-
 namespace tarnu {
 
 class FieldEditor;
+class FieldLine;
 class FocusRing;
 
 // The clear button: an "xmark.circle.fill" that fades in and out.
@@ -26,8 +25,8 @@ class FieldClearButton final : public QAbstractButton {
 public:
     FieldClearButton(qreal pointSize, QWidget *parent = nullptr);
     qreal opacity() const { return m_fade.value(); }
-    // Fades in (shown), or out and then hides.
-    void appear(bool shown);
+    // Fades in (shown), or out and then hides; at once when not `animated`.
+    void appear(bool shown, bool animated = true);
     bool appearing() const { return m_fade.target() > 0; }
     // Runs once a fade-out has ended and the button is hidden.
     void setOnHidden(std::function<void()> f) { m_onHidden = std::move(f); }
@@ -75,9 +74,10 @@ public:
     // Lines of text the field is high now.
     int shownLines() const { return m_shownLines; }
 
-    QPlainTextEdit *editor() const;
+    // The widget that takes the keyboard: a line edit for one line, a plain-text edit for more.
+    QWidget *editor() const { return m_editor; }
     FieldClearButton *clearButton() const { return m_clear; }
-    FocusRing *focusRing() const { return m_ring; }
+    FocusRing *focusRing() const;
     // Where the symbol is drawn; empty without one.
     QRectF symbolRect() const { return m_symbolRect; }
 
@@ -109,6 +109,7 @@ private:
     void recount();
     void relayout();
     void applyColors();
+    qreal lineHeight() const;
     int fieldHeight() const;
 
     QString m_placeholder;
@@ -121,7 +122,9 @@ private:
     std::function<void()> m_onSubmit;
     bool m_ownFocus = false;
 
-    FieldEditor *m_editor;
+    QWidget *m_editor;
+    FieldLine *m_line = nullptr;
+    FieldEditor *m_multi = nullptr;
     FieldClearButton *m_clear = nullptr;
     QPointer<FocusRing> m_ring;
     QString m_lastText;
