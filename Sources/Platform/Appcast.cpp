@@ -180,7 +180,8 @@ QString versionFromFileName(const QUrl &url)
 
 bool sameLanguage(QStringView tag, QStringView language)
 {
-    const auto primary = [](QStringView t) { return t.left(t.indexOf(u'-') < 0 ? t.size() : t.indexOf(u'-')); };
+    const auto primary
+        = [](QStringView t) { return t.left(t.indexOf(u'-') < 0 ? t.size() : t.indexOf(u'-')); };
     QString normal = tag.toString().replace(u'_', u'-');
     return !language.isEmpty() && primary(normal).compare(primary(language), Qt::CaseInsensitive) == 0;
 }
@@ -192,8 +193,8 @@ struct Enclosure {
 };
 
 struct RawItem {
-    std::optional<QString> title, link, version, displayVersion, minimumSystem, maximumSystem, minimumAutoupdate,
-        channel, pubDate, rolloutInterval;
+    std::optional<QString> title, link, version, displayVersion, minimumSystem, maximumSystem,
+        minimumAutoupdate, channel, pubDate, rolloutInterval;
     bool critical = false;
     QString criticalBelow;
     bool hasEnclosure = false;
@@ -218,7 +219,8 @@ void keepFirst(std::optional<QString> &slot, QXmlStreamReader &reader)
 void readCritical(RawItem &item, QXmlStreamReader &reader)
 {
     item.critical = true;
-    item.criticalBelow = reader.attributes().value(kSparkle, QLatin1StringView("version")).trimmed().toString();
+    item.criticalBelow
+        = reader.attributes().value(kSparkle, QLatin1StringView("version")).trimmed().toString();
     reader.skipCurrentElement();
 }
 
@@ -234,8 +236,9 @@ void readEnclosure(RawItem &item, QXmlStreamReader &reader, const QUrl &feedUrl)
     const QUrl url = webUrl(attributes.value(QLatin1StringView("url")), feedUrl);
     if (url.isEmpty())
         return;
-    item.linux = Enclosure{url, attributes.value(kSparkle, QLatin1StringView("version")).trimmed().toString(),
-                           attributes.value(kSparkle, QLatin1StringView("shortVersionString")).trimmed().toString()};
+    item.linux
+        = Enclosure {url, attributes.value(kSparkle, QLatin1StringView("version")).trimmed().toString(),
+            attributes.value(kSparkle, QLatin1StringView("shortVersionString")).trimmed().toString()};
 }
 
 RawItem readItem(QXmlStreamReader &reader, const QUrl &feedUrl, QStringView language)
@@ -329,8 +332,8 @@ std::optional<AppcastItem> finish(const RawItem &raw, const QUrl &feedUrl)
 
     item.title = raw.title.value_or(QString());
     const QString &notes = !raw.notesMatching.isEmpty() ? raw.notesMatching
-                           : !raw.notesUnmarked.isEmpty() ? raw.notesUnmarked
-                                                          : raw.notesFirst;
+        : !raw.notesUnmarked.isEmpty()                  ? raw.notesUnmarked
+                                                        : raw.notesFirst;
     item.releaseNotesUrl = webUrl(notes, feedUrl);
     item.minimumSystemVersion = raw.minimumSystem.value_or(QString());
     item.maximumSystemVersion = raw.maximumSystem.value_or(QString());
@@ -368,8 +371,8 @@ std::optional<QList<AppcastItem>> parseAppcast(QByteArrayView xml, const QUrl &f
         if (reader.tokenType() == QXmlStreamReader::DTD)
             return std::nullopt;
     }
-    if (reader.hasError() || reader.tokenType() != QXmlStreamReader::StartElement || reader.name() != u"rss" ||
-        !reader.namespaceUri().isEmpty())
+    if (reader.hasError() || reader.tokenType() != QXmlStreamReader::StartElement || reader.name() != u"rss"
+        || !reader.namespaceUri().isEmpty())
         return std::nullopt;
 
     QList<AppcastItem> items;
@@ -401,17 +404,19 @@ namespace {
 
 bool criticalFor(const AppcastItem &item, const QString &installed)
 {
-    return item.critical && (item.criticalBelow.isEmpty() || compareVersions(installed, item.criticalBelow) < 0);
+    return item.critical
+        && (item.criticalBelow.isEmpty() || compareVersions(installed, item.criticalBelow) < 0);
 }
 
 // A phased release reaches rollout group g only g intervals after its publication.
 bool stillRollingOut(const AppcastItem &item, const AppcastContext &context)
 {
-    if (!item.phasedRolloutInterval || !item.pubDate.isValid() || !context.now.isValid() ||
-        criticalFor(item, context.installedVersion))
+    if (!item.phasedRolloutInterval || !item.pubDate.isValid() || !context.now.isValid()
+        || criticalFor(item, context.installedVersion))
         return false;
     const qint64 group = std::clamp(context.rolloutGroup, 0, 6);
-    const qint64 wait = std::min<qint64>(*item.phasedRolloutInterval, std::numeric_limits<qint64>::max() / 8) * group;
+    const qint64 wait
+        = std::min<qint64>(*item.phasedRolloutInterval, std::numeric_limits<qint64>::max() / 8) * group;
     return item.pubDate.secsTo(context.now) < wait;
 }
 
@@ -423,9 +428,11 @@ AppcastSelection selectUpdate(const QList<AppcastItem> &items, const AppcastCont
     for (const AppcastItem &item : items) {
         if (!item.channel.isEmpty())
             continue;
-        if (!item.minimumSystemVersion.isEmpty() && compareVersions(context.systemVersion, item.minimumSystemVersion) < 0)
+        if (!item.minimumSystemVersion.isEmpty()
+            && compareVersions(context.systemVersion, item.minimumSystemVersion) < 0)
             continue;
-        if (!item.maximumSystemVersion.isEmpty() && compareVersions(context.systemVersion, item.maximumSystemVersion) > 0)
+        if (!item.maximumSystemVersion.isEmpty()
+            && compareVersions(context.systemVersion, item.maximumSystemVersion) > 0)
             continue;
         if (context.background && stillRollingOut(item, context))
             continue;
@@ -436,8 +443,8 @@ AppcastSelection selectUpdate(const QList<AppcastItem> &items, const AppcastCont
     const auto newest = [&](bool allowMajor) -> const AppcastItem * {
         const AppcastItem *best = nullptr;
         for (const AppcastItem *item : usable) {
-            if (!allowMajor && !item->minimumAutoupdateVersion.isEmpty() &&
-                compareVersions(context.installedVersion, item->minimumAutoupdateVersion) < 0)
+            if (!allowMajor && !item->minimumAutoupdateVersion.isEmpty()
+                && compareVersions(context.installedVersion, item->minimumAutoupdateVersion) < 0)
                 continue;
             if (!best || compareVersions(best->version, item->version) < 0)
                 best = item;

@@ -58,11 +58,11 @@ std::optional<QList<AppcastItem>> parseAppcast(QByteArrayView xml, const QUrl &f
 
 // What the selection needs to know about this install and this check.
 struct AppcastContext {
-    QString installedVersion;   // our build number
-    QString systemVersion;      // the kernel version, e.g. "6.1.0-18-amd64"
-    bool background = false;    // an automatic check (phased rollouts apply only to these)
+    QString installedVersion; // our build number
+    QString systemVersion; // the kernel version, e.g. "6.1.0-18-amd64"
+    bool background = false; // an automatic check (phased rollouts apply only to these)
     QDateTime now;
-    int rolloutGroup = 0;       // 0..6, fixed per install
+    int rolloutGroup = 0; // 0..6, fixed per install
 };
 
 struct AppcastSelection {

@@ -173,9 +173,9 @@ void ConvexClient::onSocketOpen()
     m_identityVersion = 0;
     m_authSentOnSocket = false;
     m_authPending = false;
-    setState(ConnectionState::Open);
-    if (!isOpen())
-        return; // a state observer closed it again
+    // Open for send(), but observers hear of it only once the opening messages are out: nothing
+    // may reach the server before Connect.
+    m_state = ConnectionState::Open;
 
     sync::Connect connect{m_sessionId, m_connectionCount, m_lastCloseReason, std::nullopt,
                           QDateTime::currentMSecsSinceEpoch()};
@@ -195,6 +195,7 @@ void ConvexClient::onSocketOpen()
     }
     m_syncPending = true;
     m_inactivityTimer->start(m_options.inactivityTimeoutMs);
+    Q_EMIT connectionStateChanged();
 }
 
 void ConvexClient::onSocketClosed()

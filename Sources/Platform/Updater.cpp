@@ -38,7 +38,7 @@ struct Texts {
 
 // The updater speaks for itself, like any update framework: its few texts live here rather than
 // in the app's copy files.
-constexpr Texts kEnglish{
+constexpr Texts kEnglish {
     u"You\u2019re up to date",
     u"Tarnu {current} is the newest version available.",
     u"A new version of Tarnu is available",
@@ -52,7 +52,7 @@ constexpr Texts kEnglish{
     u"OK",
 };
 
-constexpr Texts kArabic{
+constexpr Texts kArabic {
     u"لديك أحدث إصدار",
     u"Tarnu {current} هو أحدث إصدار متاح.",
     u"يتوفر إصدار جديد من Tarnu",
@@ -79,7 +79,8 @@ QString versionPiece(const QString &version)
 
 } // namespace
 
-UpdatePrompt promptFor(const UpdateCheckResult &result, const QString &installedVersion, const QString &language)
+UpdatePrompt promptFor(
+    const UpdateCheckResult &result, const QString &installedVersion, const QString &language)
 {
     const bool arabic = language == u"ar";
     const Texts &t = arabic ? kArabic : kEnglish;
@@ -111,7 +112,8 @@ UpdatePrompt promptFor(const UpdateCheckResult &result, const QString &installed
     case UpdateCheckResult::Kind::invalidFeed:
         prompt.warning = true;
         prompt.title = fill(t.failedTitle);
-        prompt.text = fill(result.kind == UpdateCheckResult::Kind::unreachable ? t.unreachableText : t.invalidText);
+        prompt.text
+            = fill(result.kind == UpdateCheckResult::Kind::unreachable ? t.unreachableText : t.invalidText);
         prompt.dismissLabel = fill(t.ok);
         break;
     }
@@ -131,7 +133,8 @@ void showMessageBox(const UpdatePrompt &prompt, std::function<void(UpdatePrompt:
     // The message box's second label guesses its format, so the whole message goes into the
     // first one, escaped: a version from the feed is shown as it is, never as markup.
     box->setTextFormat(Qt::RichText);
-    box->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>").arg(prompt.title.toHtmlEscaped(), prompt.text.toHtmlEscaped()));
+    box->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
+                     .arg(prompt.title.toHtmlEscaped(), prompt.text.toHtmlEscaped()));
 
     QAbstractButton *download = nullptr;
     QAbstractButton *notes = nullptr;
@@ -166,7 +169,9 @@ bool isHttp(const QUrl &url)
 
 // ---- Updater --------------------------------------------------------------------------------------
 
-Updater::Updater(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+Updater::Updater(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
 {
     if (m_options.settingsPath.isEmpty())
         m_settings = std::make_unique<QSettings>(QStringLiteral("Tarnu"), QStringLiteral("Tarnu"));
@@ -239,7 +244,8 @@ void Updater::setAutomaticallyChecks(bool on)
 
 QDateTime Updater::lastCheck() const
 {
-    return QDateTime::fromString(m_settings->value(QLatin1StringView(kLastCheckKey)).toString(), Qt::ISODateWithMs);
+    return QDateTime::fromString(
+        m_settings->value(QLatin1StringView(kLastCheckKey)).toString(), Qt::ISODateWithMs);
 }
 
 QDateTime Updater::currentTime() const
@@ -422,11 +428,12 @@ void Updater::fetchFromNetwork(const QUrl &url, std::function<void(FeedResponse)
     QNetworkRequest request(url);
     // Every hop of a redirect must pass the same test as the configured address, and never step
     // down from https.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(int(std::chrono::milliseconds(kFetchTimeout).count()));
     request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Tarnu/%1 (Linux)").arg(QString::fromUtf8(build::kVersion)));
+        QStringLiteral("Tarnu/%1 (Linux)").arg(QString::fromUtf8(build::kVersion)));
     request.setRawHeader("Accept", "application/rss+xml, application/xml;q=0.9, text/xml;q=0.8, */*;q=0.1");
 
     QNetworkReply *reply = m_network->get(request);
@@ -469,7 +476,8 @@ void Updater::fetchFromNetwork(const QUrl &url, std::function<void(FeedResponse)
             response.status = FeedResponse::Status::unreachable;
         } else {
             body->append(reply->readAll());
-            response.status = body->size() > kMaxAppcastBytes ? FeedResponse::Status::tooLarge : FeedResponse::Status::ok;
+            response.status
+                = body->size() > kMaxAppcastBytes ? FeedResponse::Status::tooLarge : FeedResponse::Status::ok;
             response.body = std::move(*body);
             response.url = reply->url();
         }

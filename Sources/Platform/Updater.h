@@ -59,7 +59,8 @@ struct UpdatePrompt {
 
 // The message for an outcome. `installedVersion` is the version text of this install;
 // `language` is "ar" or "en" (anything else reads as English).
-UpdatePrompt promptFor(const UpdateCheckResult &result, const QString &installedVersion, const QString &language);
+UpdatePrompt promptFor(
+    const UpdateCheckResult &result, const QString &installedVersion, const QString &language);
 
 class Updater final : public QObject {
     Q_OBJECT
@@ -68,7 +69,8 @@ public:
     // Reads `url` and calls `done` once, later or at once.
     using Fetch = std::function<void(const QUrl &url, std::function<void(FeedResponse)> done)>;
     // Shows `prompt` and calls `done` once with the user's answer.
-    using Present = std::function<void(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)>;
+    using Present
+        = std::function<void(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)>;
     using OpenUrl = std::function<bool(const QUrl &url)>;
 
     // Everything the updater takes from outside, so that tests can stand in for each of them.
@@ -95,13 +97,13 @@ public:
         QString settingsPath;
         // The first automatic check waits this long after start, so that it never competes with
         // the launch.
-        std::chrono::seconds launchDelay{60};
+        std::chrono::seconds launchDelay {60};
         // This install's rollout group (0..6); drawn once and kept in the settings when unset.
         std::optional<int> rolloutGroup;
     };
 
-    static constexpr std::chrono::seconds kCheckInterval{24 * 60 * 60};
-    static constexpr std::chrono::seconds kFetchTimeout{30};
+    static constexpr std::chrono::seconds kCheckInterval {24 * 60 * 60};
+    static constexpr std::chrono::seconds kFetchTimeout {30};
 
     // Settings keys.
     static constexpr const char *kAutomaticKey = "tarnu.updates.automatic";

@@ -31,7 +31,8 @@ Updates *Updates::shared()
 }
 
 Updates::Updates(BundleReader bundle, Updater::Options options, QObject *parent)
-    : QObject(parent), m_bundle(std::move(bundle))
+    : QObject(parent)
+    , m_bundle(std::move(bundle))
 {
     const BundleInfo info = m_bundle();
     // The updater runs only when the build names a feed.
@@ -74,7 +75,7 @@ QString Updates::version() const
 QString Updates::versionText(const BundleInfo &bundle)
 {
     return QStringLiteral("%1 (%2)").arg(orDefault(bundle.shortVersion, QStringLiteral("1.0.0")),
-                                        orDefault(bundle.build, QStringLiteral("1")));
+        orDefault(bundle.build, QStringLiteral("1")));
 }
 
 } // namespace tarnu

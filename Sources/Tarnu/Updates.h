@@ -37,7 +37,7 @@ public:
     // `version`. The bundle-derived fields of `options` (feed, installed and display versions) are
     // filled from it; the rest stands in for the updater's clock, network, messages and settings.
     explicit Updates(BundleReader bundle = &BundleInfo::fromBuild, Updater::Options options = {},
-                     QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     // The updater this controller owns.
     Updater *controller() const { return m_controller; }

@@ -166,14 +166,19 @@ private Q_SLOTS:
         if (!motion.isEmpty())
             qputenv("TARNU_REDUCE_MOTION", motion);
         DesktopSettings settings(m_bus->connect("client"));
-        QTest::qWait(150);
-        QCOMPARE(settings.isDark(), dark);
-        QCOMPARE(settings.reduceMotion(), reduce);
+        // The portal answers asynchronously: wait for the value rather than for a fixed time,
+        // so a loaded machine does not fail the test.
+        QTRY_COMPARE(settings.isDark(), dark);
+        QTRY_COMPARE(settings.reduceMotion(), reduce);
         // A portal change does not move an overridden setting.
         QVERIFY(fake.announce(kAppearance, "color-scheme", dark ? 2u : 1u));
-        QTest::qWait(100);
         const bool overridden = scheme == "light" || scheme == "dark";
-        QCOMPARE(settings.isDark(), overridden ? dark : !dark);
+        if (overridden) {
+            QTest::qWait(100);
+            QCOMPARE(settings.isDark(), dark);
+        } else {
+            QTRY_COMPARE(settings.isDark(), !dark);
+        }
     }
 };
 

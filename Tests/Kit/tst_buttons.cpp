@@ -15,6 +15,8 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Theme.h"
 
+#include "KitFixture.h"
+
 using namespace tarnu;
 
 Q_DECLARE_METATYPE(TarnuButton::Kind)
@@ -41,6 +43,8 @@ class ButtonsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::isolateSettings();
+        test::setArabic(false);
         Fonts::registerFonts();
         Motion::shared()->useSteppedClock(true);
     }

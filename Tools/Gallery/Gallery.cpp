@@ -18,6 +18,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Shortcuts.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
@@ -153,6 +154,8 @@ Gallery::Gallery(QWidget *parent) : QWidget(parent)
 void Gallery::applySetting(bool dark, bool arabic, bool reduceMotion)
 {
     Theme::shared()->setDark(dark);
+    // What Appearance does for the application's windows when the language changes.
+    Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     Motion::setReduceMotion(reduceMotion);
 }
@@ -192,7 +195,7 @@ QWidget *Gallery::buildBar()
     auto *language = new TarnuButton(Kit::arabic() ? QStringLiteral("English") : QStringLiteral("العربية"),
                                      QStringLiteral("globe"), TarnuButton::Kind::soft, true);
     connect(language, &QAbstractButton::clicked, this, [this] {
-        QGuiApplication::setLayoutDirection(Kit::arabic() ? Qt::LeftToRight : Qt::RightToLeft);
+        applySetting(Theme::shared()->isDark(), !Kit::arabic(), Motion::reduceMotion());
         QTimer::singleShot(0, this, &Gallery::rebuild);
     });
     auto *motion = new TarnuButton(Motion::reduceMotion() ? t("Motion: reduced", u"الحركة: مخففة")

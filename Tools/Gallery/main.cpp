@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -63,6 +65,11 @@ int main(int argc, char **argv)
                                          QStringLiteral("px"), QStringLiteral("900"));
     parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption});
     parser.process(app);
+
+    // The gallery switches language and theme freely; it must not touch the user's own choices.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
 
     Fonts::registerFonts();
     const QString theme = parser.value(themeOption);

@@ -119,7 +119,8 @@ bool DataSet::apply(const QJsonObject &fixture, QString *error)
             QJsonObject document = row.toObject();
             if (!document.contains(QStringLiteral("_creationTime"))) {
                 const QJsonValue created = document.value(QStringLiteral("createdAt"));
-                document.insert(QStringLiteral("_creationTime"), created.isDouble() ? created.toDouble() : double(now));
+                document.insert(
+                    QStringLiteral("_creationTime"), created.isDouble() ? created.toDouble() : double(now));
             }
             table.append(document);
         }
@@ -130,10 +131,11 @@ bool DataSet::apply(const QJsonObject &fixture, QString *error)
     return true;
 }
 
-DataSet::Table DataSet::rows(const QString &name) const
+const DataSet::Table &DataSet::rows(const QString &name) const
 {
+    static const Table empty;
     const auto it = m_tables.find(name);
-    return it == m_tables.end() ? Table() : it->second;
+    return it == m_tables.end() ? empty : it->second;
 }
 
 QJsonObject *DataSet::find(const QString &table, const QString &id)

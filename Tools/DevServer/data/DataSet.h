@@ -23,7 +23,8 @@ public:
     QString demoSubject() const { return m_demoSubject; }
 
     Table &table(const QString &name) { return m_tables[name]; }
-    Table rows(const QString &name) const;
+    // The rows of a table (an empty table when there is none).
+    const Table &rows(const QString &name) const;
     QJsonObject *find(const QString &table, const QString &id);
     const QJsonObject *find(const QString &table, const QString &id) const;
     // Inserts a document, giving it "_id" (unless it has one) and "_creationTime"; returns the id.
