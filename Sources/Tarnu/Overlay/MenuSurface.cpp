@@ -1,5 +1,7 @@
 #include "Tarnu/Overlay/MenuSurface.h"
 
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayText.h"
@@ -41,21 +43,27 @@ double textWidth(const QFont &font, const QString &text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-double actionWidth(const MenuItem &item)
+} // namespace
+
+KeyHint *MenuSurface::hint(const QString &keys) const
+{
+    m_hint->setKeys(keys);
+    return m_hint;
+}
+
+double MenuSurface::actionWidth(const MenuItem &item) const
 {
     double w = kRowInset + textWidth(titleFont(), item.title) + kGap + kSpacerMin + kRowInset;
     if (!item.symbol.isEmpty())
         w += kSymbolBox + kGap;
     if (!item.shortcut.isEmpty())
-        w += kGap + OverlayText::keyHintSize(item.shortcut).width();
+        w += kGap + OverlayText::hintSize(*hint(item.shortcut)).width();
     if (item.checked)
         w += kGap + Symbols::boxSide(kCheckSize);
     return w;
 }
 
-} // namespace
-
-MenuSurface::Layout MenuSurface::layout(const MenuItems &items, double minWidth, bool arabic)
+MenuSurface::Layout MenuSurface::layout(const MenuItems &items, double minWidth, bool arabic) const
 {
     const OverlayText::Header header = OverlayText::header(arabic);
     QList<double> heights;
@@ -97,6 +105,8 @@ MenuSurface::MenuSurface(MenuController *controller, QWidget *window)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    m_hint = new KeyHint(QString(), false, this);
+    m_hint->hide();
 
     m_appear.setOnStep([this] { update(); });
     connect(controller, &MenuController::shownChanged, this, [this] {
@@ -204,7 +214,7 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
         p.fillRect(place(QRectF(6, 4, row.width() - 12, 1)), c.block(&Palette::line));
         return;
     case MenuItem::Kind::Header: {
-        const OverlayText::Header header = OverlayText::header(rtl);
+        const OverlayText::Header header = OverlayText::header(Kit::arabic());
         p.setFont(header.font);
         p.setPen(c.block(&Palette::inkFaint));
         const QRectF r = place(QRectF(kRowInset, kHeaderTop, row.width() - 2 * kRowInset, header.lineHeight));
@@ -240,10 +250,11 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
         trailing -= side + kGap;
     }
     if (!item.shortcut.isEmpty()) {
-        const QSizeF hint = OverlayText::keyHintSize(item.shortcut);
-        OverlayText::paintKeyHint(p, place(QRectF(trailing - hint.width(), (h - hint.height()) / 2, hint.width(), hint.height())),
-                                  item.shortcut, false);
-        trailing -= hint.width() + kGap;
+        const KeyHint &probe = *hint(item.shortcut);
+        const QSizeF size = OverlayText::hintSize(probe);
+        OverlayText::paintHint(p, place(QRectF(trailing - size.width(), (h - size.height()) / 2, size.width(), size.height())),
+                               probe);
+        trailing -= size.width() + kGap;
     }
     const double titleRoom = std::max(0.0, trailing - kSpacerMin - kGap - x);
     const QFont font = titleFont();

@@ -13,10 +13,13 @@
 #include <QWidget>
 
 #include <memory>
+
+class QPainter;
 #include <vector>
 
 namespace tarnu {
 
+class KeyHint;
 class MenuController;
 
 class MenuSurface final : public QWidget {
@@ -36,7 +39,7 @@ public:
     // The card is as wide as its widest row needs, never narrower than max(minWidth, 200); its
     // height is the sum of its rows plus the padding. `arabic`: headers are not upper-cased and
     // use the Arabic variant of their type.
-    static Layout layout(const MenuItems &items, double minWidth, bool arabic);
+    Layout layout(const MenuItems &items, double minWidth, bool arabic) const;
 
     MenuSurface(MenuController *controller, QWidget *window);
 
@@ -51,11 +54,15 @@ protected:
 
 private:
     void syncHighlights();
-    void paintRow(class QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const;
+    void paintRow(QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const;
+    double actionWidth(const MenuItem &item) const;
+    // Measures and paints the rows' shortcuts exactly as the kit's key hint does.
+    KeyHint *hint(const QString &keys) const;
 
     QPointer<MenuController> m_controller;
     Tween m_appear;
     std::vector<std::unique_ptr<Tween>> m_highlights;
+    KeyHint *m_hint = nullptr;
 };
 
 class MenuMouse final : public QWidget {
