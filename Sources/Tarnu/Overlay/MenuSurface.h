@@ -43,6 +43,11 @@ public:
 
     MenuSurface(MenuController *controller, QWidget *window);
 
+    // A still card that shows `items` on its own, fully in, for the gallery and reviews: no
+    // controller, no input. Sized to its panel (card plus margin).
+    static MenuSurface *specimen(const MenuItems &items, std::optional<int> highlighted, double minWidth,
+                                 QWidget *parent = nullptr);
+
     // A new menu: transparent, nothing highlighted.
     void reset();
     // Appear progress: 0 hidden, 1 shown.
@@ -56,6 +61,11 @@ private:
     void syncHighlights();
     void paintRow(QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const;
     double actionWidth(const MenuItem &item) const;
+    // What is drawn: the controller's menu, or the specimen's own.
+    const MenuItems &items() const;
+    std::optional<int> highlighted() const;
+    bool upward() const;
+    QRectF rowFrame(int row) const;
     // Measures and paints the rows' shortcuts exactly as the kit's key hint does.
     KeyHint *hint(const QString &keys) const;
 
@@ -63,6 +73,13 @@ private:
     Tween m_appear;
     std::vector<std::unique_ptr<Tween>> m_highlights;
     KeyHint *m_hint = nullptr;
+
+    struct Specimen {
+        MenuItems items;
+        std::optional<int> highlighted;
+        QList<QRectF> rows;
+    };
+    std::unique_ptr<Specimen> m_specimen;
 };
 
 class MenuMouse final : public QWidget {

@@ -34,6 +34,8 @@ public:
     QSize sizeFor(const QString &text, const QString &shortcut) const;
 
     void fadeIn();
+    // Fully in at once (the gallery's still tooltips).
+    void settle() { m_alpha.jump(1); update(); }
     double opacity() const { return m_alpha.value(); }
 
 protected:
