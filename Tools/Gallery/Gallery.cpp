@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "OverlayPage.h"
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
@@ -395,6 +396,7 @@ QWidget *Gallery::buildPage()
                                             column({plain, dark, row({tip})}, 10)));
     }
 
+    sections->addWidget(overlaySection());
     sections->addWidget(new PageSection(t("Symbols", u"الرموز"), nullptr, new SymbolGrid));
 
     auto *actions = row({new IconButton(QStringLiteral("gearshape"), t("Settings", u"الإعدادات"), QStringLiteral("⌘,"), 28)});
