@@ -1,233 +1,15 @@
-// The JSON value: payload nodes, construction, lookup and equality.
+// The JSON value: construction, reading, lookup, id and equality.
 #include "Tarnu/JSON.h"
 #include "Tarnu/JSON/Nodes.h"
 
 #include <QDebug>
-#include <QHashFunctions>
-#include <QVarLengthArray>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 
 namespace tarnu {
-
-// ---- Keys ----------------------------------------------------------------------------------
-
-bool json::isAscii(QStringView text) noexcept
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
-constexpr qsizetype kStackKey = 64;
-
-// Runs f on a UTF-16 view of an 8-bit key without allocating for short ASCII keys.
-template <typename F>
-auto withUtf16(const char *bytes, qsizetype length, bool latin1, F &&f)
-{
-    if (length <= kStackKey) {
-        char16_t buffer[kStackKey];
-        bool ascii = true;
-        for (qsizetype i = 0; i < length; ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            ascii = ascii && b < 0x80;
-            buffer[i] = b;
-        }
-        if (ascii)
-            return f(QStringView(buffer, length));
-    }
-    const QString text = latin1 ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
-    return f(QStringView(text));
-}
-
-size_t keyHash(QStringView key) noexcept { return qHash(key, QHashSeed::globalSeed()); }
-
-} // namespace
-
-// ---- Nodes ---------------------------------------------------------------------------------
-
-JSON::ArrayNode *JSON::ArrayNode::create(qsizetype capacity)
-{
-    void *memory = ::operator new(sizeof(ArrayNode) + size_t(capacity) * sizeof(JSON));
-    return new (memory) ArrayNode;
-}
-
-void JSON::ArrayNode::destroy(ArrayNode *node) noexcept
-{
-    JSON *items = node->items();
-    for (quint32 i = 0; i < node->size; ++i)
-        items[i].~JSON();
-    node->~ArrayNode();
-    ::operator delete(node);
-}
-
-JSON::ObjectNode *JSON::ObjectNode::create(qsizetype capacity)
-{
-    void *memory = ::operator new(sizeof(ObjectNode) + size_t(capacity) * sizeof(Member));
-    return new (memory) ObjectNode;
-}
-
-void JSON::ObjectNode::destroy(ObjectNode *node) noexcept
-{
-    Member *members = node->members();
-    for (quint32 i = 0; i < node->size; ++i)
-        members[i].~Member();
-    delete[] node->folded;
-    delete[] node->table;
-    node->~ObjectNode();
-    ::operator delete(node);
-}
-
-QStringView JSON::ObjectNode::matchKey(quint32 i) const noexcept
-{
-    return folded ? QStringView(folded[i]) : QStringView(members()[i].first);
-}
-
-void JSON::ObjectNode::allocateTable()
-{
-    quint32 capacity = 32;
-    while (capacity < size * 2)
-        capacity *= 2;
-    delete[] table;
-    table = new quint32[capacity]();
-    mask = capacity - 1;
-}
-
-void JSON::ObjectNode::buildTable()
-{
-    allocateTable();
-    for (quint32 i = 0; i < size; ++i) {
-        size_t slot = keyHash(matchKey(i)) & mask;
-        while (table[slot] != 0)
-            slot = (slot + 1) & mask;
-        table[slot] = i + 1;
-    }
-}
-
-const JSON *JSON::ObjectNode::lookup(QStringView key) const noexcept
-{
-    // A key is matched by its NFC form. All-ASCII text is its own NFC form, so the common case
-    // compares code units directly; a non-ASCII key is normalised once per lookup.
-    QString normalised;
-    if (!json::isAscii(key)) {
-        normalised = key.toString().normalized(QString::NormalizationForm_C);
-        key = normalised;
-    }
-    const Member *items = members();
-    if (table) {
-        size_t slot = keyHash(key) & mask;
-        while (const quint32 entry = table[slot]) {
-            if (matchKey(entry - 1) == key)
-                return &items[entry - 1].second;
-            slot = (slot + 1) & mask;
-        }
-        return nullptr;
-    }
-    for (quint32 i = 0; i < size; ++i) {
-        const QStringView candidate = matchKey(i);
-        if (candidate.size() == key.size() && candidate == key)
-            return &items[i].second;
-    }
-    return nullptr;
-}
-
-void JSON::ObjectNode::finish()
-{
-    Member *items = members();
-
-    bool ascii = true;
-    for (quint32 i = 0; i < size && ascii; ++i)
-        ascii = json::isAscii(items[i].first);
-    if (!ascii) {
-        folded = new QString[size];
-        for (quint32 i = 0; i < size; ++i) {
-            const QString &key = items[i].first;
-            folded[i] = json::isAscii(key) ? key : key.normalized(QString::NormalizationForm_C);
-        }
-    }
-
-    // Repeated keys: the first position keeps the last value. Small objects find repeats through a
-    // 64-bit signature of the keys seen so far and compare text only when a signature bit is taken
-    // twice; large ones through the hash table that later serves lookups.
-    QVarLengthArray<bool, 32> dropped;
-    bool anyDropped = false;
-    auto drop = [&](quint32 keep, quint32 repeat) {
-        if (dropped.isEmpty()) {
-            dropped.resize(size);
-            std::fill(dropped.begin(), dropped.end(), false);
-        }
-        items[keep].second = std::move(items[repeat].second);
-        dropped[repeat] = true;
-        anyDropped = true;
-    };
-    if (size > json::kIndexedSize) {
-        // Repeats are merged as the table fills, so a key repeated many times never grows a
-        // probe chain.
-        allocateTable();
-        for (quint32 i = 0; i < size; ++i) {
-            const QStringView key = matchKey(i);
-            size_t slot = keyHash(key) & mask;
-            bool repeat = false;
-            while (const quint32 entry = table[slot]) {
-                if (matchKey(entry - 1) == key) {
-                    drop(entry - 1, i);
-                    repeat = true;
-                    break;
-                }
-                slot = (slot + 1) & mask;
-            }
-            if (!repeat)
-                table[slot] = i + 1;
-        }
-    } else {
-        quint64 seen = 0;
-        for (quint32 i = 0; i < size; ++i) {
-            const QStringView key = matchKey(i);
-            const quint64 bit = quint64(1) << ((quint32(key.size()) * 7 + (key.isEmpty() ? 0 : key.front().unicode() * 3 + key.back().unicode())) & 63);
-            if (seen & bit) {
-                for (quint32 j = 0; j < i; ++j) {
-                    if ((dropped.isEmpty() || !dropped[j]) && matchKey(j) == key) {
-                        drop(j, i);
-                        break;
-                    }
-                }
-            }
-            seen |= bit;
-        }
-    }
-    if (!anyDropped)
-        return;
-
-    // Close the gaps left by repeats, then index what remains.
-    quint32 kept = 0;
-    for (quint32 i = 0; i < size; ++i) {
-        if (dropped[i])
-            continue;
-        if (kept != i) {
-            items[kept] = std::move(items[i]);
-            if (folded)
-                folded[kept] = std::move(folded[i]);
-        }
-        ++kept;
-    }
-    for (quint32 i = kept; i < size; ++i)
-        items[i].~Member();
-    size = kept;
-    if (size > json::kIndexedSize) {
-        buildTable();
-    } else {
-        delete[] table;
-        table = nullptr;
-    }
-}
 
 // ---- Construction --------------------------------------------------------------------------
 
@@ -303,7 +85,17 @@ JSON &JSON::operator=(JSON &&other) noexcept
     return *this;
 }
 
-JSON::~JSON() { release(); }
+namespace {
+
+// True when this was the last reference. A count of 1 means no other reference exists that
+// could be copied concurrently, so the sole owner skips the atomic read-modify-write: most nodes
+// of a decoded result die that way, together with their result.
+bool dropReference(std::atomic<qint32> &refs) noexcept
+{
+    return refs.load(std::memory_order_acquire) == 1 || refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+} // namespace
 
 void JSON::release() noexcept
 {
@@ -312,11 +104,11 @@ void JSON::release() noexcept
         m_string.~QString();
         break;
     case Kind::Array:
-        if (m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (dropReference(m_node->refs))
             ArrayNode::destroy(static_cast<ArrayNode *>(m_node));
         break;
     case Kind::Object:
-        if (m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (dropReference(m_node->refs))
             ObjectNode::destroy(static_cast<ObjectNode *>(m_node));
         break;
     default:
@@ -424,15 +216,21 @@ const JSON *JSON::find(QStringView key) const noexcept
 
 bool JSON::contains(QStringView key) const noexcept { return find(key) != nullptr; }
 
-bool JSON::contains(QLatin1StringView key) const noexcept
+const JSON *JSON::find(const char *bytes, qsizetype length, bool latin1) const
 {
-    return withUtf16(key.data(), key.size(), true, [this](QStringView k) { return find(k) != nullptr; });
+    if (m_kind != Kind::Object)
+        return nullptr;
+    const auto *node = static_cast<const ObjectNode *>(m_node);
+    const std::string_view key(bytes, size_t(length));
+    if (json::isAscii(key))
+        return node->lookupAscii(key);
+    const QString text = latin1 ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
+    return node->lookup(text);
 }
 
-bool JSON::contains(const char *utf8Key) const
-{
-    return withUtf16(utf8Key, qsizetype(std::strlen(utf8Key)), false, [this](QStringView k) { return find(k) != nullptr; });
-}
+bool JSON::contains(QLatin1StringView key) const { return find(key.data(), key.size(), true) != nullptr; }
+
+bool JSON::contains(const char *utf8Key) const { return find(utf8Key, qsizetype(std::strlen(utf8Key)), false) != nullptr; }
 
 JSON JSON::operator[](QStringView key) const
 {
@@ -442,12 +240,14 @@ JSON JSON::operator[](QStringView key) const
 
 JSON JSON::operator[](QLatin1StringView key) const
 {
-    return withUtf16(key.data(), key.size(), true, [this](QStringView k) { return (*this)[k]; });
+    const JSON *value = find(key.data(), key.size(), true);
+    return value ? *value : JSON();
 }
 
 JSON JSON::operator[](const char *utf8Key) const
 {
-    return withUtf16(utf8Key, qsizetype(std::strlen(utf8Key)), false, [this](QStringView k) { return (*this)[k]; });
+    const JSON *value = find(utf8Key, qsizetype(std::strlen(utf8Key)), false);
+    return value ? *value : JSON();
 }
 
 QString JSON::id() const

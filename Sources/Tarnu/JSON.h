@@ -32,6 +32,8 @@ namespace tarnu {
 // - Keys are unique. A repeated key (in parsed text or a builder) keeps the position of its first
 //   appearance and the value of its last, as JavaScript's JSON.parse does.
 // - Keys match by Unicode canonical equivalence, like string values: "é" finds "e\u0301".
+// - Lookup scans objects of up to 16 members (backend records are that small, and a scan of 16
+//   names costs about what hashing one does); larger objects carry a hash index, built once.
 // - An object of exactly one member "$integer" holding strict, padded base64 of 8 bytes is decoded
 //   as the number those bytes hold (signed 64-bit, little-endian), at every depth. This applies to
 //   decoding (`parse`, `fromQJsonValue`), not to the builders, which take members as given.
@@ -68,7 +70,11 @@ public:
     JSON(JSON &&other) noexcept;
     JSON &operator=(const JSON &other) noexcept;
     JSON &operator=(JSON &&other) noexcept;
-    ~JSON();
+    ~JSON()
+    {
+        if (m_kind == Kind::String || m_kind == Kind::Array || m_kind == Kind::Object)
+            release();
+    }
 
     // Builders, for composing arguments: JSON::object({{"kind", "poll"}, {"options", JSON::array(opts)}}).
     static JSON array(const QList<JSON> &elements = {});
@@ -77,7 +83,8 @@ public:
 
     // Parses one JSON text (UTF-8). Nullopt unless the whole input is exactly one JSON document:
     // syntax errors, invalid UTF-8, lone surrogate escapes, numbers out of double range, nesting
-    // deeper than 1024 levels and trailing garbage are all "not JSON".
+    // deeper than 1024 levels and trailing garbage are all "not JSON". Integer literals beyond
+    // 64 bits are numbers like any other (their nearest double). Each thread reuses one parser.
     static std::optional<JSON> parse(QByteArrayView utf8);
 
     // Bridges to Qt's JSON, for the development server and tests. Decoding applies the "$integer"
@@ -117,7 +124,7 @@ public:
     std::span<const Member> members() const noexcept;
     QStringList keys() const;
     bool contains(QStringView key) const noexcept;
-    bool contains(QLatin1StringView key) const noexcept;
+    bool contains(QLatin1StringView key) const;
     bool contains(const char *utf8Key) const;
 
     // Member lookup: the member's value when this is an object holding the key, else null.
@@ -148,6 +155,7 @@ private:
     explicit JSON(ArrayNode *node) noexcept;
     explicit JSON(ObjectNode *node) noexcept;
     const JSON *find(QStringView key) const noexcept;
+    const JSON *find(const char *bytes, qsizetype length, bool latin1) const;
     void release() noexcept;
     void copyFrom(const JSON &other) noexcept;
     void moveFrom(JSON &&other) noexcept;

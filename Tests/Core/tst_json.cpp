@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <numeric>
 #include <limits>
 
 #include "Tarnu/JSON.h"
@@ -87,6 +88,16 @@ private Q_SLOTS:
         QTest::newRow("repeated key") << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
         QTest::newRow("key repeated three times") << QByteArray(R"({"a":1,"a":2,"b":0,"a":3})") << QByteArray(R"({"a":3,"b":0})");
         QTest::newRow("canonically equal keys") << QByteArray("{\"\xc3\xa9\":1,\"e\xcc\x81\":2}") << QByteArray("{\"\xc3\xa9\":2}");
+        // Records of a list reuse the names and short texts they share, and only those.
+        QTest::newRow("similar member names in a list")
+            << QByteArray(R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])")
+            << QByteArray(R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])");
+        QTest::newRow("similar repeated texts")
+            << QByteArray(R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])")
+            << QByteArray(R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])");
+        QTest::newRow("Latin-1 look-alike of a UTF-8 name")
+            << QByteArray("[{\"\xc3\xa9\":1},{\"\xc3\x83\xc2\xa9\":2},{\"\xc3\xa9\":3}]")
+            << QByteArray("[{\"\xc3\xa9\":1},{\"\xc3\x83\xc2\xa9\":2},{\"\xc3\xa9\":3}]");
         // Whitespace and escapes in, compact text out.
         QTest::newRow("whitespace") << QByteArray(" \t\n{ \"a\" : [ 1 , true , null ] }\r\n ") << QByteArray(R"({"a":[1,true,null]})");
         QTest::newRow("escapes") << QByteArray("\"\\u00e9\\ud83d\\ude00\\/\\\"\"") << QByteArray("\"\xc3\xa9\xf0\x9f\x98\x80\\/\\\"\"");
@@ -131,6 +142,23 @@ private Q_SLOTS:
         QCOMPARE(value.members()[499].first, QStringLiteral("k499"));
         QCOMPARE(value.members()[8].first, QStringLiteral("k8"));
         QVERIFY(!value.contains("k500"));
+    }
+
+    void namesBeyondTheSharedTableStillDecode()
+    {
+        // More distinct member names than the run-long name table keeps.
+        QByteArray text = "[";
+        for (int i = 0; i < 6000; ++i)
+            text += "{\"name" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",\"x\":true},";
+        text += "{}]";
+        const JSON value = parsed(text);
+        QCOMPARE(value.size(), 6001);
+        for (int i = 0; i < 6000; ++i) {
+            const JSON record = value.at(i);
+            QCOMPARE(record.keys(), QStringList({QStringLiteral("name%1").arg(i), u"x"_s}));
+            QCOMPARE(record[QStringLiteral("name%1").arg(i)].toDouble(), double(i));
+        }
+        QCOMPARE(*JSON::parse(value.rawUtf8()), value);
     }
 
     void manyRepeatsOfOneKeyCollapse()
@@ -188,6 +216,13 @@ private Q_SLOTS:
         QVERIFY(value);
         QCOMPARE(value->rawUtf8(), text);
         QCOMPARE(JSON::fromQJsonValue(value->toQJsonValue()), *value);
+
+        // At the limit itself a document is either refused or kept whole, never cut short.
+        for (int depth = 1020; depth <= 1030; ++depth) {
+            const QByteArray deep = nested(depth, "[", "]");
+            if (const auto limit = JSON::parse(deep))
+                QCOMPARE(limit->rawUtf8(), deep);
+        }
     }
 
     void eightMegabyteStringParses()
@@ -217,6 +252,31 @@ private Q_SLOTS:
         const QList<JSON> results = QtConcurrent::blockingMapped(jobs, [&text](int) { return *JSON::parse(text); });
         for (const JSON &result : results)
             QCOMPARE(result, expected);
+    }
+
+    void oneValueIsSharedByManyThreads()
+    {
+        QByteArray text = "[";
+        for (int i = 0; i < 64; ++i)
+            text += "{\"id\":\"x" + QByteArray::number(i) + "\",\"m\":[{\"n\":1},{\"n\":2}]},";
+        text += "null]";
+        const JSON shared = parsed(text);
+        const QByteArray before = shared.rawUtf8();
+        QList<int> jobs(8);
+        std::iota(jobs.begin(), jobs.end(), 0);
+        const QList<double> sums = QtConcurrent::blockingMapped(jobs, [shared](int job) {
+            double sum = 0;
+            for (int i = 0; i < 20000; ++i) {
+                JSON card = shared.at((i + job) % 64);
+                const JSON members = card["m"];
+                card = JSON();
+                sum += members.at(1)["n"].toDouble();
+            }
+            return sum;
+        });
+        for (const double sum : sums)
+            QCOMPARE(sum, 40000.0);
+        QCOMPARE(shared.rawUtf8(), before);
     }
 
     // ---- raw -----------------------------------------------------------------------------

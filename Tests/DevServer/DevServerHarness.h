@@ -39,7 +39,8 @@ public:
     bool start(const QStringList &extra = {})
     {
         m_process.setProgram(QStringLiteral(TARNU_DEVSERVER));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} + extra);
+        m_process.setArguments(
+            QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} + extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(5000))
@@ -76,7 +77,7 @@ public:
     }
 
     HttpResult request(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                       const QList<QPair<QByteArray, QByteArray>> &headers = {})
+        const QList<QPair<QByteArray, QByteArray>> &headers = {})
     {
         QNetworkRequest request(QUrl(httpBase() + path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -106,7 +107,10 @@ public:
     }
     QJsonObject get(const QString &path) { return request("GET", path).json(); }
 
-    QString token(const QJsonObject &options = {}) { return post(QStringLiteral("/_test/token"), options).value(QStringLiteral("token")).toString(); }
+    QString token(const QJsonObject &options = {})
+    {
+        return post(QStringLiteral("/_test/token"), options).value(QStringLiteral("token")).toString();
+    }
 
 private:
     QProcess m_process;
@@ -119,9 +123,8 @@ class SyncSocket {
 public:
     SyncSocket()
     {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            m_frames.push_back(text);
-        });
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
+            [this](const QString &text) { m_frames.push_back(text); });
         QObject::connect(&m_socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray &bytes) {
             m_frames.push_back(QStringLiteral("<binary %1>").arg(bytes.size()));
         });
@@ -143,14 +146,16 @@ public:
     void connectSession(const QString &sessionId = {}, int connectionCount = 0)
     {
         m_sessionId = sessionId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : sessionId;
-        send({{QStringLiteral("type"), QStringLiteral("Connect")},
-              {QStringLiteral("sessionId"), m_sessionId},
-              {QStringLiteral("connectionCount"), connectionCount},
-              {QStringLiteral("lastCloseReason"), QStringLiteral("InitialConnect")},
-              {QStringLiteral("clientTs"), double(QDateTime::currentMSecsSinceEpoch())}});
+        send({{QStringLiteral("type"), QStringLiteral("Connect")}, {QStringLiteral("sessionId"), m_sessionId},
+            {QStringLiteral("connectionCount"), connectionCount},
+            {QStringLiteral("lastCloseReason"), QStringLiteral("InitialConnect")},
+            {QStringLiteral("clientTs"), double(QDateTime::currentMSecsSinceEpoch())}});
     }
 
-    void send(const QJsonObject &message) { sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+    void send(const QJsonObject &message)
+    {
+        sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
     void sendText(const QString &text) { m_socket.sendTextMessage(text); }
 
     // The next frame as an object; nullopt after `timeoutMs` or when the socket closed first.
@@ -210,27 +215,24 @@ public:
             QJsonObject object = add.toObject();
             object.insert(QStringLiteral("type"), QStringLiteral("Add"));
             if (!object.contains(QStringLiteral("args")))
-                object.insert(QStringLiteral("args"), QJsonArray{QJsonObject()});
+                object.insert(QStringLiteral("args"), QJsonArray {QJsonObject()});
             modifications.append(object);
         }
         send({{QStringLiteral("type"), QStringLiteral("ModifyQuerySet")},
-              {QStringLiteral("baseVersion"), double(base)},
-              {QStringLiteral("newVersion"), double(base + 1)},
-              {QStringLiteral("modifications"), modifications}});
+            {QStringLiteral("baseVersion"), double(base)}, {QStringLiteral("newVersion"), double(base + 1)},
+            {QStringLiteral("modifications"), modifications}});
     }
     void authenticate(const QString &token, quint32 base)
     {
         send({{QStringLiteral("type"), QStringLiteral("Authenticate")},
-              {QStringLiteral("tokenType"), QStringLiteral("User")},
-              {QStringLiteral("value"), token},
-              {QStringLiteral("baseVersion"), double(base)}});
+            {QStringLiteral("tokenType"), QStringLiteral("User")}, {QStringLiteral("value"), token},
+            {QStringLiteral("baseVersion"), double(base)}});
     }
     void mutate(quint32 requestId, const QString &path, const QJsonObject &args = {})
     {
         send({{QStringLiteral("type"), QStringLiteral("Mutation")},
-              {QStringLiteral("requestId"), double(requestId)},
-              {QStringLiteral("udfPath"), path},
-              {QStringLiteral("args"), QJsonArray{args}}});
+            {QStringLiteral("requestId"), double(requestId)}, {QStringLiteral("udfPath"), path},
+            {QStringLiteral("args"), QJsonArray {args}}});
     }
 
 private:
@@ -249,8 +251,9 @@ public:
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         if (!m_socket.waitForConnected(5000))
             return false;
-        m_socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        m_socket.write("GET " + path
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         QElapsedTimer timer;
         timer.start();
         while (!m_buffer.contains("\r\n\r\n") && timer.elapsed() < 5000) {
@@ -330,7 +333,7 @@ private:
         }
         if (m_buffer.size() < offset + length)
             return std::nullopt;
-        QPair<int, QByteArray> frame{opcode, m_buffer.mid(offset, length)};
+        QPair<int, QByteArray> frame {opcode, m_buffer.mid(offset, length)};
         m_buffer.remove(0, offset + length);
         return frame;
     }

@@ -41,7 +41,10 @@ QList<FeedItem> parseFeed(const QByteArray &xml, QString *error)
             } else if (item && ns == kSparkle && name == QLatin1String("shortVersionString")) {
                 item->shortVersion = reader.readElementText().trimmed();
             } else if (item && ns == kSparkle && name == QLatin1String("releaseNotesLink")) {
-                const QString lang = reader.attributes().value(QStringLiteral("http://www.w3.org/XML/1998/namespace"), QStringLiteral("lang")).toString();
+                const QString lang = reader.attributes()
+                                         .value(QStringLiteral("http://www.w3.org/XML/1998/namespace"),
+                                             QStringLiteral("lang"))
+                                         .toString();
                 item->notes.insert(lang, reader.readElementText().trimmed());
             } else if (item && ns.isEmpty() && name == QLatin1String("link")) {
                 item->link = reader.readElementText().trimmed();
@@ -88,9 +91,11 @@ void DevServerFeedTest::defaultFeedOffersTheNextVersion()
 void DevServerFeedTest::feedVersionComesFromTheCommandLine()
 {
     DevServerProcess server;
-    QVERIFY(server.start({QStringLiteral("--feed-version"), QStringLiteral("2.5.0"), QStringLiteral("--feed-build"), QStringLiteral("250")}));
+    QVERIFY(server.start({QStringLiteral("--feed-version"), QStringLiteral("2.5.0"),
+        QStringLiteral("--feed-build"), QStringLiteral("250")}));
     QString error;
-    const QList<FeedItem> items = parseFeed(server.request("GET", QStringLiteral("/appcast.xml")).body, &error);
+    const QList<FeedItem> items
+        = parseFeed(server.request("GET", QStringLiteral("/appcast.xml")).body, &error);
     QVERIFY(error.isEmpty());
     const FeedItem newest = items.value(0);
     QCOMPARE(newest.version, QStringLiteral("250"));
@@ -98,7 +103,8 @@ void DevServerFeedTest::feedVersionComesFromTheCommandLine()
     QCOMPARE(newest.enclosureOs, QStringLiteral("linux"));
 
     // Every link of the item is served on loopback: notes in both languages, the page, the archive.
-    for (const QString &url : {newest.notes.value(QString()), newest.notes.value(QStringLiteral("ar")), newest.link, newest.enclosureUrl}) {
+    for (const QString &url : {newest.notes.value(QString()), newest.notes.value(QStringLiteral("ar")),
+             newest.link, newest.enclosureUrl}) {
         const QUrl parsed(url);
         QCOMPARE(parsed.host(), QStringLiteral("127.0.0.1"));
         QCOMPARE(parsed.port(), int(server.port()));
@@ -107,7 +113,8 @@ void DevServerFeedTest::feedVersionComesFromTheCommandLine()
         if (url == newest.enclosureUrl)
             QCOMPARE(page.body.size(), newest.enclosureLength);
     }
-    QVERIFY(server.request("GET", QUrl(newest.notes.value(QStringLiteral("ar"))).path()).body.contains("dir=\"rtl\""));
+    QVERIFY(server.request("GET", QUrl(newest.notes.value(QStringLiteral("ar"))).path())
+                .body.contains("dir=\"rtl\""));
 }
 
 QTEST_GUILESS_MAIN(DevServerFeedTest)

@@ -56,9 +56,10 @@ private Q_SLOTS:
     void subscribedOverviewFollowsWrites();
 
 private:
-    QJsonValue query(const QString &path, const QJsonObject &args = {}, const QJsonValue &subject = QJsonValue::Undefined)
+    QJsonValue query(
+        const QString &path, const QJsonObject &args = {}, const QJsonValue &subject = QJsonValue::Undefined)
     {
-        QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("args"), args}};
+        QJsonObject body {{QStringLiteral("path"), path}, {QStringLiteral("args"), args}};
         if (!subject.isUndefined())
             body.insert(QStringLiteral("subject"), subject);
         const QJsonObject answer = m_server.post(QStringLiteral("/_test/query"), body);
@@ -67,9 +68,10 @@ private:
         return answer.value(QStringLiteral("value"));
     }
     // The result on success; on failure the error message as {"error": text}.
-    QJsonObject mutate(const QString &path, const QJsonObject &args = {}, const QJsonValue &subject = QJsonValue::Undefined)
+    QJsonObject mutate(
+        const QString &path, const QJsonObject &args = {}, const QJsonValue &subject = QJsonValue::Undefined)
     {
-        QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("args"), args}};
+        QJsonObject body {{QStringLiteral("path"), path}, {QStringLiteral("args"), args}};
         if (!subject.isUndefined())
             body.insert(QStringLiteral("subject"), subject);
         const QJsonObject answer = m_server.post(QStringLiteral("/_test/mutate"), body);
@@ -89,11 +91,16 @@ void DevServerHubTest::overviewCardsCarryTheUsersFlags_data()
     QTest::addColumn<bool>("unread");
     QTest::addColumn<bool>("muted");
     QTest::addColumn<QString>("role");
-    QTest::newRow("pinned and unread host") << QStringLiteral("sp_roadmap") << true << false << true << false << QStringLiteral("host");
-    QTest::newRow("pinned and read") << QStringLiteral("sp_launch") << true << false << false << false << QStringLiteral("editor");
-    QTest::newRow("muted and unread") << QStringLiteral("sp_support") << false << false << true << true << QStringLiteral("commenter");
-    QTest::newRow("archived") << QStringLiteral("sp_offsite") << false << true << false << false << QStringLiteral("editor");
-    QTest::newRow("plain") << QStringLiteral("sp_performance") << false << false << false << false << QStringLiteral("host");
+    QTest::newRow("pinned and unread host")
+        << QStringLiteral("sp_roadmap") << true << false << true << false << QStringLiteral("host");
+    QTest::newRow("pinned and read") << QStringLiteral("sp_launch") << true << false << false << false
+                                     << QStringLiteral("editor");
+    QTest::newRow("muted and unread")
+        << QStringLiteral("sp_support") << false << false << true << true << QStringLiteral("commenter");
+    QTest::newRow("archived") << QStringLiteral("sp_offsite") << false << true << false << false
+                              << QStringLiteral("editor");
+    QTest::newRow("plain") << QStringLiteral("sp_performance") << false << false << false << false
+                           << QStringLiteral("host");
 }
 
 void DevServerHubTest::overviewCardsCarryTheUsersFlags()
@@ -122,17 +129,24 @@ void DevServerHubTest::overviewCardsCarryTheUsersFlags()
 
 void DevServerHubTest::demoDataIsBilingualAndVaried()
 {
-    const QJsonArray cards = query(QStringLiteral("hub:overview")).toObject().value(QStringLiteral("cards")).toArray();
+    const QJsonArray cards
+        = query(QStringLiteral("hub:overview")).toObject().value(QStringLiteral("cards")).toArray();
     QCOMPARE(cards.size(), 11);
     const QStringList ids = idsOf(cards);
     QVERIFY2(!ids.contains(QStringLiteral("sp_website")), "the space in the trash is not listed");
-    QVERIFY2(!ids.contains(QStringLiteral("sp_partners")), "a space the user is only invited to is not listed");
+    QVERIFY2(
+        !ids.contains(QStringLiteral("sp_partners")), "a space the user is only invited to is not listed");
     int arabic = 0;
     for (const QJsonValue &card : cards)
         arabic += hasArabic(card.toObject().value(QStringLiteral("topic")).toString()) ? 1 : 0;
     QVERIFY(arabic >= 3 && arabic <= cards.size() - 3);
-    QVERIFY(cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_budget")).value(QStringLiteral("isLocked")).toBool());
-    QVERIFY(cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_reading")).value(QStringLiteral("ideaStatuses")).toArray().isEmpty());
+    QVERIFY(cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_budget"))
+                .value(QStringLiteral("isLocked"))
+                .toBool());
+    QVERIFY(cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_reading"))
+                .value(QStringLiteral("ideaStatuses"))
+                .toArray()
+                .isEmpty());
 
     const QJsonArray decisions = query(QStringLiteral("hub:recentDecisions")).toArray();
     QVERIFY(decisions.size() >= 5);
@@ -141,7 +155,8 @@ void DevServerHubTest::demoDataIsBilingualAndVaried()
         const QJsonObject decision = value.toObject();
         QVERIFY(decision.value(QStringLiteral("decidedAt")).toDouble() <= previous);
         previous = decision.value(QStringLiteral("decidedAt")).toDouble();
-        for (const QString &member : {QStringLiteral("text"), QStringLiteral("spaceTopic"), QStringLiteral("spaceId"), QStringLiteral("ideaId")})
+        for (const QString &member : {QStringLiteral("text"), QStringLiteral("spaceTopic"),
+                 QStringLiteral("spaceId"), QStringLiteral("ideaId")})
             QVERIFY2(decision.value(member).isString(), qPrintable(member));
         QVERIFY(decision.value(QStringLiteral("spaceId")).toString() != QLatin1String("sp_website"));
     }
@@ -160,71 +175,96 @@ void DevServerHubTest::notificationsAreTheUsersOwnNewestFirst()
         QVERIFY(notification.value(QStringLiteral("read")).isBool());
         QVERIFY(notification.value(QStringLiteral("path")).toString().startsWith(QLatin1Char('/')));
     }
-    for (const QString &kind : {QStringLiteral("mention"), QStringLiteral("reply"), QStringLiteral("assigned"),
-                               QStringLiteral("due_soon"), QStringLiteral("access_request"), QString()})
+    for (const QString &kind :
+        {QStringLiteral("mention"), QStringLiteral("reply"), QStringLiteral("assigned"),
+            QStringLiteral("due_soon"), QStringLiteral("access_request"), QString()})
         QVERIFY2(kinds.contains(kind), qPrintable(kind));
     QVERIFY(!idsOf(inbox).contains(QStringLiteral("nt_other_user")));
     const QJsonObject due = inbox.at(idsOf(inbox).indexOf(QStringLiteral("nt_due"))).toObject();
     QVERIFY(due.value(QStringLiteral("params")).toObject().value(QStringLiteral("dueAt")).toDouble()
-            > double(QDateTime::currentMSecsSinceEpoch()));
+        > double(QDateTime::currentMSecsSinceEpoch()));
 }
 
 void DevServerHubTest::pinArchiveAndOpenChangeOnlyTheirFlag()
 {
     const QJsonObject before = cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_design"));
-    QVERIFY(mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), true}})
+    QVERIFY(mutate(QStringLiteral("hub:setPinned"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), true}})
                 .contains(QStringLiteral("value")));
     QJsonObject card = cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_design"));
     QVERIFY(card.value(QStringLiteral("pinnedAt")).isDouble());
     QCOMPARE(card.value(QStringLiteral("hasUnread")), before.value(QStringLiteral("hasUnread")));
 
-    mutate(QStringLiteral("hub:setArchived"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("archived"), true}});
+    mutate(QStringLiteral("hub:setArchived"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("archived"), true}});
     mutate(QStringLiteral("hub:markOpened"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}});
     card = cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_design"));
     QVERIFY(card.value(QStringLiteral("archivedAt")).isDouble());
     QCOMPARE(card.value(QStringLiteral("hasUnread")), QJsonValue(false));
 
-    mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), false}});
-    mutate(QStringLiteral("hub:setArchived"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("archived"), false}});
+    mutate(QStringLiteral("hub:setPinned"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), false}});
+    mutate(QStringLiteral("hub:setArchived"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("archived"), false}});
     card = cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_design"));
     QVERIFY(card.value(QStringLiteral("pinnedAt")).isNull());
     QVERIFY(card.value(QStringLiteral("archivedAt")).isNull());
 
     // Flags are the user's own: another member of the space sees none of this.
-    QVERIFY(cardOf(query(QStringLiteral("hub:overview"), {}, QStringLiteral("user_daniel")), QStringLiteral("sp_roadmap"))
-                .value(QStringLiteral("pinnedAt")).isNull());
+    QVERIFY(cardOf(query(QStringLiteral("hub:overview"), {}, QStringLiteral("user_daniel")),
+        QStringLiteral("sp_roadmap"))
+                .value(QStringLiteral("pinnedAt"))
+                .isNull());
     // A space the user does not belong to cannot be pinned; one string argument must be a string.
-    QVERIFY(mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("spaceId"), QStringLiteral("sp_partners")}, {QStringLiteral("pinned"), true}})
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("not a member")));
-    QVERIFY(mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), QStringLiteral("yes")}})
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("ArgumentValidationError")));
+    QVERIFY(mutate(QStringLiteral("hub:setPinned"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_partners")}, {QStringLiteral("pinned"), true}})
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("not a member")));
+    QVERIFY(mutate(QStringLiteral("hub:setPinned"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_design")},
+            {QStringLiteral("pinned"), QStringLiteral("yes")}})
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("ArgumentValidationError")));
 }
 
 void DevServerHubTest::onlyTheHostMovesASpaceToTheTrashAndBack()
 {
-    const QJsonObject spaceArg{{QStringLiteral("spaceId"), QStringLiteral("sp_roadmap")}};
-    QVERIFY(mutate(QStringLiteral("spaces:remove"), spaceArg, QStringLiteral("user_omar")).value(QStringLiteral("error")).toString()
+    const QJsonObject spaceArg {{QStringLiteral("spaceId"), QStringLiteral("sp_roadmap")}};
+    QVERIFY(mutate(QStringLiteral("spaces:remove"), spaceArg, QStringLiteral("user_omar"))
+                .value(QStringLiteral("error"))
+                .toString()
                 .contains(QStringLiteral("Only the host")));
     QVERIFY(mutate(QStringLiteral("spaces:remove"), spaceArg).contains(QStringLiteral("value")));
     QVERIFY(cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_roadmap")).isEmpty());
-    QVERIFY(cardOf(query(QStringLiteral("hub:overview"), {}, QStringLiteral("user_omar")), QStringLiteral("sp_roadmap")).isEmpty());
-    QVERIFY(!idsOf(query(QStringLiteral("hub:recentDecisions")).toArray(), QStringLiteral("spaceId")).contains(QStringLiteral("sp_roadmap")));
+    QVERIFY(cardOf(
+        query(QStringLiteral("hub:overview"), {}, QStringLiteral("user_omar")), QStringLiteral("sp_roadmap"))
+                .isEmpty());
+    QVERIFY(!idsOf(query(QStringLiteral("hub:recentDecisions")).toArray(), QStringLiteral("spaceId"))
+                 .contains(QStringLiteral("sp_roadmap")));
 
-    QVERIFY(mutate(QStringLiteral("spaces:restoreSpaceFromTrash"), spaceArg).contains(QStringLiteral("value")));
+    QVERIFY(
+        mutate(QStringLiteral("spaces:restoreSpaceFromTrash"), spaceArg).contains(QStringLiteral("value")));
     QVERIFY(!cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_roadmap")).isEmpty());
 
     // The space that the demo starts with in the trash comes back too.
-    mutate(QStringLiteral("spaces:restoreSpaceFromTrash"), {{QStringLiteral("spaceId"), QStringLiteral("sp_website")}});
+    mutate(QStringLiteral("spaces:restoreSpaceFromTrash"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_website")}});
     QVERIFY(!cardOf(query(QStringLiteral("hub:overview")), QStringLiteral("sp_website")).isEmpty());
-    QVERIFY(mutate(QStringLiteral("spaces:remove"), {{QStringLiteral("spaceId"), QStringLiteral("sp_nowhere")}})
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("Space not found")));
+    QVERIFY(
+        mutate(QStringLiteral("spaces:remove"), {{QStringLiteral("spaceId"), QStringLiteral("sp_nowhere")}})
+            .value(QStringLiteral("error"))
+            .toString()
+            .contains(QStringLiteral("Space not found")));
 }
 
 void DevServerHubTest::createSpaceAcceptsKnownTemplates()
 {
-    const QJsonObject created = mutate(QStringLiteral("hub:createSpace"), {{QStringLiteral("templateId"), QStringLiteral("blank")},
-                                                                           {QStringLiteral("locale"), QStringLiteral("en")},
-                                                                           {QStringLiteral("topic"), QStringLiteral("  Summer plans ")}});
+    const QJsonObject created = mutate(QStringLiteral("hub:createSpace"),
+        {{QStringLiteral("templateId"), QStringLiteral("blank")},
+            {QStringLiteral("locale"), QStringLiteral("en")},
+            {QStringLiteral("topic"), QStringLiteral("  Summer plans ")}});
     const QString id = created.value(QStringLiteral("value")).toString();
     QVERIFY2(!id.isEmpty(), qPrintable(created.value(QStringLiteral("error")).toString()));
     const QJsonObject card = cardOf(query(QStringLiteral("hub:overview")), id);
@@ -233,21 +273,32 @@ void DevServerHubTest::createSpaceAcceptsKnownTemplates()
     QCOMPARE(card.value(QStringLiteral("hasUnread")), QJsonValue(false));
     QVERIFY(card.value(QStringLiteral("pinnedAt")).isNull());
 
-    const QString arabic = mutate(QStringLiteral("hub:createSpace"), {{QStringLiteral("templateId"), QStringLiteral("blank")},
-                                                                      {QStringLiteral("locale"), QStringLiteral("ar")}})
-                               .value(QStringLiteral("value")).toString();
-    QVERIFY(hasArabic(cardOf(query(QStringLiteral("hub:overview")), arabic).value(QStringLiteral("topic")).toString()));
+    const QString arabic = mutate(QStringLiteral("hub:createSpace"),
+        {{QStringLiteral("templateId"), QStringLiteral("blank")},
+            {QStringLiteral("locale"), QStringLiteral("ar")}})
+                               .value(QStringLiteral("value"))
+                               .toString();
+    QVERIFY(hasArabic(
+        cardOf(query(QStringLiteral("hub:overview")), arabic).value(QStringLiteral("topic")).toString()));
 
-    QVERIFY(mutate(QStringLiteral("hub:createSpace"), {{QStringLiteral("templateId"), QStringLiteral("no-such-template")},
-                                                       {QStringLiteral("locale"), QStringLiteral("en")}})
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("Unknown template")));
-    QVERIFY(mutate(QStringLiteral("hub:createSpace"), {{QStringLiteral("templateId"), QStringLiteral("blank")},
-                                                       {QStringLiteral("locale"), QStringLiteral("en")},
-                                                       {QStringLiteral("topic"), QString(121, QLatin1Char('x'))}})
+    QVERIFY(mutate(QStringLiteral("hub:createSpace"),
+        {{QStringLiteral("templateId"), QStringLiteral("no-such-template")},
+            {QStringLiteral("locale"), QStringLiteral("en")}})
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("Unknown template")));
+    QVERIFY(mutate(QStringLiteral("hub:createSpace"),
+        {{QStringLiteral("templateId"), QStringLiteral("blank")},
+            {QStringLiteral("locale"), QStringLiteral("en")},
+            {QStringLiteral("topic"), QString(121, QLatin1Char('x'))}})
                 .contains(QStringLiteral("error")));
-    QVERIFY(mutate(QStringLiteral("hub:createSpace"), {{QStringLiteral("templateId"), QStringLiteral("blank")}, {QStringLiteral("locale"), QStringLiteral("en")}},
-                   QJsonValue::Null)
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("Not signed in")));
+    QVERIFY(mutate(QStringLiteral("hub:createSpace"),
+        {{QStringLiteral("templateId"), QStringLiteral("blank")},
+            {QStringLiteral("locale"), QStringLiteral("en")}},
+        QJsonValue::Null)
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("Not signed in")));
 }
 
 void DevServerHubTest::createSpaceAcceptsTheCopyTemplates()
@@ -259,48 +310,66 @@ void DevServerHubTest::createSpaceAcceptsTheCopyTemplates()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(content).toJson());
     };
-    write(QStringLiteral("en.json"), {{QStringLiteral("templates"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("retro")},
-                                                                                         {QStringLiteral("name"), QStringLiteral("Retrospective")}}}}});
-    write(QStringLiteral("ar.json"), {{QStringLiteral("templates"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("retro")},
-                                                                                         {QStringLiteral("name"), QStringLiteral("مراجعة")}}}}});
+    write(QStringLiteral("en.json"),
+        {{QStringLiteral("templates"),
+            QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("retro")},
+                {QStringLiteral("name"), QStringLiteral("Retrospective")}}}}});
+    write(QStringLiteral("ar.json"),
+        {{QStringLiteral("templates"),
+            QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("retro")},
+                {QStringLiteral("name"), QStringLiteral("مراجعة")}}}}});
     DevServerProcess server;
     QVERIFY(server.start({QStringLiteral("--copy-dir"), copy.path()}));
     QCOMPARE(server.get(QStringLiteral("/_test/state")).value(QStringLiteral("templates")).toArray(),
-             (QJsonArray{QStringLiteral("blank"), QStringLiteral("retro")}));
-    const QJsonObject answer = server.post(QStringLiteral("/_test/mutate"), {{QStringLiteral("path"), QStringLiteral("hub:createSpace")},
-                                                                             {QStringLiteral("args"), QJsonObject{{QStringLiteral("templateId"), QStringLiteral("retro")},
-                                                                                                                  {QStringLiteral("locale"), QStringLiteral("ar")}}}});
+        (QJsonArray {QStringLiteral("blank"), QStringLiteral("retro")}));
+    const QJsonObject answer = server.post(QStringLiteral("/_test/mutate"),
+        {{QStringLiteral("path"), QStringLiteral("hub:createSpace")},
+            {QStringLiteral("args"),
+                QJsonObject {{QStringLiteral("templateId"), QStringLiteral("retro")},
+                    {QStringLiteral("locale"), QStringLiteral("ar")}}}});
     const QString id = answer.value(QStringLiteral("value")).toString();
     QVERIFY(!id.isEmpty());
-    const QJsonValue overview = server.post(QStringLiteral("/_test/query"), {{QStringLiteral("path"), QStringLiteral("hub:overview")}}).value(QStringLiteral("value"));
+    const QJsonValue overview = server
+                                    .post(QStringLiteral("/_test/query"),
+                                        {{QStringLiteral("path"), QStringLiteral("hub:overview")}})
+                                    .value(QStringLiteral("value"));
     QCOMPARE(cardOf(overview, id).value(QStringLiteral("topic")).toString(), QStringLiteral("مراجعة"));
 }
 
 void DevServerHubTest::invitationsCanBeAcceptedOrDeclined()
 {
     const QJsonArray invitations = query(QStringLiteral("collaboration:listMyInvitations")).toArray();
-    QCOMPARE(idsOf(invitations, QStringLiteral("spaceId")), (QStringList{QStringLiteral("sp_partners"), QStringLiteral("sp_sustain")}));
+    QCOMPARE(idsOf(invitations, QStringLiteral("spaceId")),
+        (QStringList {QStringLiteral("sp_partners"), QStringLiteral("sp_sustain")}));
     const QJsonObject first = invitations.at(0).toObject();
-    QCOMPARE(first.value(QStringLiteral("inviter")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Omar Nasser"));
+    QCOMPARE(first.value(QStringLiteral("inviter")).toObject().value(QStringLiteral("name")).toString(),
+        QStringLiteral("Omar Nasser"));
     QCOMPARE(first.value(QStringLiteral("spaceTopic")).toString(), QStringLiteral("Partnerships 2026"));
     const QString partners = first.value(QStringLiteral("memberId")).toString();
     const QString sustain = invitations.at(1).toObject().value(QStringLiteral("memberId")).toString();
 
-    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"), {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}})
+    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"),
+        {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}})
                 .contains(QStringLiteral("value")));
-    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"), {{QStringLiteral("memberId"), sustain}, {QStringLiteral("accept"), false}})
+    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"),
+        {{QStringLiteral("memberId"), sustain}, {QStringLiteral("accept"), false}})
                 .contains(QStringLiteral("value")));
     QVERIFY(query(QStringLiteral("collaboration:listMyInvitations")).toArray().isEmpty());
     const QJsonValue overview = query(QStringLiteral("hub:overview"));
-    QCOMPARE(cardOf(overview, QStringLiteral("sp_partners")).value(QStringLiteral("hasUnread")), QJsonValue(true));
+    QCOMPARE(
+        cardOf(overview, QStringLiteral("sp_partners")).value(QStringLiteral("hasUnread")), QJsonValue(true));
     QVERIFY(cardOf(overview, QStringLiteral("sp_sustain")).isEmpty());
 
     // An answered invitation, or someone else's, cannot be answered.
-    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"), {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}})
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("Invitation not found")));
+    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"),
+        {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}})
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("Invitation not found")));
     m_server.post(QStringLiteral("/_test/reset"));
-    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"), {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}},
-                   QStringLiteral("user_omar"))
+    QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"),
+        {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}},
+        QStringLiteral("user_omar"))
                 .contains(QStringLiteral("error")));
 }
 
@@ -313,19 +382,25 @@ void DevServerHubTest::readMarksTouchOnlyTheUsersNotifications()
         }
         return QJsonValue(QJsonValue::Undefined);
     };
-    mutate(QStringLiteral("notifications:markRead"), {{QStringLiteral("ids"), QJsonArray{QStringLiteral("nt_mention"), QStringLiteral("nt_other_user")}}});
+    mutate(QStringLiteral("notifications:markRead"),
+        {{QStringLiteral("ids"),
+            QJsonArray {QStringLiteral("nt_mention"), QStringLiteral("nt_other_user")}}});
     QCOMPARE(readOf(QStringLiteral("nt_mention")), QJsonValue(true));
     QCOMPARE(readOf(QStringLiteral("nt_other_user"), QStringLiteral("user_omar")), QJsonValue(false));
 
-    mutate(QStringLiteral("notifications:markUnread"), {{QStringLiteral("ids"), QJsonArray{QStringLiteral("nt_welcome")}}});
+    mutate(QStringLiteral("notifications:markUnread"),
+        {{QStringLiteral("ids"), QJsonArray {QStringLiteral("nt_welcome")}}});
     QCOMPARE(readOf(QStringLiteral("nt_welcome")), QJsonValue(false));
 
     mutate(QStringLiteral("notifications:markAllRead"));
     for (const QJsonValue &row : query(QStringLiteral("notifications:list")).toArray())
         QCOMPARE(row.toObject().value(QStringLiteral("read")), QJsonValue(true));
     QCOMPARE(readOf(QStringLiteral("nt_other_user"), QStringLiteral("user_omar")), QJsonValue(false));
-    QVERIFY(mutate(QStringLiteral("notifications:markRead"), {{QStringLiteral("ids"), QStringLiteral("nt_due")}})
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("ArgumentValidationError")));
+    QVERIFY(
+        mutate(QStringLiteral("notifications:markRead"), {{QStringLiteral("ids"), QStringLiteral("nt_due")}})
+            .value(QStringLiteral("error"))
+            .toString()
+            .contains(QStringLiteral("ArgumentValidationError")));
 }
 
 void DevServerHubTest::searchFindsSpacesIdeasAndBlocks_data()
@@ -334,18 +409,25 @@ void DevServerHubTest::searchFindsSpacesIdeasAndBlocks_data()
     QTest::addColumn<QString>("subject");
     QTest::addColumn<double>("limit");
     QTest::addColumn<QStringList>("expected"); // "kind:id" of each result, in order
-    QTest::newRow("idea then its blocks") << QStringLiteral("offline") << QString() << 12.0
-                                          << QStringList{QStringLiteral("idea:id_roadmap_offline"), QStringLiteral("comment:bk_offline_1"),
-                                                         QStringLiteral("comment:bk_offline_2")};
+    QTest::newRow("idea then its blocks")
+        << QStringLiteral("offline") << QString() << 12.0
+        << QStringList {QStringLiteral("idea:id_roadmap_offline"), QStringLiteral("comment:bk_offline_1"),
+               QStringLiteral("comment:bk_offline_2")};
     QTest::newRow("any letter case") << QStringLiteral("  OFFLINE MODE ") << QString() << 12.0
-                                     << QStringList{QStringLiteral("idea:id_roadmap_offline"), QStringLiteral("comment:bk_offline_1")};
-    QTest::newRow("limit") << QStringLiteral("offline") << QString() << 1.0 << QStringList{QStringLiteral("idea:id_roadmap_offline")};
-    QTest::newRow("space topic") << QStringLiteral("roadmap") << QString() << 12.0 << QStringList{QStringLiteral("space:sp_roadmap")};
+                                     << QStringList {QStringLiteral("idea:id_roadmap_offline"),
+                                            QStringLiteral("comment:bk_offline_1")};
+    QTest::newRow("limit") << QStringLiteral("offline") << QString() << 1.0
+                           << QStringList {QStringLiteral("idea:id_roadmap_offline")};
+    QTest::newRow("space topic") << QStringLiteral("roadmap") << QString() << 12.0
+                                 << QStringList {QStringLiteral("space:sp_roadmap")};
     QTest::newRow("arabic") << QStringLiteral("بودكاست") << QString() << 12.0
-                            << QStringList{QStringLiteral("idea:id_marketing_podcast"), QStringLiteral("comment:bk_podcast_1")};
-    QTest::newRow("poll option") << QStringLiteral("indigo") << QString() << 12.0 << QStringList{QStringLiteral("poll:bk_tokens_1")};
+                            << QStringList {QStringLiteral("idea:id_marketing_podcast"),
+                                   QStringLiteral("comment:bk_podcast_1")};
+    QTest::newRow("poll option") << QStringLiteral("indigo") << QString() << 12.0
+                                 << QStringList {QStringLiteral("poll:bk_tokens_1")};
     QTest::newRow("not in the trash") << QStringLiteral("static site") << QString() << 12.0 << QStringList();
-    QTest::newRow("not in others' spaces") << QStringLiteral("offline") << QStringLiteral("user_mei") << 12.0 << QStringList();
+    QTest::newRow("not in others' spaces")
+        << QStringLiteral("offline") << QStringLiteral("user_mei") << 12.0 << QStringList();
 }
 
 void DevServerHubTest::searchFindsSpacesIdeasAndBlocks()
@@ -354,14 +436,17 @@ void DevServerHubTest::searchFindsSpacesIdeasAndBlocks()
     QFETCH(QString, subject);
     QFETCH(double, limit);
     QFETCH(QStringList, expected);
-    const QJsonValue result = query(QStringLiteral("search:query"), {{QStringLiteral("q"), q}, {QStringLiteral("limit"), limit}},
-                                    subject.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(subject));
+    const QJsonValue result
+        = query(QStringLiteral("search:query"), {{QStringLiteral("q"), q}, {QStringLiteral("limit"), limit}},
+            subject.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(subject));
     QStringList found;
     for (const QJsonValue &value : result.toObject().value(QStringLiteral("results")).toArray()) {
         const QJsonObject row = value.toObject();
         const QString kind = row.value(QStringLiteral("kind")).toString();
-        const QString id = row.value(kind == QLatin1String("space") ? QStringLiteral("spaceId")
-                                     : kind == QLatin1String("idea") ? QStringLiteral("ideaId") : QStringLiteral("blockId")).toString();
+        const QString id = row.value(kind == QLatin1String("space")   ? QStringLiteral("spaceId")
+                                      : kind == QLatin1String("idea") ? QStringLiteral("ideaId")
+                                                                      : QStringLiteral("blockId"))
+                               .toString();
         found.append(kind + QLatin1Char(':') + id);
         QVERIFY(row.value(QStringLiteral("snippet")).toString().contains(q.trimmed(), Qt::CaseInsensitive));
         QVERIFY(!row.value(QStringLiteral("spaceTopic")).toString().isEmpty());
@@ -371,13 +456,21 @@ void DevServerHubTest::searchFindsSpacesIdeasAndBlocks()
 
 void DevServerHubTest::signedOutReadsAreEmptyAndWritesFail()
 {
-    QCOMPARE(query(QStringLiteral("hub:overview"), {}, QJsonValue::Null).toObject().value(QStringLiteral("cards")).toArray(), QJsonArray());
+    QCOMPARE(query(QStringLiteral("hub:overview"), {}, QJsonValue::Null)
+                 .toObject()
+                 .value(QStringLiteral("cards"))
+                 .toArray(),
+        QJsonArray());
     QCOMPARE(query(QStringLiteral("notifications:list"), {}, QJsonValue::Null).toArray(), QJsonArray());
-    QCOMPARE(query(QStringLiteral("collaboration:listMyInvitations"), {}, QJsonValue::Null).toArray(), QJsonArray());
+    QCOMPARE(query(QStringLiteral("collaboration:listMyInvitations"), {}, QJsonValue::Null).toArray(),
+        QJsonArray());
     QCOMPARE(query(QStringLiteral("hub:recentDecisions"), {}, QJsonValue::Null).toArray(), QJsonArray());
     QVERIFY(query(QStringLiteral("users:getMe"), {}, QJsonValue::Null).isNull());
-    QVERIFY(mutate(QStringLiteral("hub:markOpened"), {{QStringLiteral("spaceId"), QStringLiteral("sp_roadmap")}}, QJsonValue::Null)
-                .value(QStringLiteral("error")).toString().contains(QStringLiteral("Not signed in")));
+    QVERIFY(mutate(QStringLiteral("hub:markOpened"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_roadmap")}}, QJsonValue::Null)
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("Not signed in")));
 }
 
 void DevServerHubTest::subscribedOverviewFollowsWrites()
@@ -387,18 +480,25 @@ void DevServerHubTest::subscribedOverviewFollowsWrites()
     socket.connectSession();
     socket.authenticate(m_server.token(), 0);
     QCOMPARE(socket.nextNonPing()->value(QStringLiteral("type")).toString(), QStringLiteral("Transition"));
-    socket.subscribe(0, {QJsonObject{{QStringLiteral("queryId"), 0}, {QStringLiteral("udfPath"), QStringLiteral("hub:overview")}},
-                         QJsonObject{{QStringLiteral("queryId"), 1}, {QStringLiteral("udfPath"), QStringLiteral("hub:recentDecisions")}}});
+    socket.subscribe(0,
+        {QJsonObject {
+             {QStringLiteral("queryId"), 0}, {QStringLiteral("udfPath"), QStringLiteral("hub:overview")}},
+            QJsonObject {{QStringLiteral("queryId"), 1},
+                {QStringLiteral("udfPath"), QStringLiteral("hub:recentDecisions")}}});
     const auto initial = socket.nextNonPing();
     QCOMPARE(initial->value(QStringLiteral("modifications")).toArray().size(), 2);
-    QCOMPARE(cardOf(modification(*initial, 0).value(QStringLiteral("value")), QStringLiteral("sp_design")).value(QStringLiteral("pinnedAt")),
-             QJsonValue(QJsonValue::Null));
+    QCOMPARE(cardOf(modification(*initial, 0).value(QStringLiteral("value")), QStringLiteral("sp_design"))
+                 .value(QStringLiteral("pinnedAt")),
+        QJsonValue(QJsonValue::Null));
 
     // The same user pins from elsewhere (another window); only the overview changes.
-    mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), true}});
+    mutate(QStringLiteral("hub:setPinned"),
+        {{QStringLiteral("spaceId"), QStringLiteral("sp_design")}, {QStringLiteral("pinned"), true}});
     const auto pushed = socket.nextNonPing();
     QCOMPARE(pushed->value(QStringLiteral("modifications")).toArray().size(), 1);
-    QVERIFY(cardOf(modification(*pushed, 0).value(QStringLiteral("value")), QStringLiteral("sp_design")).value(QStringLiteral("pinnedAt")).isDouble());
+    QVERIFY(cardOf(modification(*pushed, 0).value(QStringLiteral("value")), QStringLiteral("sp_design"))
+                .value(QStringLiteral("pinnedAt"))
+                .isDouble());
 }
 
 QTEST_GUILESS_MAIN(DevServerHubTest)

@@ -12,6 +12,8 @@
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Presence.h"
 
+#include "KitFixture.h"
+
 using namespace tarnu;
 
 namespace {
@@ -70,7 +72,12 @@ QColor centre(Avatar &a)
 class AvatarsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { Fonts::registerFonts(); }
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        Fonts::registerFonts();
+    }
 
     void pictureIsFetchedOnlyForRealSafeAddresses_data()
     {

@@ -15,6 +15,8 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Theme.h"
 
+#include "KitFixture.h"
+
 using namespace tarnu;
 
 Q_DECLARE_METATYPE(TarnuButton::Kind)
@@ -41,6 +43,8 @@ class ButtonsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::isolateSettings();
+        test::setArabic(false);
         Fonts::registerFonts();
         Motion::shared()->useSteppedClock(true);
     }
@@ -268,6 +272,34 @@ private Q_SLOTS:
         QVERIFY(host.grab().toImage().pixel(4, 14) != kBehind.rgb());
         onHost->setActive(false);
         QCOMPARE(host.grab().toImage().pixel(4, 14), kBehind.rgb());
+    }
+
+    void directionalSymbolsMirrorInRightToLeft_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<bool>("inkLeft");
+        // The sidebar symbol has its panel on the leading side; chevrons are chosen per language.
+        QTest::newRow("sidebar, left to right") << "sidebar.leading" << false << true;
+        QTest::newRow("sidebar, right to left") << "sidebar.leading" << true << false;
+        QTest::newRow("chevron.left, right to left") << "chevron.left" << true << true;
+    }
+    void directionalSymbolsMirrorInRightToLeft()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, rtl);
+        QFETCH(bool, inkLeft);
+        Host host;
+        host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *b = new IconButton(symbol, std::nullopt, std::nullopt, 48, false, {}, &host);
+        host.resize(b->size());
+        const QImage img = host.grab().toImage();
+        int left = 0, right = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != kBehind.rgb())
+                    (x < img.width() / 2 ? left : right) += 1;
+        QVERIFY2(inkLeft ? left > right * 1.1 : right > left * 1.1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
     }
 
     void rowsTakeClicksOverTheirWholeRectangle()

@@ -9,11 +9,18 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Theme.h"
 
+#include "KitFixture.h"
+
 using namespace tarnu;
 
 class LoadingTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+    }
     void init()
     {
         qunsetenv("TARNU_REDUCE_MOTION");

@@ -143,6 +143,17 @@ private Q_SLOTS:
         // The shadow falls below the shape (offset y 4) and fades out.
         QVERIFY(alphaAt(sliced, 180, 30 + 180 + 4) > alphaAt(sliced, 180, 28));
         QCOMPARE(alphaAt(sliced, 180, 249), 0);
+        // Under an opaque card the covered middle is left out; the rim is the same.
+        auto covered = spec;
+        covered.coveredByShape = true;
+        QImage rim = canvas(QSize(360, 250));
+        {
+            QPainter p(&rim);
+            Paint::drawShadow(p, shape, covered);
+        }
+        QCOMPARE(alphaAt(rim, 180, 120), 0);
+        QVERIFY(alphaAt(sliced, 180, 120) > 0);
+        QCOMPARE(alphaAt(rim, 180, 30 + 180 + 4), alphaAt(sliced, 180, 30 + 180 + 4));
     }
 };
 

@@ -15,26 +15,20 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Theme.h"
 
+#include "KitFixture.h"
+
 using namespace tarnu;
-
-namespace {
-
-void setArabic(bool on)
-{
-    QGuiApplication::setLayoutDirection(on ? Qt::RightToLeft : Qt::LeftToRight);
-}
-
-QColor pixel(QWidget &w, int x, int y)
-{
-    return w.grab().toImage().pixelColor(x, y);
-}
-
-} // namespace
+using tarnu::test::setArabic;
 
 class TextTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { Fonts::registerFonts(); }
+    void initTestCase()
+    {
+        test::isolateSettings();
+        setArabic(false);
+        Fonts::registerFonts();
+    }
     void cleanup()
     {
         setArabic(false);
@@ -121,10 +115,13 @@ private Q_SLOTS:
         // The colour is a palette entry, so a theme switch recolours the text.
         Theme::shared()->setDark(true);
         QCOMPARE(plain.resolvedColor(), Colors::rgb(Tokens::dark.ink));
-        // Arabic line heights come with the language.
+        // Arabic line heights come with the language, and the text lays itself out again.
         QCOMPARE(plain.style().lineSpacing, 1.4);
+        Txt twoLines(QStringLiteral("one two three four"));
+        const int before = twoLines.heightForWidth(40);
         setArabic(true);
         QCOMPARE(plain.style().lineSpacing, 2.8);
+        QVERIFY(twoLines.heightForWidth(40) > before);
     }
 
     void longTextWrapsWithTheRolesSpacing()

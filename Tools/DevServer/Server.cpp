@@ -26,12 +26,12 @@ bool isSyncPath(const QString &path)
 } // namespace
 
 Server::Server(const Options &options, QObject *parent)
-    : QObject(parent),
-      m_env{options, {}, {}, {}},
-      m_runner(m_db, m_env),
-      m_sync(m_db, m_runner, m_signer, m_env),
-      m_auth(m_signer, m_env),
-      m_webSockets(QStringLiteral("tarnu-devserver"), QWebSocketServer::NonSecureMode)
+    : QObject(parent)
+    , m_env {options, {}, {}, {}}
+    , m_runner(m_db, m_env)
+    , m_sync(m_db, m_runner, m_signer, m_env)
+    , m_auth(m_signer, m_env)
+    , m_webSockets(QStringLiteral("tarnu-devserver"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_tcp, &QTcpServer::newConnection, this, &Server::acceptConnections);
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, &Server::acceptUpgraded);
@@ -52,7 +52,9 @@ bool Server::start(QString *error)
     loadTemplates();
     // Loopback only: this server hands out sign-ins to anyone who asks.
     if (!m_tcp.listen(QHostAddress::LocalHost, m_env.options.port)) {
-        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_env.options.port).arg(m_tcp.errorString());
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                     .arg(m_env.options.port)
+                     .arg(m_tcp.errorString());
         return false;
     }
     m_env.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_tcp.serverPort());
@@ -66,7 +68,8 @@ void Server::loadTemplates()
         QFile file(QDir(m_env.options.copyDir).filePath(locale + QStringLiteral(".json")));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QJsonArray records = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("templates")).toArray();
+        const QJsonArray records
+            = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("templates")).toArray();
         for (const QJsonValue &record : records) {
             const QString id = record.toObject().value(QStringLiteral("id")).toString();
             if (id.isEmpty())
@@ -74,7 +77,8 @@ void Server::loadTemplates()
             // The English file decides which ids exist; the Arabic one only adds names.
             if (locale == QLatin1String("en") && !m_env.templateIds.contains(id))
                 m_env.templateIds.append(id);
-            m_env.templateNames[locale].insert(id, record.toObject().value(QStringLiteral("name")).toString());
+            m_env.templateNames[locale].insert(
+                id, record.toObject().value(QStringLiteral("name")).toString());
         }
     }
 }
@@ -104,13 +108,17 @@ void Server::readRequest(QTcpSocket *socket)
         return;
     case HeadStatus::TooLarge:
         socket->setProperty(kHandled, true);
-        respond(socket, HttpResponse::json(413, {{QStringLiteral("code"), QStringLiteral("TooLarge")},
-                                                 {QStringLiteral("message"), QStringLiteral("Request too large")}}));
+        respond(socket,
+            HttpResponse::json(413,
+                {{QStringLiteral("code"), QStringLiteral("TooLarge")},
+                    {QStringLiteral("message"), QStringLiteral("Request too large")}}));
         return;
     case HeadStatus::Invalid:
         socket->setProperty(kHandled, true);
-        respond(socket, HttpResponse::json(400, {{QStringLiteral("code"), QStringLiteral("BadRequest")},
-                                                 {QStringLiteral("message"), problem}}));
+        respond(socket,
+            HttpResponse::json(400,
+                {{QStringLiteral("code"), QStringLiteral("BadRequest")},
+                    {QStringLiteral("message"), problem}}));
         return;
     case HeadStatus::Complete:
         break;

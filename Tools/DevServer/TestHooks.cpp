@@ -25,14 +25,16 @@ HttpResponse badRequest(const QString &message)
 
 } // namespace
 
-TestHooks::TestHooks(Server &server) : m_server(server)
+TestHooks::TestHooks(Server &server)
+    : m_server(server)
 {
     add(QStringLiteral("drop"), [this](const QJsonObject &body) {
         return forSessions(body, [](SyncSession *session) { session->drop(); });
     });
     add(QStringLiteral("close"), [this](const QJsonObject &body) {
         const int code = body.value(QStringLiteral("code")).toInt(1011);
-        const QString reason = body.value(QStringLiteral("reason")).toString(QStringLiteral("InternalServerError"));
+        const QString reason
+            = body.value(QStringLiteral("reason")).toString(QStringLiteral("InternalServerError"));
         if (code < 1000 || code > 4999)
             return badRequest(QStringLiteral("close code out of range"));
         return forSessions(body, [code, reason](SyncSession *session) { session->closeWith(code, reason); });
@@ -75,22 +77,25 @@ TestHooks::TestHooks(Server &server) : m_server(server)
         if (path.isEmpty())
             return badRequest(QStringLiteral("path is required"));
         m_server.runner().injectFailure(path, body.value(QStringLiteral("count")).toInt(1),
-                                        body.value(QStringLiteral("message")).toString(QStringLiteral("Injected failure")));
+            body.value(QStringLiteral("message")).toString(QStringLiteral("Injected failure")));
         return ok();
     });
-    add(QStringLiteral("mutate"), [this](const QJsonObject &body) { return run(FunctionKind::Mutation, body); });
+    add(QStringLiteral("mutate"),
+        [this](const QJsonObject &body) { return run(FunctionKind::Mutation, body); });
     add(QStringLiteral("query"), [this](const QJsonObject &body) { return run(FunctionKind::Query, body); });
     add(QStringLiteral("token"), [this](const QJsonObject &body) {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const QString subject = body.value(QStringLiteral("subject")).toString(m_server.db().demoSubject());
-        const int lifetime = body.value(QStringLiteral("lifetime")).toInt(m_server.env().options.tokenLifetimeSec);
-        QJsonObject claims{{QStringLiteral("iss"), body.value(QStringLiteral("iss")).toString(m_server.env().baseUrl)},
-                           {QStringLiteral("sub"), subject},
-                           {QStringLiteral("aud"), body.value(QStringLiteral("aud")).toString(QStringLiteral("convex"))},
-                           {QStringLiteral("iat"), double(now)},
-                           {QStringLiteral("nbf"), double(now - 5)},
-                           {QStringLiteral("exp"), double(now + lifetime)}};
-        for (const QString &key : {QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("picture")}) {
+        const int lifetime
+            = body.value(QStringLiteral("lifetime")).toInt(m_server.env().options.tokenLifetimeSec);
+        QJsonObject claims {
+            {QStringLiteral("iss"), body.value(QStringLiteral("iss")).toString(m_server.env().baseUrl)},
+            {QStringLiteral("sub"), subject},
+            {QStringLiteral("aud"), body.value(QStringLiteral("aud")).toString(QStringLiteral("convex"))},
+            {QStringLiteral("iat"), double(now)}, {QStringLiteral("nbf"), double(now - 5)},
+            {QStringLiteral("exp"), double(now + lifetime)}};
+        for (const QString &key :
+            {QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("picture")}) {
             if (body.value(key).isString())
                 claims.insert(key, body.value(key));
         }
@@ -110,16 +115,17 @@ std::optional<HttpResponse> TestHooks::handle(const HttpRequest &request)
     const QString name = request.path.mid(7);
     if (name == QLatin1String("state") && request.method == "GET") {
         return ok({{QStringLiteral("sessions"), m_server.sync().describe()},
-                   {QStringLiteral("mutationsRun"), m_server.runner().mutationsRun()},
-                   {QStringLiteral("latestTs"), encodeTimestamp(m_server.db().latestTs())},
-                   {QStringLiteral("functions"), QJsonArray::fromStringList(Registry::shared().paths())},
-                   {QStringLiteral("templates"), QJsonArray::fromStringList(m_server.env().templateIds)}});
+            {QStringLiteral("mutationsRun"), m_server.runner().mutationsRun()},
+            {QStringLiteral("latestTs"), encodeTimestamp(m_server.db().latestTs())},
+            {QStringLiteral("functions"), QJsonArray::fromStringList(Registry::shared().paths())},
+            {QStringLiteral("templates"), QJsonArray::fromStringList(m_server.env().templateIds)}});
     }
     const auto hook = m_hooks.constFind(name);
     if (hook == m_hooks.constEnd())
         return HttpResponse::notFound();
     if (request.method != "POST")
-        return HttpResponse::json(405, {{QStringLiteral("ok"), false}, {QStringLiteral("message"), QStringLiteral("use POST")}});
+        return HttpResponse::json(
+            405, {{QStringLiteral("ok"), false}, {QStringLiteral("message"), QStringLiteral("use POST")}});
     QJsonObject body;
     if (!request.body.trimmed().isEmpty()) {
         const auto parsed = request.jsonBody();
@@ -147,19 +153,23 @@ HttpResponse TestHooks::run(FunctionKind kind, const QJsonObject &body)
     std::optional<Identity> identity;
     const QJsonValue subject = body.value(QStringLiteral("subject"));
     if (!subject.isNull()) {
-        identity = Identity{subject.toString(m_server.db().demoSubject()), {}, QDateTime::currentSecsSinceEpoch() + 3600};
+        identity = Identity {
+            subject.toString(m_server.db().demoSubject()), {}, QDateTime::currentSecsSinceEpoch() + 3600};
     }
-    const QJsonValue args = body.contains(QStringLiteral("args")) ? body.value(QStringLiteral("args")) : QJsonValue(QJsonObject());
+    const QJsonValue args = body.contains(QStringLiteral("args")) ? body.value(QStringLiteral("args"))
+                                                                  : QJsonValue(QJsonObject());
     const Outcome outcome = m_server.runner().run(kind, path, args, identity ? &*identity : nullptr);
     if (outcome.committed)
         m_server.sync().committed(nullptr);
     if (!outcome.ok) {
-        QJsonObject answer{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("errorMessage"), outcome.error}};
+        QJsonObject answer {{QStringLiteral("status"), QStringLiteral("error")},
+            {QStringLiteral("errorMessage"), outcome.error}};
         if (!outcome.errorData.isUndefined())
             answer.insert(QStringLiteral("errorData"), outcome.errorData);
         return HttpResponse::json(200, answer);
     }
-    return HttpResponse::json(200, {{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("value"), outcome.value}});
+    return HttpResponse::json(200,
+        {{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("value"), outcome.value}});
 }
 
 } // namespace tarnu::devserver

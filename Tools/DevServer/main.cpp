@@ -65,35 +65,33 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: pick one)."),
-                                        QStringLiteral("N"), QStringLiteral("8187"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+        QStringLiteral("Port on 127.0.0.1 (0: pick one)."), QStringLiteral("N"), QStringLiteral("8187"));
     const QCommandLineOption fixtureOption(QStringLiteral("fixture"), QStringLiteral("Data set to load."),
-                                           QStringLiteral("FILE"),
-                                           QStringLiteral(TARNU_SOURCE_DIR "/Tools/DevServer/fixtures/demo.json"));
+        QStringLiteral("FILE"), QStringLiteral(TARNU_SOURCE_DIR "/Tools/DevServer/fixtures/demo.json"));
     const QCommandLineOption copyOption(QStringLiteral("copy-dir"),
-                                        QStringLiteral("Folder of the copy files whose \"templates\" records "
-                                                       "hub:createSpace accepts."),
-                                        QStringLiteral("DIR"));
+        QStringLiteral("Folder of the copy files whose \"templates\" records "
+                       "hub:createSpace accepts."),
+        QStringLiteral("DIR"));
     const QCommandLineOption pingOption(QStringLiteral("ping-interval"),
-                                        QStringLiteral("Milliseconds of silence before the sync socket sends Ping."),
-                                        QStringLiteral("MS"), QStringLiteral("15000"));
+        QStringLiteral("Milliseconds of silence before the sync socket sends Ping."), QStringLiteral("MS"),
+        QStringLiteral("15000"));
     const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
-                                            QStringLiteral("Lifetime of issued session tokens in seconds."),
-                                            QStringLiteral("SECONDS"), QStringLiteral("60"));
+        QStringLiteral("Lifetime of issued session tokens in seconds."), QStringLiteral("SECONDS"),
+        QStringLiteral("60"));
     const QCommandLineOption autoSignInOption(QStringLiteral("auto-sign-in"),
-                                              QStringLiteral("The sign-in page answers with the callback URL in "
-                                                             "its body instead of a redirect (runs without a "
-                                                             "browser)."));
+        QStringLiteral("The sign-in page answers with the callback URL in "
+                       "its body instead of a redirect (runs without a "
+                       "browser)."));
     const QCommandLineOption feedVersionOption(QStringLiteral("feed-version"),
-                                               QStringLiteral("Version offered by /appcast.xml."),
-                                               QStringLiteral("VERSION"));
+        QStringLiteral("Version offered by /appcast.xml."), QStringLiteral("VERSION"));
     const QCommandLineOption feedBuildOption(QStringLiteral("feed-build"),
-                                             QStringLiteral("Build number offered by /appcast.xml."),
-                                             QStringLiteral("BUILD"));
-    const QCommandLineOption noHooksOption(QStringLiteral("no-test-hooks"), QStringLiteral("Turn /_test/ off."));
+        QStringLiteral("Build number offered by /appcast.xml."), QStringLiteral("BUILD"));
+    const QCommandLineOption noHooksOption(
+        QStringLiteral("no-test-hooks"), QStringLiteral("Turn /_test/ off."));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
     parser.addOptions({portOption, fixtureOption, copyOption, pingOption, lifetimeOption, autoSignInOption,
-                       feedVersionOption, feedBuildOption, noHooksOption, quietOption});
+        feedVersionOption, feedBuildOption, noHooksOption, quietOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -108,8 +106,10 @@ int main(int argc, char **argv)
     options.fixture = parser.value(fixtureOption);
     options.copyDir = parser.value(copyOption);
     if (options.copyDir.isEmpty()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources/copy"));
-        options.copyDir = QFileInfo::exists(beside) ? beside : QStringLiteral(TARNU_SOURCE_DIR "/resources/copy");
+        const QString beside
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources/copy"));
+        options.copyDir
+            = QFileInfo::exists(beside) ? beside : QStringLiteral(TARNU_SOURCE_DIR "/resources/copy");
     }
     options.pingIntervalMs = parser.value(pingOption).toInt(&ok);
     if (!ok || options.pingIntervalMs < 10) {

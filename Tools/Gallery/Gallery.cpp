@@ -1,5 +1,6 @@
 #include "Gallery.h"
 #include "ControlsPage.h"
+#include "OverlayPage.h"
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
@@ -19,6 +20,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Shortcuts.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
@@ -154,6 +156,8 @@ Gallery::Gallery(QWidget *parent) : QWidget(parent)
 void Gallery::applySetting(bool dark, bool arabic, bool reduceMotion)
 {
     Theme::shared()->setDark(dark);
+    // What Appearance does for the application's windows when the language changes.
+    Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     Motion::setReduceMotion(reduceMotion);
 }
@@ -193,7 +197,7 @@ QWidget *Gallery::buildBar()
     auto *language = new TarnuButton(Kit::arabic() ? QStringLiteral("English") : QStringLiteral("العربية"),
                                      QStringLiteral("globe"), TarnuButton::Kind::soft, true);
     connect(language, &QAbstractButton::clicked, this, [this] {
-        QGuiApplication::setLayoutDirection(Kit::arabic() ? Qt::LeftToRight : Qt::RightToLeft);
+        applySetting(Theme::shared()->isDark(), !Kit::arabic(), Motion::reduceMotion());
         QTimer::singleShot(0, this, &Gallery::rebuild);
     });
     auto *motion = new TarnuButton(Motion::reduceMotion() ? t("Motion: reduced", u"الحركة: مخففة")
@@ -393,6 +397,7 @@ QWidget *Gallery::buildPage()
                                             column({plain, dark, row({tip})}, 10)));
     }
 
+    sections->addWidget(overlaySection());
     addControlsSections(sections);
     sections->addWidget(new PageSection(t("Symbols", u"الرموز"), nullptr, new SymbolGrid));
 

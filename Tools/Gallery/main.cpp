@@ -3,6 +3,7 @@
 //   tarnu-gallery --screenshot FILE [--theme light|dark|both] [--locale en|ar|both]
 //                 [--reduce-motion on|off] [--width PX]
 // With "both", the screenshot puts the variants side by side (and light above dark).
+//   tarnu-gallery --chrome-demo [--theme …] [--locale …]   a frameless window with the real chrome
 #include "Gallery.h"
 #include "ControlsPage.h"
 
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -64,9 +67,14 @@ int main(int argc, char **argv)
     const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width in pixels."),
                                          QStringLiteral("px"), QStringLiteral("900"));
     const QCommandLineOption demoOption(QStringLiteral("chrome-demo"),
-                                       QStringLiteral("A frameless window with the drawn chrome, in the stored language."));
+                                       QStringLiteral("A frameless window with the drawn chrome."));
     parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption, demoOption});
     parser.process(app);
+
+    // The gallery switches language and theme freely; it must not touch the user's own choices.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
 
     Fonts::registerFonts();
     const QString theme = parser.value(themeOption);
@@ -85,6 +93,8 @@ int main(int argc, char **argv)
         arabics << true;
 
     if (parser.isSet(demoOption)) {
+        Prefs::shared()->setLocale(arabics.first() ? QStringLiteral("ar") : QStringLiteral("en"));
+        Prefs::shared()->setTheme(darks.first() ? QStringLiteral("dark") : QStringLiteral("light"));
         Appearance::shared();
         makeChromeDemoWindow()->show();
         return app.exec();

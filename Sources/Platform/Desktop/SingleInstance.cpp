@@ -69,7 +69,7 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Role SingleInstance::claim(const QList<QUrl> &urls, int timeoutMs)
 {
-    if (m_server)
+    if (m_lock)
         return Role::Primary;
     if (m_socketPath.isEmpty())
         return Role::Alone;
@@ -77,26 +77,34 @@ SingleInstance::Role SingleInstance::claim(const QList<QUrl> &urls, int timeoutM
     // The lock decides who runs; the socket is only the way in. A lock left by a process that is
     // gone is stale and taken over.
     auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
-    if (!lock->tryLock(0)) {
-        if (handOver(m_socketPath, urls, timeoutMs)) {
-            qCDebug(lcDesktop) << "handed" << urls.size() << "URL(s) to the running client";
-            return Role::HandedOver;
-        }
-        return Role::Alone;
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return Role::Primary;
     }
+    if (handOver(m_socketPath, urls, timeoutMs)) {
+        qCDebug(lcDesktop) << "handed" << urls.size() << "URL(s) to the running client";
+        return Role::HandedOver;
+    }
+    return Role::Alone;
+}
 
-    m_lock = std::move(lock);
+bool SingleInstance::listen()
+{
+    if (m_server)
+        return true;
+    if (!m_lock)
+        return false;
     // A socket file left by a client that crashed would block listen().
     QLocalServer::removeServer(m_socketPath);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_socketPath)) {
         delete server;
-        return Role::Alone;
+        return false;
     }
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    return Role::Primary;
+    return true;
 }
 
 bool SingleInstance::handOver(const QString &socketPath, const QList<QUrl> &urls, int timeoutMs)
@@ -182,7 +190,7 @@ void SingleInstance::read(QLocalSocket *socket)
         return;
     }
     for (const QUrl &url : urls) {
-        qCDebug(lcDesktop) << "received" << describe(url);
+        qCDebug(lcDesktop).noquote() << "received" << describe(url);
         Q_EMIT urlReceived(url);
     }
 }

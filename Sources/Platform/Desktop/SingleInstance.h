@@ -40,8 +40,11 @@ public:
     ~SingleInstance() override;
 
     // Becomes the running client, or hands `urls` to the one that runs. Blocks for at most
-    // `timeoutMs` while a running client starts up; call before the event loop runs.
+    // `timeoutMs` while a running client starts up. Needs no application object: call it first.
     Role claim(const QList<QUrl> &urls, int timeoutMs = 3000);
+    // As the running client, opens the way in for later launches; needs the application object.
+    // False when the socket cannot be set up (then later launches run on their own).
+    bool listen();
 
     // The sending side alone: delivers `urls` to the client listening at `socketPath` and waits for
     // its acknowledgement. Blocking; true when the running client took them.

@@ -1,5 +1,6 @@
 // Decoding JSON text (through simdjson's DOM) and Qt JSON values into JSON values.
 #include "Tarnu/JSON/Nodes.h"
+#include "Tarnu/JSON/Texts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,70 +87,12 @@ std::optional<double> integerObject(const ObjectNode &node) noexcept
     return integerFromBase64(text.utf16(), size_t(text.size()));
 }
 
-JSON finishObject(ObjectHold node)
+JSON finishObject(ObjectHold node, bool asciiKeys)
 {
-    node->finish();
+    node->finish(asciiKeys);
     if (const auto number = integerObject(*node))
         return JSON(*number);
     return JSONAccess::wrap(node.release());
-}
-
-// ---- Text ----------------------------------------------------------------------------------
-
-// Results repeat the same few member names thousands of times; one shared QString per name
-// saves an allocation per member. A small direct-mapped cache per thread: bounded, no eviction
-// bookkeeping, and a miss only costs the allocation that would have happened anyway.
-class NameCache {
-public:
-    const QString &text(std::string_view bytes)
-    {
-        if (bytes.size() > kLongest)
-            return make(bytes);
-        quint32 hash = 2166136261u;
-        unsigned char high = 0;
-        for (const char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            high |= b;
-            hash = (hash ^ b) * 16777619u;
-        }
-        if (high & 0x80)
-            return make(bytes);
-        QString &slot = m_slots[hash & (kSlots - 1)];
-        if (!matches(slot, bytes))
-            slot = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-        return slot;
-    }
-
-private:
-    static constexpr size_t kSlots = 1024;
-    static constexpr size_t kLongest = 40;
-
-    static bool matches(const QString &slot, std::string_view bytes) noexcept
-    {
-        if (size_t(slot.size()) != bytes.size())
-            return false;
-        const char16_t *units = QStringView(slot).utf16();
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (units[i] != char16_t(static_cast<unsigned char>(bytes[i])))
-                return false;
-        }
-        return true;
-    }
-
-    const QString &make(std::string_view bytes)
-    {
-        m_scratch = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-        return m_scratch;
-    }
-
-    QString m_slots[kSlots];
-    QString m_scratch;
-};
-
-NameCache &nameCache()
-{
-    thread_local NameCache cache;
-    return cache;
 }
 
 // ---- simdjson's DOM to JSON ----------------------------------------------------------------
@@ -172,10 +115,8 @@ public:
             return JSON(static_cast<double>(element.get_uint64().value_unsafe()));
         case element_type::DOUBLE:
             return JSON(element.get_double().value_unsafe());
-        case element_type::STRING: {
-            const std::string_view text = element.get_string().value_unsafe();
-            return JSON(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        }
+        case element_type::STRING:
+            return JSON(json::stringValue(element.get_string().value_unsafe()));
         case element_type::BOOL:
             return JSON(element.get_bool().value_unsafe());
         case element_type::NULL_VALUE:
@@ -220,13 +161,39 @@ private:
         }
         ObjectHold node(ObjectNode::create(qsizetype(count)));
         JSON::Member *members = node->members();
-        NameCache &names = nameCache();
+        bool asciiKeys = true;
         for (const simdjson::dom::key_value_pair field : object) {
-            new (members + node->size) JSON::Member(names.text(field.key), decode(field.value, depth + 1));
+            bool ascii;
+            QString name = this->name(field.key, depth, node->size, ascii);
+            new (members + node->size) JSON::Member(std::move(name), decode(field.value, depth + 1));
+            asciiKeys = asciiKeys && ascii;
             ++node->size;
         }
-        return finishObject(std::move(node));
+        return finishObject(std::move(node), asciiKeys);
     }
+
+    // Records of one list share their member names in the same order, so the name last seen at
+    // this depth and position is usually the one wanted, and comparing with it is cheaper than
+    // looking the name up. Only ASCII names are remembered: for those, comparing the bytes as
+    // Latin-1 is exact.
+    QString name(std::string_view key, size_t depth, quint32 index, bool &ascii)
+    {
+        if (depth >= kRememberedDepth || index >= kRememberedWidth)
+            return json::memberName(key, ascii);
+        QString &last = m_lastNames[depth][index];
+        if (!last.isNull() && json::sameLatin1(last, key)) {
+            ascii = true;
+            return last;
+        }
+        QString name = json::memberName(key, ascii);
+        if (ascii)
+            last = name;
+        return name;
+    }
+
+    static constexpr size_t kRememberedDepth = 8;
+    static constexpr quint32 kRememberedWidth = 24;
+    QString m_lastNames[kRememberedDepth][kRememberedWidth];
 };
 
 // simdjson refuses integers outside the 64-bit ranges, but such a literal is still a JSON number
@@ -343,7 +310,7 @@ JSON fromQt(const QJsonValue &value, size_t depth)
             new (node->members() + node->size) JSON::Member(it.key(), fromQt(it.value(), depth + 1));
             ++node->size;
         }
-        return finishObject(std::move(node));
+        return finishObject(std::move(node), false);
     }
     case QJsonValue::Null:
     case QJsonValue::Undefined:

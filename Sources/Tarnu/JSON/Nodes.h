@@ -4,6 +4,7 @@
 #include "Tarnu/JSON.h"
 
 #include <atomic>
+#include <string_view>
 
 namespace tarnu {
 
@@ -13,11 +14,13 @@ namespace json {
 // value (conversion, raw, equality, destruction) is bounded by it.
 constexpr size_t kMaxDepth = 1024;
 
-// Objects with more members than this get a hash index; smaller ones are scanned, which is
-// faster for the handful of members that backend records have.
+// Objects with more members than this get a hash index; smaller ones are scanned. Measured in
+// instructions per lookup with names of equal length (the scan's worst case): a UTF-8 literal
+// key scans cheaper than it hashes up to about 28 members, a QString key up to about 12.
 constexpr quint32 kIndexedSize = 16;
 
 bool isAscii(QStringView text) noexcept;
+bool isAscii(std::string_view bytes) noexcept;
 
 } // namespace json
 
@@ -48,9 +51,12 @@ struct JSON::ObjectNode : JSON::Node {
     static void destroy(ObjectNode *node) noexcept;
 
     // After the members are in place: folds keys, merges repeated keys, builds the index.
-    void finish();
+    // asciiKeys: the caller knows every key is ASCII (no folding needed).
+    void finish(bool asciiKeys = false);
     const JSON *lookup(QStringView key) const noexcept;
-    QStringView matchKey(quint32 i) const noexcept;
+    const JSON *lookupAscii(std::string_view key) const; // key: ASCII bytes
+    // The key as lookups and repeats compare it: its NFC form.
+    QStringView matchKey(quint32 i) const noexcept { return folded ? QStringView(folded[i]) : QStringView(members()[i].first); }
 
 private:
     void allocateTable();

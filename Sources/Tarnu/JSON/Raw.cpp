@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -29,54 +30,87 @@ void writeNumber(QByteArray &out, double x)
     out.append(buffer, written.ptr - buffer);
 }
 
-// Writes the string literal, or "" when the text holds an unpaired surrogate and so has no UTF-8 form.
+// The escape of each ASCII character: 0 to write it as it is, 'u' for a six-character \u escape,
+// else the letter that follows the reverse solidus.
+constexpr std::array<char, 128> kEscapes = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    return table;
+}();
+
+// Writes the string literal, or "" when the text holds an unpaired surrogate and so has no UTF-8
+// form. The first pass measures (and finds unpaired surrogates), the second writes in place.
 void writeString(QByteArray &out, QStringView text)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const qsizetype start = out.size();
-    out.reserve(start + text.size() + 2);
-    out.append('"');
     const char16_t *units = text.utf16();
     const qsizetype n = text.size();
+    qsizetype length = 2;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = units[i];
         if (u < 0x80) {
-            switch (u) {
-            case '"': out.append("\\\"", 2); break;
-            case '\\': out.append("\\\\", 2); break;
-            case '/': out.append("\\/", 2); break;
-            case '\b': out.append("\\b", 2); break;
-            case '\f': out.append("\\f", 2); break;
-            case '\n': out.append("\\n", 2); break;
-            case '\r': out.append("\\r", 2); break;
-            case '\t': out.append("\\t", 2); break;
-            default:
-                if (u < 0x20) {
-                    const char escape[6] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 0xf]};
-                    out.append(escape, 6);
-                } else {
-                    out.append(char(u));
-                }
-            }
+            const char escape = kEscapes[u];
+            length += escape == 0 ? 1 : escape == 'u' ? 6 : 2;
         } else if (u < 0x800) {
-            const char bytes[2] = {char(0xc0 | (u >> 6)), char(0x80 | (u & 0x3f))};
-            out.append(bytes, 2);
-        } else if (QChar::isSurrogate(u)) {
-            if (!QChar::isHighSurrogate(u) || i + 1 >= n || !QChar::isLowSurrogate(units[i + 1])) {
-                out.truncate(start);
-                out.append("\"\"", 2);
-                return;
-            }
-            const char32_t c = QChar::surrogateToUcs4(u, units[++i]);
-            const char bytes[4] = {char(0xf0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3f)),
-                                   char(0x80 | ((c >> 6) & 0x3f)), char(0x80 | (c & 0x3f))};
-            out.append(bytes, 4);
+            length += 2;
+        } else if (!QChar::isSurrogate(u)) {
+            length += 3;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            length += 4;
+            ++i;
         } else {
-            const char bytes[3] = {char(0xe0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3f)), char(0x80 | (u & 0x3f))};
-            out.append(bytes, 3);
+            out.append("\"\"", 2);
+            return;
         }
     }
-    out.append('"');
+
+    static constexpr char kHex[] = "0123456789abcdef";
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char *p = out.data() + start;
+    *p++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            const char escape = kEscapes[u];
+            if (escape == 0) {
+                *p++ = char(u);
+            } else if (escape == 'u') {
+                *p++ = '\\';
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = kHex[u >> 4];
+                *p++ = kHex[u & 0xf];
+            } else {
+                *p++ = '\\';
+                *p++ = escape;
+            }
+        } else if (u < 0x800) {
+            *p++ = char(0xc0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            *p++ = char(0xe0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3f));
+            *p++ = char(0x80 | (u & 0x3f));
+        } else {
+            const char32_t c = QChar::surrogateToUcs4(u, units[++i]);
+            *p++ = char(0xf0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3f));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    *p++ = '"';
+    Q_ASSERT(p == out.data() + out.size());
 }
 
 void write(QByteArray &out, const JSON &value)

@@ -5,6 +5,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "TarnuCore/Presence.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -57,9 +58,12 @@ void Avatar::showEvent(QShowEvent *)
         startLoading();
 }
 
-void Avatar::hideEvent(QHideEvent *)
+void Avatar::hideEvent(QHideEvent *e)
 {
-    // The picture belongs to one showing; the loader's memory makes the next one quick.
+    // The picture belongs to one showing; the loader's memory makes the next one quick. A window
+    // minimised (a spontaneous hide) keeps it, so it does not flash initials when restored.
+    if (e->spontaneous())
+        return;
     m_image = QImage();
     ++m_request;
 }

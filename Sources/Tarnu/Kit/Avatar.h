@@ -33,7 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void startLoading();

@@ -1,34 +1,10 @@
 #include "Tarnu/Kit/Environment.h"
 
-#include <QEvent>
-#include <QGuiApplication>
+#include "Tarnu/Prefs.h"
+
 #include <QWidget>
 
 namespace tarnu::Kit {
-
-namespace {
-
-// Watches one widget for the language switch, which reaches it as a layout direction change.
-class LocaleWatcher final : public QObject {
-public:
-    LocaleWatcher(QWidget *w, std::function<void()> relayout) : QObject(w), m_relayout(std::move(relayout))
-    {
-        w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::LayoutDirectionChange && watched == parent())
-            m_relayout();
-        return false;
-    }
-
-private:
-    std::function<void()> m_relayout;
-};
-
-} // namespace
 
 const Colors &colors()
 {
@@ -37,7 +13,7 @@ const Colors &colors()
 
 bool arabic()
 {
-    return QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    return Prefs::shared()->isArabic();
 }
 
 void follow(QWidget *w, std::function<void()> relayout)
@@ -49,7 +25,7 @@ void follow(QWidget *w, std::function<void()> relayout)
             w->update();
         };
     }
-    new LocaleWatcher(w, std::move(relayout));
+    QObject::connect(Prefs::shared(), &Prefs::localeChanged, w, std::move(relayout));
 }
 
 } // namespace tarnu::Kit

@@ -19,7 +19,8 @@ inline QColor color(quint32 Palette::*name)
     return colors().block(name);
 }
 
-// Whether the stored language is Arabic (the Arabic line heights, no tracking, no upper-casing).
+// Whether the stored language (Prefs.locale) is Arabic: the Arabic line heights, no tracking,
+// no upper-casing. The layout direction comes with it through Appearance.
 bool arabic();
 
 // Repaints `w` whenever the palette changes, and runs `relayout` (default: updateGeometry and

@@ -21,6 +21,7 @@ Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight, s
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(m_text);
     Kit::follow(this);
 }
 

@@ -2,6 +2,8 @@
 
 #include "Tarnu/Theme.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 namespace tarnu {
@@ -33,6 +35,14 @@ TypeStyle typeStyle(const TypeRole &role, std::optional<int> weight, bool arabic
     s.font = Fonts::face(s.face, s.size);
     if (s.tracking != 0)
         s.font.setLetterSpacing(QFont::AbsoluteSpacing, s.tracking);
+    return s;
+}
+
+TypeStyle applyType(QWidget *widget, const TypeRole &role, std::optional<int> weight, bool arabic)
+{
+    TypeStyle s = typeStyle(role, weight, arabic);
+    if (widget)
+        widget->setFont(s.font);
     return s;
 }
 

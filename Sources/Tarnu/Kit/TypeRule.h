@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 
 #include "TarnuCore/Tokens.generated.h"
@@ -23,5 +25,10 @@ struct TypeStyle {
 QString faceForWeight(int w);
 
 TypeStyle typeStyle(const TypeRole &role, std::optional<int> weight = std::nullopt, bool arabic = false);
+
+// The rule on any widget (a field, a label of another kit view): its font, with the tracking.
+// Line spacing is for views that lay out their own lines (Txt); the returned style carries it.
+TypeStyle applyType(QWidget *widget, const TypeRole &role, std::optional<int> weight = std::nullopt,
+                    bool arabic = false);
 
 } // namespace tarnu

@@ -30,8 +30,11 @@ void Animation::halt()
 
 void Animation::notifyStep()
 {
-    if (m_onStep)
-        m_onStep();
+    // Called through a copy: the callback may destroy this animation, and with it the original.
+    if (m_onStep) {
+        const std::function<void()> step = m_onStep;
+        step();
+    }
 }
 
 void Animation::frame(double now)
@@ -50,7 +53,8 @@ void Animation::frame(double now)
         return;
     }
     if (!more && !m_running && m_onFinished) {
-        m_onFinished();
+        const std::function<void()> finished = m_onFinished;
+        finished();
         if (dead) {
             if (outer)
                 *outer = true;

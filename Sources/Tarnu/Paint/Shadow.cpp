@@ -197,6 +197,8 @@ void drawShadow(QPainter &p, const QRectF &rect, const ShadowSpec &spec, quint64
             const QRectF dst(origin.x() + xd[i], origin.y() + yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]);
             if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0)
                 continue;
+            if (i == 1 && j == 1 && spec.coveredByShape && rect.contains(dst))
+                continue;
             p.drawPixmap(dst, pm, src);
         }
     }

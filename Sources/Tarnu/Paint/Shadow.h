@@ -16,6 +16,9 @@ struct ShadowSpec {
     qreal blur = 0;     // the design's shadow radius; the blur's standard deviation is blur / 2
     QPointF offset;     // x, y
     qreal radius = 0;   // corner radius of the shape casting it (continuous corners)
+    // The shape is painted opaque over its shadow: the shadow's middle, which it covers, is
+    // not drawn at all (a large saving for big cards and panels).
+    bool coveredByShape = false;
 };
 
 // The current palette's version (Theme); keys the cache so a theme switch starts afresh.

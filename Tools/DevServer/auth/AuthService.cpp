@@ -50,7 +50,8 @@ QString randomText(int count)
 
 QString s256Challenge(const QString &verifier)
 {
-    return QString::fromLatin1(base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)));
+    return QString::fromLatin1(
+        base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)));
 }
 
 bool isValidVerifier(const QString &verifier)
@@ -68,7 +69,9 @@ bool isValidVerifier(const QString &verifier)
 }
 
 AuthService::AuthService(const TokenSigner &signer, const ServerEnv &env)
-    : m_signer(signer), m_env(env), m_callbackInBody(env.options.autoSignIn)
+    : m_signer(signer)
+    , m_env(env)
+    , m_callbackInBody(env.options.autoSignIn)
 {
 }
 
@@ -91,11 +94,11 @@ void AuthService::addAccount(const QString &subject, const QJsonObject &profile)
         first = space < 0 ? name : name.left(space);
         last = space < 0 ? QString() : name.mid(space + 1);
     }
-    m_accounts.insert(subject, {{QStringLiteral("firstName"), first},
-                                {QStringLiteral("lastName"), last},
-                                {QStringLiteral("email"), profile.value(QStringLiteral("email")).toString()},
-                                {QStringLiteral("imageUrl"), profile.value(QStringLiteral("imageUrl")).toString()},
-                                {QStringLiteral("createdAt"), double(nowMs())}});
+    m_accounts.insert(subject,
+        {{QStringLiteral("firstName"), first}, {QStringLiteral("lastName"), last},
+            {QStringLiteral("email"), profile.value(QStringLiteral("email")).toString()},
+            {QStringLiteral("imageUrl"), profile.value(QStringLiteral("imageUrl")).toString()},
+            {QStringLiteral("createdAt"), double(nowMs())}});
 }
 
 QString AuthService::issueCode(const QString &challenge, const QString &subject)
@@ -112,7 +115,8 @@ std::optional<QString> AuthService::redeemCode(const QString &code, const QStrin
         return std::nullopt;
     const Grant grant = *it;
     m_codes.erase(it);
-    if (grant.expiresAt < nowMs() || !isValidVerifier(verifier) || !sameText(s256Challenge(verifier), grant.challenge))
+    if (grant.expiresAt < nowMs() || !isValidVerifier(verifier)
+        || !sameText(s256Challenge(verifier), grant.challenge))
         return std::nullopt;
     return mintTicket(grant.subject);
 }
@@ -202,19 +206,16 @@ AuthService::Session *AuthService::session(const QString &id)
 QString AuthService::sessionToken(const Session &session, const QString &templateName) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QJsonObject claims{{QStringLiteral("iss"), m_env.baseUrl},
-                       {QStringLiteral("sub"), session.subject},
-                       {QStringLiteral("sid"), session.id},
-                       {QStringLiteral("iat"), double(now)},
-                       {QStringLiteral("nbf"), double(now - 5)},
-                       {QStringLiteral("exp"), double(now + m_env.options.tokenLifetimeSec)},
-                       {QStringLiteral("v"), 2}};
+    QJsonObject claims {{QStringLiteral("iss"), m_env.baseUrl}, {QStringLiteral("sub"), session.subject},
+        {QStringLiteral("sid"), session.id}, {QStringLiteral("iat"), double(now)},
+        {QStringLiteral("nbf"), double(now - 5)},
+        {QStringLiteral("exp"), double(now + m_env.options.tokenLifetimeSec)}, {QStringLiteral("v"), 2}};
     if (templateName == QLatin1String("convex")) {
         const QJsonObject account = m_accounts.value(session.subject);
         const QString first = account.value(QStringLiteral("firstName")).toString();
         const QString last = account.value(QStringLiteral("lastName")).toString();
         claims.insert(QStringLiteral("aud"), QStringLiteral("convex"));
-        claims.insert(QStringLiteral("name"), QStringList{first, last}.join(QLatin1Char(' ')).trimmed());
+        claims.insert(QStringLiteral("name"), QStringList {first, last}.join(QLatin1Char(' ')).trimmed());
         claims.insert(QStringLiteral("given_name"), first);
         claims.insert(QStringLiteral("family_name"), last);
         claims.insert(QStringLiteral("email"), account.value(QStringLiteral("email")).toString());
@@ -231,45 +232,40 @@ QJsonObject AuthService::userJson(const QString &subject) const
     const QString emailId = QStringLiteral("idn_") + subject;
     QJsonArray emails;
     if (!email.isEmpty()) {
-        emails.append(QJsonObject{{QStringLiteral("object"), QStringLiteral("email_address")},
-                                  {QStringLiteral("id"), emailId},
-                                  {QStringLiteral("email_address"), email},
-                                  {QStringLiteral("verification"),
-                                   QJsonObject{{QStringLiteral("status"), QStringLiteral("verified")},
-                                               {QStringLiteral("strategy"), QStringLiteral("ticket")}}}});
+        emails.append(QJsonObject {{QStringLiteral("object"), QStringLiteral("email_address")},
+            {QStringLiteral("id"), emailId}, {QStringLiteral("email_address"), email},
+            {QStringLiteral("verification"),
+                QJsonObject {{QStringLiteral("status"), QStringLiteral("verified")},
+                    {QStringLiteral("strategy"), QStringLiteral("ticket")}}}});
     }
     const double created = account.value(QStringLiteral("createdAt")).toDouble();
-    return {{QStringLiteral("object"), QStringLiteral("user")},
-            {QStringLiteral("id"), subject},
-            {QStringLiteral("first_name"), textOrNull(account.value(QStringLiteral("firstName")).toString())},
-            {QStringLiteral("last_name"), textOrNull(account.value(QStringLiteral("lastName")).toString())},
-            {QStringLiteral("username"), QJsonValue::Null},
-            {QStringLiteral("image_url"), imageUrl},
-            {QStringLiteral("has_image"), !imageUrl.isEmpty()},
-            {QStringLiteral("primary_email_address_id"), email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(emailId)},
-            {QStringLiteral("email_addresses"), emails},
-            {QStringLiteral("created_at"), created},
-            {QStringLiteral("updated_at"), created}};
+    return {{QStringLiteral("object"), QStringLiteral("user")}, {QStringLiteral("id"), subject},
+        {QStringLiteral("first_name"), textOrNull(account.value(QStringLiteral("firstName")).toString())},
+        {QStringLiteral("last_name"), textOrNull(account.value(QStringLiteral("lastName")).toString())},
+        {QStringLiteral("username"), QJsonValue::Null}, {QStringLiteral("image_url"), imageUrl},
+        {QStringLiteral("has_image"), !imageUrl.isEmpty()},
+        {QStringLiteral("primary_email_address_id"),
+            email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(emailId)},
+        {QStringLiteral("email_addresses"), emails}, {QStringLiteral("created_at"), created},
+        {QStringLiteral("updated_at"), created}};
 }
 
 QJsonObject AuthService::sessionJson(const Session &session) const
 {
-    QJsonObject json{{QStringLiteral("object"), QStringLiteral("session")},
-                     {QStringLiteral("id"), session.id},
-                     {QStringLiteral("status"), session.status},
-                     {QStringLiteral("expire_at"), double(session.createdAt + kSessionLifetimeMs)},
-                     {QStringLiteral("abandon_at"), double(session.createdAt + 4 * kSessionLifetimeMs)},
-                     {QStringLiteral("last_active_at"), double(session.lastActiveAt)},
-                     {QStringLiteral("last_active_organization_id"), QJsonValue::Null},
-                     {QStringLiteral("actor"), QJsonValue::Null},
-                     {QStringLiteral("user"), userJson(session.subject)},
-                     {QStringLiteral("created_at"), double(session.createdAt)},
-                     {QStringLiteral("updated_at"), double(session.lastActiveAt)}};
+    QJsonObject json {{QStringLiteral("object"), QStringLiteral("session")},
+        {QStringLiteral("id"), session.id}, {QStringLiteral("status"), session.status},
+        {QStringLiteral("expire_at"), double(session.createdAt + kSessionLifetimeMs)},
+        {QStringLiteral("abandon_at"), double(session.createdAt + 4 * kSessionLifetimeMs)},
+        {QStringLiteral("last_active_at"), double(session.lastActiveAt)},
+        {QStringLiteral("last_active_organization_id"), QJsonValue::Null},
+        {QStringLiteral("actor"), QJsonValue::Null}, {QStringLiteral("user"), userJson(session.subject)},
+        {QStringLiteral("created_at"), double(session.createdAt)},
+        {QStringLiteral("updated_at"), double(session.lastActiveAt)}};
     json.insert(QStringLiteral("last_active_token"),
-                session.status == QLatin1String("active")
-                    ? QJsonValue(QJsonObject{{QStringLiteral("object"), QStringLiteral("token")},
-                                             {QStringLiteral("jwt"), sessionToken(session, {})}})
-                    : QJsonValue(QJsonValue::Null));
+        session.status == QLatin1String("active")
+            ? QJsonValue(QJsonObject {{QStringLiteral("object"), QStringLiteral("token")},
+                {QStringLiteral("jwt"), sessionToken(session, {})}})
+            : QJsonValue(QJsonValue::Null));
     return json;
 }
 
@@ -281,14 +277,12 @@ QJsonObject AuthService::clientJson(const Client &client) const
         if (it != m_sessions.constEnd() && it->status == QLatin1String("active"))
             sessions.append(sessionJson(*it));
     }
-    return {{QStringLiteral("object"), QStringLiteral("client")},
-            {QStringLiteral("id"), client.id},
-            {QStringLiteral("sessions"), sessions},
-            {QStringLiteral("sign_in"), QJsonValue::Null},
-            {QStringLiteral("sign_up"), QJsonValue::Null},
-            {QStringLiteral("last_active_session_id"), textOrNull(client.lastActiveSessionId)},
-            {QStringLiteral("created_at"), double(client.createdAt)},
-            {QStringLiteral("updated_at"), double(client.updatedAt)}};
+    return {{QStringLiteral("object"), QStringLiteral("client")}, {QStringLiteral("id"), client.id},
+        {QStringLiteral("sessions"), sessions}, {QStringLiteral("sign_in"), QJsonValue::Null},
+        {QStringLiteral("sign_up"), QJsonValue::Null},
+        {QStringLiteral("last_active_session_id"), textOrNull(client.lastActiveSessionId)},
+        {QStringLiteral("created_at"), double(client.createdAt)},
+        {QStringLiteral("updated_at"), double(client.updatedAt)}};
 }
 
 void AuthService::throttle(int count, int retryAfterSeconds)

@@ -8,7 +8,10 @@ namespace tarnu::devserver {
 
 class FrontendApi : public Endpoint {
 public:
-    explicit FrontendApi(Server &server) : m_server(server) {}
+    explicit FrontendApi(Server &server)
+        : m_server(server)
+    {
+    }
     std::optional<HttpResponse> handle(const HttpRequest &request) override;
 
 private:

@@ -15,9 +15,9 @@ namespace {
 
 std::optional<QByteArray> fromBase64Url(const QByteArray &text)
 {
-    auto result = QByteArray::fromBase64Encoding(
-        text, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
-                  | QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(text,
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
+            | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return std::nullopt;
     return result.decoded;
@@ -44,17 +44,16 @@ QByteArray base64Url(const QByteArray &bytes)
 TokenSigner::TokenSigner()
 {
     m_key.resize(32);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(m_key.data()),
-                                         reinterpret_cast<quint32 *>(m_key.data() + m_key.size()));
+    QRandomGenerator::system()->generate(
+        reinterpret_cast<quint32 *>(m_key.data()), reinterpret_cast<quint32 *>(m_key.data() + m_key.size()));
     m_keyId = QStringLiteral("ins_devserver_")
         + QString::fromLatin1(QCryptographicHash::hash(m_key, QCryptographicHash::Sha256).toHex().left(12));
 }
 
 QString TokenSigner::sign(const QJsonObject &claims) const
 {
-    const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("HS256")},
-                             {QStringLiteral("typ"), QStringLiteral("JWT")},
-                             {QStringLiteral("kid"), m_keyId}};
+    const QJsonObject header {{QStringLiteral("alg"), QStringLiteral("HS256")},
+        {QStringLiteral("typ"), QStringLiteral("JWT")}, {QStringLiteral("kid"), m_keyId}};
     const QByteArray signingInput = base64Url(compactJson(header)) + '.' + base64Url(compactJson(claims));
     const QByteArray signature
         = QMessageAuthenticationCode::hash(signingInput, m_key, QCryptographicHash::Sha256);
@@ -77,12 +76,13 @@ std::optional<QJsonObject> TokenSigner::verifySignature(const QString &token, QS
         return std::nullopt;
     }
     const QJsonDocument header = QJsonDocument::fromJson(*headerBytes);
-    if (!header.isObject() || header.object().value(QStringLiteral("alg")).toString() != QLatin1String("HS256")) {
+    if (!header.isObject()
+        || header.object().value(QStringLiteral("alg")).toString() != QLatin1String("HS256")) {
         *error = QStringLiteral("Token algorithm is not accepted");
         return std::nullopt;
     }
-    const QByteArray expected = QMessageAuthenticationCode::hash(parts.at(0) + '.' + parts.at(1), m_key,
-                                                                 QCryptographicHash::Sha256);
+    const QByteArray expected = QMessageAuthenticationCode::hash(
+        parts.at(0) + '.' + parts.at(1), m_key, QCryptographicHash::Sha256);
     if (!sameBytes(expected, *signature)) {
         *error = QStringLiteral("Token signature does not verify");
         return std::nullopt;
@@ -95,37 +95,42 @@ std::optional<QJsonObject> TokenSigner::verifySignature(const QString &token, QS
     return claims.object();
 }
 
-std::optional<Identity> TokenSigner::verifySessionToken(const QString &token, const QString &issuer,
-                                                        QString *error) const
+std::optional<Identity> TokenSigner::verifySessionToken(
+    const QString &token, const QString &issuer, QString *error) const
 {
     const auto claims = verifySignature(token, error);
     if (!claims)
         return std::nullopt;
     const QString iss = claims->value(QStringLiteral("iss")).toString();
     if (iss != issuer) {
-        *error = QStringLiteral("No auth provider found matching the given token. Check that your JWT's issuer "
-                                "and audience match one of your configured providers.");
+        *error
+            = QStringLiteral("No auth provider found matching the given token. Check that your JWT's issuer "
+                             "and audience match one of your configured providers.");
         return std::nullopt;
     }
     const QJsonValue aud = claims->value(QStringLiteral("aud"));
     const bool audienceOk = aud.toString() == QLatin1String("convex")
-        || (aud.isArray() && aud.toArray().size() == 1 && aud.toArray().at(0).toString() == QLatin1String("convex"));
+        || (aud.isArray() && aud.toArray().size() == 1
+            && aud.toArray().at(0).toString() == QLatin1String("convex"));
     if (!audienceOk) {
-        *error = QStringLiteral("No auth provider found matching the given token. Check that your JWT's issuer "
-                                "and audience match one of your configured providers.");
+        *error
+            = QStringLiteral("No auth provider found matching the given token. Check that your JWT's issuer "
+                             "and audience match one of your configured providers.");
         return std::nullopt;
     }
     const QString sub = claims->value(QStringLiteral("sub")).toString();
     const QJsonValue exp = claims->value(QStringLiteral("exp"));
     if (sub.isEmpty() || !exp.isDouble() || !claims->value(QStringLiteral("iat")).isDouble()) {
-        *error = QStringLiteral("Could not verify OIDC token claim. Check that the token signature is valid and "
-                                "the token hasn't expired.");
+        *error
+            = QStringLiteral("Could not verify OIDC token claim. Check that the token signature is valid and "
+                             "the token hasn't expired.");
         return std::nullopt;
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (qint64(exp.toDouble()) <= now) {
-        *error = QStringLiteral("Could not verify OIDC token claim. Check that the token signature is valid and "
-                                "the token hasn't expired.");
+        *error
+            = QStringLiteral("Could not verify OIDC token claim. Check that the token signature is valid and "
+                             "the token hasn't expired.");
         return std::nullopt;
     }
     Identity identity;

@@ -23,7 +23,8 @@ public:
 
     // The backend's check of a "User" token: signature, `iss` equal to the issuer, `aud` exactly
     // "convex" (a single audience), `sub` present, `exp` in the future.
-    std::optional<Identity> verifySessionToken(const QString &token, const QString &issuer, QString *error) const;
+    std::optional<Identity> verifySessionToken(
+        const QString &token, const QString &issuer, QString *error) const;
 
 private:
     QByteArray m_key;

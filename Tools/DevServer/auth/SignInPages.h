@@ -7,7 +7,10 @@ namespace tarnu::devserver {
 
 class SignInPages : public Endpoint {
 public:
-    explicit SignInPages(Server &server) : m_server(server) {}
+    explicit SignInPages(Server &server)
+        : m_server(server)
+    {
+    }
     std::optional<HttpResponse> handle(const HttpRequest &request) override;
 
 private:

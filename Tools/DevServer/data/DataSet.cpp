@@ -119,7 +119,8 @@ bool DataSet::apply(const QJsonObject &fixture, QString *error)
             QJsonObject document = row.toObject();
             if (!document.contains(QStringLiteral("_creationTime"))) {
                 const QJsonValue created = document.value(QStringLiteral("createdAt"));
-                document.insert(QStringLiteral("_creationTime"), created.isDouble() ? created.toDouble() : double(now));
+                document.insert(
+                    QStringLiteral("_creationTime"), created.isDouble() ? created.toDouble() : double(now));
             }
             table.append(document);
         }

@@ -16,7 +16,8 @@ bool isSet(const QJsonObject &row, const QString &member)
 QJsonObject *membership(DataSet &db, const QString &spaceId, const QString &userId)
 {
     for (QJsonObject &row : db.table(kMembers)) {
-        if (row.value(QStringLiteral("spaceId")).toString() == spaceId && row.value(QStringLiteral("userId")).toString() == userId)
+        if (row.value(QStringLiteral("spaceId")).toString() == spaceId
+            && row.value(QStringLiteral("userId")).toString() == userId)
             return &row;
     }
     return nullptr;
@@ -25,7 +26,8 @@ QJsonObject *membership(DataSet &db, const QString &spaceId, const QString &user
 const QJsonObject *membership(const DataSet &db, const QString &spaceId, const QString &userId)
 {
     for (const QJsonObject &row : db.rows(kMembers)) {
-        if (row.value(QStringLiteral("spaceId")).toString() == spaceId && row.value(QStringLiteral("userId")).toString() == userId)
+        if (row.value(QStringLiteral("spaceId")).toString() == spaceId
+            && row.value(QStringLiteral("userId")).toString() == userId)
             return &row;
     }
     return nullptr;
@@ -33,7 +35,9 @@ const QJsonObject *membership(const DataSet &db, const QString &spaceId, const Q
 
 bool isActive(const QJsonObject *member)
 {
-    return member && member->value(QStringLiteral("status")).toString(QStringLiteral("active")) == QLatin1String("active");
+    return member
+        && member->value(QStringLiteral("status")).toString(QStringLiteral("active"))
+        == QLatin1String("active");
 }
 
 QJsonObject &requireSpace(DataSet &db, const QString &spaceId)
@@ -70,8 +74,8 @@ QJsonObject person(const DataSet &db, const QString &userId)
 {
     const QJsonObject *user = db.find(kUsers, userId);
     return {{QStringLiteral("_id"), userId},
-            {QStringLiteral("name"), user ? user->value(QStringLiteral("name")).toString() : QString()},
-            {QStringLiteral("imageUrl"), user ? user->value(QStringLiteral("imageUrl")).toString() : QString()}};
+        {QStringLiteral("name"), user ? user->value(QStringLiteral("name")).toString() : QString()},
+        {QStringLiteral("imageUrl"), user ? user->value(QStringLiteral("imageUrl")).toString() : QString()}};
 }
 
 QList<QJsonObject> ideasOf(const DataSet &db, const QString &spaceId)

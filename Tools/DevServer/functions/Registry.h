@@ -40,7 +40,9 @@ struct Identity {
 class FunctionError : public std::runtime_error {
 public:
     explicit FunctionError(const QString &message, QJsonValue data = QJsonValue::Undefined)
-        : std::runtime_error(message.toStdString()), m_message(message), m_data(std::move(data))
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+        , m_data(std::move(data))
     {
     }
     QString message() const { return m_message; }
@@ -55,8 +57,8 @@ struct FunctionContext {
     DataSet &db;
     const ServerEnv &env;
     const Identity *identity = nullptr; // null when signed out
-    QString userId;                     // the "users" row of the identity, empty when none
-    qint64 now = 0;                     // milliseconds since 1970
+    QString userId; // the "users" row of the identity, empty when none
+    qint64 now = 0; // milliseconds since 1970
 
     // The caller's "users" row id; throws "Not signed in" without one.
     QString requireUser() const;

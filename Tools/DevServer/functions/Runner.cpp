@@ -75,8 +75,8 @@ QString validate(const Function &function, const QJsonObject &args)
         }
     }
     for (auto it = args.begin(); it != args.end(); ++it) {
-        const bool declared = std::any_of(function.args.begin(), function.args.end(),
-                                          [&](const Arg &arg) { return arg.name == it.key(); });
+        const bool declared = std::any_of(
+            function.args.begin(), function.args.end(), [&](const Arg &arg) { return arg.name == it.key(); });
         if (!declared) {
             return QStringLiteral("ArgumentValidationError: Object contains extra field `%1` that is not "
                                   "in the validator.")
@@ -96,7 +96,11 @@ Outcome failure(const QString &message, QJsonValue data = QJsonValue::Undefined)
 
 } // namespace
 
-Runner::Runner(DataSet &db, const ServerEnv &env) : m_db(db), m_env(env) {}
+Runner::Runner(DataSet &db, const ServerEnv &env)
+    : m_db(db)
+    , m_env(env)
+{
+}
 
 QString Runner::userIdFor(const Identity *identity) const
 {
@@ -109,7 +113,8 @@ QString Runner::userIdFor(const Identity *identity) const
     return {};
 }
 
-Outcome Runner::run(FunctionKind kind, const QString &rawPath, const QJsonValue &args, const Identity *identity)
+Outcome Runner::run(
+    FunctionKind kind, const QString &rawPath, const QJsonValue &args, const Identity *identity)
 {
     const QString path = canonicalFunctionPath(rawPath);
     const Function *function = Registry::shared().find(path);
@@ -143,7 +148,7 @@ Outcome Runner::run(FunctionKind kind, const QString &rawPath, const QJsonValue 
         return failure(QStringLiteral("Uncaught Error: %1").arg(message));
     }
 
-    FunctionContext context{m_db, m_env, identity, userIdFor(identity), QDateTime::currentMSecsSinceEpoch()};
+    FunctionContext context {m_db, m_env, identity, userIdFor(identity), QDateTime::currentMSecsSinceEpoch()};
     const bool writes = kind == FunctionKind::Mutation;
     DataSet::Tables before;
     if (writes) {

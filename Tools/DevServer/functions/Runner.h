@@ -13,11 +13,11 @@ struct ServerEnv;
 
 struct Outcome {
     bool ok = false;
-    QJsonValue value;         // the result when ok
-    QString error;            // the error message otherwise
-    QJsonValue errorData;     // undefined unless the function threw with data
-    bool committed = false;   // a mutation that ran to its end (the data set may have changed)
-    quint64 ts = 0;           // its commit timestamp
+    QJsonValue value; // the result when ok
+    QString error; // the error message otherwise
+    QJsonValue errorData; // undefined unless the function threw with data
+    bool committed = false; // a mutation that ran to its end (the data set may have changed)
+    quint64 ts = 0; // its commit timestamp
 };
 
 class Runner {

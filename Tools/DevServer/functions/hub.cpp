@@ -38,17 +38,15 @@ QJsonObject card(const DataSet &db, const QJsonObject &space, const QJsonObject 
     const double opened = member.value(QStringLiteral("lastOpenedAt")).toDouble();
     const QString role = member.value(QStringLiteral("role")).toString();
     return {{QStringLiteral("_id"), spaceId},
-            {QStringLiteral("topic"), space.value(QStringLiteral("topic")).toString()},
-            {QStringLiteral("role"), role},
-            {QStringLiteral("currentUserRole"), role},
-            {QStringLiteral("pinnedAt"), orNull(member, QStringLiteral("pinnedAt"))},
-            {QStringLiteral("archivedAt"), orNull(member, QStringLiteral("archivedAt"))},
-            {QStringLiteral("latestActivityAt"), orNull(space, QStringLiteral("latestActivityAt"))},
-            {QStringLiteral("hasUnread"), activity > opened},
-            {QStringLiteral("muted"), member.value(QStringLiteral("muted")).toBool()},
-            {QStringLiteral("isLocked"), space.value(QStringLiteral("isLocked")).toBool()},
-            {QStringLiteral("ideaStatuses"), statuses},
-            {QStringLiteral("people"), people}};
+        {QStringLiteral("topic"), space.value(QStringLiteral("topic")).toString()},
+        {QStringLiteral("role"), role}, {QStringLiteral("currentUserRole"), role},
+        {QStringLiteral("pinnedAt"), orNull(member, QStringLiteral("pinnedAt"))},
+        {QStringLiteral("archivedAt"), orNull(member, QStringLiteral("archivedAt"))},
+        {QStringLiteral("latestActivityAt"), orNull(space, QStringLiteral("latestActivityAt"))},
+        {QStringLiteral("hasUnread"), activity > opened},
+        {QStringLiteral("muted"), member.value(QStringLiteral("muted")).toBool()},
+        {QStringLiteral("isLocked"), space.value(QStringLiteral("isLocked")).toBool()},
+        {QStringLiteral("ideaStatuses"), statuses}, {QStringLiteral("people"), people}};
 }
 
 QString defaultTopic(const ServerEnv &env, const QString &templateId, const QString &locale)
@@ -64,108 +62,114 @@ QString defaultTopic(const ServerEnv &env, const QString &templateId, const QStr
 
     // {"cards": [...]}: every space the user belongs to, archived ones included, the trash excluded.
     registry.add({QStringLiteral("hub:overview"), FunctionKind::Query, {},
-                  [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
-                      QJsonArray cards;
-                      for (const QString &spaceId : visibleSpaceIds(context.db, context.userId)) {
-                          const QJsonObject *space = context.db.find(kSpaces, spaceId);
-                          cards.append(card(context.db, *space, *membership(context.db, spaceId, context.userId)));
-                      }
-                      return QJsonObject{{QStringLiteral("cards"), cards}};
-                  }});
+        [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
+            QJsonArray cards;
+            for (const QString &spaceId : visibleSpaceIds(context.db, context.userId)) {
+                const QJsonObject *space = context.db.find(kSpaces, spaceId);
+                cards.append(card(context.db, *space, *membership(context.db, spaceId, context.userId)));
+            }
+            return QJsonObject {{QStringLiteral("cards"), cards}};
+        }});
 
     registry.add({QStringLiteral("hub:recentDecisions"), FunctionKind::Query, {},
-                  [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
-                      const QList<QString> visible = visibleSpaceIds(context.db, context.userId);
-                      QList<QJsonObject> decisions;
-                      for (const QJsonObject &decision : context.db.rows(kDecisions)) {
-                          if (visible.contains(decision.value(QStringLiteral("spaceId")).toString()))
-                              decisions.append(decision);
-                      }
-                      std::stable_sort(decisions.begin(), decisions.end(), [](const QJsonObject &a, const QJsonObject &b) {
-                          return a.value(QStringLiteral("decidedAt")).toDouble() > b.value(QStringLiteral("decidedAt")).toDouble();
-                      });
-                      QJsonArray result;
-                      for (const QJsonObject &decision : decisions.mid(0, kRecentDecisions)) {
-                          const QString spaceId = decision.value(QStringLiteral("spaceId")).toString();
-                          const QString ideaId = decision.value(QStringLiteral("ideaId")).toString();
-                          const QJsonObject *space = context.db.find(kSpaces, spaceId);
-                          const QJsonObject *idea = context.db.find(kIdeas, ideaId);
-                          result.append(QJsonObject{
-                              {QStringLiteral("_id"), decision.value(QStringLiteral("_id"))},
-                              {QStringLiteral("text"), decision.value(QStringLiteral("text")).toString()},
-                              {QStringLiteral("spaceId"), spaceId},
-                              {QStringLiteral("spaceTopic"), space ? space->value(QStringLiteral("topic")).toString() : QString()},
-                              {QStringLiteral("ideaId"), ideaId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(ideaId)},
-                              {QStringLiteral("ideaTitle"), idea ? idea->value(QStringLiteral("title")).toString() : QString()},
-                              {QStringLiteral("decidedAt"), decision.value(QStringLiteral("decidedAt"))}});
-                      }
-                      return result;
-                  }});
+        [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
+            const QList<QString> visible = visibleSpaceIds(context.db, context.userId);
+            QList<QJsonObject> decisions;
+            for (const QJsonObject &decision : context.db.rows(kDecisions)) {
+                if (visible.contains(decision.value(QStringLiteral("spaceId")).toString()))
+                    decisions.append(decision);
+            }
+            std::stable_sort(
+                decisions.begin(), decisions.end(), [](const QJsonObject &a, const QJsonObject &b) {
+                    return a.value(QStringLiteral("decidedAt")).toDouble()
+                        > b.value(QStringLiteral("decidedAt")).toDouble();
+                });
+            QJsonArray result;
+            for (const QJsonObject &decision : decisions.mid(0, kRecentDecisions)) {
+                const QString spaceId = decision.value(QStringLiteral("spaceId")).toString();
+                const QString ideaId = decision.value(QStringLiteral("ideaId")).toString();
+                const QJsonObject *space = context.db.find(kSpaces, spaceId);
+                const QJsonObject *idea = context.db.find(kIdeas, ideaId);
+                result.append(QJsonObject {{QStringLiteral("_id"), decision.value(QStringLiteral("_id"))},
+                    {QStringLiteral("text"), decision.value(QStringLiteral("text")).toString()},
+                    {QStringLiteral("spaceId"), spaceId},
+                    {QStringLiteral("spaceTopic"),
+                        space ? space->value(QStringLiteral("topic")).toString() : QString()},
+                    {QStringLiteral("ideaId"),
+                        ideaId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(ideaId)},
+                    {QStringLiteral("ideaTitle"),
+                        idea ? idea->value(QStringLiteral("title")).toString() : QString()},
+                    {QStringLiteral("decidedAt"), decision.value(QStringLiteral("decidedAt"))}});
+            }
+            return result;
+        }});
 
     registry.add({QStringLiteral("hub:setPinned"), FunctionKind::Mutation,
-                  {{QStringLiteral("spaceId"), ArgType::String}, {QStringLiteral("pinned"), ArgType::Boolean}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      QJsonObject &member = requireMembership(context.db, argText(args, QStringLiteral("spaceId")), context.requireUser());
-                      member.insert(QStringLiteral("pinnedAt"), argBool(args, QStringLiteral("pinned")) ? QJsonValue(double(context.now))
-                                                                                                       : QJsonValue(QJsonValue::Null));
-                      return QJsonValue::Null;
-                  }});
+        {{QStringLiteral("spaceId"), ArgType::String}, {QStringLiteral("pinned"), ArgType::Boolean}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            QJsonObject &member = requireMembership(
+                context.db, argText(args, QStringLiteral("spaceId")), context.requireUser());
+            member.insert(QStringLiteral("pinnedAt"),
+                argBool(args, QStringLiteral("pinned")) ? QJsonValue(double(context.now))
+                                                        : QJsonValue(QJsonValue::Null));
+            return QJsonValue::Null;
+        }});
 
     registry.add({QStringLiteral("hub:setArchived"), FunctionKind::Mutation,
-                  {{QStringLiteral("spaceId"), ArgType::String}, {QStringLiteral("archived"), ArgType::Boolean}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      QJsonObject &member = requireMembership(context.db, argText(args, QStringLiteral("spaceId")), context.requireUser());
-                      member.insert(QStringLiteral("archivedAt"), argBool(args, QStringLiteral("archived")) ? QJsonValue(double(context.now))
-                                                                                                           : QJsonValue(QJsonValue::Null));
-                      return QJsonValue::Null;
-                  }});
+        {{QStringLiteral("spaceId"), ArgType::String}, {QStringLiteral("archived"), ArgType::Boolean}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            QJsonObject &member = requireMembership(
+                context.db, argText(args, QStringLiteral("spaceId")), context.requireUser());
+            member.insert(QStringLiteral("archivedAt"),
+                argBool(args, QStringLiteral("archived")) ? QJsonValue(double(context.now))
+                                                          : QJsonValue(QJsonValue::Null));
+            return QJsonValue::Null;
+        }});
 
     // Opening a space marks its activity seen; opening one the user does not belong to does nothing.
-    registry.add({QStringLiteral("hub:markOpened"), FunctionKind::Mutation, {{QStringLiteral("spaceId"), ArgType::String}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      QJsonObject *member = membership(context.db, argText(args, QStringLiteral("spaceId")), context.requireUser());
-                      if (isActive(member))
-                          member->insert(QStringLiteral("lastOpenedAt"), double(context.now));
-                      return QJsonValue::Null;
-                  }});
+    registry.add({QStringLiteral("hub:markOpened"), FunctionKind::Mutation,
+        {{QStringLiteral("spaceId"), ArgType::String}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            QJsonObject *member
+                = membership(context.db, argText(args, QStringLiteral("spaceId")), context.requireUser());
+            if (isActive(member))
+                member->insert(QStringLiteral("lastOpenedAt"), double(context.now));
+            return QJsonValue::Null;
+        }});
 
     // Answers the new space's id.
     registry.add({QStringLiteral("hub:createSpace"), FunctionKind::Mutation,
-                  {{QStringLiteral("templateId"), ArgType::String},
-                   {QStringLiteral("locale"), ArgType::String},
-                   {QStringLiteral("topic"), ArgType::String, true}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      const QString userId = context.requireUser();
-                      const QString templateId = argText(args, QStringLiteral("templateId"));
-                      if (!context.env.templateIds.contains(templateId))
-                          throw FunctionError(QStringLiteral("Unknown template: %1").arg(templateId));
-                      const QString locale = argText(args, QStringLiteral("locale")) == QLatin1String("ar") ? QStringLiteral("ar")
-                                                                                                           : QStringLiteral("en");
-                      QString topic = argText(args, QStringLiteral("topic")).trimmed();
-                      if (topic.size() > kMaxTopicLength)
-                          throw FunctionError(QStringLiteral("The topic is longer than %1 characters").arg(kMaxTopicLength));
-                      if (topic.isEmpty())
-                          topic = defaultTopic(context.env, templateId, locale);
-                      const double now = double(context.now);
-                      const QString spaceId = context.db.insert(kSpaces, {{QStringLiteral("topic"), topic},
-                                                                          {QStringLiteral("templateId"), templateId},
-                                                                          {QStringLiteral("locale"), locale},
-                                                                          {QStringLiteral("createdAt"), now},
-                                                                          {QStringLiteral("createdBy"), userId},
-                                                                          {QStringLiteral("latestActivityAt"), now},
-                                                                          {QStringLiteral("isLocked"), false},
-                                                                          {QStringLiteral("trashedAt"), QJsonValue::Null}});
-                      context.db.insert(kMembers, {{QStringLiteral("spaceId"), spaceId},
-                                                   {QStringLiteral("userId"), userId},
-                                                   {QStringLiteral("role"), QStringLiteral("host")},
-                                                   {QStringLiteral("status"), QStringLiteral("active")},
-                                                   {QStringLiteral("pinnedAt"), QJsonValue::Null},
-                                                   {QStringLiteral("archivedAt"), QJsonValue::Null},
-                                                   {QStringLiteral("muted"), false},
-                                                   {QStringLiteral("lastOpenedAt"), now},
-                                                   {QStringLiteral("createdAt"), now}});
-                      return spaceId;
-                  }});
+        {{QStringLiteral("templateId"), ArgType::String}, {QStringLiteral("locale"), ArgType::String},
+            {QStringLiteral("topic"), ArgType::String, true}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            const QString userId = context.requireUser();
+            const QString templateId = argText(args, QStringLiteral("templateId"));
+            if (!context.env.templateIds.contains(templateId))
+                throw FunctionError(QStringLiteral("Unknown template: %1").arg(templateId));
+            const QString locale = argText(args, QStringLiteral("locale")) == QLatin1String("ar")
+                ? QStringLiteral("ar")
+                : QStringLiteral("en");
+            QString topic = argText(args, QStringLiteral("topic")).trimmed();
+            if (topic.size() > kMaxTopicLength)
+                throw FunctionError(
+                    QStringLiteral("The topic is longer than %1 characters").arg(kMaxTopicLength));
+            if (topic.isEmpty())
+                topic = defaultTopic(context.env, templateId, locale);
+            const double now = double(context.now);
+            const QString spaceId = context.db.insert(kSpaces,
+                {{QStringLiteral("topic"), topic}, {QStringLiteral("templateId"), templateId},
+                    {QStringLiteral("locale"), locale}, {QStringLiteral("createdAt"), now},
+                    {QStringLiteral("createdBy"), userId}, {QStringLiteral("latestActivityAt"), now},
+                    {QStringLiteral("isLocked"), false}, {QStringLiteral("trashedAt"), QJsonValue::Null}});
+            context.db.insert(kMembers,
+                {{QStringLiteral("spaceId"), spaceId}, {QStringLiteral("userId"), userId},
+                    {QStringLiteral("role"), QStringLiteral("host")},
+                    {QStringLiteral("status"), QStringLiteral("active")},
+                    {QStringLiteral("pinnedAt"), QJsonValue::Null},
+                    {QStringLiteral("archivedAt"), QJsonValue::Null}, {QStringLiteral("muted"), false},
+                    {QStringLiteral("lastOpenedAt"), now}, {QStringLiteral("createdAt"), now}});
+            return spaceId;
+        }});
     return true;
 }();
 

@@ -23,7 +23,8 @@ QString snippet(const QString &text, qsizetype at, qsizetype length)
     const QString flat = text.simplified();
     if (flat.size() <= kSnippetLength)
         return flat;
-    const qsizetype match = std::max<qsizetype>(0, flat.indexOf(text.mid(at, length).simplified(), 0, Qt::CaseInsensitive));
+    const qsizetype match
+        = std::max<qsizetype>(0, flat.indexOf(text.mid(at, length).simplified(), 0, Qt::CaseInsensitive));
     qsizetype start = std::max<qsizetype>(0, match - 40);
     if (start > 0 && start < flat.size() && flat.at(start).isLowSurrogate())
         --start;
@@ -39,7 +40,8 @@ QStringList blockTexts(const QJsonObject &block)
 {
     const QJsonObject content = block.value(QStringLiteral("content")).toObject();
     QStringList texts;
-    for (const QString &member : {QStringLiteral("text"), QStringLiteral("question"), QStringLiteral("title")}) {
+    for (const QString &member :
+        {QStringLiteral("text"), QStringLiteral("question"), QStringLiteral("title")}) {
         if (content.value(member).isString())
             texts.append(content.value(member).toString());
     }
@@ -52,7 +54,11 @@ QStringList blockTexts(const QJsonObject &block)
 
 class Collector {
 public:
-    Collector(const QString &query, int limit) : m_query(query), m_limit(limit) {}
+    Collector(const QString &query, int limit)
+        : m_query(query)
+        , m_limit(limit)
+    {
+    }
 
     bool full() const { return m_results.size() >= m_limit; }
     QJsonArray results() const { return m_results; }
@@ -79,53 +85,54 @@ private:
 };
 
 [[maybe_unused]] const bool registered = [] {
-    Registry::shared().add(
-        {QStringLiteral("search:query"), FunctionKind::Query,
-         {{QStringLiteral("q"), ArgType::String}, {QStringLiteral("limit"), ArgType::Number, true}},
-         [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-             const QString query = argText(args, QStringLiteral("q")).trimmed();
-             const double requested = argNumber(args, QStringLiteral("limit"), kDefaultLimit);
-             const int limit = std::isfinite(requested) ? std::clamp(int(requested), 1, kMaxLimit) : kDefaultLimit;
-             Collector collector(query, limit);
-             if (query.isEmpty())
-                 return QJsonObject{{QStringLiteral("results"), QJsonArray()}};
-             const QList<QString> spaceIds = visibleSpaceIds(context.db, context.userId);
-             auto topicOf = [&](const QString &spaceId) {
-                 const QJsonObject *space = context.db.find(kSpaces, spaceId);
-                 return space ? space->value(QStringLiteral("topic")).toString() : QString();
-             };
-             for (const QString &spaceId : spaceIds) {
-                 collector.offer({topicOf(spaceId)}, {{QStringLiteral("kind"), QStringLiteral("space")},
-                                                      {QStringLiteral("spaceId"), spaceId},
-                                                      {QStringLiteral("spaceTopic"), topicOf(spaceId)}});
-             }
-             for (const QString &spaceId : spaceIds) {
-                 for (const QJsonObject &idea : ideasOf(context.db, spaceId)) {
-                     collector.offer({idea.value(QStringLiteral("title")).toString(), idea.value(QStringLiteral("description")).toString()},
-                                     {{QStringLiteral("kind"), QStringLiteral("idea")},
-                                      {QStringLiteral("spaceId"), spaceId},
-                                      {QStringLiteral("spaceTopic"), topicOf(spaceId)},
-                                      {QStringLiteral("ideaId"), idea.value(QStringLiteral("_id"))},
-                                      {QStringLiteral("ideaTitle"), idea.value(QStringLiteral("title")).toString()}});
-                 }
-             }
-             for (const QJsonObject &block : context.db.rows(kBlocks)) {
-                 const QString ideaId = block.value(QStringLiteral("ideaId")).toString();
-                 const QJsonObject *idea = context.db.find(kIdeas, ideaId);
-                 if (!idea)
-                     continue;
-                 const QString spaceId = idea->value(QStringLiteral("spaceId")).toString();
-                 if (!spaceIds.contains(spaceId))
-                     continue;
-                 collector.offer(blockTexts(block), {{QStringLiteral("kind"), block.value(QStringLiteral("type")).toString()},
-                                                     {QStringLiteral("spaceId"), spaceId},
-                                                     {QStringLiteral("spaceTopic"), topicOf(spaceId)},
-                                                     {QStringLiteral("ideaId"), ideaId},
-                                                     {QStringLiteral("ideaTitle"), idea->value(QStringLiteral("title")).toString()},
-                                                     {QStringLiteral("blockId"), block.value(QStringLiteral("_id"))}});
-             }
-             return QJsonObject{{QStringLiteral("results"), collector.results()}};
-         }});
+    Registry::shared().add({QStringLiteral("search:query"), FunctionKind::Query,
+        {{QStringLiteral("q"), ArgType::String}, {QStringLiteral("limit"), ArgType::Number, true}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            const QString query = argText(args, QStringLiteral("q")).trimmed();
+            const double requested = argNumber(args, QStringLiteral("limit"), kDefaultLimit);
+            const int limit
+                = std::isfinite(requested) ? std::clamp(int(requested), 1, kMaxLimit) : kDefaultLimit;
+            Collector collector(query, limit);
+            if (query.isEmpty())
+                return QJsonObject {{QStringLiteral("results"), QJsonArray()}};
+            const QList<QString> spaceIds = visibleSpaceIds(context.db, context.userId);
+            auto topicOf = [&](const QString &spaceId) {
+                const QJsonObject *space = context.db.find(kSpaces, spaceId);
+                return space ? space->value(QStringLiteral("topic")).toString() : QString();
+            };
+            for (const QString &spaceId : spaceIds) {
+                collector.offer({topicOf(spaceId)},
+                    {{QStringLiteral("kind"), QStringLiteral("space")}, {QStringLiteral("spaceId"), spaceId},
+                        {QStringLiteral("spaceTopic"), topicOf(spaceId)}});
+            }
+            for (const QString &spaceId : spaceIds) {
+                for (const QJsonObject &idea : ideasOf(context.db, spaceId)) {
+                    collector.offer({idea.value(QStringLiteral("title")).toString(),
+                                        idea.value(QStringLiteral("description")).toString()},
+                        {{QStringLiteral("kind"), QStringLiteral("idea")},
+                            {QStringLiteral("spaceId"), spaceId},
+                            {QStringLiteral("spaceTopic"), topicOf(spaceId)},
+                            {QStringLiteral("ideaId"), idea.value(QStringLiteral("_id"))},
+                            {QStringLiteral("ideaTitle"), idea.value(QStringLiteral("title")).toString()}});
+                }
+            }
+            for (const QJsonObject &block : context.db.rows(kBlocks)) {
+                const QString ideaId = block.value(QStringLiteral("ideaId")).toString();
+                const QJsonObject *idea = context.db.find(kIdeas, ideaId);
+                if (!idea)
+                    continue;
+                const QString spaceId = idea->value(QStringLiteral("spaceId")).toString();
+                if (!spaceIds.contains(spaceId))
+                    continue;
+                collector.offer(blockTexts(block),
+                    {{QStringLiteral("kind"), block.value(QStringLiteral("type")).toString()},
+                        {QStringLiteral("spaceId"), spaceId},
+                        {QStringLiteral("spaceTopic"), topicOf(spaceId)}, {QStringLiteral("ideaId"), ideaId},
+                        {QStringLiteral("ideaTitle"), idea->value(QStringLiteral("title")).toString()},
+                        {QStringLiteral("blockId"), block.value(QStringLiteral("_id"))}});
+            }
+            return QJsonObject {{QStringLiteral("results"), collector.results()}};
+        }});
     return true;
 }();
 

@@ -21,24 +21,25 @@ QJsonObject &requireHostedSpace(FunctionContext &context, const QString &spaceId
 [[maybe_unused]] const bool registered = [] {
     Registry &registry = Registry::shared();
 
-    registry.add({QStringLiteral("spaces:remove"), FunctionKind::Mutation, {{QStringLiteral("spaceId"), ArgType::String}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      QJsonObject &space = requireHostedSpace(context, argText(args, QStringLiteral("spaceId")));
-                      if (!isSet(space, QStringLiteral("trashedAt"))) {
-                          space.insert(QStringLiteral("trashedAt"), double(context.now));
-                          space.insert(QStringLiteral("trashedBy"), context.userId);
-                      }
-                      return QJsonValue::Null;
-                  }});
+    registry.add({QStringLiteral("spaces:remove"), FunctionKind::Mutation,
+        {{QStringLiteral("spaceId"), ArgType::String}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            QJsonObject &space = requireHostedSpace(context, argText(args, QStringLiteral("spaceId")));
+            if (!isSet(space, QStringLiteral("trashedAt"))) {
+                space.insert(QStringLiteral("trashedAt"), double(context.now));
+                space.insert(QStringLiteral("trashedBy"), context.userId);
+            }
+            return QJsonValue::Null;
+        }});
 
     registry.add({QStringLiteral("spaces:restoreSpaceFromTrash"), FunctionKind::Mutation,
-                  {{QStringLiteral("spaceId"), ArgType::String}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      QJsonObject &space = requireHostedSpace(context, argText(args, QStringLiteral("spaceId")));
-                      space.insert(QStringLiteral("trashedAt"), QJsonValue::Null);
-                      space.remove(QStringLiteral("trashedBy"));
-                      return QJsonValue::Null;
-                  }});
+        {{QStringLiteral("spaceId"), ArgType::String}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            QJsonObject &space = requireHostedSpace(context, argText(args, QStringLiteral("spaceId")));
+            space.insert(QStringLiteral("trashedAt"), QJsonValue::Null);
+            space.remove(QStringLiteral("trashedBy"));
+            return QJsonValue::Null;
+        }});
     return true;
 }();
 

@@ -19,12 +19,12 @@ QString ensureUser(FunctionContext &context)
     if (!context.userId.isEmpty())
         return context.userId;
     const QJsonObject &claims = context.identity->claims;
-    QJsonObject user{{QStringLiteral("subject"), context.identity->subject},
-                     {QStringLiteral("tokenIdentifier"),
-                      claims.value(QStringLiteral("iss")).toString() + QLatin1Char('|') + context.identity->subject},
-                     {QStringLiteral("name"), claims.value(QStringLiteral("name")).toString().left(kMaxNameLength)},
-                     {QStringLiteral("email"), claims.value(QStringLiteral("email")).toString()},
-                     {QStringLiteral("imageUrl"), claims.value(QStringLiteral("picture")).toString().left(kMaxUrlLength)}};
+    QJsonObject user {{QStringLiteral("subject"), context.identity->subject},
+        {QStringLiteral("tokenIdentifier"),
+            claims.value(QStringLiteral("iss")).toString() + QLatin1Char('|') + context.identity->subject},
+        {QStringLiteral("name"), claims.value(QStringLiteral("name")).toString().left(kMaxNameLength)},
+        {QStringLiteral("email"), claims.value(QStringLiteral("email")).toString()},
+        {QStringLiteral("imageUrl"), claims.value(QStringLiteral("picture")).toString().left(kMaxUrlLength)}};
     context.userId = context.db.insert(kUsers, user);
     return context.userId;
 }
@@ -33,32 +33,34 @@ QString ensureUser(FunctionContext &context)
     Registry &registry = Registry::shared();
 
     registry.add({QStringLiteral("users:getMe"), FunctionKind::Query, {},
-                  [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
-                      const QJsonObject *user = context.userId.isEmpty() ? nullptr : context.db.find(kUsers, context.userId);
-                      return user ? QJsonValue(*user) : QJsonValue(QJsonValue::Null);
-                  }});
+        [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
+            const QJsonObject *user
+                = context.userId.isEmpty() ? nullptr : context.db.find(kUsers, context.userId);
+            return user ? QJsonValue(*user) : QJsonValue(QJsonValue::Null);
+        }});
 
     registry.add({QStringLiteral("users:ensureUser"), FunctionKind::Mutation, {},
-                  [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
-                      return *context.db.find(kUsers, ensureUser(context));
-                  }});
+        [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
+            return *context.db.find(kUsers, ensureUser(context));
+        }});
 
     registry.add({QStringLiteral("users:syncCurrentUserProfile"), FunctionKind::Mutation,
-                  {{QStringLiteral("name"), ArgType::String, true}, {QStringLiteral("imageUrl"), ArgType::String, true}},
-                  [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
-                      QJsonObject *user = context.db.find(kUsers, ensureUser(context));
-                      const QString name = argText(args, QStringLiteral("name")).trimmed();
-                      const QString imageUrl = argText(args, QStringLiteral("imageUrl")).trimmed();
-                      if (name.size() > kMaxNameLength)
-                          throw FunctionError(QStringLiteral("name is too long"));
-                      if (imageUrl.size() > kMaxUrlLength)
-                          throw FunctionError(QStringLiteral("imageUrl is too long"));
-                      if (!name.isEmpty())
-                          user->insert(QStringLiteral("name"), name);
-                      if (!imageUrl.isEmpty())
-                          user->insert(QStringLiteral("imageUrl"), imageUrl);
-                      return QJsonValue::Null;
-                  }});
+        {{QStringLiteral("name"), ArgType::String, true},
+            {QStringLiteral("imageUrl"), ArgType::String, true}},
+        [](FunctionContext &context, const QJsonObject &args) -> QJsonValue {
+            QJsonObject *user = context.db.find(kUsers, ensureUser(context));
+            const QString name = argText(args, QStringLiteral("name")).trimmed();
+            const QString imageUrl = argText(args, QStringLiteral("imageUrl")).trimmed();
+            if (name.size() > kMaxNameLength)
+                throw FunctionError(QStringLiteral("name is too long"));
+            if (imageUrl.size() > kMaxUrlLength)
+                throw FunctionError(QStringLiteral("imageUrl is too long"));
+            if (!name.isEmpty())
+                user->insert(QStringLiteral("name"), name);
+            if (!imageUrl.isEmpty())
+                user->insert(QStringLiteral("imageUrl"), imageUrl);
+            return QJsonValue::Null;
+        }});
     return true;
 }();
 

@@ -152,8 +152,9 @@ HttpResponse HttpResponse::redirect(const QString &location)
 
 HttpResponse HttpResponse::notFound()
 {
-    return json(404, {{QStringLiteral("code"), QStringLiteral("NotFound")},
-                      {QStringLiteral("message"), QStringLiteral("No such endpoint")}});
+    return json(404,
+        {{QStringLiteral("code"), QStringLiteral("NotFound")},
+            {QStringLiteral("message"), QStringLiteral("No such endpoint")}});
 }
 
 HttpResponse &HttpResponse::setHeader(const QByteArray &name, const QByteArray &value)

@@ -15,7 +15,7 @@ namespace tarnu::devserver {
 
 struct HttpRequest {
     QByteArray method;
-    QString path;   // percent-decoded, without the query
+    QString path; // percent-decoded, without the query
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
@@ -31,7 +31,7 @@ struct HttpRequest {
 
 struct HttpHead {
     HttpRequest request;
-    qsizetype headLength = 0;    // bytes up to and including the blank line
+    qsizetype headLength = 0; // bytes up to and including the blank line
     qsizetype contentLength = 0;
 };
 
@@ -46,7 +46,8 @@ struct HttpResponse {
     QByteArray body;
 
     static HttpResponse json(int status, const QJsonObject &body);
-    static HttpResponse text(int status, const QByteArray &body, const QByteArray &type = "text/plain; charset=utf-8");
+    static HttpResponse text(
+        int status, const QByteArray &body, const QByteArray &type = "text/plain; charset=utf-8");
     static HttpResponse redirect(const QString &location);
     static HttpResponse notFound();
 

@@ -9,7 +9,10 @@
 namespace tarnu::devserver {
 
 SyncServer::SyncServer(DataSet &db, Runner &runner, const TokenSigner &signer, const ServerEnv &env)
-    : m_db(db), m_runner(runner), m_signer(signer), m_env(env)
+    : m_db(db)
+    , m_runner(runner)
+    , m_signer(signer)
+    , m_env(env)
 {
 }
 

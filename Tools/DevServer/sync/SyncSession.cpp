@@ -28,9 +28,8 @@ bool isUInt32(const QJsonValue &value)
 
 QJsonObject versionJson(quint32 querySet, quint32 identity, quint64 ts)
 {
-    return {{QStringLiteral("querySet"), double(querySet)},
-            {QStringLiteral("identity"), double(identity)},
-            {QStringLiteral("ts"), encodeTimestamp(ts)}};
+    return {{QStringLiteral("querySet"), double(querySet)}, {QStringLiteral("identity"), double(identity)},
+        {QStringLiteral("ts"), encodeTimestamp(ts)}};
 }
 
 bool isHyphenatedUuid(const QString &text)
@@ -43,7 +42,9 @@ bool isHyphenatedUuid(const QString &text)
 } // namespace
 
 SyncSession::SyncSession(SyncServer &server, QWebSocket *socket, QTcpSocket *transport, int pingIntervalMs)
-    : m_server(server), m_socket(socket), m_transport(transport)
+    : m_server(server)
+    , m_socket(socket)
+    , m_transport(transport)
 {
     socket->setParent(this);
     socket->setMaxAllowedIncomingMessageSize(16 * 1024 * 1024);
@@ -69,14 +70,14 @@ QJsonObject SyncSession::describe() const
 {
     QJsonArray queries;
     for (const auto &[id, query] : m_queries)
-        queries.append(QJsonObject{{QStringLiteral("queryId"), double(id)}, {QStringLiteral("udfPath"), query.path}});
-    return {{QStringLiteral("sessionId"), m_sessionId},
-            {QStringLiteral("connected"), m_connected},
-            {QStringLiteral("querySet"), double(m_querySetVersion)},
-            {QStringLiteral("identity"), double(m_identityVersion)},
-            {QStringLiteral("subject"), m_identity ? QJsonValue(m_identity->subject) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("stalled"), m_stalled},
-            {QStringLiteral("queries"), queries}};
+        queries.append(
+            QJsonObject {{QStringLiteral("queryId"), double(id)}, {QStringLiteral("udfPath"), query.path}});
+    return {{QStringLiteral("sessionId"), m_sessionId}, {QStringLiteral("connected"), m_connected},
+        {QStringLiteral("querySet"), double(m_querySetVersion)},
+        {QStringLiteral("identity"), double(m_identityVersion)},
+        {QStringLiteral("subject"),
+            m_identity ? QJsonValue(m_identity->subject) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("stalled"), m_stalled}, {QStringLiteral("queries"), queries}};
 }
 
 void SyncSession::receive(const QString &text)
@@ -95,9 +96,9 @@ void SyncSession::handle(const QString &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (!document.isObject()) {
-        fatal(QStringLiteral("WSMessageInvalidJson: %1").arg(error.error == QJsonParseError::NoError
-                                                                   ? QStringLiteral("not an object")
-                                                                   : error.errorString()));
+        fatal(QStringLiteral("WSMessageInvalidJson: %1")
+                  .arg(error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
+                                                               : error.errorString()));
         return;
     }
     const QJsonObject message = document.object();
@@ -167,7 +168,8 @@ void SyncSession::handleModifyQuerySet(const QJsonObject &message)
     const auto baseVersion = quint32(base.toDouble());
     const auto newVersion = quint32(next.toDouble());
     if (baseVersion != m_querySetVersion) {
-        fatal(QStringLiteral("BaseVersionMismatch: Base version %1 passed up doesn't match the current version %2")
+        fatal(QStringLiteral(
+            "BaseVersionMismatch: Base version %1 passed up doesn't match the current version %2")
                   .arg(baseVersion)
                   .arg(m_querySetVersion));
         return;
@@ -270,12 +272,10 @@ void SyncSession::handleMutation(const QJsonObject &message)
         return;
     }
     const Outcome outcome = m_server.runner().run(FunctionKind::Mutation, path.toString(),
-                                                  message.value(QStringLiteral("args")),
-                                                  m_identity ? &*m_identity : nullptr);
-    QJsonObject response{{kType, QStringLiteral("MutationResponse")},
-                         {QStringLiteral("requestId"), double(requestId)},
-                         {QStringLiteral("success"), outcome.ok},
-                         {QStringLiteral("logLines"), QJsonArray()}};
+        message.value(QStringLiteral("args")), m_identity ? &*m_identity : nullptr);
+    QJsonObject response {{kType, QStringLiteral("MutationResponse")},
+        {QStringLiteral("requestId"), double(requestId)}, {QStringLiteral("success"), outcome.ok},
+        {QStringLiteral("logLines"), QJsonArray()}};
     if (outcome.ok) {
         response.insert(QStringLiteral("result"), outcome.value);
         response.insert(QStringLiteral("ts"), encodeTimestamp(outcome.ts));
@@ -306,13 +306,11 @@ void SyncSession::handleAction(const QJsonObject &message)
         return;
     }
     const Outcome outcome = m_server.runner().run(FunctionKind::Action, path.toString(),
-                                                  message.value(QStringLiteral("args")),
-                                                  m_identity ? &*m_identity : nullptr);
-    QJsonObject response{{kType, QStringLiteral("ActionResponse")},
-                         {QStringLiteral("requestId"), requestId},
-                         {QStringLiteral("success"), outcome.ok},
-                         {QStringLiteral("result"), outcome.ok ? outcome.value : QJsonValue(outcome.error)},
-                         {QStringLiteral("logLines"), QJsonArray()}};
+        message.value(QStringLiteral("args")), m_identity ? &*m_identity : nullptr);
+    QJsonObject response {{kType, QStringLiteral("ActionResponse")}, {QStringLiteral("requestId"), requestId},
+        {QStringLiteral("success"), outcome.ok},
+        {QStringLiteral("result"), outcome.ok ? outcome.value : QJsonValue(outcome.error)},
+        {QStringLiteral("logLines"), QJsonArray()}};
     if (!outcome.ok && !outcome.errorData.isUndefined())
         response.insert(QStringLiteral("errorData"), outcome.errorData);
     send(response);
@@ -346,28 +344,26 @@ void SyncSession::sendTransition(bool always)
     }
     QJsonArray modifications;
     for (quint32 id : std::as_const(m_removed))
-        modifications.append(QJsonObject{{kType, QStringLiteral("QueryRemoved")}, {QStringLiteral("queryId"), double(id)}});
+        modifications.append(
+            QJsonObject {{kType, QStringLiteral("QueryRemoved")}, {QStringLiteral("queryId"), double(id)}});
     m_removed.clear();
     for (auto &[id, query] : m_queries) {
-        const Outcome outcome = m_server.runner().run(FunctionKind::Query, query.path, query.args,
-                                                      m_identity ? &*m_identity : nullptr);
-        const QString state = outcome.ok ? QStringLiteral("v:") + QString::fromUtf8(compactJson(outcome.value))
-                                         : QStringLiteral("e:") + outcome.error;
+        const Outcome outcome = m_server.runner().run(
+            FunctionKind::Query, query.path, query.args, m_identity ? &*m_identity : nullptr);
+        const QString state = outcome.ok
+            ? QStringLiteral("v:") + QString::fromUtf8(compactJson(outcome.value))
+            : QStringLiteral("e:") + outcome.error;
         if (state == query.lastState)
             continue;
         query.lastState = state;
         if (outcome.ok) {
-            modifications.append(QJsonObject{{kType, QStringLiteral("QueryUpdated")},
-                                             {QStringLiteral("queryId"), double(id)},
-                                             {QStringLiteral("value"), outcome.value},
-                                             {QStringLiteral("logLines"), QJsonArray()},
-                                             {QStringLiteral("journal"), query.journal}});
+            modifications.append(QJsonObject {{kType, QStringLiteral("QueryUpdated")},
+                {QStringLiteral("queryId"), double(id)}, {QStringLiteral("value"), outcome.value},
+                {QStringLiteral("logLines"), QJsonArray()}, {QStringLiteral("journal"), query.journal}});
         } else {
-            QJsonObject failed{{kType, QStringLiteral("QueryFailed")},
-                               {QStringLiteral("queryId"), double(id)},
-                               {QStringLiteral("errorMessage"), outcome.error},
-                               {QStringLiteral("logLines"), QJsonArray()},
-                               {QStringLiteral("journal"), query.journal}};
+            QJsonObject failed {{kType, QStringLiteral("QueryFailed")},
+                {QStringLiteral("queryId"), double(id)}, {QStringLiteral("errorMessage"), outcome.error},
+                {QStringLiteral("logLines"), QJsonArray()}, {QStringLiteral("journal"), query.journal}};
             if (!outcome.errorData.isUndefined())
                 failed.insert(QStringLiteral("errorData"), outcome.errorData);
             modifications.append(failed);
@@ -375,14 +371,15 @@ void SyncSession::sendTransition(bool always)
     }
     if (!always && modifications.isEmpty())
         return;
-    const Version end{m_querySetVersion, m_identityVersion, m_server.db().latestTs()};
+    const Version end {m_querySetVersion, m_identityVersion, m_server.db().latestTs()};
     const qint64 serverTs = QDateTime::currentMSecsSinceEpoch() * 1000000;
     send({{kType, QStringLiteral("Transition")},
-          {QStringLiteral("startVersion"), versionJson(m_sent.querySet, m_sent.identity, m_sent.ts)},
-          {QStringLiteral("endVersion"), versionJson(end.querySet, end.identity, end.ts)},
-          {QStringLiteral("modifications"), modifications},
-          {QStringLiteral("clientClockSkew"), m_clockSkew ? QJsonValue(*m_clockSkew) : QJsonValue(QJsonValue::Null)},
-          {QStringLiteral("serverTs"), serverTs}});
+        {QStringLiteral("startVersion"), versionJson(m_sent.querySet, m_sent.identity, m_sent.ts)},
+        {QStringLiteral("endVersion"), versionJson(end.querySet, end.identity, end.ts)},
+        {QStringLiteral("modifications"), modifications},
+        {QStringLiteral("clientClockSkew"),
+            m_clockSkew ? QJsonValue(*m_clockSkew) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("serverTs"), serverTs}});
     m_sent = end;
 }
 
@@ -414,10 +411,9 @@ void SyncSession::fatal(const QString &error)
 
 void SyncSession::authError(const QString &error, bool updateAttempted)
 {
-    send({{kType, QStringLiteral("AuthError")},
-          {QStringLiteral("error"), error},
-          {QStringLiteral("baseVersion"), double(m_identityVersion)},
-          {QStringLiteral("authUpdateAttempted"), updateAttempted}});
+    send({{kType, QStringLiteral("AuthError")}, {QStringLiteral("error"), error},
+        {QStringLiteral("baseVersion"), double(m_identityVersion)},
+        {QStringLiteral("authUpdateAttempted"), updateAttempted}});
     writeCloseFrame(std::nullopt, {});
 }
 
@@ -509,23 +505,23 @@ void SyncSession::sendMalformed(const QString &kind)
     } else if (kind == QLatin1String("unknownType")) {
         send({{kType, QStringLiteral("Bogus")}});
     } else if (kind == QLatin1String("badStartVersion")) {
-        const Version end{m_querySetVersion, m_identityVersion, m_server.db().latestTs()};
+        const Version end {m_querySetVersion, m_identityVersion, m_server.db().latestTs()};
         send({{kType, QStringLiteral("Transition")},
-              {QStringLiteral("startVersion"), versionJson(m_sent.querySet + 7, m_sent.identity, m_sent.ts)},
-              {QStringLiteral("endVersion"), versionJson(end.querySet + 7, end.identity, end.ts)},
-              {QStringLiteral("modifications"), QJsonArray()},
-              {QStringLiteral("clientClockSkew"), QJsonValue::Null},
-              {QStringLiteral("serverTs"), QJsonValue::Null}});
+            {QStringLiteral("startVersion"), versionJson(m_sent.querySet + 7, m_sent.identity, m_sent.ts)},
+            {QStringLiteral("endVersion"), versionJson(end.querySet + 7, end.identity, end.ts)},
+            {QStringLiteral("modifications"), QJsonArray()},
+            {QStringLiteral("clientClockSkew"), QJsonValue::Null},
+            {QStringLiteral("serverTs"), QJsonValue::Null}});
     } else if (kind == QLatin1String("badTimestamp")) {
         send({{kType, QStringLiteral("Transition")},
-              {QStringLiteral("startVersion"), versionJson(m_sent.querySet, m_sent.identity, m_sent.ts)},
-              {QStringLiteral("endVersion"),
-               QJsonObject{{QStringLiteral("querySet"), double(m_querySetVersion)},
-                           {QStringLiteral("identity"), double(m_identityVersion)},
-                           {QStringLiteral("ts"), QStringLiteral("not*base64")}}},
-              {QStringLiteral("modifications"), QJsonArray()},
-              {QStringLiteral("clientClockSkew"), QJsonValue::Null},
-              {QStringLiteral("serverTs"), QJsonValue::Null}});
+            {QStringLiteral("startVersion"), versionJson(m_sent.querySet, m_sent.identity, m_sent.ts)},
+            {QStringLiteral("endVersion"),
+                QJsonObject {{QStringLiteral("querySet"), double(m_querySetVersion)},
+                    {QStringLiteral("identity"), double(m_identityVersion)},
+                    {QStringLiteral("ts"), QStringLiteral("not*base64")}}},
+            {QStringLiteral("modifications"), QJsonArray()},
+            {QStringLiteral("clientClockSkew"), QJsonValue::Null},
+            {QStringLiteral("serverTs"), QJsonValue::Null}});
     } else {
         sendText(QStringLiteral("{\"type\":\"Transition\",\"startVersion\":{\"querySet\":"));
     }

@@ -59,7 +59,7 @@ QJsonValue encodeFloat(double value)
         return value;
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    return QJsonObject{{QStringLiteral("$float"), QString::fromLatin1(littleEndian(bits).toBase64())}};
+    return QJsonObject {{QStringLiteral("$float"), QString::fromLatin1(littleEndian(bits).toBase64())}};
 }
 
 std::optional<double> decodeFloat(const QJsonValue &value)
@@ -87,7 +87,8 @@ std::optional<QByteArray> decodeBase64Any(const QString &text)
     // Characters outside Latin-1 become '?', which no alphabet accepts.
     const QByteArray latin = text.toLatin1();
     for (auto options : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
-        auto result = QByteArray::fromBase64Encoding(latin, options | QByteArray::AbortOnBase64DecodingErrors);
+        auto result
+            = QByteArray::fromBase64Encoding(latin, options | QByteArray::AbortOnBase64DecodingErrors);
         if (result)
             return result.decoded;
     }
@@ -163,7 +164,7 @@ QByteArray compactJson(const QJsonValue &value)
     if (value.isArray())
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     // Scalars: wrap in an array and strip the brackets.
-    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    QByteArray text = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
     return text.mid(1, text.size() - 2);
 }
 

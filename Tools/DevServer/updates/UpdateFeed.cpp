@@ -22,13 +22,16 @@ QString pathPart(const QString &text)
 
 } // namespace
 
-UpdateFeed::UpdateFeed(Server &server) : m_server(server)
+UpdateFeed::UpdateFeed(Server &server)
+    : m_server(server)
 {
     const Options &options = server.env().options;
-    m_version = options.feedVersion.isEmpty() ? nextVersion(QString::fromUtf8(build::kVersion)) : options.feedVersion;
+    m_version = options.feedVersion.isEmpty() ? nextVersion(QString::fromUtf8(build::kVersion))
+                                              : options.feedVersion;
     m_build = options.feedBuild.isEmpty() ? nextBuild(QString::fromUtf8(build::kBuild)) : options.feedBuild;
     // RFC 822, in English whatever the machine's locale.
-    m_published = QLocale::c().toString(QDateTime::currentDateTimeUtc().addDays(-1), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss +0000"));
+    m_published = QLocale::c().toString(
+        QDateTime::currentDateTimeUtc().addDays(-1), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss +0000"));
 }
 
 QString UpdateFeed::nextVersion(const QString &version)
@@ -60,29 +63,31 @@ std::optional<HttpResponse> UpdateFeed::handle(const HttpRequest &request)
         return HttpResponse::text(200, appcast(), "application/rss+xml; charset=utf-8");
     if (path == QStringLiteral("/release-notes/%1.html").arg(m_version)) {
         return HttpResponse::text(200,
-                                  QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>Tarnu %1</title>"
-                                                 "<h1>What's new in Tarnu %1</h1><ul><li>Faster start-up.</li>"
-                                                 "<li>Arabic search now finds words with any letter forms.</li></ul></html>")
-                                      .arg(xml(m_version))
-                                      .toUtf8(),
-                                  "text/html; charset=utf-8");
+            QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>Tarnu %1</title>"
+                           "<h1>What's new in Tarnu %1</h1><ul><li>Faster start-up.</li>"
+                           "<li>Arabic search now finds words with any letter forms.</li></ul></html>")
+                .arg(xml(m_version))
+                .toUtf8(),
+            "text/html; charset=utf-8");
     }
     if (path == QStringLiteral("/release-notes/%1.ar.html").arg(m_version)) {
         return HttpResponse::text(200,
-                                  QStringLiteral("<!doctype html><html lang=\"ar\" dir=\"rtl\"><meta charset=\"utf-8\"><title>ترنو %1</title>"
-                                                 "<h1>الجديد في الإصدار %1</h1><ul><li>تشغيل أسرع.</li></ul></html>")
-                                      .arg(xml(m_version))
-                                      .toUtf8(),
-                                  "text/html; charset=utf-8");
+            QStringLiteral(
+                "<!doctype html><html lang=\"ar\" dir=\"rtl\"><meta charset=\"utf-8\"><title>ترنو %1</title>"
+                "<h1>الجديد في الإصدار %1</h1><ul><li>تشغيل أسرع.</li></ul></html>")
+                .arg(xml(m_version))
+                .toUtf8(),
+            "text/html; charset=utf-8");
     }
     if (path == QLatin1String("/downloads/") || path == QLatin1String("/downloads")) {
-        const QString link = QStringLiteral("%1/downloads/%2").arg(m_server.env().baseUrl, pathPart(archiveName()));
+        const QString link
+            = QStringLiteral("%1/downloads/%2").arg(m_server.env().baseUrl, pathPart(archiveName()));
         return HttpResponse::text(200,
-                                  QStringLiteral("<!doctype html><html><meta charset=\"utf-8\"><title>Download Tarnu</title>"
-                                                 "<h1>Tarnu %1 for Linux</h1><p><a href=\"%2\">%3</a></p></html>")
-                                      .arg(xml(m_version), xml(link), xml(archiveName()))
-                                      .toUtf8(),
-                                  "text/html; charset=utf-8");
+            QStringLiteral("<!doctype html><html><meta charset=\"utf-8\"><title>Download Tarnu</title>"
+                           "<h1>Tarnu %1 for Linux</h1><p><a href=\"%2\">%3</a></p></html>")
+                .arg(xml(m_version), xml(link), xml(archiveName()))
+                .toUtf8(),
+            "text/html; charset=utf-8");
     }
     if (path == QStringLiteral("/downloads/%1").arg(archiveName()))
         return HttpResponse::text(200, archive(), "application/octet-stream");
@@ -111,7 +116,8 @@ QByteArray UpdateFeed::appcast() const
         "  <channel>\n"
         "    <title>Tarnu for Linux (development feed)</title>\n"
         "    <link>%1/downloads/</link>\n"
-        "    <language>en</language>\n").arg(base);
+        "    <language>en</language>\n")
+                       .arg(base);
     feed += QStringLiteral(
         "    <item>\n"
         "      <title>Version %2</title>\n"
@@ -119,21 +125,23 @@ QByteArray UpdateFeed::appcast() const
         "      <sparkle:version>%3</sparkle:version>\n"
         "      <sparkle:shortVersionString>%2</sparkle:shortVersionString>\n"
         "      <sparkle:releaseNotesLink>%1/release-notes/%4.html</sparkle:releaseNotesLink>\n"
-        "      <sparkle:releaseNotesLink xml:lang=\"ar\">%1/release-notes/%4.ar.html</sparkle:releaseNotesLink>\n"
+        "      <sparkle:releaseNotesLink "
+        "xml:lang=\"ar\">%1/release-notes/%4.ar.html</sparkle:releaseNotesLink>\n"
         "      <pubDate>%5</pubDate>\n"
-        "      <enclosure url=\"%1/downloads/%6\" length=\"%7\" type=\"application/octet-stream\" sparkle:os=\"linux\"/>\n"
+        "      <enclosure url=\"%1/downloads/%6\" length=\"%7\" type=\"application/octet-stream\" "
+        "sparkle:os=\"linux\"/>\n"
         "    </item>\n")
-                .arg(base, xml(m_version), xml(m_build), pathPart(m_version), m_published, pathPart(archiveName()),
-                     QString::number(archive().size()));
-    feed += QStringLiteral(
-        "    <item>\n"
-        "      <title>Version %2</title>\n"
-        "      <link>%1/downloads/</link>\n"
-        "      <sparkle:version>%3</sparkle:version>\n"
-        "      <sparkle:shortVersionString>%2</sparkle:shortVersionString>\n"
-        "      <pubDate>Mon, 01 Jun 2026 10:00:00 +0000</pubDate>\n"
-        "      <enclosure url=\"%1/downloads/tarnu-%4-x86_64.tar.xz\" length=\"1\" type=\"application/octet-stream\" sparkle:os=\"linux\"/>\n"
-        "    </item>\n")
+                .arg(base, xml(m_version), xml(m_build), pathPart(m_version), m_published,
+                    pathPart(archiveName()), QString::number(archive().size()));
+    feed += QStringLiteral("    <item>\n"
+                           "      <title>Version %2</title>\n"
+                           "      <link>%1/downloads/</link>\n"
+                           "      <sparkle:version>%3</sparkle:version>\n"
+                           "      <sparkle:shortVersionString>%2</sparkle:shortVersionString>\n"
+                           "      <pubDate>Mon, 01 Jun 2026 10:00:00 +0000</pubDate>\n"
+                           "      <enclosure url=\"%1/downloads/tarnu-%4-x86_64.tar.xz\" length=\"1\" "
+                           "type=\"application/octet-stream\" sparkle:os=\"linux\"/>\n"
+                           "    </item>\n")
                 .arg(base, xml(current), xml(currentBuild), pathPart(current));
     feed += QStringLiteral("  </channel>\n</rss>\n");
     return feed.toUtf8();

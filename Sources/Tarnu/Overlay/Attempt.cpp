@@ -1,0 +1,28 @@
+#include "Tarnu/Overlay/Attempt.h"
+
+#include "Tarnu/Async.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+
+namespace tarnu {
+
+namespace {
+
+// Captureless and taking the task by value: nothing it refers to can dangle across the await.
+QCoro::Task<> reportingFailure(QCoro::Task<> work)
+{
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        Toasts::shared()->show(Prefs::shared()->copy()[u"mac.failed"]);
+    }
+}
+
+} // namespace
+
+void attempt(QCoro::Task<> work)
+{
+    fireAndForget(reportingFailure(std::move(work)));
+}
+
+} // namespace tarnu

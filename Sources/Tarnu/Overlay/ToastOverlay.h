@@ -1,0 +1,63 @@
+// Draws the current toast: a capsule at the bottom centre of the area this overlay covers, that
+// slides and fades in and out. The main window lays it over its content. The overlay itself never
+// takes a click; only the capsule does (through a sibling hit area), so the rest of the window
+// stays usable while a toast shows.
+#pragma once
+
+#include "Tarnu/Overlay/Toasts.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace tarnu {
+
+class ToastHitArea;
+
+class ToastOverlay final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kHeight = 40;
+    static constexpr double kInset = 18;       // left and right
+    static constexpr double kGap = 14;         // between the message and the action
+    static constexpr double kBottomSpace = 22;
+    static constexpr double kTextSize = 15;    // fixed sizes, not passed through the type scale
+
+    explicit ToastOverlay(QWidget *parent = nullptr, Toasts *toasts = Toasts::shared());
+    ~ToastOverlay() override;
+
+    // The width of a toast's capsule.
+    static double capsuleWidth(const Toasts::Item &item);
+    // Where the current toast's capsule rests, in this widget's coordinates; empty without one.
+    QRectF capsuleRect() const;
+    // Where the action's title lies inside the current capsule; empty without an action.
+    QRectF actionRect() const;
+    // The widget that takes the capsule's clicks (a sibling under this overlay).
+    QWidget *hitArea() const;
+    // Draws `item` at rest and nothing else, no longer following the toasts (the gallery's still
+    // toast). Its capsule takes no clicks.
+    void showSpecimen(const Toasts::Item &item);
+    // Toasts being drawn, arriving or leaving.
+    int drawnCount() const { return int(m_entries.size()); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Entry;
+    void sync();
+    void placeHitArea();
+    QRectF restingRect(const Toasts::Item &item) const;
+    QRectF drawnRect(const Entry &entry) const;
+
+    QPointer<Toasts> m_toasts;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    QPointer<ToastHitArea> m_hit;
+};
+
+} // namespace tarnu

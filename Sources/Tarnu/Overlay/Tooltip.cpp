@@ -1,0 +1,263 @@
+#include "Tarnu/Overlay/Tooltip.h"
+
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/OverlayClock.h"
+#include "Tarnu/Overlay/OverlayText.h"
+#include "Tarnu/Overlay/Placement.h"
+#include "Tarnu/Paint/Direction.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr double kHeight = 24;
+constexpr double kInset = 9;
+constexpr double kGap = 7;
+constexpr double kTextSize = 13; // "Zain-Bold", a fixed size
+
+QFont textFont()
+{
+    return Fonts::face(u"Zain-Bold", kTextSize);
+}
+
+// The hover handling of one widget's tooltip; a child of the widget, so it ends with it.
+class TipWatcher final : public QObject {
+public:
+    TipWatcher(QWidget *widget, QString text, QString shortcut)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_owner(TooltipController::newOwner())
+        , m_text(std::move(text))
+        , m_shortcut(std::move(shortcut))
+    {
+        widget->installEventFilter(this);
+    }
+
+    ~TipWatcher() override { TooltipController::shared()->hide(m_owner); }
+
+    void set(QString text, QString shortcut)
+    {
+        m_text = std::move(text);
+        m_shortcut = std::move(shortcut);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_widget)
+            return false;
+        switch (event->type()) {
+        case QEvent::Enter:
+            TooltipController::shared()->schedule(m_text, m_shortcut, m_widget, m_owner);
+            break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Hide:
+            // A click hides the tooltip and still does what it does.
+            TooltipController::shared()->hide(m_owner);
+            break;
+        case QEvent::ToolTip:
+            return true; // the platform's own tooltip never shows
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    quint64 m_owner;
+    QString m_text;
+    QString m_shortcut;
+};
+
+} // namespace
+
+void tip(QWidget *widget, const QString &text, const QString &shortcut)
+{
+    if (!widget)
+        return;
+    TipWatcher *existing = nullptr;
+    for (QObject *child : widget->children()) {
+        if ((existing = dynamic_cast<TipWatcher *>(child)))
+            break;
+    }
+    if (text.isEmpty()) {
+        delete existing;
+        return;
+    }
+    if (existing)
+        existing->set(text, shortcut);
+    else
+        new TipWatcher(widget, text, shortcut);
+}
+
+// ---- TooltipView ---------------------------------------------------------------------------
+
+TooltipView::TooltipView(QWidget *window)
+    : QWidget(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    m_hint = new KeyHint(QString(), true, this);
+    m_hint->hide();
+    m_alpha.setOnStep([this] { update(); });
+    connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void TooltipView::setContent(const QString &text, const QString &shortcut)
+{
+    m_text = text;
+    m_shortcut = shortcut;
+    setAccessibleName(text);
+    update();
+}
+
+QSize TooltipView::sizeFor(const QString &text, const QString &shortcut) const
+{
+    double w = kInset + QFontMetricsF(textFont()).horizontalAdvance(text) + kInset;
+    if (!shortcut.isEmpty()) {
+        m_hint->setKeys(shortcut);
+        w += kGap + OverlayText::hintSize(*m_hint).width();
+    }
+    return {int(std::ceil(w)), int(kHeight)};
+}
+
+void TooltipView::fadeIn()
+{
+    m_alpha.start(0, 1, TooltipController::kFadeSeconds, Ease::Out);
+    update();
+}
+
+void TooltipView::paintEvent(QPaintEvent *)
+{
+    // ╭ tooltip, radius 6, 24 high ──────────────────────╮
+    // │ 9 │ text (Zain-Bold 13, onTooltip) │ 7 │ keys 60% │ 9 │
+    // ╰──────────────────────────────────────────────────╯
+    const Colors &c = Theme::shared()->colors();
+    const bool rtl = isRightToLeft();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(std::clamp(m_alpha.value(), 0.0, 1.0));
+    const QRectF all(rect());
+    Paint::fillContinuous(p, all, 6, c.block(&Palette::tooltip));
+
+    const QFont font = textFont();
+    const double textW = QFontMetricsF(font).horizontalAdvance(m_text);
+    p.setFont(font);
+    p.setPen(c.block(&Palette::onTooltip));
+    p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
+               int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, m_text);
+    if (!m_shortcut.isEmpty()) {
+        m_hint->setKeys(m_shortcut);
+        const QSizeF hint = OverlayText::hintSize(*m_hint);
+        const QRectF r(kInset + textW + kGap, (kHeight - hint.height()) / 2, hint.width(), hint.height());
+        OverlayText::paintHint(p, Paint::mirrored(r, all.width(), rtl), *m_hint);
+    }
+}
+
+// ---- TooltipController ---------------------------------------------------------------------
+
+TooltipController *TooltipController::shared()
+{
+    static TooltipController *controller = new TooltipController();
+    return controller;
+}
+
+TooltipController::TooltipController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+quint64 TooltipController::newOwner()
+{
+    static quint64 next = 0;
+    return ++next;
+}
+
+void TooltipController::schedule(const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor,
+                                 quint64 owner)
+{
+    OverlayClock *clock = OverlayClock::shared();
+    clock->cancel(m_pending);
+    m_owner = owner;
+    const double gap = clock->now() - m_lastHidden;
+    const double delay = gap < kQuickWindow ? kQuickDelay : kDelay;
+    m_pending = clock->after(delay, this, [this, text, shortcut, anchor] {
+        m_pending = 0;
+        show(text, shortcut, anchor);
+    });
+}
+
+void TooltipController::show(const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor)
+{
+    if (!anchor || !anchor->isVisible())
+        return;
+    QWidget *window = anchor->window();
+    if (!window->isActiveWindow() || MenuController::isOpen())
+        return;
+
+    if (!m_view)
+        m_view = new TooltipView(window);
+    else if (m_view->parentWidget() != window)
+        m_view->setParent(window);
+    m_view->setContent(text, shortcut);
+
+    const QSize size = m_view->sizeFor(text, shortcut);
+    const QRectF a(QPointF(anchor->mapTo(window, QPoint(0, 0))), QSizeF(anchor->size()));
+    const QRectF r = Placement::tooltip(a, QSizeF(size), Placement::roomInWindow(window));
+    m_view->setGeometry(QRect(QPoint(qRound(r.x()), qRound(r.y())), size));
+    m_view->raise();
+    m_view->show();
+    m_view->fadeIn();
+}
+
+void TooltipController::hide(quint64 owner)
+{
+    if (!m_owner || *m_owner != owner)
+        return;
+    OverlayClock::shared()->cancel(m_pending);
+    m_pending = 0;
+    hideView();
+}
+
+void TooltipController::dismiss()
+{
+    OverlayClock::shared()->cancel(m_pending);
+    m_pending = 0;
+    hideView();
+}
+
+void TooltipController::hideView()
+{
+    if (!m_view)
+        return;
+    // Only a tooltip that was on screen counts for the quick follow-up.
+    if (!m_view->isHidden())
+        m_lastHidden = OverlayClock::shared()->now();
+    m_view->hide();
+}
+
+bool TooltipController::isShowing() const
+{
+    return m_view && m_view->isVisible();
+}
+
+bool TooltipController::isPending() const
+{
+    return OverlayClock::shared()->isPending(m_pending);
+}
+
+} // namespace tarnu

@@ -1,0 +1,385 @@
+#include "Tarnu/Session.h"
+
+#include "Platform/AuthClient.h"
+#include "Platform/AuthService.h"
+#include "Platform/ConvexClient.h"
+#include "Tarnu/Async.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session/ClerkAuth.h"
+#include "Tarnu/Session/Clock.h"
+
+#include "TarnuBuildConfig.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSet>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+
+namespace tarnu {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kStartPoll = 50ms;
+constexpr int kStartPolls = 100;
+constexpr auto kFirstRetry = 1s;
+constexpr auto kLongestRetry = 30s;
+
+QUrl buildUrl(const char *text) { return QUrl(QString::fromUtf8(text), QUrl::StrictMode); }
+
+} // namespace
+
+const QUrl &Config::site()
+{
+    static const QUrl site = buildUrl(build::kSiteUrl);
+    return site;
+}
+
+Session::Environment Session::Environment::live()
+{
+    Environment environment;
+    environment.deploymentUrl = buildUrl(build::kDeploymentUrl);
+    environment.httpActionsUrl = buildUrl(build::kHttpActionsUrl);
+    environment.site = Config::site();
+    environment.publishableKey = QString::fromUtf8(build::kAuthPublishableKey);
+    environment.bundleId = QString::fromUtf8(build::kBundleId);
+    AuthClientOptions authOptions;
+    authOptions.baseUrl = buildUrl(build::kAuthBaseUrl);
+    environment.auth = std::make_shared<AuthClient>(std::move(authOptions));
+    environment.makeClient = [](const QUrl &deploymentUrl,
+                                std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+        return std::make_unique<ConvexClient>(deploymentUrl, std::move(tokens));
+    };
+    environment.clock = Clock::system();
+    environment.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    environment.bringToFront = [] { Router::shared()->bringForward(); };
+    return environment;
+}
+
+Session *Session::shared()
+{
+    static Session *const session = [] {
+        auto *created = new Session(Environment::live());
+        QObject::connect(Router::shared(), &Router::authCallbackReceived, created, &Session::handleCallback);
+        return created;
+    }();
+    return session;
+}
+
+Session::Session(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_network(new QNetworkAccessManager(this))
+{
+    if (!m_environment.clock)
+        m_environment.clock = Clock::system();
+    m_auth = std::make_shared<ClerkAuth>(m_environment.auth.get(), m_environment.clock);
+    if (AuthService *service = m_environment.auth.get()) {
+        QObject::connect(service, &AuthService::signInNotRemembered, this, [this] {
+            if (m_signInNotRemembered)
+                return;
+            m_signInNotRemembered = true;
+            Q_EMIT signInNotRememberedChanged();
+        });
+    }
+}
+
+Session::~Session()
+{
+    // An exchange still under way ends here; its task sees m_closing and stops.
+    m_closing = true;
+    const QSet<QNetworkReply *> exchanges = m_exchanges;
+    for (QNetworkReply *reply : exchanges)
+        reply->abort();
+    m_auth->logOut();
+}
+
+// ---- Start-up and connection -----------------------------------------------------------------
+
+QCoro::Task<> Session::start()
+{
+    if (m_phase != Phase::starting || Backend::shared().client())
+        co_return;
+    const QPointer<Session> self(this);
+    AuthService *service = m_environment.auth.get();
+
+    AuthOptions options;
+    options.publishableKey = m_environment.publishableKey;
+    options.keychainService = m_environment.bundleId;
+    options.redirectUrl = m_environment.bundleId + QStringLiteral("://callback");
+    options.callbackScheme = m_environment.bundleId;
+    options.logErrorsOnly = true;
+    service->configure(options);
+
+    // Stored before the first wait, so that a second start() made meanwhile returns at once.
+    std::unique_ptr<BackendClient> client;
+    try {
+        client = m_environment.makeClient(m_environment.deploymentUrl, m_auth);
+    } catch (const std::exception &) {
+        // A deployment address the client refuses (plain text to another machine): there is then
+        // no backend client, and nothing connects.
+    }
+    Backend::shared().setClient(std::move(client));
+
+    for (int poll = 0; poll < kStartPolls && !service->isLoaded() && !service->hasSession(); ++poll) {
+        const Completion<> pause = m_environment.clock->sleep(kStartPoll);
+        co_await pause;
+        if (!self)
+            co_return;
+    }
+
+    if (!service->hasSession()) {
+        setPhase(Phase::signedOut);
+        co_return;
+    }
+    setPhase(Phase::ready);
+    fireAndForget(connect());
+}
+
+QCoro::Task<> Session::connect()
+{
+    const QPointer<Session> self(this);
+    if (!Backend::shared().client())
+        co_return;
+    std::chrono::milliseconds delay = kFirstRetry;
+    for (;;) {
+        bool loggedIn = false;
+        try {
+            BackendClient *client = Backend::shared().client();
+            QCoro::Task<> logIn = client->logIn();
+            co_await logIn;
+            loggedIn = true;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+
+        if (loggedIn) {
+            setConnected(true);
+            watchMe();
+            fireAndForget(afterConnect());
+            co_return;
+        }
+
+        // The one way out besides success: the service has settled and holds no sign-in.
+        AuthService *service = m_environment.auth.get();
+        if (service->isLoaded() && !service->hasSession()) {
+            setPhase(Phase::signedOut);
+            co_return;
+        }
+        const Completion<> pause = m_environment.clock->sleep(delay);
+        co_await pause;
+        if (!self)
+            co_return;
+        delay = std::min<std::chrono::milliseconds>(delay * 2, kLongestRetry);
+    }
+}
+
+QCoro::Task<> Session::afterConnect()
+{
+    const QPointer<Session> self(this);
+    try {
+        QCoro::Task<JSON> ensure = Backend::call<JSON>(QStringLiteral("users:ensureUser"), Args());
+        co_await ensure;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    QCoro::Task<> sync = syncProfile();
+    co_await sync;
+}
+
+void Session::watchMe()
+{
+    BackendClient *client = Backend::shared().client();
+    if (!client)
+        return;
+    const QPointer<Session> self(this);
+    // The stream's end is ignored: the last record stays and nothing subscribes again.
+    m_meWatch = client->subscribe(QStringLiteral("users:getMe"), std::nullopt, [self](const JSON &me) {
+        if (self)
+            self->setMe(me);
+    });
+}
+
+QCoro::Task<> Session::syncProfile()
+{
+    const std::optional<AuthUser> user = m_environment.auth->user();
+    if (!user)
+        co_return;
+    // Present names in order, joined by one space; an empty first name still takes its place.
+    QStringList names;
+    if (user->firstName)
+        names << *user->firstName;
+    if (user->lastName)
+        names << *user->lastName;
+    const QString name = names.join(u' ');
+
+    Args args;
+    if (!name.isEmpty())
+        args.insert(QStringLiteral("name"), name);
+    if (!user->imageUrl.isEmpty())
+        args.insert(QStringLiteral("imageUrl"), user->imageUrl);
+    BackendClient *client = Backend::shared().client();
+    if (!client)
+        co_return;
+    try {
+        QCoro::Task<> sync = client->mutate(QStringLiteral("users:syncCurrentUserProfile"), std::move(args));
+        co_await sync;
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Session::signOut()
+{
+    const QPointer<Session> self(this);
+    if (BackendClient *client = Backend::shared().client()) {
+        try {
+            QCoro::Task<> logOut = client->logOut();
+            co_await logOut;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    try {
+        const std::shared_ptr<AuthService> service = m_environment.auth;
+        QCoro::Task<> serviceSignOut = service->signOut();
+        co_await serviceSignOut;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_meWatch.cancel();
+    setMe(JSON());
+    setConnected(false);
+    setPhase(Phase::signedOut);
+    resetSharedState();
+}
+
+// What the next user of this run must not inherit from the previous one.
+void Session::resetSharedState()
+{
+    Router::shared()->resetForSignOut();
+    // The hub's overview of the previous user is dropped here too, once the hub exists: this is
+    // the one place sign-out resets shared state.
+}
+
+// ---- Browser sign-in --------------------------------------------------------------------------
+
+QString Session::random(int count) { return signin::random(count); }
+
+void Session::signIn(std::optional<QString> provider)
+{
+    const QString verifier = random(32);
+    const QString state = random(16);
+    const QString challenge = signin::challenge(verifier);
+    m_pending = signin::Pending{verifier, state};
+    setSignInError(std::nullopt);
+    const std::optional<QUrl> page = signin::signInPageUrl(m_environment.site, provider, challenge, state);
+    if (!page)
+        return;
+    setWaitingForBrowser(true);
+    if (m_environment.openUrl)
+        m_environment.openUrl(*page);
+}
+
+void Session::cancelSignIn()
+{
+    m_pending.reset();
+    setWaitingForBrowser(false);
+}
+
+void Session::handleCallback(const QUrl &url)
+{
+    const std::optional<QString> code = signin::acceptedCode(url, m_pending);
+    if (!code)
+        return;
+    // Cleared before the exchange starts: a repeated callback finds nothing pending.
+    const QString verifier = m_pending->verifier;
+    m_pending.reset();
+    if (m_environment.bringToFront)
+        m_environment.bringToFront();
+    fireAndForget(redeem(*code, verifier));
+}
+
+QCoro::Task<> Session::redeem(QString code, QString verifier)
+{
+    const QPointer<Session> self(this);
+    bool signedIn = false;
+    // The verifier leaves only over TLS, or to this machine.
+    if (isSecureOrLoopback(m_environment.httpActionsUrl)) {
+        QNetworkReply *reply
+            = m_network->post(signin::exchangeRequest(m_environment.httpActionsUrl), signin::exchangeBody(code, verifier));
+        m_exchanges.insert(reply);
+        co_await reply;
+        reply->deleteLater();
+        if (!self || m_closing)
+            co_return;
+        m_exchanges.remove(reply);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const std::optional<QString> ticket = signin::ticketFrom(status, reply->readAll());
+        if (ticket) {
+            try {
+                const std::shared_ptr<AuthService> service = m_environment.auth;
+                QCoro::Task<> ticketSignIn = service->signInWithTicket(*ticket);
+                co_await ticketSignIn;
+                signedIn = true;
+            } catch (...) {
+            }
+            if (!self)
+                co_return;
+        }
+    }
+
+    if (signedIn) {
+        setPhase(Phase::ready);
+        fireAndForget(connect());
+        setWaitingForBrowser(false);
+    } else {
+        // No detail of the failure is kept or shown.
+        setSignInError(QStringLiteral("failed"));
+        setPhase(Phase::signedOut);
+        setWaitingForBrowser(false);
+    }
+}
+
+// ---- Published state ---------------------------------------------------------------------------
+// Observers are told on every set, even of an equal value.
+
+void Session::setPhase(Phase phase)
+{
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void Session::setWaitingForBrowser(bool waiting)
+{
+    m_waitingForBrowser = waiting;
+    Q_EMIT waitingForBrowserChanged();
+}
+
+void Session::setSignInError(std::optional<QString> error)
+{
+    m_signInError = std::move(error);
+    Q_EMIT signInErrorChanged();
+}
+
+void Session::setMe(const JSON &me)
+{
+    m_me = me;
+    Q_EMIT meChanged();
+}
+
+void Session::setConnected(bool connected)
+{
+    m_connected = connected;
+    Q_EMIT connectedChanged();
+}
+
+} // namespace tarnu

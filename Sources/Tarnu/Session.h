@@ -1,0 +1,145 @@
+// Whether a user is signed in and the backend client connected, and everything that leads there:
+// start-up, the browser sign-in, connecting with back-off, the user's record, signing out.
+#pragma once
+
+#include "Platform/BackendClient.h"
+#include "Tarnu/JSON.h"
+#include "Tarnu/Session/BrowserSignIn.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace tarnu {
+
+class AuthService;
+class ClerkAuth;
+class Clock;
+
+// Addresses fixed when the application is built.
+struct Config {
+    // The product web site: the base of the sign-in page and of the terms, privacy, settings and
+    // share links.
+    static const QUrl &site();
+};
+
+class Session final : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { starting, signedOut, ready };
+    Q_ENUM(Phase)
+
+    Q_PROPERTY(tarnu::Session::Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY waitingForBrowserChanged)
+    Q_PROPERTY(std::optional<QString> signInError READ signInError NOTIFY signInErrorChanged)
+    Q_PROPERTY(tarnu::JSON me READ me NOTIFY meChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    Q_PROPERTY(bool signInNotRemembered READ signInNotRemembered NOTIFY signInNotRememberedChanged)
+
+    // What the session is built from; the application uses `live()`, tests put in fakes.
+    struct Environment {
+        QUrl deploymentUrl;
+        QUrl httpActionsUrl;
+        QUrl site;
+        QString publishableKey;
+        QString bundleId;
+        std::shared_ptr<AuthService> auth;
+        std::function<std::unique_ptr<BackendClient>(const QUrl &deploymentUrl, std::shared_ptr<TokenProvider>)>
+            makeClient;
+        std::shared_ptr<Clock> clock;
+        // Opens a page in the default browser.
+        std::function<void(const QUrl &)> openUrl;
+        // Brings the application to the front, ahead of other applications.
+        std::function<void()> bringToFront;
+
+        // The build's addresses, the frontend API client over the keyring, the sync client, real
+        // time, the desktop's browser and the router's window handling.
+        static Environment live();
+    };
+
+    // The one session of the run, created on first use with the live environment. It takes the
+    // router's sign-in callbacks.
+    static Session *shared();
+
+    explicit Session(Environment environment, QObject *parent = nullptr);
+    ~Session() override;
+
+    Phase phase() const { return m_phase; }
+    bool waitingForBrowser() const { return m_waitingForBrowser; }
+    // "failed" after a browser sign-in failed, until the next one starts.
+    const std::optional<QString> &signInError() const { return m_signInError; }
+    // The user's record as "users:getMe" last delivered it; null when signed out.
+    const JSON &me() const { return m_me; }
+    // True from the first successful log-in of the backend client until sign-out.
+    bool connected() const { return m_connected; }
+    // True once this run's sign-in could not be kept in the keyring: it will not survive a restart.
+    bool signInNotRemembered() const { return m_signInNotRemembered; }
+
+    // Runs once per run: sets up the authentication service and the backend client, waits up to
+    // 5 s for a stored sign-in, then shows the sign-in screen or connects.
+    QCoro::Task<> start();
+    // Logs the backend client out, signs out of the authentication service and forgets the user.
+    QCoro::Task<> signOut();
+
+    // Opens the site's sign-in page in the browser ("oauth_google", "oauth_apple").
+    void signIn(std::optional<QString> provider);
+    // Abandons the browser sign-in; an exchange already under way goes on.
+    void cancelSignIn();
+    // A URL of the app's scheme with the host "auth": completes the pending sign-in when it is its
+    // callback, and is ignored otherwise.
+    void handleCallback(const QUrl &url);
+
+    // The token provider handed to the backend client.
+    const std::shared_ptr<ClerkAuth> &auth() const { return m_auth; }
+    AuthService *authService() const { return m_environment.auth.get(); }
+
+Q_SIGNALS:
+    void phaseChanged();
+    void waitingForBrowserChanged();
+    void signInErrorChanged();
+    void meChanged();
+    void connectedChanged();
+    void signInNotRememberedChanged();
+
+private:
+    QCoro::Task<> connect();
+    void watchMe();
+    QCoro::Task<> syncProfile();
+    QCoro::Task<> afterConnect();
+    QCoro::Task<> redeem(QString code, QString verifier);
+    static QString random(int count);
+    void resetSharedState();
+
+    void setPhase(Phase phase);
+    void setWaitingForBrowser(bool waiting);
+    void setSignInError(std::optional<QString> error);
+    void setMe(const JSON &me);
+    void setConnected(bool connected);
+
+    Environment m_environment;
+    QNetworkAccessManager *m_network;
+    QSet<QNetworkReply *> m_exchanges;
+    bool m_closing = false;
+
+    Phase m_phase = Phase::starting;
+    bool m_waitingForBrowser = false;
+    std::optional<QString> m_signInError;
+    JSON m_me;
+    bool m_connected = false;
+    bool m_signInNotRemembered = false;
+    std::optional<signin::Pending> m_pending;
+    std::shared_ptr<ClerkAuth> m_auth;
+    Subscription m_meWatch;
+};
+
+} // namespace tarnu

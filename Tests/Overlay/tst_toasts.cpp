@@ -1,0 +1,317 @@
+// The one toast: timing on a stepped clock, its action, attempt's failure toast, and the overlay
+// that lets clicks through everywhere but on the capsule.
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Attempt.h"
+#include "Tarnu/Overlay/OverlayClock.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+
+#include "OverlayFixture.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <qcoro/qcorotimer.h>
+
+#include <stdexcept>
+
+using namespace tarnu;
+
+namespace {
+
+QString shownMessage()
+{
+    const auto &c = Toasts::shared()->current();
+    return c ? c->message : QString();
+}
+
+QCoro::Task<> failNow()
+{
+    throw std::runtime_error("write refused");
+    co_return;
+}
+
+QCoro::Task<> failLater(int *stage)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    *stage = 1;
+    throw std::runtime_error("connection lost");
+}
+
+QCoro::Task<> succeedLater(int *stage)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    *stage = 1;
+}
+
+QCoro::Task<int> failWithResult()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("no result");
+}
+
+// A click the way the window system delivers it: the window finds the widget under the point.
+void clickAt(QWidget *window, QPoint pos)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, pos);
+}
+
+} // namespace
+
+class TestToasts : public QObject {
+    Q_OBJECT
+
+    OverlayClock *clock = OverlayClock::shared();
+    Toasts *toasts = Toasts::shared();
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateOverlaySettings();
+        Prefs::shared()->setLocale("en");
+        clock->useSteppedClock(true);
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void init()
+    {
+        toasts->runAction(); // no toast left over, no action run
+        Prefs::shared()->setLocale("en");
+        QVERIFY(!toasts->current());
+    }
+
+    void aToastEndsAfterFiveSeconds()
+    {
+        QSignalSpy changed(toasts, &Toasts::currentChanged);
+        int expired = 0;
+        toasts->show("Saved", std::nullopt, [&] { ++expired; });
+        QCOMPARE(shownMessage(), QStringLiteral("Saved"));
+        QVERIFY(!toasts->hasAction());
+        QVERIFY(!toasts->current()->actionLabel);
+        clock->advance(4.99);
+        QVERIFY(toasts->current());
+        clock->advance(0.02);
+        QVERIFY(!toasts->current());
+        QCOMPARE(expired, 1);
+        QVERIFY(changed.count() >= 2);
+        clock->advance(10);
+        QCOMPARE(expired, 1);
+    }
+
+    void aNewToastReplacesTheShownOneAtOnce()
+    {
+        int firstExpired = 0;
+        toasts->show("First", std::nullopt, [&] { ++firstExpired; });
+        const QUuid first = toasts->current()->id;
+        clock->advance(1);
+        toasts->show("Second");
+        QCOMPARE(shownMessage(), QStringLiteral("Second"));
+        QVERIFY(toasts->current()->id != first);
+        QCOMPARE(firstExpired, 1); // replaced counts as expired
+        // The first toast's timer would have ended at 5 s; the second lives 5 s from its own start.
+        clock->advance(4.5);
+        QCOMPARE(shownMessage(), QStringLiteral("Second"));
+        clock->advance(0.6);
+        QVERIFY(!toasts->current());
+    }
+
+    void takingTheActionRunsItOnceAndStopsTheTimer()
+    {
+        int runs = 0;
+        int expired = 0;
+        toasts->show("Idea deleted", Toasts::Action{"Undo", [&] { ++runs; }}, [&] { ++expired; });
+        QVERIFY(toasts->hasAction());
+        QCOMPARE(*toasts->current()->actionLabel, QStringLiteral("Undo"));
+        toasts->runAction();
+        QVERIFY(!toasts->current());
+        QCOMPARE(runs, 1);
+        toasts->runAction(); // nothing left to take
+        clock->advance(10);
+        QCOMPARE(runs, 1);
+        QCOMPARE(expired, 0);
+    }
+
+    void anUndoLeftAloneNeverRuns()
+    {
+        int runs = 0;
+        toasts->show("Archived", Toasts::Action{"Undo", [&] { ++runs; }});
+        clock->advance(5.01);
+        QVERIFY(!toasts->current());
+        QCOMPARE(runs, 0);
+    }
+
+    void anActionMayShowTheNextToast()
+    {
+        // A failed undo reports itself: by then the undo toast is gone, and the new toast has its
+        // own five seconds.
+        toasts->show("Deleted", Toasts::Action{"Undo", [&] { toasts->show("Failed"); }});
+        clock->advance(3);
+        toasts->runAction();
+        QCOMPARE(shownMessage(), QStringLiteral("Failed"));
+        QVERIFY(!toasts->hasAction());
+        clock->advance(4.9);
+        QCOMPARE(shownMessage(), QStringLiteral("Failed"));
+        clock->advance(0.2);
+        QVERIFY(!toasts->current());
+    }
+
+    void anExpiryHandlerThatShowsAToastDoesNotLoop()
+    {
+        int expiries = 0;
+        toasts->show("Moved", std::nullopt, [&] {
+            ++expiries;
+            toasts->show("Follow-up");
+        });
+        clock->advance(5.01);
+        QCOMPARE(expiries, 1);
+        QCOMPARE(shownMessage(), QStringLiteral("Follow-up"));
+
+        // Replaced by a third toast while it runs: the replacement wins and keeps its 5 s, not
+        // cut short by the timer of the toast the handler showed in between.
+        toasts->show("Again", std::nullopt, [&] { toasts->show("Between"); });
+        clock->advance(2);
+        toasts->show("Last");
+        QCOMPARE(shownMessage(), QStringLiteral("Last"));
+        clock->advance(4.9);
+        QCOMPARE(shownMessage(), QStringLiteral("Last"));
+        clock->advance(0.2);
+        QVERIFY(!toasts->current());
+    }
+
+    void attemptTurnsAnyFailureIntoTheFailureToast()
+    {
+        const QString english = Prefs::copyFor("en")[u"mac.failed"];
+        const QString arabic = Prefs::copyFor("ar")[u"mac.failed"];
+        QVERIFY(english != "mac.failed" && arabic != english);
+
+        attempt(failNow());
+        QCOMPARE(shownMessage(), english);
+
+        int stage = 0;
+        attempt(failLater(&stage));
+        Prefs::shared()->setLocale("ar");
+        toasts->runAction();
+        QTRY_COMPARE(stage, 1);
+        // Looked up when the failure happens, in the language of that moment.
+        QCOMPARE(shownMessage(), arabic);
+        QVERIFY(!toasts->hasAction());
+
+        attempt(failWithResult());
+        toasts->runAction();
+        QTRY_VERIFY(toasts->current());
+    }
+
+    void aSucceedingWriteShowsNothing()
+    {
+        int stage = 0;
+        attempt(succeedLater(&stage));
+        QTRY_COMPARE(stage, 1);
+        QTest::qWait(5);
+        QVERIFY(!toasts->current());
+    }
+
+    void aFailureReplacesAnUndoToast()
+    {
+        int undone = 0;
+        toasts->show("Deleted", Toasts::Action{"Undo", [&] { ++undone; }});
+        int stage = 0;
+        attempt(failLater(&stage));
+        QTRY_COMPARE(stage, 1);
+        QCOMPARE(shownMessage(), Prefs::shared()->copy()[u"mac.failed"]);
+        QVERIFY(!toasts->hasAction());
+        toasts->runAction();
+        QCOMPARE(undone, 0);
+    }
+
+    void theOverlayTakesOnlyTheCapsulesClicks()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *under = new QPushButton("content", &window);
+        under->setGeometry(0, 0, 600, 400);
+        auto *overlay = new ToastOverlay(&window);
+        overlay->setGeometry(0, 0, 600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicks(under, &QPushButton::clicked);
+
+        // No toast: everything reaches the content.
+        clickAt(&window, QPoint(300, 350));
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(!overlay->hitArea()->isVisible());
+
+        int undone = 0;
+        toasts->show("Idea deleted", Toasts::Action{"Undo", [&] { ++undone; }});
+        Motion::shared()->advanceFrames(1.5);
+        const QRectF capsule = overlay->capsuleRect();
+        QCOMPARE(capsule.height(), 40.0);
+        QCOMPARE(capsule.bottom(), 400.0 - 22);
+        QVERIFY(qAbs(capsule.center().x() - 300) <= 0.5);
+        QCOMPARE(overlay->hitArea()->geometry(), capsule.toAlignedRect());
+
+        // Beside the capsule the window stays usable.
+        clickAt(&window, QPoint(20, 20));
+        clickAt(&window, QPoint(int(capsule.left()) - 4, int(capsule.center().y())));
+        QCOMPARE(clicks.count(), 3);
+        // The message part of the capsule takes the click and does nothing with it.
+        const QPoint message(int(capsule.left()) + 24, int(capsule.center().y()));
+        clickAt(&window, message);
+        QCOMPARE(clicks.count(), 3);
+        QCOMPARE(undone, 0);
+        QVERIFY(toasts->current());
+        // The action's title takes the action.
+        const QPoint action = overlay->actionRect().center().toPoint();
+        clickAt(&window, action);
+        QCOMPARE(undone, 1);
+        QCOMPARE(clicks.count(), 3);
+        QVERIFY(!toasts->current());
+        QVERIFY(!overlay->hitArea()->isVisible());
+
+        // Gone from the screen once its departure ends.
+        Motion::shared()->advanceFrames(1.5);
+        QTRY_COMPARE(overlay->drawnCount(), 0);
+        clickAt(&window, message);
+        QCOMPARE(clicks.count(), 4);
+    }
+
+    void aReplacementLeavesWhileTheNewOneArrives()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *overlay = new ToastOverlay(&window);
+        overlay->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        toasts->show("One");
+        Motion::shared()->advanceFrames(1.5);
+        QCOMPARE(overlay->drawnCount(), 1);
+        toasts->show("Two");
+        QCOMPARE(overlay->drawnCount(), 2);
+        Motion::shared()->advanceFrames(1.5);
+        QTRY_COMPARE(overlay->drawnCount(), 1);
+        toasts->runAction();
+        Motion::shared()->advanceFrames(1.5);
+        QTRY_COMPARE(overlay->drawnCount(), 0);
+    }
+
+    void rightToLeftPutsTheActionOnTheLeft()
+    {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(600, 400);
+        auto *overlay = new ToastOverlay(&window);
+        overlay->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        toasts->show("حُذفت الفكرة", Toasts::Action{"تراجع", [] {}});
+        const QRectF capsule = overlay->capsuleRect();
+        const QRectF action = overlay->actionRect();
+        QVERIFY(action.left() <= capsule.left() + 1);
+        QVERIFY(action.right() < capsule.center().x());
+        toasts->runAction();
+    }
+};
+
+QTEST_MAIN(TestToasts)
+#include "tst_toasts.moc"
