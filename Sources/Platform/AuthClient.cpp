@@ -155,6 +155,8 @@ QCoro::Task<> AuthClient::restore()
         co_return;
     if (stored.status == CredentialStore::Status::Unavailable)
         m_remembers = false;
+    if (stored.status == CredentialStore::Status::Ok)
+        m_stored = stored.secret;
     // A sign-in that happened while the keyring was being read wins over what it held.
     if (stored.status == CredentialStore::Status::Ok && m_clientToken.isEmpty())
         restoreCredential(stored.secret);
@@ -351,12 +353,18 @@ QCoro::Task<> AuthClient::persist()
     do {
         m_persistAgain = false;
         const QByteArray secret = credential();
+        // The keyring is written only when the credential changed: a write may ask the user to
+        // unlock it.
+        if (secret == m_stored)
+            continue;
         const CredentialStore::Status status
             = secret.isEmpty() ? co_await store->remove() : co_await store->write(secret);
         if (!self)
             co_return;
         if (status == CredentialStore::Status::Unavailable)
             noteNotRemembered();
+        else
+            m_stored = secret;
     } while (m_persistAgain);
     m_persisting = false;
 }

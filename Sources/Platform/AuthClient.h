@@ -107,6 +107,7 @@ private:
 
     bool m_remembers = true;
     bool m_toldNotRemembered = false;
+    QByteArray m_stored; // what the keyring holds, as far as this client knows
     bool m_persisting = false;
     bool m_persistAgain = false;
 };

@@ -3,7 +3,6 @@
 #include "Platform/ConvexClient/Backoff.h"
 #include "TarnuBuildConfig.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkRequest>
@@ -20,8 +19,6 @@ namespace {
 
 // A transition of ten thousand cards is a few megabytes; anything far beyond is not ours.
 constexpr qint64 kMaxFrameBytes = 64 * 1024 * 1024;
-// Fresh tokens the server may refuse in a row before the client stops authenticating.
-constexpr int kMaxAuthAttempts = 2;
 
 QCoro::Task<JSON> awaitResult(Completion<JSON> completion)
 {
@@ -37,11 +34,6 @@ QCoro::Task<JSON> failedResult(BackendError error)
 {
     throw error;
     co_return JSON();
-}
-
-QCoro::Task<> done()
-{
-    co_return;
 }
 
 bool isLoopbackHost(const QString &host)
@@ -497,175 +489,6 @@ void ConvexClient::completeCommitted()
             ++it;
         }
     }
-}
-
-// ---- Authentication --------------------------------------------------------------------------
-
-QCoro::Task<> ConvexClient::logIn()
-{
-    m_wantAuth = true;
-    const quint64 generation = ++m_authGeneration;
-    return runLogIn(QPointer<ConvexClient>(this), m_tokens, generation);
-}
-
-QCoro::Task<> ConvexClient::runLogIn(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
-                                     quint64 generation)
-{
-    // Built in their own statements: g++ 12 miscompiles a capturing lambda made inside co_await.
-    TokenProvider::TokenCallback callback = self->tokenCallback(generation);
-    QCoro::Task<QString> pending = tokens->logIn(std::move(callback));
-    const QString result = co_await pending;
-    if (!self)
-        throw BackendError::client(BackendError::kClientGone);
-    Completion<> confirmed = self->acceptLogIn(generation, tokens->extractToken(result));
-    co_await confirmed;
-}
-
-Completion<> ConvexClient::acceptLogIn(quint64 generation, const QString &token)
-{
-    if (generation != m_authGeneration && !m_wantAuth)
-        throw BackendError::authenticationRequired(); // logged out while the token was on its way
-    if (generation == m_authGeneration) {
-        // A newer log-in, when there is one, brings its own token; this one shares its outcome.
-        m_authFailures = 0;
-        if (m_token != token)
-            setToken(token);
-        else
-            ensureConnected();
-    }
-    Completion<> confirmed;
-    if (m_token && m_authConfirmed)
-        confirmed.resolve();
-    else
-        m_authWaiters.push_back(confirmed);
-    return confirmed;
-}
-
-QCoro::Task<> ConvexClient::logOut()
-{
-    ++m_authGeneration;
-    m_wantAuth = false;
-    m_tokens->logOut();
-    clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
-    return done();
-}
-
-TokenProvider::TokenCallback ConvexClient::tokenCallback(quint64 generation)
-{
-    const QPointer<ConvexClient> self(this);
-    return [self, generation](std::optional<QString> token) {
-        // The provider may call from its own thread: hop to the main thread before touching us.
-        auto *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, generation, token = std::move(token)] {
-                if (self)
-                    self->onPushedToken(generation, token);
-            },
-            Qt::QueuedConnection);
-    };
-}
-
-void ConvexClient::onPushedToken(quint64 generation, const std::optional<QString> &token)
-{
-    if (generation != m_authGeneration || !m_wantAuth)
-        return; // from a refresher that a later log-in or a log-out has replaced
-    if (!token)
-        clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
-    else if (token != m_token)
-        setToken(*token);
-}
-
-void ConvexClient::setToken(const QString &token)
-{
-    m_token = token;
-    m_authConfirmed = false;
-    if (isOpen())
-        sendAuthenticate();
-    else
-        ensureConnected();
-}
-
-void ConvexClient::sendAuthenticate()
-{
-    send(sync::encode(sync::Authenticate{m_token, m_identityVersion}));
-    ++m_identityVersion;
-    m_authSentOnSocket = true;
-    m_authPending = true;
-    m_authConfirmIdentity = m_identityVersion;
-}
-
-void ConvexClient::clearToken(std::exception_ptr reason)
-{
-    const bool serverHoldsToken = m_authSentOnSocket;
-    m_token.reset();
-    m_authPending = false;
-    m_authConfirmed = false;
-    m_authSentOnSocket = false;
-    failAuthWaiters(reason);
-    if (isOpen() && serverHoldsToken) {
-        send(sync::encode(sync::Authenticate{std::nullopt, m_identityVersion}));
-        ++m_identityVersion;
-    }
-}
-
-void ConvexClient::failAuthWaiters(std::exception_ptr reason)
-{
-    for (auto &waiter : std::exchange(m_authWaiters, {}))
-        waiter.fail(reason);
-}
-
-void ConvexClient::handleAuthError(const sync::AuthError &error)
-{
-    // The server closes the socket after an AuthError; the close alone brings a reconnect with
-    // the current token. Only a refusal of that token itself calls for a fresh one.
-    if (!m_token)
-        return;
-    if (error.authUpdateAttempted == false && m_authPending)
-        return; // about the token before the one awaiting confirmation
-    if (error.baseVersion && *error.baseVersion + 1 < m_identityVersion)
-        return; // about an older token
-    dropSocket();
-    m_lastCloseReason = QStringLiteral("AuthError");
-    if (++m_authFailures > kMaxAuthAttempts) {
-        clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
-        scheduleReconnect(sync::initialBackoffMs({}, true));
-        return;
-    }
-    m_refreshingToken = true;
-    setState(ConnectionState::WaitingToReconnect);
-    fireAndForget(runTokenRefresh(QPointer<ConvexClient>(this), m_tokens, m_authGeneration));
-}
-
-QCoro::Task<> ConvexClient::runTokenRefresh(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
-                                            quint64 generation)
-{
-    std::optional<QString> token;
-    std::exception_ptr error;
-    try {
-        token = co_await tokens->refreshToken();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self)
-        self->finishTokenRefresh(generation, std::move(token), error);
-}
-
-void ConvexClient::finishTokenRefresh(quint64 generation, std::optional<QString> token, std::exception_ptr error)
-{
-    m_refreshingToken = false;
-    if (generation == m_authGeneration && m_wantAuth) {
-        if (token) {
-            m_token = *token;
-            m_authConfirmed = false;
-        } else {
-            clearToken(error ? error : std::make_exception_ptr(BackendError::authenticationRequired()));
-        }
-    }
-    if (!m_socket)
-        scheduleReconnect(sync::initialBackoffMs({}, true));
 }
 
 } // namespace tarnu

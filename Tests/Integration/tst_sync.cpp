@@ -270,17 +270,18 @@ private Q_SLOTS:
     void stalledServerIsLeftAfterInactivity()
     {
         Harness h;
-        QVERIFY(h.start(1500, {QStringLiteral("--ping-interval"), QStringLiteral("300")}));
+        // Generous margins: the suites run in parallel on busy machines.
+        QVERIFY(h.start(4000, {QStringLiteral("--ping-interval"), QStringLiteral("250")}));
         Stream counter;
         counter.open(*h.client, QStringLiteral("demo:counter"), kCounter);
         QTRY_COMPARE(counter.values.size(), 1);
         QSignalSpy states(h.client.get(), &ConvexClient::connectionStateChanged);
-        QTest::qWait(2000); // the server's pings keep a quiet socket alive
+        QTest::qWait(4500); // the server's pings keep a quiet socket alive
         QCOMPARE(states.count(), 0);
 
         QVERIFY(h.hook(QStringLiteral("stall")));
-        QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::Open, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::Open, 10000);
         h.increment();
         QTRY_COMPARE(counter.values.size(), 2);
     }

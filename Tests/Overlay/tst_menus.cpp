@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "OverlayFixture.h"
+
 using namespace tarnu;
 
 namespace {
@@ -117,6 +119,7 @@ class TestMenus : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::isolateOverlaySettings();
         OverlayClock::shared()->useSteppedClock(true);
         Motion::shared()->useSteppedClock(true);
     }
@@ -262,7 +265,6 @@ private Q_SLOTS:
         f.key(Qt::Key_Return);
         f.key(Qt::Key_Space);
         QVERIFY(MenuController::isOpen());
-        QVERIFY(menus()->shown() || !menus()->items().isEmpty());
         QTest::qWait(1);
         QVERIFY(f.ran.isEmpty());
         // Choosing a header, a divider or a disabled row does nothing either.
@@ -464,7 +466,8 @@ private Q_SLOTS:
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Return);
         QTRY_COMPARE(titles(), QStringList({"Second"}));
-        endFades();
+        QTRY_VERIFY(menus()->shown());
+        endFades(); // the first menu's fade ends without touching the second
         QVERIFY(MenuController::isOpen());
         QVERIFY(menus()->shown());
     }

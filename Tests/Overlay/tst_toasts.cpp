@@ -5,6 +5,9 @@
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+
+#include "OverlayFixture.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -65,6 +68,8 @@ class TestToasts : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::isolateOverlaySettings();
+        Prefs::shared()->setLocale("en");
         clock->useSteppedClock(true);
         Motion::shared()->useSteppedClock(true);
     }
@@ -72,7 +77,7 @@ private Q_SLOTS:
     void init()
     {
         toasts->runAction(); // no toast left over, no action run
-        setFailureCopy({});
+        Prefs::shared()->setLocale("en");
         QVERIFY(!toasts->current());
     }
 
@@ -176,16 +181,20 @@ private Q_SLOTS:
 
     void attemptTurnsAnyFailureIntoTheFailureToast()
     {
+        const QString english = Prefs::copyFor("en")[u"mac.failed"];
+        const QString arabic = Prefs::copyFor("ar")[u"mac.failed"];
+        QVERIFY(english != "mac.failed" && arabic != english);
+
         attempt(failNow());
-        QCOMPARE(shownMessage(), QStringLiteral("mac.failed")); // no copy table: the key
+        QCOMPARE(shownMessage(), english);
 
         int stage = 0;
         attempt(failLater(&stage));
-        setFailureCopy([](const QString &key) { return key == "mac.failed" ? QStringLiteral("تعذّر الحفظ") : key; });
+        Prefs::shared()->setLocale("ar");
         toasts->runAction();
         QTRY_COMPARE(stage, 1);
         // Looked up when the failure happens, in the language of that moment.
-        QCOMPARE(shownMessage(), QStringLiteral("تعذّر الحفظ"));
+        QCOMPARE(shownMessage(), arabic);
         QVERIFY(!toasts->hasAction());
 
         attempt(failWithResult());
@@ -209,7 +218,7 @@ private Q_SLOTS:
         int stage = 0;
         attempt(failLater(&stage));
         QTRY_COMPARE(stage, 1);
-        QCOMPARE(shownMessage(), QStringLiteral("mac.failed"));
+        QCOMPARE(shownMessage(), Prefs::shared()->copy()[u"mac.failed"]);
         QVERIFY(!toasts->hasAction());
         toasts->runAction();
         QCOMPARE(undone, 0);

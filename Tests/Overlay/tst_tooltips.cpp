@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "OverlayFixture.h"
+
 using namespace tarnu;
 
 namespace {
@@ -71,6 +73,7 @@ class TestTooltips : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::isolateOverlaySettings();
         OverlayClock::shared()->useSteppedClock(true);
         Motion::shared()->useSteppedClock(true);
     }
@@ -97,8 +100,8 @@ private Q_SLOTS:
         QCOMPARE(g.top(), 100 + 24 + 6);
         QCOMPARE(g.height(), 24);
         QVERIFY(qAbs(g.center().x() - f.a->geometry().center().x()) <= 1);
-        QCOMPARE(g.size(), TooltipView::sizeFor("New idea", "⌘N"));
-        QVERIFY(TooltipView::sizeFor("New idea", "⌘N").width() > TooltipView::sizeFor("New idea", {}).width());
+        QCOMPARE(g.size(), tips()->view()->sizeFor("New idea", "⌘N"));
+        QVERIFY(tips()->view()->sizeFor("New idea", "⌘N").width() > tips()->view()->sizeFor("New idea", {}).width());
         // Fades in over 0.14 s.
         QCOMPARE(tips()->view()->opacity(), 0.0);
         Motion::shared()->advanceFrames(TooltipController::kFadeSeconds + 0.02);

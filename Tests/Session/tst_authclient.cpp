@@ -325,6 +325,18 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.store->secret && rig.store->secret->contains("client-token-10"));
     }
 
+    void anUnchangedCredentialIsNotWrittenAgain()
+    {
+        Rig rig;
+        rig.start();
+        rig.signIn();
+        QCOMPARE(rig.store->history.size(), 1);
+        rig.start(); // the next run finds the same client and session
+        QCOMPARE(rig.client->sessionId(), QStringLiteral("sess_1"));
+        QCOMPARE(rig.server.requests().last().method, QByteArray("GET"));
+        QCOMPARE(rig.store->history.size(), 1);
+    }
+
     void aClientTheServiceNoLongerKnowsIsForgotten()
     {
         Rig rig;

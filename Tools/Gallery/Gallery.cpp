@@ -1,4 +1,6 @@
 #include "Gallery.h"
+#include "ControlsPage.h"
+#include "OverlayPage.h"
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
@@ -395,6 +397,8 @@ QWidget *Gallery::buildPage()
                                             column({plain, dark, row({tip})}, 10)));
     }
 
+    sections->addWidget(overlaySection());
+    addControlsSections(sections);
     sections->addWidget(new PageSection(t("Symbols", u"الرموز"), nullptr, new SymbolGrid));
 
     auto *actions = row({new IconButton(QStringLiteral("gearshape"), t("Settings", u"الإعدادات"), QStringLiteral("⌘,"), 28)});

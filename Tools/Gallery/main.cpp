@@ -3,9 +3,12 @@
 //   tarnu-gallery --screenshot FILE [--theme light|dark|both] [--locale en|ar|both]
 //                 [--reduce-motion on|off] [--width PX]
 // With "both", the screenshot puts the variants side by side (and light above dark).
+//   tarnu-gallery --chrome-demo [--theme …] [--locale …]   a frameless window with the real chrome
 #include "Gallery.h"
+#include "ControlsPage.h"
 
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
 
 #include <QApplication>
@@ -63,7 +66,9 @@ int main(int argc, char **argv)
                                           QStringLiteral("on|off"), QStringLiteral("off"));
     const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width in pixels."),
                                          QStringLiteral("px"), QStringLiteral("900"));
-    parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption});
+    const QCommandLineOption demoOption(QStringLiteral("chrome-demo"),
+                                       QStringLiteral("A frameless window with the drawn chrome."));
+    parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption, demoOption});
     parser.process(app);
 
     // The gallery switches language and theme freely; it must not touch the user's own choices.
@@ -86,6 +91,14 @@ int main(int argc, char **argv)
         arabics << false;
     if (locale == QLatin1String("ar") || locale == QLatin1String("both"))
         arabics << true;
+
+    if (parser.isSet(demoOption)) {
+        Prefs::shared()->setLocale(arabics.first() ? QStringLiteral("ar") : QStringLiteral("en"));
+        Prefs::shared()->setTheme(darks.first() ? QStringLiteral("dark") : QStringLiteral("light"));
+        Appearance::shared();
+        makeChromeDemoWindow()->show();
+        return app.exec();
+    }
 
     Gallery::applySetting(darks.first(), arabics.first(), reduce);
     Gallery gallery;

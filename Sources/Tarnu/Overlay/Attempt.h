@@ -2,17 +2,14 @@
 // the failure toast.
 #pragma once
 
-#include <QString>
-
 #include <qcoro/qcorotask.h>
-
-#include <functional>
 
 namespace tarnu {
 
 // Runs `work` (already started, as every QCoro task is) to its end on the main thread, even
-// when the view that started it goes away. If it throws, whatever the error, the toast "mac.failed"
-// is shown in the language of that moment; the error itself is dropped. Returns at once.
+// when the view that started it goes away. If it throws, whatever the error, the toast
+// "mac.failed" is shown in the language of that moment; the error itself is dropped, nothing is
+// logged or retried. Returns at once.
 void attempt(QCoro::Task<> work);
 
 template<typename T>
@@ -20,10 +17,5 @@ void attempt(QCoro::Task<T> work)
 {
     attempt([](QCoro::Task<T> task) -> QCoro::Task<> { co_await std::move(task); }(std::move(work)));
 }
-
-// Where failure texts are looked up, read at the moment of failure. The preferences plug the
-// current copy table in at start; without a lookup the key itself is shown.
-void setFailureCopy(std::function<QString(const QString &key)> lookup);
-QString failureText();
 
 } // namespace tarnu

@@ -1,5 +1,6 @@
 #include "Tarnu/Overlay/MenuController.h"
 
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Overlay/EventHub.h"
 #include "Tarnu/Overlay/MenuKeys.h"
 #include "Tarnu/Overlay/MenuSurface.h"
@@ -108,7 +109,7 @@ void MenuController::present(const MenuItems &items, QWidget *window, const Plac
         m_mouse->setParent(window);
 
     const bool rtl = window->isRightToLeft();
-    const MenuSurface::Layout layout = MenuSurface::layout(m_items, m_minWidth, rtl);
+    const MenuSurface::Layout layout = m_surface->layout(m_items, m_minWidth, Kit::arabic());
     for (int i = 0; i < layout.rows.size(); ++i)
         m_rowFrames.insert(i, layout.rows[i]);
 

@@ -1,5 +1,7 @@
 #include "Tarnu/Overlay/MenuSurface.h"
 
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayText.h"
@@ -41,21 +43,27 @@ double textWidth(const QFont &font, const QString &text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-double actionWidth(const MenuItem &item)
+} // namespace
+
+KeyHint *MenuSurface::hint(const QString &keys) const
+{
+    m_hint->setKeys(keys);
+    return m_hint;
+}
+
+double MenuSurface::actionWidth(const MenuItem &item) const
 {
     double w = kRowInset + textWidth(titleFont(), item.title) + kGap + kSpacerMin + kRowInset;
     if (!item.symbol.isEmpty())
         w += kSymbolBox + kGap;
     if (!item.shortcut.isEmpty())
-        w += kGap + OverlayText::keyHintSize(item.shortcut).width();
+        w += kGap + OverlayText::hintSize(*hint(item.shortcut)).width();
     if (item.checked)
         w += kGap + Symbols::boxSide(kCheckSize);
     return w;
 }
 
-} // namespace
-
-MenuSurface::Layout MenuSurface::layout(const MenuItems &items, double minWidth, bool arabic)
+MenuSurface::Layout MenuSurface::layout(const MenuItems &items, double minWidth, bool arabic) const
 {
     const OverlayText::Header header = OverlayText::header(arabic);
     QList<double> heights;
@@ -97,25 +105,75 @@ MenuSurface::MenuSurface(MenuController *controller, QWidget *window)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    m_hint = new KeyHint(QString(), false, this);
+    m_hint->hide();
 
     m_appear.setOnStep([this] { update(); });
-    connect(controller, &MenuController::shownChanged, this, [this] {
-        if (!m_controller || isHidden())
-            return;
-        if (m_controller->shown())
-            m_appear.animate(1, MenuController::kOpenSeconds, Ease::Out);
-        else
-            m_appear.animate(0, MenuController::kCloseSeconds, Ease::Out);
-    });
-    connect(controller, &MenuController::highlightedChanged, this, &MenuSurface::syncHighlights);
+    if (controller) {
+        connect(controller, &MenuController::shownChanged, this, [this] {
+            if (!m_controller || isHidden())
+                return;
+            if (m_controller->shown())
+                m_appear.animate(1, MenuController::kOpenSeconds, Ease::Out);
+            else
+                m_appear.animate(0, MenuController::kCloseSeconds, Ease::Out);
+        });
+        connect(controller, &MenuController::highlightedChanged, this, &MenuSurface::syncHighlights);
+    }
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+MenuSurface *MenuSurface::specimen(const MenuItems &items, std::optional<int> highlighted, double minWidth,
+                                   QWidget *parent)
+{
+    auto *s = new MenuSurface(nullptr, parent);
+    s->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    s->m_specimen = std::make_unique<Specimen>();
+    s->m_specimen->items = tidy(items);
+    s->m_specimen->highlighted = highlighted;
+    const Layout layout = s->layout(s->m_specimen->items, minWidth, Kit::arabic());
+    s->m_specimen->rows = layout.rows;
+    s->setFixedSize(layout.panel.toSize());
+    s->reset();
+    s->m_appear.jump(1);
+    if (highlighted && *highlighted >= 0 && *highlighted < int(s->m_highlights.size()))
+        s->m_highlights[size_t(*highlighted)]->jump(1);
+    s->show();
+    return s;
+}
+
+const MenuItems &MenuSurface::items() const
+{
+    static const MenuItems none;
+    if (m_specimen)
+        return m_specimen->items;
+    return m_controller ? m_controller->items() : none;
+}
+
+std::optional<int> MenuSurface::highlighted() const
+{
+    if (m_specimen)
+        return m_specimen->highlighted;
+    return m_controller ? m_controller->highlighted() : std::nullopt;
+}
+
+bool MenuSurface::upward() const
+{
+    return !m_specimen && m_controller && m_controller->upward();
+}
+
+QRectF MenuSurface::rowFrame(int row) const
+{
+    if (m_specimen)
+        return m_specimen->rows.value(row);
+    return m_controller ? m_controller->rowFrames().value(row) : QRectF();
 }
 
 void MenuSurface::reset()
 {
     m_appear.jump(0);
     m_highlights.clear();
-    const int n = m_controller ? int(m_controller->items().size()) : 0;
+    const int n = int(items().size());
     for (int i = 0; i < n; ++i) {
         auto t = std::make_unique<Tween>(0);
         t->setOnStep([this] { update(); });
@@ -133,9 +191,7 @@ double MenuSurface::highlightAmount(int row) const
 
 void MenuSurface::syncHighlights()
 {
-    if (!m_controller)
-        return;
-    const std::optional<int> h = m_controller->highlighted();
+    const std::optional<int> h = highlighted();
     for (int i = 0; i < int(m_highlights.size()); ++i) {
         const double target = (h && *h == i) ? 1 : 0;
         Tween &t = *m_highlights[size_t(i)];
@@ -155,7 +211,7 @@ void MenuSurface::paintEvent(QPaintEvent *)
     // │   │ 5 │ ───────── divider (`line`) ──────────── │ │
     // │   ╰─────────────────────────────────────────────╯ │
     // └────────────────────────────────────────────────────┘
-    if (!m_controller)
+    if (!m_controller && !m_specimen)
         return;
     const Colors &c = Theme::shared()->colors();
     const bool dark = c.isDark();
@@ -172,7 +228,7 @@ void MenuSurface::paintEvent(QPaintEvent *)
     // Scaled in from the corner nearest to where the menu opens; reduce motion keeps the fade only.
     const double scale = Motion::reduceMotion() ? 1.0 : 0.96 + 0.04 * appear;
     if (scale != 1.0) {
-        const QPointF origin(rtl ? card.right() : card.left(), m_controller->upward() ? card.bottom() : card.top());
+        const QPointF origin(rtl ? card.right() : card.left(), upward() ? card.bottom() : card.top());
         p.translate(origin);
         p.scale(scale, scale);
         p.translate(-origin);
@@ -183,13 +239,11 @@ void MenuSurface::paintEvent(QPaintEvent *)
     Paint::fillContinuous(p, card, 10, c.block(&Palette::raised));
     Paint::strokeInside(p, card, 10, 1, c.block(&Palette::line));
 
-    const MenuItems &items = m_controller->items();
-    const auto &frames = m_controller->rowFrames();
-    for (int i = 0; i < items.size(); ++i) {
-        const auto it = frames.constFind(i);
-        if (it == frames.cend())
-            continue;
-        paintRow(p, items[i], it.value(), highlightAmount(i), rtl);
+    const MenuItems &rows = items();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QRectF frame = rowFrame(i);
+        if (!frame.isEmpty())
+            paintRow(p, rows[i], frame, highlightAmount(i), rtl);
     }
 }
 
@@ -204,7 +258,7 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
         p.fillRect(place(QRectF(6, 4, row.width() - 12, 1)), c.block(&Palette::line));
         return;
     case MenuItem::Kind::Header: {
-        const OverlayText::Header header = OverlayText::header(rtl);
+        const OverlayText::Header header = OverlayText::header(Kit::arabic());
         p.setFont(header.font);
         p.setPen(c.block(&Palette::inkFaint));
         const QRectF r = place(QRectF(kRowInset, kHeaderTop, row.width() - 2 * kRowInset, header.lineHeight));
@@ -240,10 +294,11 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
         trailing -= side + kGap;
     }
     if (!item.shortcut.isEmpty()) {
-        const QSizeF hint = OverlayText::keyHintSize(item.shortcut);
-        OverlayText::paintKeyHint(p, place(QRectF(trailing - hint.width(), (h - hint.height()) / 2, hint.width(), hint.height())),
-                                  item.shortcut, false);
-        trailing -= hint.width() + kGap;
+        const KeyHint &probe = *hint(item.shortcut);
+        const QSizeF size = OverlayText::hintSize(probe);
+        OverlayText::paintHint(p, place(QRectF(trailing - size.width(), (h - size.height()) / 2, size.width(), size.height())),
+                               probe);
+        trailing -= size.width() + kGap;
     }
     const double titleRoom = std::max(0.0, trailing - kSpacerMin - kGap - x);
     const QFont font = titleFont();

@@ -13,10 +13,13 @@
 #include <QWidget>
 
 #include <memory>
+
+class QPainter;
 #include <vector>
 
 namespace tarnu {
 
+class KeyHint;
 class MenuController;
 
 class MenuSurface final : public QWidget {
@@ -36,9 +39,14 @@ public:
     // The card is as wide as its widest row needs, never narrower than max(minWidth, 200); its
     // height is the sum of its rows plus the padding. `arabic`: headers are not upper-cased and
     // use the Arabic variant of their type.
-    static Layout layout(const MenuItems &items, double minWidth, bool arabic);
+    Layout layout(const MenuItems &items, double minWidth, bool arabic) const;
 
     MenuSurface(MenuController *controller, QWidget *window);
+
+    // A still card that shows `items` on its own, fully in, for the gallery and reviews: no
+    // controller, no input. Sized to its panel (card plus margin).
+    static MenuSurface *specimen(const MenuItems &items, std::optional<int> highlighted, double minWidth,
+                                 QWidget *parent = nullptr);
 
     // A new menu: transparent, nothing highlighted.
     void reset();
@@ -51,11 +59,27 @@ protected:
 
 private:
     void syncHighlights();
-    void paintRow(class QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const;
+    void paintRow(QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const;
+    double actionWidth(const MenuItem &item) const;
+    // What is drawn: the controller's menu, or the specimen's own.
+    const MenuItems &items() const;
+    std::optional<int> highlighted() const;
+    bool upward() const;
+    QRectF rowFrame(int row) const;
+    // Measures and paints the rows' shortcuts exactly as the kit's key hint does.
+    KeyHint *hint(const QString &keys) const;
 
     QPointer<MenuController> m_controller;
     Tween m_appear;
     std::vector<std::unique_ptr<Tween>> m_highlights;
+    KeyHint *m_hint = nullptr;
+
+    struct Specimen {
+        MenuItems items;
+        std::optional<int> highlighted;
+        QList<QRectF> rows;
+    };
+    std::unique_ptr<Specimen> m_specimen;
 };
 
 class MenuMouse final : public QWidget {

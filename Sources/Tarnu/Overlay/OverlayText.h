@@ -1,5 +1,5 @@
 // The small texts the overlays paint themselves: menu section headers (the overline type) and
-// key hints in menu rows and tooltips.
+// key hints in menu rows and tooltips, drawn exactly as the kit's KeyHint draws them.
 #pragma once
 
 #include <QFont>
@@ -9,7 +9,11 @@
 
 class QPainter;
 
-namespace tarnu::OverlayText {
+namespace tarnu {
+
+class KeyHint;
+
+namespace OverlayText {
 
 struct Header {
     QFont font;
@@ -19,12 +23,12 @@ struct Header {
     QString shown(const QString &title) const;
 };
 
-// The overline type: its face, size and tracking (none in Arabic).
+// The overline type by the kit's type rule: its face, size and tracking (none in Arabic).
 Header header(bool arabic);
 
-// A key hint of the design's glyphs ("⌘K"), shown as pressed on this desktop, always left to
-// right: its size and its painting, muted on light surfaces and faded on the dark tooltip.
-QSizeF keyHintSize(const QString &keys);
-void paintKeyHint(QPainter &p, const QRectF &rect, const QString &keys, bool onDark);
+// A key hint's size and painting, from a KeyHint that holds the keys (`probe.setKeys`).
+QSizeF hintSize(const KeyHint &probe);
+void paintHint(QPainter &p, const QRectF &rect, const KeyHint &probe);
 
-} // namespace tarnu::OverlayText
+} // namespace OverlayText
+} // namespace tarnu

@@ -41,6 +41,13 @@ public:
     double value() const { return m_value; }
     double target() const { return m_target; }
 
+    void jump(double to)
+    {
+        halt();
+        m_value = m_target = to;
+        m_velocity = 0;
+    }
+
     void animate(double to)
     {
         const double now = Motion::shared()->now();
@@ -194,6 +201,20 @@ QWidget *ToastOverlay::hitArea() const
     return m_hit;
 }
 
+void ToastOverlay::showSpecimen(const Toasts::Item &item)
+{
+    if (m_toasts)
+        disconnect(m_toasts, nullptr, this, nullptr);
+    m_toasts = nullptr;
+    m_entries.clear();
+    auto entry = std::make_unique<Entry>();
+    entry->item = item;
+    entry->motion.jump(1);
+    m_entries.push_back(std::move(entry));
+    placeHitArea();
+    update();
+}
+
 void ToastOverlay::sync()
 {
     const std::optional<Toasts::Item> current = m_toasts ? m_toasts->current() : std::nullopt;
@@ -240,7 +261,7 @@ void ToastOverlay::placeHitArea()
         if (!e->leaving)
             arriving = e.get();
     }
-    if (!arriving || !isVisible()) {
+    if (!arriving || !isVisible() || !m_toasts) {
         m_hit->hide();
         return;
     }

@@ -38,6 +38,9 @@ public:
     QRectF actionRect() const;
     // The widget that takes the capsule's clicks (a sibling under this overlay).
     QWidget *hitArea() const;
+    // Draws `item` at rest and nothing else, no longer following the toasts (the gallery's still
+    // toast). Its capsule takes no clicks.
+    void showSpecimen(const Toasts::Item &item);
     // Toasts being drawn, arriving or leaving.
     int drawnCount() const { return int(m_entries.size()); }
 

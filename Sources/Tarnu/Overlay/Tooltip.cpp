@@ -1,5 +1,6 @@
 #include "Tarnu/Overlay/Tooltip.h"
 
+#include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/OverlayText.h"
@@ -110,6 +111,8 @@ TooltipView::TooltipView(QWidget *window)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    m_hint = new KeyHint(QString(), true, this);
+    m_hint->hide();
     m_alpha.setOnStep([this] { update(); });
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -122,11 +125,13 @@ void TooltipView::setContent(const QString &text, const QString &shortcut)
     update();
 }
 
-QSize TooltipView::sizeFor(const QString &text, const QString &shortcut)
+QSize TooltipView::sizeFor(const QString &text, const QString &shortcut) const
 {
     double w = kInset + QFontMetricsF(textFont()).horizontalAdvance(text) + kInset;
-    if (!shortcut.isEmpty())
-        w += kGap + OverlayText::keyHintSize(shortcut).width();
+    if (!shortcut.isEmpty()) {
+        m_hint->setKeys(shortcut);
+        w += kGap + OverlayText::hintSize(*m_hint).width();
+    }
     return {int(std::ceil(w)), int(kHeight)};
 }
 
@@ -156,9 +161,10 @@ void TooltipView::paintEvent(QPaintEvent *)
     p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
                int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, m_text);
     if (!m_shortcut.isEmpty()) {
-        const QSizeF hint = OverlayText::keyHintSize(m_shortcut);
+        m_hint->setKeys(m_shortcut);
+        const QSizeF hint = OverlayText::hintSize(*m_hint);
         const QRectF r(kInset + textW + kGap, (kHeight - hint.height()) / 2, hint.width(), hint.height());
-        OverlayText::paintKeyHint(p, Paint::mirrored(r, all.width(), rtl), m_shortcut, true);
+        OverlayText::paintHint(p, Paint::mirrored(r, all.width(), rtl), *m_hint);
     }
 }
 
@@ -209,7 +215,7 @@ void TooltipController::show(const QString &text, const QString &shortcut, const
         m_view->setParent(window);
     m_view->setContent(text, shortcut);
 
-    const QSize size = TooltipView::sizeFor(text, shortcut);
+    const QSize size = m_view->sizeFor(text, shortcut);
     const QRectF a(QPointF(anchor->mapTo(window, QPoint(0, 0))), QSizeF(anchor->size()));
     const QRectF r = Placement::tooltip(a, QSizeF(size), Placement::roomInWindow(window));
     m_view->setGeometry(QRect(QPoint(qRound(r.x()), qRound(r.y())), size));

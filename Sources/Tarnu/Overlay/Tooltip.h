@@ -13,6 +13,8 @@
 
 namespace tarnu {
 
+class KeyHint;
+
 // Gives `widget` a tooltip of `text` with an optional `shortcut` (the design's key glyphs),
 // replacing an earlier one; an empty text removes it. Hovering shows it after the delay,
 // leaving, clicking (the click still acts) or hiding the widget hides it.
@@ -29,9 +31,11 @@ public:
     const QString &text() const { return m_text; }
     const QString &shortcut() const { return m_shortcut; }
     // One line as long as its text, never wrapped or cut.
-    static QSize sizeFor(const QString &text, const QString &shortcut);
+    QSize sizeFor(const QString &text, const QString &shortcut) const;
 
     void fadeIn();
+    // Fully in at once (the gallery's still tooltips).
+    void settle() { m_alpha.jump(1); update(); }
     double opacity() const { return m_alpha.value(); }
 
 protected:
@@ -41,6 +45,7 @@ private:
     QString m_text;
     QString m_shortcut;
     Tween m_alpha;
+    KeyHint *m_hint = nullptr; // measures and paints the shortcut as the kit's key hint does
 };
 
 class TooltipController final : public QObject {

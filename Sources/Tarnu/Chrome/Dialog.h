@@ -1,0 +1,63 @@
+// The card frame of the modal sheets: a header with an optional symbol, the title and a close
+// button, the sheet's content, a rule, and a footer row for the sheet's buttons.
+#pragma once
+
+#include <QMargins>
+#include <QWidget>
+
+#include <optional>
+
+#include "Tarnu/Paint/Shadow.h"
+
+namespace tarnu {
+
+class IconButton;
+class Prefs;
+class Router;
+class Txt;
+
+class Dialog final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 56;
+    static constexpr int kFooterHeight = 58;
+    static constexpr qreal kRadius = 16;
+
+    // `title` is already localised; `symbol` names a symbol shown before it; `width` is the card's
+    // width in points. The dialog takes `content` and `footer` (either may be null). The close
+    // button clears the router's modal; the router and preferences are the shared ones unless given.
+    Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content, QWidget *footer,
+           QWidget *parent = nullptr, Router *router = nullptr, Prefs *prefs = nullptr);
+
+    // The card's shadows in the current palette: the wide one, then the tight one.
+    static Paint::ShadowSpec wideShadow(bool dark);
+    static Paint::ShadowSpec tightShadow(bool dark);
+
+    // The room around the card that its shadows take. The widget is the card plus this margin,
+    // the same on opposite sides, so a host that centres the widget centres the card.
+    static QMargins shadowMargins();
+    // The card inside the widget.
+    QRect cardRect() const;
+
+    IconButton *closeButton() const { return m_close; }
+    Txt *titleView() const { return m_title; }
+    QWidget *symbolView() const { return m_symbol; }
+    QWidget *header() const { return m_header; }
+    QWidget *footerRow() const { return m_footerRow; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    Router *m_router;
+    Prefs *m_prefs;
+    qreal m_width;
+    QWidget *m_header;
+    QWidget *m_symbol = nullptr;
+    Txt *m_title;
+    IconButton *m_close;
+    QWidget *m_footerRow;
+};
+
+} // namespace tarnu

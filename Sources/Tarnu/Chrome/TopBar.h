@@ -1,0 +1,63 @@
+// The 52-point bar across the top of a content column: the sidebar button while the sidebar is
+// hidden, a leading and a trailing slot, room for the window buttons, and an optional divider.
+// Any point of the bar that no control covers moves the window.
+#pragma once
+
+#include <QPointer>
+
+#include "Tarnu/Chrome/WindowDragArea.h"
+
+class QHBoxLayout;
+
+namespace tarnu {
+
+class IconButton;
+class Prefs;
+class Router;
+class WindowState;
+
+class TopBar final : public WindowDragArea {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 52;
+    static constexpr int kPadding = 12; // beyond the window buttons' room
+    static constexpr int kSpacing = 8;
+    static constexpr int kMinGap = 12; // between the leading and trailing slots
+
+    // `leading` and `trailing` may be null (empty). The router, preferences and window state are
+    // the shared ones unless given (tests).
+    TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent = nullptr, Router *router = nullptr,
+           Prefs *prefs = nullptr, WindowState *chrome = nullptr);
+
+    bool divider() const { return m_divider; }
+    void setDivider(bool divider);
+    QWidget *leading() const { return m_leading; }
+    QWidget *trailing() const { return m_trailing; }
+    IconButton *sidebarButton() const { return m_sidebarButton; }
+
+    // The row's padding on the leading and trailing sides as laid out now.
+    int leadingPadding() const { return m_leadingPadding; }
+    int trailingPadding() const { return m_trailingPadding; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void relayout();
+
+    Router *m_router;
+    Prefs *m_prefs;
+    WindowState *m_chrome;
+    bool m_divider;
+    QHBoxLayout *m_row;
+    IconButton *m_sidebarButton;
+    QPointer<QWidget> m_leading;
+    QPointer<QWidget> m_trailing;
+    int m_leadingPadding = 0;
+    int m_trailingPadding = 0;
+};
+
+} // namespace tarnu

@@ -1,0 +1,64 @@
+// The window's own chrome, placed behind a window's root content: it paints the window's
+// background and, for the main window, makes the window frameless with its own window buttons,
+// resizable edges and the full-screen and button-side state that top bars read (WindowState).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "TarnuCore/Tokens.generated.h"
+
+namespace tarnu {
+
+class WindowButtons;
+class WindowEdges;
+
+class WindowChrome final : public QWidget {
+    Q_OBJECT
+public:
+    using PaletteColor = quint32 Palette::*;
+
+    // `root` is the window's root content; the chrome fills it, lies below every sibling and never
+    // takes the pointer. `background` is the palette colour of the window (the callers pass
+    // canvas); it follows theme switches.
+    //
+    // With `main` false (the settings window) the window keeps the desktop's own frame, so it
+    // keeps its title bar, buttons and move handle; the chrome only paints its background.
+    WindowChrome(bool main, PaletteColor background = &Palette::canvas, QWidget *root = nullptr);
+    ~WindowChrome() override;
+
+    bool isMain() const { return m_main; }
+    void setBackground(PaletteColor background);
+
+    // The styled window, its drawn buttons and edges (main only; null otherwise or before the
+    // chrome is in a window).
+    QWidget *styledWindow() const { return m_window; }
+    WindowButtons *buttons() const;
+    WindowEdges *edges() const;
+
+    // Measures on which side of the window the close button sits and publishes it to
+    // WindowState when it differs from what is published.
+    void readLights();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void attach();
+    void styleWindow(QWidget *window);
+    void applyBackground();
+    void raiseOverlays();
+
+    const bool m_main;
+    PaletteColor m_background;
+    QPointer<QWidget> m_root;
+    QPointer<QWidget> m_window;
+    QPointer<WindowButtons> m_buttons;
+    QPointer<WindowEdges> m_edges;
+    bool m_wasFullScreen = false;
+    bool m_raising = false;
+};
+
+} // namespace tarnu

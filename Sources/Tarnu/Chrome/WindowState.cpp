@@ -1,0 +1,32 @@
+#include "Tarnu/Chrome/WindowState.h"
+
+#include <QGuiApplication>
+
+namespace tarnu {
+
+WindowState *WindowState::shared()
+{
+    static WindowState *const state = new WindowState(qApp);
+    return state;
+}
+
+WindowState::WindowState(QObject *parent)
+    : QObject(parent), m_lightsOnLeft(QGuiApplication::layoutDirection() != Qt::RightToLeft)
+{
+}
+
+void WindowState::setLightsOnLeft(bool onLeft)
+{
+    m_lightsOnLeft = onLeft;
+    Q_EMIT lightsOnLeftChanged();
+    Q_EMIT changed();
+}
+
+void WindowState::setFullScreen(bool fullScreen)
+{
+    m_fullScreen = fullScreen;
+    Q_EMIT fullScreenChanged();
+    Q_EMIT changed();
+}
+
+} // namespace tarnu

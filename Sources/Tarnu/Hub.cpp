@@ -1,0 +1,451 @@
+#include "Tarnu/Hub.h"
+
+#include <QTextBoundaryFinder>
+#include <QTimeZone>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cmath>
+#include <memory>
+#include <span>
+
+#include "Tarnu/Backend.h"
+
+namespace tarnu {
+
+namespace {
+
+constexpr int kMaxNotifications = 4;
+constexpr int kMaxEntries = 6;
+
+bool isTrue(const JSON &object, QStringView key)
+{
+    const JSON value = object[key];
+    return value.isBool() && value.toBool();
+}
+
+QString text(const JSON &value, const QString &fallback = {})
+{
+    return value.isString() ? value.toString() : fallback;
+}
+
+// A text member without surrounding white space; nothing when missing, not a text or blank.
+std::optional<QString> trimmed(const JSON &object, QStringView key)
+{
+    const JSON value = object[key];
+    if (!value.isString())
+        return std::nullopt;
+    QString result = value.toString().trimmed();
+    if (result.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+// A member name against a literal, without measuring the literal on every call.
+template<size_t N>
+bool is(const QString &name, const char16_t (&literal)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::equal(name.begin(), name.end(), literal);
+}
+
+std::optional<QString> optionalText(const JSON &value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+// "March 5" / "٥ مارس": the month in full and the day, in the locale's order and digits.
+QString monthAndDay(const QDate &date, bool arabic)
+{
+    static std::unique_ptr<icu::DateFormat> formats[2];
+    std::unique_ptr<icu::DateFormat> &format = formats[arabic ? 1 : 0];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format.reset(icu::DateFormat::createInstanceForSkeleton(
+            icu::UnicodeString(u"MMMMd"), icu::Locale(arabic ? "ar" : "en"), status));
+        if (U_FAILURE(status) || !format) {
+            format.reset();
+            return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en")).toString(date, QStringLiteral("MMMM d"));
+        }
+        // The day is already the user's calendar day; format it at noon UTC so no zone moves it.
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    }
+    const QDateTime noon(date, QTime(12, 0), Qt::UTC);
+    icu::UnicodeString out;
+    format->format(static_cast<UDate>(noon.toMSecsSinceEpoch()), out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+// The instant `ms` seen in the time zone of `reference`.
+QDateTime inZoneOf(qint64 ms, const QDateTime &reference)
+{
+    switch (reference.timeSpec()) {
+    case Qt::LocalTime: return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    case Qt::UTC: return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    case Qt::OffsetFromUTC: return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, reference.offsetFromUtc());
+    case Qt::TimeZone: return QDateTime::fromMSecsSinceEpoch(ms, reference.timeZone());
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
+{
+    const QString today = copy[u"t.notifyCopy.dueToday"];
+    const JSON dueAt = params[u"dueAt"];
+    if (!dueAt.isNumber())
+        return today;
+    // Beyond what a calendar can name (±100 million days) a due date means nothing: say today.
+    const double ms = dueAt.toDouble();
+    if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)
+        return today;
+    const QDate day = inZoneOf(static_cast<qint64>(ms), now).date();
+    const QDate nowDay = now.date();
+    if (!day.isValid() || day == nowDay)
+        return today;
+    if (day == nowDay.addDays(1))
+        return copy[u"t.notifyCopy.dueTomorrow"];
+    return monthAndDay(day, copy.locale() == u"ar");
+}
+
+// The order of the card list: pinned cards first, then the latest activity, newest first; equal
+// times keep the server's order.
+struct CardKey {
+    quint64 order; // ascending order = newest first
+    quint32 slot;  // position among the kept cards
+    bool pinned;
+};
+
+// A time as an unsigned key whose ascending order is the times' descending order.
+quint64 newestFirst(double time)
+{
+    if (time == 0)
+        time = 0; // -0 and 0 are the same time
+    quint64 bits;
+    std::memcpy(&bits, &time, sizeof bits);
+    // Flip so that unsigned order is numeric order, then reverse it.
+    bits = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+    return ~bits;
+}
+
+// A stable sort by `order`: least significant byte first, skipping bytes that every key shares
+// (timestamps of one period share most of them).
+void sortStably(std::vector<CardKey> &keys, std::vector<CardKey> &scratch)
+{
+    scratch.resize(keys.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<quint32, 257> offsets{};
+        for (const CardKey &key : keys)
+            ++offsets[((key.order >> shift) & 0xFF) + 1];
+        if (std::find(offsets.begin() + 1, offsets.end(), quint32(keys.size())) != offsets.end())
+            continue; // one bucket holds every key
+        for (size_t i = 1; i < offsets.size(); ++i)
+            offsets[i] += offsets[i - 1];
+        for (const CardKey &key : keys)
+            scratch[offsets[(key.order >> shift) & 0xFF]++] = key;
+        keys.swap(scratch);
+    }
+}
+
+} // namespace
+
+// ---- Pure parts ---------------------------------------------------------------------------------
+
+const QSet<QString> &Hub::actionable()
+{
+    static const QSet<QString> kinds{QStringLiteral("mention"), QStringLiteral("reply"), QStringLiteral("assigned"),
+                                     QStringLiteral("due_soon"), QStringLiteral("access_request")};
+    return kinds;
+}
+
+QList<JSON> Hub::orderCards(const JSON &overview)
+{
+    QList<JSON> cards;
+    orderCards(overview, cards);
+    return cards;
+}
+
+void Hub::orderCards(const JSON &overview, QList<JSON> &into)
+{
+    into.clear(); // keeps the storage of a list nobody else holds
+    const JSON cards = overview.isObject() ? overview[u"cards"] : JSON();
+    if (!cards.isArray())
+        return;
+
+    // Thousands of cards arrive with every update, each its own block of memory: every card is
+    // visited once, in server order, and copied while it is at hand; the order is then worked out
+    // on small keys and the copies are moved, never touched again.
+    // Scratch storage is reused from one update to the next. Main thread only.
+    static std::vector<CardKey> keys;
+    static std::vector<CardKey> scratch;
+    static QList<JSON> kept;
+    keys.clear();
+    kept.clear();
+    keys.reserve(size_t(cards.size()));
+    kept.reserve(cards.size());
+    for (const JSON &card : cards) {
+        bool archived = false;
+        bool pinned = false;
+        double time = 0;
+        // One pass over the members instead of three lookups. The names are plain ASCII, so
+        // comparing code units finds exactly what a lookup would.
+        for (const JSON::Member &member : card.members()) {
+            const QString &name = member.first;
+            if (is(name, u"archivedAt"))
+                archived = !member.second.isNull();
+            else if (is(name, u"pinnedAt"))
+                pinned = !member.second.isNull();
+            else if (is(name, u"latestActivityAt") && member.second.isNumber())
+                time = member.second.toDouble();
+        }
+        if (archived)
+            continue;
+        keys.push_back({newestFirst(time), quint32(kept.size()), pinned});
+        kept.append(card);
+    }
+
+    sortStably(keys, scratch);
+
+    into.reserve(kept.size());
+    for (const bool pinnedPass : {true, false}) {
+        for (const CardKey &key : keys) {
+            if (key.pinned == pinnedPass)
+                into.append(std::move(kept[key.slot]));
+        }
+    }
+    kept.clear();
+}
+
+int Hub::countUnread(const JSON &inbox)
+{
+    int count = 0;
+    for (const JSON &notification : inbox) {
+        if (!isTrue(notification, u"read"))
+            ++count;
+    }
+    return count;
+}
+
+QString Hub::keyWord(const QString &kind)
+{
+    const QList<QStringView> pieces = QStringView(kind).split(u'_', Qt::SkipEmptyParts);
+    QString word;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QStringView piece = pieces[i];
+        if (i == 0) {
+            word += piece;
+            continue;
+        }
+        const qsizetype first = piece.size() > 1 && piece[0].isHighSurrogate() && piece[1].isLowSurrogate() ? 2 : 1;
+        word += piece.left(first).toString().toUpper();
+        word += piece.mid(first).toString().toLower();
+    }
+    return word;
+}
+
+QString Hub::excerpt(const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return text; // never more clusters than code units
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype cutAt = 0; // the end of cluster number limit - 1
+    while (clusters.toNextBoundary() >= 0) {
+        ++count;
+        if (count == limit - 1)
+            cutAt = clusters.position();
+        if (count > limit)
+            return text.left(cutAt) + QChar(0x2026);
+    }
+    return text;
+}
+
+Hub::Rendered Hub::render(const JSON &notification, const Copy &copy)
+{
+    return render(notification, copy, QDateTime::currentDateTime());
+}
+
+Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now)
+{
+    const QString kind = text(notification[u"kind"]);
+    if (kind.isEmpty()) {
+        if (notification.isObject() && notification.size() > 0)
+            return {text(notification[u"title"]), text(notification[u"body"])};
+        return {};
+    }
+
+    const JSON params = notification[u"params"].isObject() ? notification[u"params"] : JSON();
+    const auto orCopy = [&copy](std::optional<QString> value, QStringView key) {
+        return value ? *value : copy[key];
+    };
+    QString excerptText = trimmed(params, u"excerpt").value_or(QString());
+    if (excerptText.isEmpty())
+        excerptText = orCopy(trimmed(params, u"ideaTitle"), u"t.notifyCopy.anIdea");
+
+    const QHash<QString, QString> vars{
+        {QStringLiteral("excerpt"), excerpt(excerptText)},
+        {QStringLiteral("due"), dueText(params, copy, now)},
+        {QStringLiteral("actor"), orCopy(trimmed(params, u"actorName"), u"t.notifyCopy.someone")},
+        {QStringLiteral("space"), orCopy(trimmed(params, u"spaceTopic"), u"t.notifyCopy.aSpace")},
+    };
+    const QString base = QStringLiteral("t.notifyCopy.") + keyWord(kind);
+    return {Copy::fill(copy[QString(base + QStringLiteral(".title"))], vars),
+            Copy::fill(copy[QString(base + QStringLiteral(".body"))], vars)};
+}
+
+// ---- Hub ----------------------------------------------------------------------------------------
+
+Hub *Hub::shared()
+{
+    static Hub *const hub = new Hub;
+    return hub;
+}
+
+Hub::Hub(QObject *parent) : QObject(parent)
+{
+    createHolders();
+}
+
+Hub::~Hub() = default;
+
+void Hub::createHolders()
+{
+    m_overview = new Live(this);
+    m_inbox = new Live(this);
+    m_invitations = new Live(this);
+    m_decisions = new Live(this);
+    // Every change of a holder is a change of the hub; the derived lists are worked out again on
+    // their next read, before any observer of `changed` can read them.
+    const auto forward = [this](Live *holder, bool overview, bool inbox) {
+        const auto onChange = [this, overview, inbox] {
+            invalidate(overview, inbox);
+            Q_EMIT changed();
+        };
+        connect(holder, &Live::valueChanged, this, onChange);
+        connect(holder, &Live::failedChanged, this, [this] { Q_EMIT changed(); });
+    };
+    forward(m_overview, true, false);
+    forward(m_inbox, false, true);
+    forward(m_invitations, false, false);
+    forward(m_decisions, false, false);
+}
+
+void Hub::dropHolders()
+{
+    // Releasing a holder ends its subscription at once, so nothing of the previous user's can
+    // arrive after sign-out. (Sign-out runs after the backend client has logged out, never inside
+    // a holder's own delivery.)
+    for (Live *holder : {m_overview, m_inbox, m_invitations, m_decisions})
+        delete holder;
+}
+
+void Hub::setConnectedCheck(std::function<bool()> isConnected)
+{
+    m_isConnected = std::move(isConnected);
+}
+
+void Hub::start()
+{
+    if (m_started)
+        return;
+    if (!m_isConnected || !m_isConnected())
+        return;
+    m_started = true;
+    m_overview->watch(QStringLiteral("hub:overview"));
+    m_inbox->watch(QStringLiteral("notifications:list"));
+    m_invitations->watch(QStringLiteral("collaboration:listMyInvitations"));
+    m_decisions->watch(QStringLiteral("hub:recentDecisions"));
+}
+
+void Hub::reset()
+{
+    dropHolders();
+    createHolders();
+    m_started = false;
+    invalidate(true, true);
+    Q_EMIT changed();
+}
+
+void Hub::invalidate(bool overviewChanged, bool inboxChanged)
+{
+    if (overviewChanged)
+        m_cardsDirty = true;
+    if (inboxChanged)
+        m_unread.reset();
+    if (overviewChanged || inboxChanged)
+        m_selection.reset();
+}
+
+const QList<JSON> &Hub::cards() const
+{
+    if (m_cardsDirty) {
+        orderCards(m_overview->value().value_or(JSON()), m_cards);
+        m_cardsDirty = false;
+    }
+    return m_cards;
+}
+
+int Hub::unread() const
+{
+    if (!m_unread)
+        m_unread = countUnread(m_inbox->value().value_or(JSON()));
+    return *m_unread;
+}
+
+const Hub::Selection &Hub::selection() const
+{
+    if (m_selection)
+        return *m_selection;
+    Selection chosen;
+    const JSON inbox = m_inbox->value().value_or(JSON());
+    for (const JSON &notification : inbox) {
+        if (chosen.notifications.size() == kMaxNotifications)
+            break;
+        if (isTrue(notification, u"read"))
+            continue;
+        if (!actionable().contains(text(notification[u"kind"])))
+            continue;
+        chosen.notifications.append(notification);
+    }
+    const qsizetype room = kMaxEntries - chosen.notifications.size();
+    for (const JSON &card : cards()) {
+        if (chosen.cards.size() == room)
+            break;
+        if (!isTrue(card, u"hasUnread") || isTrue(card, u"muted"))
+            continue;
+        chosen.cards.append(card);
+    }
+    m_selection = std::move(chosen);
+    return *m_selection;
+}
+
+QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy) const
+{
+    return needsYou(copy, QDateTime::currentDateTime());
+}
+
+QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
+{
+    const Selection &chosen = selection();
+    QList<NeedsYou> entries;
+    entries.reserve(chosen.notifications.size() + chosen.cards.size());
+    for (const JSON &notification : chosen.notifications) {
+        const Rendered texts = render(notification, copy, now);
+        const JSON params = notification[u"params"];
+        const QString id = notification.id();
+        entries.append({id, texts.title, texts.body, text(notification[u"path"], QStringLiteral("/inbox")),
+                        optionalText(params[u"actorName"]), optionalText(params[u"actorImageUrl"]), id});
+    }
+    for (const JSON &card : chosen.cards) {
+        const QString id = card.id();
+        entries.append({id, text(card[u"topic"]), copy[u"t.hubPage.unreadActivity"], QStringLiteral("/spaces/") + id,
+                        std::nullopt, std::nullopt, std::nullopt});
+    }
+    return entries;
+}
+
+} // namespace tarnu

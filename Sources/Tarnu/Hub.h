@@ -1,0 +1,126 @@
+// The live queries of the signed-in user's overview and what several screens derive from them:
+// the ordered space cards, the unread count, the needs-you list and the notification texts.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "Tarnu/JSON.h"
+#include "TarnuCore/Copy.h"
+
+namespace tarnu {
+
+class Live;
+
+class Hub final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY changed)
+
+public:
+    // One entry of the needs-you list: an unread actionable notification or an unread space.
+    struct NeedsYou {
+        QString id;
+        QString title;
+        QString meta;
+        QString path; // an in-app path for Router::openPath
+        std::optional<QString> actor;
+        std::optional<QString> actorImage;
+        std::optional<QString> notification; // the notification's id; absent for a space
+
+        friend bool operator==(const NeedsYou &, const NeedsYou &) = default;
+    };
+
+    // The texts of one notification.
+    struct Rendered {
+        QString title;
+        QString body;
+
+        friend bool operator==(const Rendered &, const Rendered &) = default;
+    };
+
+    static Hub *shared();
+
+    // A hub with four idle holders; the application uses `shared()`, tests their own.
+    explicit Hub(QObject *parent = nullptr);
+    ~Hub() override;
+
+    // The holders. Sign-out replaces them with fresh ones, so observe the hub's `changed`, which
+    // is announced for every change of any holder and at sign-out, rather than a holder itself.
+    Live *overview() const { return m_overview; } // {"cards": [...]}
+    Live *inbox() const { return m_inbox; }       // the notifications, in server order
+    Live *invitations() const { return m_invitations; }
+    Live *decisions() const { return m_decisions; }
+
+    bool started() const { return m_started; }
+
+    // Whether the session is connected; `start` does nothing while it answers false (or is unset).
+    void setConnectedCheck(std::function<bool()> isConnected);
+
+    // Subscribes the four queries once the session is connected; later calls do nothing.
+    void start();
+    // At sign-out: drops the subscriptions and their values and forgets that it started, so the
+    // next user's connected `start` subscribes afresh and sees nothing of the previous user's.
+    void reset();
+
+    // The overview's cards without archived ones: pinned first, then by latest activity, newest
+    // first; equal times keep the server's order. Worked out once per change of the overview.
+    const QList<JSON> &cards() const;
+    // Notifications not marked read. Worked out once per change of the inbox.
+    int unread() const;
+    // Up to 4 unread actionable notifications in server order, then unread unmuted cards in
+    // `cards` order, at most 6 entries in all. Which entries qualify is worked out once per change
+    // of the holders; only the chosen few are worded with `copy` on each call.
+    QList<NeedsYou> needsYou(const Copy &copy) const;
+    QList<NeedsYou> needsYou(const Copy &copy, const QDateTime &now) const;
+
+    // The notification kinds that need the user.
+    static const QSet<QString> &actionable();
+
+    // The title and body of a notification in the language of `copy`; due dates are read as
+    // calendar days seen from `now` (and in its time zone).
+    static Rendered render(const JSON &notification, const Copy &copy);
+    static Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now);
+
+    // The pieces of the above, for the pages and tests that need them on their own.
+    static QList<JSON> orderCards(const JSON &overview);
+    static int countUnread(const JSON &inbox);
+    // The copy key word of a kind: "due_soon" gives "dueSoon".
+    static QString keyWord(const QString &kind);
+    // At most `limit` user-perceived characters: a longer text keeps `limit` - 1 and gains "…".
+    static QString excerpt(const QString &text, int limit = 80);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Selection {
+        QList<JSON> notifications; // at most 4
+        QList<JSON> cards;         // at most 6
+    };
+
+    static void orderCards(const JSON &overview, QList<JSON> &into);
+    void createHolders();
+    void dropHolders();
+    void invalidate(bool overviewChanged, bool inboxChanged);
+    const Selection &selection() const;
+
+    Live *m_overview = nullptr;
+    Live *m_inbox = nullptr;
+    Live *m_invitations = nullptr;
+    Live *m_decisions = nullptr;
+    bool m_started = false;
+    std::function<bool()> m_isConnected;
+
+    mutable QList<JSON> m_cards;
+    mutable bool m_cardsDirty = true;
+    mutable std::optional<int> m_unread;
+    mutable std::optional<Selection> m_selection;
+};
+
+} // namespace tarnu

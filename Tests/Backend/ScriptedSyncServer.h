@@ -1,0 +1,177 @@
+// A scripted loopback server for sync-client tests: the test plays the server message by
+// message, and steps the client's timers by hand.
+#pragma once
+
+#include <QUuid>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QtTest>
+
+#include "Platform/ConvexClient.h"
+#include "Platform/SyncProtocol.h"
+
+#include <algorithm>
+
+namespace tarnu {
+
+// Timers that fire only when the test advances time. The client creates its three timers in this
+// order: connect, inactivity, reconnect.
+class ManualTimers final : public sync::TimerFactory {
+public:
+    enum Index { Connect = 0, Inactivity = 1, Reconnect = 2 };
+
+    class Timer final : public sync::Timer {
+    public:
+        explicit Timer(ManualTimers *owner) : m_owner(owner) { owner->m_timers.push_back(this); }
+        ~Timer() override { std::erase(m_owner->m_timers, this); }
+        void start(int ms) override
+        {
+            interval = ms;
+            deadline = m_owner->m_now + ms;
+        }
+        void stop() override { deadline = -1; }
+        bool isActive() const override { return deadline >= 0; }
+
+        qint64 deadline = -1;
+        int interval = 0;
+
+    private:
+        ManualTimers *m_owner;
+    };
+
+    std::unique_ptr<sync::Timer> createTimer() override { return std::make_unique<Timer>(this); }
+
+    // The last-created client's timer at `index`.
+    Timer *timer(int index) const { return m_timers.at(m_timers.size() - 3 + index); }
+
+    void advance(qint64 ms)
+    {
+        const qint64 target = m_now + ms;
+        for (;;) {
+            Timer *due = nullptr;
+            for (Timer *t : m_timers) {
+                if (t->isActive() && t->deadline <= target && (!due || t->deadline < due->deadline))
+                    due = t;
+            }
+            if (!due)
+                break;
+            m_now = due->deadline;
+            due->deadline = -1;
+            if (due->onTimeout)
+                due->onTimeout();
+        }
+        m_now = target;
+    }
+
+private:
+    qint64 m_now = 0;
+    std::vector<Timer *> m_timers;
+};
+
+// Returns false from the enclosing bool function when the condition fails.
+#define QTRY_VERIFY_WITH_TIMEOUT_RET(expr, timeout)                                                                    \
+    do {                                                                                                               \
+        for (int i_ = 0; i_ < (timeout) / 10 && !(expr); ++i_)                                                        \
+            QTest::qWait(10);                                                                                          \
+        if (!(expr))                                                                                                   \
+            return false;                                                                                              \
+    } while (false)
+
+// The server side of the protocol, played by the test.
+class ScriptedServer : public QObject {
+public:
+    ScriptedServer() : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                m_requests.append(socket->request());
+                m_sockets.append(socket);
+                connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+                    m_received.append(JSON::parse(text.toUtf8()).value_or(JSON(QStringLiteral("<not json>"))));
+                });
+            }
+        });
+    }
+
+    QUrl deploymentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    qsizetype connections() const { return m_sockets.size(); }
+    const QNetworkRequest &request(qsizetype i) const { return m_requests.at(i); }
+    QWebSocket *socket() const { return m_sockets.isEmpty() ? nullptr : m_sockets.last(); }
+    bool isConnected() const { return socket() && socket()->state() == QAbstractSocket::ConnectedState; }
+
+    bool waitForConnections(qsizetype n)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT_RET(connections() >= n, 5000);
+        return true;
+    }
+    // The next message from the client, or null after 5 s.
+    JSON next()
+    {
+        for (int i = 0; i < 500 && m_received.isEmpty(); ++i)
+            QTest::qWait(10);
+        return m_received.isEmpty() ? JSON() : m_received.takeFirst();
+    }
+    // True when the client sends nothing for a while.
+    bool quiet()
+    {
+        QTest::qWait(60);
+        return m_received.isEmpty();
+    }
+    void send(const QByteArray &frame) { socket()->sendTextMessage(QString::fromUtf8(frame)); }
+    void drop() { socket()->abort(); }
+
+private:
+    QWebSocketServer m_server;
+    QList<QWebSocket *> m_sockets;
+    QList<QNetworkRequest> m_requests;
+    QList<JSON> m_received;
+};
+
+inline QByteArray version(quint32 querySet, quint32 identity, quint64 ts)
+{
+    return QStringLiteral(R"({"querySet":%1,"identity":%2,"ts":"%3"})")
+        .arg(querySet)
+        .arg(identity)
+        .arg(sync::encodeTimestamp(ts))
+        .toUtf8();
+}
+
+inline QByteArray transition(const QByteArray &start, const QByteArray &end, const QByteArray &modifications = "[]")
+{
+    return R"({"type":"Transition","startVersion":)" + start + R"(,"endVersion":)" + end + R"(,"modifications":)" +
+           modifications + R"(,"clientClockSkew":0,"serverTs":0})";
+}
+
+inline QByteArray updated(quint32 queryId, const QByteArray &value, const QByteArray &journal = "null")
+{
+    return QStringLiteral(R"({"type":"QueryUpdated","queryId":%1,"value":%2,"logLines":[],"journal":%3})")
+        .arg(queryId)
+        .arg(QString::fromUtf8(value), QString::fromUtf8(journal))
+        .toUtf8();
+}
+
+inline QByteArray mutationOk(quint32 requestId, const QByteArray &result, quint64 ts)
+{
+    return QStringLiteral(R"({"type":"MutationResponse","requestId":%1,"success":true,"result":%2,"ts":"%3","logLines":[]})")
+        .arg(requestId)
+        .arg(QString::fromUtf8(result), sync::encodeTimestamp(ts))
+        .toUtf8();
+}
+
+// Collects what a subscription hands out.
+struct Stream {
+    QList<JSON> values;
+    QList<std::optional<BackendError>> ends;
+    Subscription subscription;
+
+    void open(ConvexClient &client, const QString &name, const std::optional<Args> &args = std::nullopt)
+    {
+        subscription = client.subscribe(
+            name, args, [this](const JSON &value) { values.append(value); },
+            [this](std::optional<BackendError> error) { ends.append(error); });
+    }
+};
+
+} // namespace tarnu

@@ -1,0 +1,178 @@
+// The whole sign-in road against tarnu-devserver: the browser page, the tarnu:// callback through
+// the router, the code exchange, the ticket sign-in, connecting, "users:getMe"; then a restart that
+// restores the sign-in from the keyring, a token that expires in use, and signing out.
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/AuthClient.h"
+#include "Platform/ConvexClient.h"
+#include "Support/MemoryCredentialStore.h"
+#include "Support/TaskProbe.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Session/Clock.h"
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+namespace {
+
+// The system browser's part: loads the sign-in page and follows it back to the app's scheme, the
+// way the desktop hands a tarnu:// URL to the running client (through the router).
+class Browser {
+public:
+    int visits = 0;
+
+    void visit(const QUrl &page)
+    {
+        ++visits;
+        QNetworkRequest request(page);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = m_network.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+            reply->deleteLater();
+            const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
+            if (target.scheme() == u"tarnu")
+                Router::shared()->open(target);
+        });
+    }
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+} // namespace
+
+class SignInRoadTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    Browser m_browser;
+    std::shared_ptr<MemoryCredentialStore> m_keyring = std::make_shared<MemoryCredentialStore>();
+    std::unique_ptr<Session> m_session;
+
+    // A client run: a fresh session over a fresh authentication client and backend client, with
+    // the keyring kept across runs.
+    void launch()
+    {
+        quit();
+        Session::Environment environment;
+        environment.deploymentUrl = QUrl(m_server.httpBase());
+        environment.httpActionsUrl = QUrl(m_server.httpBase());
+        environment.site = QUrl(m_server.httpBase());
+        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
+        environment.bundleId = QStringLiteral("app.tarnu.test");
+        AuthClientOptions authOptions;
+        authOptions.baseUrl = QUrl(m_server.httpBase());
+        authOptions.store = m_keyring;
+        environment.auth = std::make_shared<AuthClient>(authOptions);
+        environment.makeClient = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+            return std::make_unique<ConvexClient>(url, std::move(tokens));
+        };
+        environment.clock = Clock::system();
+        environment.openUrl = [this](const QUrl &page) { m_browser.visit(page); };
+        environment.bringToFront = [] {};
+        m_session = std::make_unique<Session>(std::move(environment));
+        QObject::connect(Router::shared(), &Router::authCallbackReceived, m_session.get(), &Session::handleCallback);
+        TaskProbe<> started(m_session->start());
+        QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
+    }
+
+    void quit()
+    {
+        m_session.reset();
+        Backend::shared().setClient(nullptr);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.start()); }
+    void cleanupTestCase() { quit(); }
+
+    void aFirstRunSignsInThroughTheBrowserAndConnects()
+    {
+        launch();
+        QCOMPARE(m_session->phase(), Session::Phase::signedOut);
+        QVERIFY(!m_keyring->secret);
+
+        m_session->signIn(QStringLiteral("oauth_google"));
+        QVERIFY(m_session->waitingForBrowser());
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->phase(), Session::Phase::ready, 10000);
+        QVERIFY(!m_session->waitingForBrowser());
+        QCOMPARE(m_session->signInError(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->me().isObject(), 10000);
+        QCOMPARE(m_session->me()["subject"].toString(), QStringLiteral("user_demo"));
+        QCOMPARE(m_browser.visits, 1);
+
+        // The keyring holds the client token, and nothing that should not be there.
+        QVERIFY(m_keyring->secret);
+        const std::optional<JSON> stored = JSON::parse(*m_keyring->secret);
+        QVERIFY(stored && !(*stored)["clientToken"].toString().isEmpty());
+        QVERIFY(!m_keyring->secret->contains("verifier"));
+    }
+
+    void aSpentCallbackDoesNothingMore()
+    {
+        // The browser comes back a second time with the same (now spent) URL: nothing pending.
+        const QSignalSpy phases(m_session.get(), &Session::phaseChanged);
+        Router::shared()->open(QUrl(QStringLiteral("tarnu://auth/callback?code=spent&state=spent")));
+        QTest::qWait(100);
+        QCOMPARE(phases.count(), 0);
+        QVERIFY(m_session->connected());
+    }
+
+    void aRestartRestoresTheSignInFromTheKeyring()
+    {
+        launch();
+        QCOMPARE(m_session->phase(), Session::Phase::ready);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->me().isObject(), 10000);
+        QCOMPARE(m_browser.visits, 1);
+        QCOMPARE(m_session->authService()->user()->firstName, QStringLiteral("Layla"));
+    }
+
+    void anExpiredTokenIsRefreshedWithoutTheUserNoticing()
+    {
+        QVERIFY(m_session->connected());
+        const QSignalSpy phases(m_session.get(), &Session::phaseChanged);
+        const QSignalSpy connected(m_session.get(), &Session::connectedChanged);
+
+        m_server.post(QStringLiteral("/_test/expire-token"), {{QStringLiteral("immediately"), true}});
+        // The next write goes through on a fresh token, and the user's record stays live.
+        Args args;
+        args.insert(QStringLiteral("name"), QStringLiteral("Layla H."));
+        TaskProbe<> renamed(Backend::shared().client()->mutate(QStringLiteral("users:syncCurrentUserProfile"), args));
+        QTRY_VERIFY_WITH_TIMEOUT(renamed.isDone(), 15000);
+        QVERIFY(renamed.succeeded());
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->me()["name"].toString(), QStringLiteral("Layla H."), 10000);
+        QCOMPARE(phases.count(), 0);
+        QCOMPARE(connected.count(), 0);
+        QCOMPARE(m_session->phase(), Session::Phase::ready);
+    }
+
+    void signOutEndsTheSessionHereAndOnTheService()
+    {
+        TaskProbe<> signedOut(m_session->signOut());
+        QTRY_VERIFY_WITH_TIMEOUT(signedOut.isDone(), 10000);
+        QCOMPARE(m_session->phase(), Session::Phase::signedOut);
+        QVERIFY(!m_session->connected());
+        QVERIFY(m_session->me().isNull());
+        QVERIFY(!m_keyring->secret);
+
+        // The next run starts signed out.
+        launch();
+        QCOMPARE(m_session->phase(), Session::Phase::signedOut);
+
+        // And signing in again works on the same run.
+        m_session->signIn(QStringLiteral("oauth_apple"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->phase(), Session::Phase::ready, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(SignInRoadTest)
+#include "tst_signin.moc"
