@@ -357,8 +357,12 @@ QCoro::Task<> AuthClient::persist()
         // unlock it.
         if (secret == m_stored)
             continue;
-        const CredentialStore::Status status
-            = secret.isEmpty() ? co_await store->remove() : co_await store->write(secret);
+        // Two statements: g++ 12 miscompiles a conditional expression with co_await in it.
+        CredentialStore::Status status;
+        if (secret.isEmpty())
+            status = co_await store->remove();
+        else
+            status = co_await store->write(secret);
         if (!self)
             co_return;
         if (status == CredentialStore::Status::Unavailable)
