@@ -5,6 +5,7 @@
 #include "Platform/ConvexClient.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session/ClerkAuth.h"
 #include "Tarnu/Session/Clock.h"
@@ -68,6 +69,7 @@ Session *Session::shared()
     static Session *const session = [] {
         auto *created = new Session(Environment::live());
         QObject::connect(Router::shared(), &Router::authCallbackReceived, created, &Session::handleCallback);
+        Hub::shared()->setConnectedCheck([created] { return created->connected(); });
         return created;
     }();
     return session;
@@ -265,9 +267,8 @@ QCoro::Task<> Session::signOut()
 // What the next user of this run must not inherit from the previous one.
 void Session::resetSharedState()
 {
+    Hub::shared()->reset();
     Router::shared()->resetForSignOut();
-    // The hub's overview of the previous user is dropped here too, once the hub exists: this is
-    // the one place sign-out resets shared state.
 }
 
 // ---- Browser sign-in --------------------------------------------------------------------------

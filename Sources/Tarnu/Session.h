@@ -68,7 +68,7 @@ public:
     };
 
     // The one session of the run, created on first use with the live environment. It takes the
-    // router's sign-in callbacks.
+    // router's sign-in callbacks and tells the hub whether it is connected.
     static Session *shared();
 
     explicit Session(Environment environment, QObject *parent = nullptr);

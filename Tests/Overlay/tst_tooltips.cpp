@@ -1,5 +1,6 @@
 // Tooltips: the hover delays, which control owns the tooltip, where it goes, and when it hides.
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Tooltip.h"
@@ -249,6 +250,27 @@ private Q_SLOTS:
         f.hover(f.edge);
         advance(TooltipController::kDelay + 0.01);
         QCOMPARE(tips()->view()->geometry().right() + 1, 600 - 4); // 4 inside the right edge
+    }
+
+    void aMenuButtonsTooltipShowsItsHelpAndShortcut()
+    {
+        Fixture f;
+        auto *more = new QPushButton("…", &f.top);
+        more->setGeometry(300, 100, 30, 24);
+        auto *bare = new QPushButton("…", &f.top);
+        bare->setGeometry(360, 100, 30, 24);
+        MenuButton::attach(more, [] { return MenuItems{MenuItem("Pin", {})}; }, {.help = "More", .shortcut = "⌘."});
+        MenuButton::attach(bare, [] { return MenuItems{MenuItem("Pin", {})}; });
+        QVERIFY(f.show());
+        f.hover(more);
+        advance(TooltipController::kDelay + 0.01);
+        QCOMPARE(shownText(), QStringLiteral("More"));
+        QCOMPARE(tips()->view()->shortcut(), QStringLiteral("⌘."));
+        f.leave();
+        advance(1);
+        f.hover(bare);
+        advance(1);
+        QVERIFY(!tips()->isShowing());
     }
 
     void removedHiddenOrDeletedControlsLeaveNoTooltip()

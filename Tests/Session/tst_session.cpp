@@ -8,6 +8,7 @@
 #include "Support/SteppedClock.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Session/ClerkAuth.h"
@@ -350,6 +351,9 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.session->connected());
         rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{QStringLiteral("_id"), JSON("u1")}}));
         Router::shared()->setSelection(Destination::space(QStringLiteral("s1")));
+        Hub::shared()->setConnectedCheck([] { return true; });
+        Hub::shared()->start();
+        QVERIFY(Hub::shared()->started());
 
         TaskProbe<> signedOut(rig.session->signOut());
         QTRY_VERIFY(signedOut.isDone());
@@ -364,6 +368,8 @@ private Q_SLOTS:
         // The backend client stays in its slot; the next user starts at today.
         QCOMPARE(Backend::shared().client(), rig.backend.data());
         QCOMPARE(Router::shared()->selection(), Destination::today());
+        QVERIFY(!Hub::shared()->started());
+        QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("hub:overview")).size(), 0);
 
         // A refresh that would have come never does.
         rig.clock->advance(100s);
