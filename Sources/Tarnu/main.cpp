@@ -1,12 +1,10 @@
 // Process entry: one client per user. A launch while the client runs hands its tarnu:// URLs to it
 // and exits; the running client opens them through the router on the main thread.
 #include "Platform/Desktop/SingleInstance.h"
-#include "Tarnu/Async.h"
+#include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 using namespace tarnu;
@@ -26,24 +24,16 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tarnu"));
     QApplication::setApplicationName(QStringLiteral("Tarnu"));
 
-    // The session takes the router's sign-in callbacks from its creation on.
-    Session *session = Session::shared();
-    Router *router = Router::shared();
+    TarnuApp::Options options;
+    options.makeMainWindow = [] { return new QWidget; };
+    TarnuApp tarnu(options);
+
+    Router *router = tarnu.router();
     instance.listen();
     QObject::connect(&instance, &SingleInstance::urlReceived, router, &Router::open);
-    QObject::connect(&instance, &SingleInstance::activationRequested, router, &Router::bringForward);
+    // A second launch without a URL asks for the window: open it again if it was closed.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &tarnu, [&tarnu] { tarnu.showMainWindow(); });
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Tarnu"));
-    window.resize(1180, 780);
-    window.show();
-
-    fireAndForget(session->start());
-    // The URLs this launch was opened with, once the application runs.
-    QTimer::singleShot(0, router, [router, launchUrls] {
-        for (const QUrl &url : launchUrls)
-            router->open(url);
-    });
+    tarnu.launch(launchUrls);
     return app.exec();
 }
