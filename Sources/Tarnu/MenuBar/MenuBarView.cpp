@@ -251,8 +251,9 @@ QList<QWidget *> MenuBarView::entryRows() const
     QList<QWidget *> rows;
     if (m_state != ListState::entries)
         return rows;
-    for (QObject *child : m_list->children()) {
-        if (auto *row = qobject_cast<QuietRow *>(child))
+    QLayout *column = m_list->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        if (auto *row = qobject_cast<QuietRow *>(column->itemAt(i)->widget()))
             rows.append(row);
     }
     return rows;
