@@ -37,7 +37,10 @@ void front(QWidget *window)
 TarnuApp::TarnuApp(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)),
       // The session first: it takes the router's sign-in callbacks from its creation on.
-      m_session(Session::shared()), m_prefs(Prefs::shared()), m_router(Router::shared()), m_updates(Updates::shared())
+      m_session(m_options.session ? m_options.session : Session::shared()),
+      m_prefs(m_options.prefs ? m_options.prefs : Prefs::shared()),
+      m_router(m_options.router ? m_options.router : Router::shared()),
+      m_updates(m_options.updates ? m_options.updates : Updates::shared())
 {
     g_instance = this;
     Hub::shared();
@@ -53,11 +56,11 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
 
     const bool tray = m_options.tray.value_or(MenuBarExtra::available());
     if (tray) {
-        m_label = new MenuBarLabel(MenuBarLabel::Sources::shared(), this);
+        m_label = new MenuBarLabel({m_session, Hub::shared(), m_prefs, {}}, this);
         MenuBarView::Hooks panelHooks;
         panelHooks.openMain = [this] { showMainWindow(); };
         panelHooks.quit = [this] { quit(); };
-        m_extra = new MenuBarExtra(m_label, panelHooks, this);
+        m_extra = new MenuBarExtra(m_label, {m_session, m_prefs, m_router, Hub::shared()}, panelHooks, this);
     }
     // With a tray the client lives on in it after its last window closes; without one it ends
     // like any other application.
@@ -115,8 +118,7 @@ void TarnuApp::showMainWindow()
     if (!m_main)
         createMainWindow();
     front(m_main);
-    if (m_options.startSession)
-        fireAndForget(m_session->start());
+    fireAndForget(m_session->start());
 }
 
 void TarnuApp::showSettings()

@@ -33,8 +33,11 @@ public:
         // Whether to put the menu-bar extra in the tray; the desktop's answer when unset. Without
         // a tray the application ends with its last window, like any other.
         std::optional<bool> tray;
-        // Starts the session when the main window comes on screen (tests turn it off).
-        bool startSession = true;
+        // The long-lived objects; the shared ones of the run when unset (tests put in their own).
+        Session *session = nullptr;
+        Prefs *prefs = nullptr;
+        Router *router = nullptr;
+        Updates *updates = nullptr;
     };
 
     explicit TarnuApp(Options options, QObject *parent = nullptr);

@@ -63,8 +63,9 @@ QPoint MenuBarExtra::panelPosition(const QRect &icon, const QPoint &pointer, con
     return at;
 }
 
-MenuBarExtra::MenuBarExtra(MenuBarLabel *label, MenuBarView::Hooks hooks, QObject *parent)
-    : QObject(parent), m_label(label), m_hooks(std::move(hooks))
+MenuBarExtra::MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks,
+                           QObject *parent)
+    : QObject(parent), m_label(label), m_sources(sources), m_hooks(std::move(hooks))
 {
     m_tray = new QSystemTrayIcon(this);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -106,7 +107,7 @@ void MenuBarExtra::ensurePanel()
     column->setSizeConstraint(QLayout::SetFixedSize);
     MenuBarView::Hooks hooks = m_hooks;
     hooks.dismiss = [this] { hidePanel(); };
-    m_view = new MenuBarView(MenuBarView::Sources::shared(), hooks);
+    m_view = new MenuBarView(m_sources, hooks);
     column->addWidget(m_view);
     tarnuAppearance(window);
     m_panel = window;

@@ -26,7 +26,7 @@ public:
     // place is unknown (an empty rectangle).
     static QPoint panelPosition(const QRect &icon, const QPoint &pointer, const QSize &panel, const QRect &screen);
 
-    MenuBarExtra(MenuBarLabel *label, MenuBarView::Hooks hooks, QObject *parent = nullptr);
+    MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks, QObject *parent = nullptr);
     ~MenuBarExtra() override;
 
     // Puts the icon in the tray.
@@ -47,6 +47,7 @@ private:
     void updateFace();
 
     MenuBarLabel *m_label;
+    MenuBarView::Sources m_sources;
     MenuBarView::Hooks m_hooks;
     QSystemTrayIcon *m_tray = nullptr;
     QPointer<QWidget> m_panel;
