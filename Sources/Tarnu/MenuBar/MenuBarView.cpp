@@ -341,8 +341,11 @@ void MenuBarView::rebuild()
             meta->setMaximumLines(1);
             title->setAttribute(Qt::WA_TransparentForMouseEvents);
             meta->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The two lines stay together in the middle of the row.
+            lines->addStretch(1);
             lines->addWidget(title);
             lines->addWidget(meta);
+            lines->addStretch(1);
             row->addLayout(lines, 1);
             const Hub::NeedsYou chosen = entry;
             connect(button, &QAbstractButton::clicked, this, [this, chosen] {

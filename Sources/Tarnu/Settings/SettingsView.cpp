@@ -66,8 +66,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 34, 28, 24);
     column->setSpacing(22);
-    // The window takes the height of its content.
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    // The window takes the height of its content; the width is fixed.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_title = new Txt(QString(), TypeScale::titleLg);
     m_title->setAlignment(Qt::AlignHCenter);
