@@ -37,26 +37,31 @@ RootView::RootView(QWidget *parent, Session *session, MainView::Objects objects)
 void RootView::follow(bool animated)
 {
     const Screen wanted = screenFor(m_session->phase());
-    if (wanted == m_screen && (m_screenWidget || wanted == Screen::nothing))
+    const bool built = m_screenWidget || wanted == Screen::nothing;
+    const bool stripRight = (wanted == Screen::main) == m_dragStrip.isNull();
+    if (wanted == m_screen && built && stripRight)
         return;
     // The same 0.22-s ease-out whatever the reduce-motion setting.
     if (animated)
         m_fade->start(this, kFadeSeconds); // the window's picture as it is now, fading out
+    const bool rebuild = wanted != m_screen || !built;
     m_screen = wanted;
-    delete m_screenWidget;
-    switch (m_screen) {
-    case Screen::nothing:
-        break;
-    case Screen::signIn:
-        m_screenWidget = new SignInView(this, m_session);
-        break;
-    case Screen::main:
-        m_screenWidget = new MainView(this, m_objects);
-        break;
-    }
-    if (m_screenWidget) {
-        m_screenWidget->setGeometry(rect());
-        m_screenWidget->show();
+    if (rebuild) {
+        delete m_screenWidget;
+        switch (m_screen) {
+        case Screen::nothing:
+            break;
+        case Screen::signIn:
+            m_screenWidget = new SignInView(this, m_session);
+            break;
+        case Screen::main:
+            m_screenWidget = new MainView(this, m_objects);
+            break;
+        }
+        if (m_screenWidget) {
+            m_screenWidget->setGeometry(rect());
+            m_screenWidget->show();
+        }
     }
 
     // The main layout brings its own top bars; otherwise the top 52 points move the window.
