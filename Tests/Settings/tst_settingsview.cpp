@@ -10,6 +10,7 @@
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Settings/LinkRow.h"
@@ -47,12 +48,15 @@ struct Rig {
                 return info;
             },
             options);
+        TextLink::setOpener([this](const QUrl &url) { opened << url; });
         view = std::make_unique<SettingsView>(SettingsView::Sources{
             &prefs, session.session.get(), updates.get(), QUrl(QStringLiteral("https://tarnu.example")),
             [this](const QUrl &url) { opened << url; }});
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
+
+    ~Rig() { TextLink::setOpener({}); }
 
     void clickSegment(Segmented *s, int index)
     {
@@ -196,7 +200,7 @@ private Q_SLOTS:
     void footerLinkUnderlinesOnlyUnderThePointer()
     {
         Rig rig;
-        FooterLink *terms = rig.view->termsLink();
+        TextLink *terms = rig.view->termsLink();
         const QImage resting = terms->grab().toImage();
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(terms, &enter);

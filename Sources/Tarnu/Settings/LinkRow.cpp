@@ -8,7 +8,6 @@
 #include "Tarnu/App/SymbolView.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Theme.h"
 
 namespace tarnu {
 
@@ -73,77 +72,6 @@ void LinkRow::setHover(bool hover)
     m_hover = hover;
     // No animation: the colour changes at once.
     m_title->setColor(hover ? &Palette::ink : &Palette::ink2);
-}
-
-FooterLink::FooterLink(const QString &title, const QUrl &url, UrlOpener opener, QWidget *parent)
-    : QAbstractButton(parent), m_url(url), m_opener(std::move(opener))
-{
-    setText(title);
-    setAccessibleName(title);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Kit::follow(this);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_opener)
-            m_opener(m_url);
-    });
-}
-
-QFont FooterLink::labelFont() const
-{
-    return Fonts::face(u"Zain-Regular", kSize);
-}
-
-QColor FooterLink::textColor() const
-{
-    return Kit::color(m_hover ? &Palette::ink2 : &Palette::inkMuted);
-}
-
-QSize FooterLink::sizeHint() const
-{
-    const QFontMetricsF m(labelFont());
-    return QSize(int(std::ceil(m.horizontalAdvance(text()))) + 2, int(std::ceil(m.height())) + 2);
-}
-
-void FooterLink::paintEvent(QPaintEvent *)
-{
-    //  Terms        inkMuted
-    //  Terms        ink2, and a 1-pt lineMid underline while hovered
-    //  ‾‾‾‾‾
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = labelFont();
-    const QFontMetricsF m(font);
-    p.setFont(font);
-    p.setPen(textColor());
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (m_hover) {
-        const qreal y = r.center().y() + m.ascent() / 2 + m.underlinePos() - m.descent() / 2 + 1;
-        const qreal w = m.horizontalAdvance(text());
-        const qreal x = r.center().x() - w / 2;
-        p.fillRect(QRectF(x, std::min(y, qreal(height()) - 1), w, 1), Kit::color(&Palette::lineMid));
-    }
-    if (hasFocus()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Kit::colors().focus(), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
-    }
-}
-
-void FooterLink::enterEvent(QEnterEvent *e)
-{
-    QAbstractButton::enterEvent(e);
-    m_hover = true;
-    update();
-}
-
-void FooterLink::leaveEvent(QEvent *e)
-{
-    QAbstractButton::leaveEvent(e);
-    m_hover = false;
-    update();
 }
 
 } // namespace tarnu

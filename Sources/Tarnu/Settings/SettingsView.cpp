@@ -9,6 +9,7 @@
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -152,8 +153,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(18);
     footer->addStretch(1);
-    m_terms = new FooterLink(QString(), siteAddress(m_sources.site, QStringLiteral("terms")), m_sources.openUrl);
-    m_privacy = new FooterLink(QString(), siteAddress(m_sources.site, QStringLiteral("privacy")), m_sources.openUrl);
+    m_terms = new TextLink(QString(), siteAddress(m_sources.site, QStringLiteral("terms")));
+    m_privacy = new TextLink(QString(), siteAddress(m_sources.site, QStringLiteral("privacy")));
     footer->addWidget(m_terms, 0, Qt::AlignVCenter);
     footer->addWidget(m_privacy, 0, Qt::AlignVCenter);
     footer->addStretch(1);
@@ -192,8 +193,6 @@ void SettingsView::retitle()
     m_terms->setAccessibleName(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);
     m_privacy->setAccessibleName(copy[u"mac.privacy"]);
-    m_terms->updateGeometry();
-    m_privacy->updateGeometry();
     if (window())
         window()->setWindowTitle(copy[u"t.settingsPage.title"]);
 }

@@ -12,7 +12,6 @@ class QVBoxLayout;
 namespace tarnu {
 
 class Avatar;
-class FooterLink;
 class LinkRow;
 class Prefs;
 class Segmented;
@@ -20,6 +19,7 @@ class Session;
 class SettingsSection;
 class TarnuButton;
 class TarnuSwitch;
+class TextLink;
 class Txt;
 class Updates;
 
@@ -32,7 +32,8 @@ public:
         Updates *updates = nullptr;
         // The product web site; the build's when empty.
         QUrl site;
-        // Opens web addresses; the desktop's browser when unset.
+        // Opens the manage-account page; the desktop's browser when unset. (The footer's text links
+        // open theirs through TextLink's opener.)
         UrlOpener openUrl;
 
         // The shared objects of the run.
@@ -58,8 +59,8 @@ public:
     TarnuSwitch *automaticChecks() const { return m_automatic; }
     Txt *versionLine() const { return m_version; }
     TarnuButton *checkButton() const { return m_check; }
-    FooterLink *termsLink() const { return m_terms; }
-    FooterLink *privacyLink() const { return m_privacy; }
+    TextLink *termsLink() const { return m_terms; }
+    TextLink *privacyLink() const { return m_privacy; }
 
 private:
     void retitle();
@@ -84,8 +85,8 @@ private:
     Txt *m_automaticLabel = nullptr;
     Txt *m_version = nullptr;
     TarnuButton *m_check = nullptr;
-    FooterLink *m_terms = nullptr;
-    FooterLink *m_privacy = nullptr;
+    TextLink *m_terms = nullptr;
+    TextLink *m_privacy = nullptr;
 };
 
 } // namespace tarnu
