@@ -3,17 +3,10 @@
 #include "Platform/Desktop/SingleInstance.h"
 #include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/Router.h"
-<<<<<<< HEAD
-=======
-#include "Tarnu/Session.h"
 #include "Tarnu/Shell/MainWindow.h"
-#include "Tarnu/Theme.h"
->>>>>>> main
 
 #include <QApplication>
 #include <QWidget>
-
-#include <memory>
 
 using namespace tarnu;
 
@@ -33,7 +26,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tarnu"));
 
     TarnuApp::Options options;
-    options.makeMainWindow = [] { return new QWidget; };
+    options.makeMainWindow = &makeMainWindow;
     TarnuApp tarnu(options);
 
     Router *router = tarnu.router();
@@ -42,20 +35,8 @@ int main(int argc, char **argv)
     // A second launch without a URL asks for the window: open it again if it was closed.
     QObject::connect(&instance, &SingleInstance::activationRequested, &tarnu, [&tarnu] { tarnu.showMainWindow(); });
 
-<<<<<<< HEAD
+    // Registers the faces before the main window is built, shows it and the tray icon, starts
+    // the session and opens the launch's URLs once the event loop runs.
     tarnu.launch(launchUrls);
-=======
-    // The faces are in place before any window exists.
-    Fonts::registerFonts();
-    const std::unique_ptr<QWidget> window(makeMainWindow());
-    window->show();
-
-    fireAndForget(session->start());
-    // The URLs this launch was opened with, once the application runs.
-    QTimer::singleShot(0, router, [router, launchUrls] {
-        for (const QUrl &url : launchUrls)
-            router->open(url);
-    });
->>>>>>> main
     return app.exec();
 }
