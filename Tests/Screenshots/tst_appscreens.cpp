@@ -9,6 +9,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/MenuBar/MenuBarView.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -114,6 +115,10 @@ private Q_SLOTS:
         QTest::qWait(150);
 
         const QString tag = locale + u'-' + theme;
+        // The tray icon with its count, on the desktop's scheme (the theme does not reach it).
+        MenuBarLabel label({session, &hub, prefs, [theme] { return theme == u"dark"; }});
+        QCOMPARE(label.count(), 3);
+        QVERIFY(label.pixmap(22, 2).save(outDir() + QStringLiteral("/trayicon-%1.png").arg(tag)));
         const QImage settingsShot = settingsWindow.grab().toImage();
         const QImage panelShot = panelWindow.grab().toImage();
         QVERIFY(settingsShot.save(outDir() + QStringLiteral("/settings-%1.png").arg(tag)));

@@ -22,6 +22,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shell/Mark.h"
 #include "Tarnu/Theme.h"
 
 namespace tarnu {
@@ -40,27 +41,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Kit::color(&Palette::line)); }
-};
-
-// The application mark at a size: an accent rounded square with a light swirl.
-class PanelMark final : public QWidget {
-public:
-    explicit PanelMark(int size)
-    {
-        setFixedSize(size, size);
-        Kit::follow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        Paint::fillContinuous(p, r, r.width() * 0.26, Kit::color(&Palette::accent));
-        Symbols::paint(p, r.adjusted(2, 2, -2, -2), QStringLiteral("tornado"), r.width() * 0.5,
-                       Kit::color(&Palette::onAccent), Symbols::Weight::Semibold);
-    }
 };
 
 // A space's letter mark: the first letter of its name on a soft rounded square.
@@ -169,7 +149,7 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 0, 8, 0);
     headerRow->setSpacing(8);
-    headerRow->addWidget(new PanelMark(18), 0, Qt::AlignVCenter);
+    headerRow->addWidget(new Mark(18), 0, Qt::AlignVCenter);
     m_title = new Txt(QString(), TypeScale::label);
     m_title->setMaximumLines(1);
     headerRow->addWidget(m_title, 1, Qt::AlignVCenter);
