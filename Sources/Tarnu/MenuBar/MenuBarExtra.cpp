@@ -1,6 +1,7 @@
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -19,6 +20,10 @@ namespace {
 // The panel's window: closes on Escape and when the pointer clicks elsewhere (a popup).
 class PanelWindow final : public QWidget {
 public:
+    // A click on the tray icon while the panel is open first closes the popup (a click outside
+    // it) and then reaches the icon: that click must not open the panel again.
+    bool closedJustNow() const { return m_closed.isValid() && m_closed.elapsed() < 300; }
+
     PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     {
         setObjectName(QStringLiteral("menuBarExtra"));
@@ -34,6 +39,14 @@ protected:
         }
         QWidget::keyPressEvent(e);
     }
+    void hideEvent(QHideEvent *e) override
+    {
+        m_closed.start();
+        QWidget::hideEvent(e);
+    }
+
+private:
+    QElapsedTimer m_closed;
 };
 
 } // namespace
@@ -73,7 +86,7 @@ MenuBarExtra::MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, Me
             || reason == QSystemTrayIcon::MiddleClick) {
             if (panelVisible())
                 hidePanel();
-            else
+            else if (!(m_panel && static_cast<PanelWindow *>(m_panel.data())->closedJustNow()))
                 showPanel();
         }
     });
