@@ -22,6 +22,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -171,6 +172,9 @@ void MainView::layOutSidebar()
     const double progress = m_sidebarShown.value();
     m_sidebarColumn->place(m_sidebarWidth, progress);
     m_handle->setVisible(progress > 0.0);
+    // The content column follows in the same frame, not one event-loop turn later.
+    if (layout())
+        layout()->activate();
     // Hidden for good: the sidebar goes, and comes back built anew.
     if (!m_router->sidebarVisible() && !m_sidebarShown.running() && m_sidebarColumn->sidebar) {
         delete m_sidebarColumn->sidebar;
