@@ -15,6 +15,8 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/Shell/CrossFade.h"
+#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -234,6 +236,25 @@ private Q_SLOTS:
         v.router.setSelection(Destination::space("not-in-the-sidebar"));
         v.view->stepSidebar(1);
         QCOMPARE(v.router.selection(), Destination::inbox());
+    }
+
+    void onlyChangesMadeWithTheToggleMotionCrossFade()
+    {
+        View v;
+        v.router.setSelection(Destination::inbox());
+        QVERIFY(!v.view->contentFade()->running());
+
+        v.view->stepSidebar(1);
+        QCOMPARE(v.router.selection(), Destination::actions());
+        QVERIFY(v.view->contentFade()->running());
+        v.settle();
+        QVERIFY(!v.view->contentFade()->running());
+
+        // A sidebar row's click runs inside the same scope.
+        ToggleMotion::animated([&] { v.router.setSelection(Destination::today()); });
+        QVERIFY(v.view->contentFade()->running());
+        QVERIFY(!ToggleMotion::active());
+        v.settle();
     }
 
     void keysStandAsideWhileTypingOrWithAModal()
