@@ -17,6 +17,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session/Clock.h"
 #include "Tarnu/Shell/MainView.h"
+#include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Mark.h"
 #include "Tarnu/Shell/RootView.h"
 #include "Tarnu/Shell/SignInView.h"
@@ -197,6 +198,18 @@ private Q_SLOTS:
         QCOMPARE(column.width(), 236);
         QCOMPARE(column.left() == 0, !arabic);
         QCOMPARE(column.right() == main->width() - 1, arabic);
+
+        // The palette over the scrim, 78 points below the top.
+        const QColor contentBefore = QColor(shot.pixel(int(600 * shot.devicePixelRatio()), int(700 * shot.devicePixelRatio())));
+        Router::shared()->setModal(Modal::palette());
+        Motion::shared()->advance(1);
+        QApplication::processEvents();
+        const QImage modal = window->grab().toImage();
+        QVERIFY(modal.save(shotPath(QStringLiteral("palette-%1-%2").arg(locale, theme))));
+        QVERIFY(QColor(modal.pixel(int(600 * modal.devicePixelRatio()), int(700 * modal.devicePixelRatio()))) != contentBefore);
+        QCOMPARE(main->modalHost()->sheet()->y(), ModalHost::kPaletteTop);
+        Router::shared()->setModal(std::nullopt);
+        Motion::shared()->advance(1);
 
         TaskProbe<> out(session.signOut());
         QTRY_VERIFY_WITH_TIMEOUT(out.isDone(), 10000);
