@@ -2,7 +2,6 @@
 // and exits; the running client opens them through the router on the main thread.
 #include "Platform/Desktop/SingleInstance.h"
 #include "Tarnu/App/TarnuApp.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shell/MainWindow.h"
 
 #include <QApplication>
@@ -29,9 +28,8 @@ int main(int argc, char **argv)
     options.makeMainWindow = &makeMainWindow;
     TarnuApp tarnu(options);
 
-    Router *router = tarnu.router();
     instance.listen();
-    QObject::connect(&instance, &SingleInstance::urlReceived, router, &Router::open);
+    QObject::connect(&instance, &SingleInstance::urlReceived, &tarnu, &TarnuApp::openUrl);
     // A second launch without a URL asks for the window: open it again if it was closed.
     QObject::connect(&instance, &SingleInstance::activationRequested, &tarnu, [&tarnu] { tarnu.showMainWindow(); });
 

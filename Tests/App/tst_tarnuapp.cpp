@@ -111,6 +111,17 @@ private Q_SLOTS:
         QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i2")));
     }
 
+    void aUrlWithTheWindowClosedOpensItAgain()
+    {
+        Rig rig(true);
+        rig.app->launch();
+        rig.app->mainWindow()->close();
+        rig.app->openUrl(QUrl(QStringLiteral("tarnu://inbox")));
+        QVERIFY(rig.app->mainWindow()->isVisible());
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::inbox()));
+        QCOMPARE(rig.windowsMade, 1);
+    }
+
     void openSettingsShowsOneSettingsWindow()
     {
         Rig rig(false);

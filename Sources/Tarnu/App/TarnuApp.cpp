@@ -88,10 +88,9 @@ void TarnuApp::launch(const QList<QUrl> &launchUrls)
         m_extra->show();
     showMainWindow();
     // The URLs this launch was opened with, once the event loop runs.
-    Router *router = m_router;
-    QTimer::singleShot(0, router, [router, launchUrls] {
+    QTimer::singleShot(0, this, [this, launchUrls] {
         for (const QUrl &url : launchUrls)
-            router->open(url);
+            openUrl(url);
     });
 }
 
@@ -119,6 +118,15 @@ void TarnuApp::showMainWindow()
         createMainWindow();
     front(m_main);
     fireAndForget(m_session->start());
+}
+
+void TarnuApp::openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (!m_main || !m_main->isVisible())
+        showMainWindow();
+    m_router->open(url);
 }
 
 void TarnuApp::showSettings()

@@ -53,6 +53,10 @@ public:
     // Opens the main window, or fronts it when it is open; its content starts the session, which
     // does nothing after the first time.
     void showMainWindow();
+    // A URL of the application's scheme, from a launch or a later hand-over: opens the main
+    // window again when it was closed (so that a link never lands out of sight), then hands the
+    // URL to the router.
+    void openUrl(const QUrl &url);
     // Opens the settings window, or fronts it.
     void showSettings();
     // Ends the application.
