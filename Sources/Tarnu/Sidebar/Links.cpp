@@ -28,9 +28,6 @@ std::optional<QUrl> &siteOverride()
 
 QString encodedComponent(const QString &component)
 {
-    // The dot segments are the only components percent-encoding leaves able to climb a directory.
-    if (component == u"." || component == u"..")
-        return QString(component).replace(u'.', QStringLiteral("%2E"));
     return QString::fromLatin1(QUrl::toPercentEncoding(component));
 }
 

@@ -11,8 +11,8 @@ namespace tarnu {
 
 // `site` with `path` appended as path components: exactly one "/" between the site's own path
 // and `path`, and a "/" inside `path` separating further components. Every component is
-// percent-encoded, so an id holding "?", "#", "%" or ".." stays one component of the link and
-// can never change its query, fragment or directory.
+// percent-encoded, so an id holding "?", "#", "%" or a space stays one component of the link and
+// can never add a query or a fragment to it.
 QUrl siteLink(const QUrl &site, const QString &path);
 
 // Puts the site link of `path` on the clipboard (replacing whatever was there) and shows the
