@@ -424,6 +424,42 @@ private Q_SLOTS:
         QCOMPARE(middle.alpha() > 0, true);
     }
 
+    void titleStartsAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en, Latin") << false << "Inbox";
+        QTest::newRow("ar, Arabic") << true << "الوارد";
+        QTest::newRow("ar, Latin") << true << "Inbox";
+    }
+
+    // The title hugs the leading view (the right side in Arabic), whatever script it is in.
+    void titleStartsAtTheLeadingEdge()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, title);
+        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, {}, {});
+        row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        row.resize(400, 28);
+        const QImage image = row.grab().toImage();
+        const QRgb background = image.pixel(0, 0); // the top row holds no text
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) != background) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        const int titleStart = int(SidebarRow::kPadding + SidebarRow::kLeadingWidth + SidebarRow::kGap);
+        QVERIFY(last > first);
+        if (arabic)
+            QVERIFY2(last >= 400 - titleStart - 3 && first > 200, qPrintable(QString::number(first)));
+        else
+            QVERIFY2(first <= titleStart + 3 && last < 200, qPrintable(QString::number(last)));
+    }
+
     void headerTitlesAndChevron_data()
     {
         QTest::addColumn<bool>("arabic");

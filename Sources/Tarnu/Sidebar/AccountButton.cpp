@@ -231,7 +231,7 @@ void AccountButton::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(c.block(&Palette::ink));
     const QString text = QFontMetricsF(font).elidedText(m_avatar->name(), Qt::ElideRight, nameWidth);
-    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::NoWrap);
     p.drawText(Paint::mirrored(QRectF(nameX, 0, nameWidth, h), w, rtl), text, option);
 }

@@ -129,6 +129,8 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
     list->addLayout(m_sections);
     list->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area turns its widget's background on; the sidebar paints the surface itself.
+    content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     // The loading state's pieces, kept until the first overview arrives.

@@ -60,7 +60,7 @@ protected:
         const auto flip = [&](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.y(), r.width(), r.height()) : r; };
         p.setFont(s.font);
         p.setPen(faint);
-        QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(flip(QRectF(0, 0, textWidth + 1, height())), text(), option);
 

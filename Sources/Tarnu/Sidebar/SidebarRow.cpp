@@ -268,9 +268,9 @@ void SidebarRow::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(c.block(m_selected ? &Palette::interactiveAccent : &Palette::ink));
     const QString text = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleWidth);
-    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Aligned to the layout's leading edge; the text's own direction comes from its letters.
+    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     p.drawText(Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), text, option);
 }
 
