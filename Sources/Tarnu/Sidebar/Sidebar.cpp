@@ -13,6 +13,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Sidebar/AccountButton.h"
+#include "Tarnu/Sidebar/SectionStack.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
 #include "Tarnu/Sidebar/SpaceCard.h"
@@ -123,10 +124,8 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
         list->addWidget(row);
         m_pages.append({page.kind, row});
     }
-    m_sections = new QVBoxLayout;
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    m_sections->setSpacing(1);
-    list->addLayout(m_sections);
+    m_sections = new SectionStack(content);
+    list->addWidget(m_sections);
     list->addStretch(1);
     m_scroll->setWidget(content);
     // The scroll area turns its widget's background on; the sidebar paints the surface itself.
@@ -134,8 +133,8 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
     column->addWidget(m_scroll, 1);
 
     // The loading state's pieces, kept until the first overview arrives.
-    m_loadingHeader = new SidebarHeader(QString(), true, {}, nullptr, content);
-    m_skeletons = new QWidget(content);
+    m_loadingHeader = new SidebarHeader(QString(), true, {}, nullptr, m_sections);
+    m_skeletons = new QWidget(m_sections);
     auto *skeletons = new QVBoxLayout(m_skeletons);
     skeletons->setContentsMargins(0, 0, 0, 0);
     skeletons->setSpacing(1);
@@ -148,7 +147,7 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
                                            setSectionOpen(kPinnedOpenKey, open);
                                            rebuild();
                                        },
-                                       nullptr, content);
+                                       nullptr, m_sections);
     m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false,
                                 [this] {
                                     if (m_sources.router)
@@ -160,12 +159,13 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
                                            setSectionOpen(kSpacesOpenKey, open);
                                            rebuild();
                                        },
-                                       m_newSpace, content);
-    auto *empty = new QWidget(content);
+                                       m_newSpace, m_sections);
+    auto *empty = new QWidget(m_sections);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(10, 4, 10, 4);
     emptyLayout->addWidget(new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::inkFaint, empty));
     m_empty = empty;
+    m_skeletons->setFixedHeight(m_skeletons->sizeHint().height());
     for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons, static_cast<QWidget *>(m_pinnedHeader),
                        static_cast<QWidget *>(m_spacesHeader), m_empty})
         w->hide();
@@ -256,10 +256,7 @@ void Sidebar::rebuild()
     for (const auto &[kind, row] : m_pages)
         row->setCount(kind == Destination::Kind::inbox && hub ? hub->unread() : 0);
 
-    // Take everything out of the sections; the widgets stay and are put back below.
-    while (QLayoutItem *item = m_sections->takeAt(0))
-        delete item;
-
+    QList<QWidget *> items;
     QList<SidebarRow *> shown;
     QSet<QString> seen;
     const auto place = [&](const JSON &card) {
@@ -272,28 +269,24 @@ void Sidebar::rebuild()
             row = makeSpaceRow(card);
             m_spaceRows.insert(id, row);
         }
-        m_cards.insert(id, card);
         const QString topic = SpaceCard::topic(card);
-        row->setTitle(topic);
-        row->setLeading(SidebarRow::glyph(topic));
+        if (topic != row->title()) {
+            row->setTitle(topic);
+            row->setLeading(SidebarRow::glyph(topic));
+        }
+        m_cards.insert(id, card);
         row->setUnread(SpaceCard::hasUnread(card));
-        m_sections->addWidget(row);
-        row->show();
+        items.append(row);
         shown.append(row);
     };
 
-    m_loadingHeader->setVisible(m_loading);
-    m_skeletons->setVisible(m_loading);
-    if (m_loading) {
-        m_sections->addWidget(m_loadingHeader);
-        m_sections->addWidget(m_skeletons);
-    }
+    if (m_loading)
+        items << m_loadingHeader << m_skeletons;
     bool anyPinned = false;
     for (const JSON &card : cards)
         anyPinned = anyPinned || SpaceCard::isPinned(card);
-    m_pinnedHeader->setVisible(!m_loading && anyPinned);
     if (!m_loading && anyPinned) {
-        m_sections->addWidget(m_pinnedHeader);
+        items << m_pinnedHeader;
         if (m_pinnedOpen) {
             for (const JSON &card : cards) {
                 if (SpaceCard::isPinned(card))
@@ -301,10 +294,9 @@ void Sidebar::rebuild()
             }
         }
     }
-    m_spacesHeader->setVisible(!m_loading);
     const bool empty = !m_loading && cards.isEmpty() && m_spacesOpen;
     if (!m_loading) {
-        m_sections->addWidget(m_spacesHeader);
+        items << m_spacesHeader;
         if (m_spacesOpen) {
             for (const JSON &card : cards) {
                 if (!SpaceCard::isPinned(card))
@@ -312,9 +304,9 @@ void Sidebar::rebuild()
             }
         }
     }
-    m_empty->setVisible(empty);
     if (empty)
-        m_sections->addWidget(m_empty);
+        items << m_empty;
+    m_sections->setItems(items);
 
     // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
     // focus for as long as its space stays on screen.
@@ -324,7 +316,6 @@ void Sidebar::rebuild()
             continue;
         }
         m_cards.remove(it.key());
-        it.value()->hide();
         it.value()->deleteLater();
         it = m_spaceRows.erase(it);
     }
@@ -338,7 +329,8 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
     const Destination destination = Destination::space(id);
     auto *row = new SidebarRow(SpaceCard::topic(card), false, 0, SpaceCard::hasUnread(card), std::nullopt,
                                std::nullopt, SidebarRow::glyph(SpaceCard::topic(card)),
-                               [this, destination] { select(destination); }, m_scroll->widget());
+                               [this, destination] { select(destination); }, m_sections);
+    row->hide();
     // Built at the click from the card of that moment.
     tarnuContextMenu(row, [this, id] {
         return spaceMenuItems(m_cards.value(id), Prefs::shared()->copy(), m_sources.router);

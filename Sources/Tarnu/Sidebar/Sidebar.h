@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tarnu {
 
 class AccountButton;
+class SectionStack;
 class Hub;
 class IconButton;
 class Session;
@@ -89,7 +90,7 @@ private:
     QWidget *m_strip = nullptr;
     IconButton *m_collapse = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_sections = nullptr;
+    SectionStack *m_sections = nullptr;
     QList<QPair<Destination::Kind, SidebarRow *>> m_pages;
     SidebarHeader *m_loadingHeader = nullptr;
     QWidget *m_skeletons = nullptr;

@@ -134,8 +134,9 @@ SidebarRow::Leading SidebarRow::glyph(const QString &name)
 
 QSize SidebarRow::sizeHint() const
 {
-    const QFontMetricsF fm(titleFont(m_selected));
-    const qreal w = kPadding * 2 + kLeadingWidth + kGap + fm.horizontalAdvance(m_title) + kMinSpace + kBadgeMinWidth;
+    // Rows take the width of their column and elide their title; measuring a thousand titles on
+    // every update would buy nothing.
+    const qreal w = kPadding * 2 + kLeadingWidth + kGap + kMinSpace + kBadgeMinWidth;
     return {int(std::ceil(w)), int(kHeight)};
 }
 
