@@ -239,6 +239,35 @@ private Q_SLOTS:
         QVERIFY(Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
     }
 
+    void togglingASectionMovesTheRowsWithTheToggleMotion()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta", JSON(2.0)), card("c", "Gamma")});
+        rig.sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
+        SidebarHeader *spaces = rig.sidebar->spacesHeader();
+        const int openY = spaces->y();
+
+        rig.sidebar->pinnedHeader()->toggleButton()->click();
+        // The spaces header starts where it stood and slides up; the pinned rows are gone at once.
+        QCOMPARE(spaces->y(), openY);
+        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Gamma"});
+        Motion::shared()->advanceFrames(0.1);
+        QVERIFY(spaces->y() < openY);
+        Motion::shared()->advanceFrames(1.0);
+        const int closedY = spaces->y();
+        QCOMPARE(closedY, openY - 2 * (int(SidebarRow::kHeight) + 1));
+
+        // Opening again: the rows coming in fade in at their places while the header slides down.
+        rig.sidebar->pinnedHeader()->toggleButton()->click();
+        SidebarRow *alpha = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QVERIFY(alpha->graphicsEffect());
+        QCOMPARE(spaces->y(), closedY);
+        Motion::shared()->advanceFrames(1.0);
+        QCOMPARE(spaces->y(), openY);
+        QVERIFY(!alpha->graphicsEffect());
+    }
+
     void closedSpacesSectionHidesTheEmptyText()
     {
         storeSection(Sidebar::kSpacesOpenKey, false);

@@ -145,7 +145,7 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
                                        [this](bool open) {
                                            m_pinnedOpen = open;
                                            setSectionOpen(kPinnedOpenKey, open);
-                                           rebuild();
+                                           rebuild(true);
                                        },
                                        nullptr, m_sections);
     m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false,
@@ -157,7 +157,7 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
                                        [this](bool open) {
                                            m_spacesOpen = open;
                                            setSectionOpen(kSpacesOpenKey, open);
-                                           rebuild();
+                                           rebuild(true);
                                        },
                                        m_newSpace, m_sections);
     auto *empty = new QWidget(m_sections);
@@ -180,7 +180,7 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
     column->addWidget(foot);
 
     if (m_sources.hub)
-        connect(m_sources.hub, &Hub::changed, this, &Sidebar::rebuild);
+        connect(m_sources.hub, &Hub::changed, this, [this] { rebuild(); });
     if (m_sources.router)
         connect(m_sources.router, &Router::selectionChanged, this, &Sidebar::applySelection);
     connect(Prefs::shared(), &Prefs::copyChanged, this, [this] {
@@ -246,7 +246,7 @@ void Sidebar::applyCopy()
     static_cast<Txt *>(m_empty->layout()->itemAt(0)->widget())->setText(copy[u"mac.noSpacesTitle"]);
 }
 
-void Sidebar::rebuild()
+void Sidebar::rebuild(bool animated)
 {
     Hub *hub = m_sources.hub;
     m_loading = !hub || !hub->overview() || !hub->overview()->value().has_value();
@@ -306,7 +306,7 @@ void Sidebar::rebuild()
     }
     if (empty)
         items << m_empty;
-    m_sections->setItems(items);
+    m_sections->setItems(items, animated);
 
     // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
     // focus for as long as its space stays on screen.

@@ -75,7 +75,8 @@ private:
     void buildStrip(QVBoxLayout *column);
     void applyInsets();
     void applyCopy();
-    void rebuild();
+    // `animated`: a section was opened or closed, which moves the rows with the toggle motion.
+    void rebuild(bool animated = false);
     void applySelection();
     void select(const Destination &destination);
     SidebarRow *makeSpaceRow(const JSON &card);
