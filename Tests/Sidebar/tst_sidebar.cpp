@@ -8,6 +8,7 @@
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
@@ -337,7 +338,10 @@ private Q_SLOTS:
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
         rig.router.setPane(Pane::content);
+        bool withMotion = false;
+        connect(&rig.router, &Router::selectionChanged, this, [&withMotion] { withMotion = ToggleMotion::active(); });
         rig.sidebar->pageRow(Destination::Kind::inbox)->click();
+        QVERIFY(withMotion); // the content cross-fades for a row's click
         QVERIFY(!field->hasFocus());
         QCOMPARE(rig.router.selection(), Destination::inbox());
         QCOMPARE(rig.router.pane(), Pane::sidebar);

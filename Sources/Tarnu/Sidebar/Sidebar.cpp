@@ -12,6 +12,7 @@
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Sidebar/AccountButton.h"
 #include "Tarnu/Sidebar/SectionStack.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
@@ -211,7 +212,7 @@ void Sidebar::buildStrip(QVBoxLayout *column)
     m_collapse = new IconButton(QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
                                 [this] {
                                     if (m_sources.router)
-                                        m_sources.router->setSidebarVisible(false);
+                                        ToggleMotion::animated([this] { m_sources.router->setSidebarVisible(false); });
                                 },
                                 strip);
     row->addWidget(m_collapse, 0, Qt::AlignVCenter);
@@ -356,7 +357,8 @@ void Sidebar::select(const Destination &destination)
         focus->clearFocus();
     if (!m_sources.router)
         return;
-    m_sources.router->go(destination);
+    // A row's click is shown with the toggle motion (the content cross-fades).
+    ToggleMotion::animated([&] { m_sources.router->go(destination); });
     if (!destination.isSpace())
         m_sources.router->setPane(Pane::sidebar);
 }
