@@ -9,7 +9,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/App/MenuCommands.h"
-#include "Tarnu/App/OpenSettings.h"
+#include "Tarnu/OpenSettings.h"
 #include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/Prefs.h"

@@ -2,6 +2,7 @@
 // calls and a raw sync-protocol socket. Header-only so that any suite can include it.
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Tarnu/App/MenuCommands.h"
-#include "Tarnu/App/OpenSettings.h"
+#include "Tarnu/OpenSettings.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
