@@ -77,6 +77,8 @@ CommandPalette::CommandPalette(QWidget *parent) : QWidget(parent)
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new PaletteList(m_scroll);
     m_scroll->setWidget(m_list);
+    // The scroll area fills its widget's background by default; the card shows through instead.
+    m_list->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
     outer->addWidget(new PaletteRule(this));
 

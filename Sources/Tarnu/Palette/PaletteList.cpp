@@ -56,7 +56,8 @@ QFont keyHintFont()
 PaletteList::PaletteList(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn over the card: no background of its own.
+    setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_skeletonRows = new SkeletonRows(3, false, this);
