@@ -33,16 +33,40 @@ std::optional<bool> overrideFromEnvironment(const char *name, const char *yes, c
 std::optional<bool> darkOverride() { return overrideFromEnvironment("TARNU_COLOR_SCHEME", "dark", "light"); }
 std::optional<bool> reduceMotionOverride() { return overrideFromEnvironment("TARNU_REDUCE_MOTION", "1", "0"); }
 
-// The portal wraps values in variants (the old Read method twice); take them all off.
-QVariant unwrap(QVariant value)
+void readPortal(const QDBusConnection &bus, const QString &nameSpace, const QString &key, QObject *context,
+                 std::function<void(std::optional<QVariant>)> done, bool legacy)
 {
-    for (int depth = 0; depth < 8 && value.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
-        value = value.value<QDBusVariant>().variant();
-    return value;
+    // ReadOne answers the value itself; Read wraps it in one more variant.
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kInterface),
+                                                       legacy ? QStringLiteral("Read") : QStringLiteral("ReadOne"));
+    call << nameSpace << key;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), context);
+    const QString busName = bus.name();
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [busName, nameSpace, key, context, done = std::move(done), legacy](QDBusPendingCallWatcher *w) {
+                         w->deleteLater();
+                         const QDBusMessage reply = w->reply();
+                         if (reply.type() == QDBusMessage::ErrorMessage) {
+                             if (!legacy && reply.errorName() == u"org.freedesktop.DBus.Error.UnknownMethod") {
+                                 readPortal(QDBusConnection(busName), nameSpace, key, context, done, true);
+                                 return;
+                             }
+                             done(std::nullopt);
+                             return;
+                         }
+                         if (reply.arguments().isEmpty()) {
+                             done(std::nullopt);
+                             return;
+                         }
+                         done(portal::unwrap(reply.arguments().constFirst()));
+                     });
 }
 
-// Whether a session bus can exist without starting one: libdbus would otherwise try to autolaunch a
-// private bus, which never has a portal on it.
+} // namespace
+
+namespace portal {
+
 bool sessionBusIsReachable()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -51,13 +75,44 @@ bool sessionBusIsReachable()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-} // namespace
+QVariant unwrap(QVariant value)
+{
+    // The portal wraps values in variants (the old Read method twice); take them all off.
+    for (int depth = 0; depth < 8 && value.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+void readSetting(const QDBusConnection &bus, const QString &nameSpace, const QString &key, QObject *context,
+                 std::function<void(std::optional<QVariant>)> done)
+{
+    if (!bus.isConnected()) {
+        done(std::nullopt);
+        return;
+    }
+    readPortal(bus, nameSpace, key, context, std::move(done), false);
+}
+
+bool followSettingChanges(const QDBusConnection &bus, QObject *receiver, const char *slot)
+{
+    if (!bus.isConnected())
+        return false;
+    // The bus library matches the slot's parameters by type name, and "QDBusVariant" is only known
+    // by name once registered: without this the connection silently fails. Naming the service makes
+    // the bus library drop the same signal sent by anyone else.
+    qRegisterMetaType<QDBusVariant>();
+    return QDBusConnection(bus)
+        .connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+                 QStringLiteral("SettingChanged"), receiver, slot);
+}
+
+} // namespace portal
 
 DesktopSettings *DesktopSettings::shared()
 {
     static DesktopSettings *const settings = [] {
         const bool needsBus = !darkOverride() || !reduceMotionOverride();
-        if (needsBus && sessionBusIsReachable())
+        if (needsBus && portal::sessionBusIsReachable())
             return new DesktopSettings(QDBusConnection::sessionBus());
         return new DesktopSettings(QDBusConnection(QString()));
     }();
@@ -78,51 +133,26 @@ DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
     if ((!m_followsColorScheme && !m_followsAnimations) || !bus.isConnected())
         return;
 
-    // Changes are only taken from the portal itself: naming the service makes the bus library
-    // drop the same signal sent by anyone else.
-    // The bus library matches the slot's parameters by type name, and "QDBusVariant" is only known
-    // by name once registered: without this the connection silently fails.
-    qRegisterMetaType<QDBusVariant>();
-    QDBusConnection(m_busName)
-        .connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                 QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    portal::followSettingChanges(bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     if (m_followsColorScheme)
-        read(Setting::colorScheme, false);
+        read(Setting::colorScheme);
     if (m_followsAnimations)
-        read(Setting::animations, false);
+        read(Setting::animations);
 }
 
-void DesktopSettings::read(Setting setting, bool legacy)
+void DesktopSettings::read(Setting setting)
 {
-    // ReadOne answers the value itself; portals before version 2 only have Read, which wraps it in
-    // one more variant.
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface),
-                                                       legacy ? QStringLiteral("Read") : QStringLiteral("ReadOne"));
-    if (setting == Setting::colorScheme)
-        call << QString::fromLatin1(kAppearance) << QString::fromLatin1(kColorScheme);
-    else
-        call << QString::fromLatin1(kInterfaceSettings) << QString::fromLatin1(kAnimations);
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection(m_busName).asyncCall(call, kTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, setting, legacy](QDBusPendingCallWatcher *w) { onReadFinished(w, setting, legacy); });
-}
-
-void DesktopSettings::onReadFinished(QDBusPendingCallWatcher *watcher, Setting setting, bool legacy)
-{
-    watcher->deleteLater();
-    const QDBusMessage reply = watcher->reply();
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (!legacy && reply.errorName() == u"org.freedesktop.DBus.Error.UnknownMethod")
-            read(setting, true);
-        // No portal, no such setting or no answer in time: keep what we have.
-        return;
-    }
-    const bool signalled = setting == Setting::colorScheme ? m_colorSchemeSignalled : m_animationsSignalled;
-    if (signalled || reply.arguments().isEmpty())
-        return;
-    apply(setting, reply.arguments().constFirst());
+    const bool scheme = setting == Setting::colorScheme;
+    portal::readSetting(QDBusConnection(m_busName), QString::fromLatin1(scheme ? kAppearance : kInterfaceSettings),
+                        QString::fromLatin1(scheme ? kColorScheme : kAnimations), this,
+                        [this, setting](std::optional<QVariant> value) {
+                            // No portal, no such setting or no answer in time: keep what we have.
+                            // A change signal already gave the value: a late answer must not undo it.
+                            const bool signalled = setting == Setting::colorScheme ? m_colorSchemeSignalled
+                                                                                   : m_animationsSignalled;
+                            if (value && !signalled)
+                                apply(setting, *value);
+                        });
 }
 
 void DesktopSettings::onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
@@ -139,7 +169,7 @@ void DesktopSettings::onSettingChanged(const QString &nameSpace, const QString &
 
 void DesktopSettings::apply(Setting setting, const QVariant &wrapped)
 {
-    const QVariant value = unwrap(wrapped);
+    const QVariant value = portal::unwrap(wrapped);
     if (setting == Setting::colorScheme) {
         // 0 no preference, 1 prefer dark, 2 prefer light.
         switch (value.typeId()) {

@@ -5,11 +5,37 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
 
 class QDBusConnection;
-class QDBusPendingCallWatcher;
 
 namespace tarnu {
+
+// The desktop portal's Settings interface, for every part of the app that follows a desktop setting.
+namespace portal {
+
+// Whether a session bus can exist without starting one: libdbus would otherwise autolaunch a
+// private bus, which never has a portal on it.
+bool sessionBusIsReachable();
+
+// Reads one setting (`nameSpace`, `key`) without waiting. `done` receives the value with the
+// portal's variant wrappers taken off, or nothing when there is no portal, no such setting or no
+// answer in time. Portals before version 2 only have the old Read method; it is tried when ReadOne
+// is unknown. `done` runs on `context`'s thread, and not at all once `context` is gone.
+void readSetting(const QDBusConnection &bus, const QString &nameSpace, const QString &key, QObject *context,
+                 std::function<void(std::optional<QVariant>)> done);
+
+// Connects `slot`, with the parameters (QString nameSpace, QString key, QDBusVariant value), to the
+// portal's SettingChanged signal. Only the portal itself is heard.
+bool followSettingChanges(const QDBusConnection &bus, QObject *receiver, const char *slot);
+
+// A value of SettingChanged with the variant wrappers taken off.
+QVariant unwrap(QVariant value);
+
+} // namespace portal
 
 // Without a session bus or a portal the desktop counts as light with motion on. Every portal call
 // is asynchronous with a short timeout, so nothing waits on the desktop.
@@ -41,8 +67,7 @@ private Q_SLOTS:
 private:
     enum class Setting { colorScheme, animations };
 
-    void read(Setting setting, bool legacy);
-    void onReadFinished(QDBusPendingCallWatcher *watcher, Setting setting, bool legacy);
+    void read(Setting setting);
     void apply(Setting setting, const QVariant &value);
     void setDark(bool dark);
     void setReduceMotion(bool reduce);

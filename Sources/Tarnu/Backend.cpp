@@ -62,4 +62,13 @@ void Live::watch(const QString &name, const std::optional<Args> &args, bool keep
     m_subscription = std::move(subscription);
 }
 
+void Live::reset()
+{
+    m_subscription.cancel();
+    m_value.reset();
+    Q_EMIT valueChanged();
+    m_failed = false;
+    Q_EMIT failedChanged();
+}
+
 } // namespace tarnu

@@ -64,6 +64,8 @@ public:
     // client. `keepValue` keeps the old result on show until the first new one arrives. A failed
     // holder stays failed, keeping its last value, until watch is called again.
     void watch(const QString &name, const std::optional<Args> &args = std::nullopt, bool keepValue = false);
+    // Back to idle: ends the subscription and forgets the value and the failure.
+    void reset();
 
 Q_SIGNALS:
     void valueChanged();

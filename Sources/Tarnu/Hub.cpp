@@ -323,24 +323,19 @@ void Hub::createHolders()
     const auto forward = [this](Live *holder, bool overview, bool inbox) {
         const auto onChange = [this, overview, inbox] {
             invalidate(overview, inbox);
-            Q_EMIT changed();
+            if (!m_resetting)
+                Q_EMIT changed();
         };
         connect(holder, &Live::valueChanged, this, onChange);
-        connect(holder, &Live::failedChanged, this, [this] { Q_EMIT changed(); });
+        connect(holder, &Live::failedChanged, this, [this] {
+            if (!m_resetting)
+                Q_EMIT changed();
+        });
     };
     forward(m_overview, true, false);
     forward(m_inbox, false, true);
     forward(m_invitations, false, false);
     forward(m_decisions, false, false);
-}
-
-void Hub::dropHolders()
-{
-    // Releasing a holder ends its subscription at once, so nothing of the previous user's can
-    // arrive after sign-out. (Sign-out runs after the backend client has logged out, never inside
-    // a holder's own delivery.)
-    for (Live *holder : {m_overview, m_inbox, m_invitations, m_decisions})
-        delete holder;
 }
 
 void Hub::setConnectedCheck(std::function<bool()> isConnected)
@@ -363,8 +358,14 @@ void Hub::start()
 
 void Hub::reset()
 {
-    dropHolders();
-    createHolders();
+    // The holders stay (screens may hold them); each ends its subscription at once, so nothing of
+    // the previous user's arrives after sign-out. (Sign-out runs after the backend client has
+    // logged out, never inside a holder's own delivery.)
+    // The hub announces the whole reset once.
+    m_resetting = true;
+    for (Live *holder : {m_overview, m_inbox, m_invitations, m_decisions})
+        holder->reset();
+    m_resetting = false;
     m_started = false;
     invalidate(true, true);
     Q_EMIT changed();

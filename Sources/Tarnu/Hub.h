@@ -50,8 +50,8 @@ public:
     explicit Hub(QObject *parent = nullptr);
     ~Hub() override;
 
-    // The holders. Sign-out replaces them with fresh ones, so observe the hub's `changed`, which
-    // is announced for every change of any holder and at sign-out, rather than a holder itself.
+    // The holders, fixed for the hub's life. The hub's `changed` is announced for every change of
+    // any holder and at sign-out, when they all go back to idle.
     Live *overview() const { return m_overview; } // {"cards": [...]}
     Live *inbox() const { return m_inbox; }       // the notifications, in server order
     Live *invitations() const { return m_invitations; }
@@ -106,7 +106,6 @@ private:
 
     static void orderCards(const JSON &overview, QList<JSON> &into);
     void createHolders();
-    void dropHolders();
     void invalidate(bool overviewChanged, bool inboxChanged);
     const Selection &selection() const;
 
@@ -115,6 +114,7 @@ private:
     Live *m_invitations = nullptr;
     Live *m_decisions = nullptr;
     bool m_started = false;
+    bool m_resetting = false;
     std::function<bool()> m_isConnected;
 
     mutable QList<JSON> m_cards;

@@ -148,6 +148,10 @@ QCoro::Task<> Session::connect()
     const QPointer<Session> self(this);
     if (!Backend::shared().client())
         co_return;
+    // A sign-out ends every run that began before it. Runs are otherwise independent: a newer one
+    // (after a new sign-in) does not stop an older one that is pausing.
+    const quint64 run = ++m_connectRuns;
+    const quint64 signOuts = m_signOuts;
     std::chrono::milliseconds delay = kFirstRetry;
     for (;;) {
         bool loggedIn = false;
@@ -160,6 +164,16 @@ QCoro::Task<> Session::connect()
         }
         if (!self)
             co_return;
+
+        if (m_signOuts != signOuts) {
+            // Logged in while the sign-out was under way (it had already logged the client out):
+            // the client must not go on as the user who left, unless a newer sign-in owns it.
+            if (loggedIn && run == m_connectRuns) {
+                if (BackendClient *client = Backend::shared().client())
+                    fireAndForget(client->logOut());
+            }
+            co_return;
+        }
 
         if (loggedIn) {
             setConnected(true);
@@ -176,7 +190,7 @@ QCoro::Task<> Session::connect()
         }
         const Completion<> pause = m_environment.clock->sleep(delay);
         co_await pause;
-        if (!self)
+        if (!self || m_signOuts != signOuts)
             co_return;
         delay = std::min<std::chrono::milliseconds>(delay * 2, kLongestRetry);
     }
@@ -240,6 +254,7 @@ QCoro::Task<> Session::syncProfile()
 QCoro::Task<> Session::signOut()
 {
     const QPointer<Session> self(this);
+    ++m_signOuts;
     if (BackendClient *client = Backend::shared().client()) {
         try {
             QCoro::Task<> logOut = client->logOut();

@@ -140,6 +140,9 @@ private:
     std::optional<signin::Pending> m_pending;
     std::shared_ptr<ClerkAuth> m_auth;
     Subscription m_meWatch;
+    // Sign-outs begun and connect runs started: a run stops at a sign-out that began after it.
+    quint64 m_signOuts = 0;
+    quint64 m_connectRuns = 0;
 };
 
 } // namespace tarnu

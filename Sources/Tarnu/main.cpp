@@ -4,10 +4,14 @@
 #include "Tarnu/Async.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shell/MainWindow.h"
+#include "Tarnu/Theme.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 using namespace tarnu;
 
@@ -33,11 +37,10 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::urlReceived, router, &Router::open);
     QObject::connect(&instance, &SingleInstance::activationRequested, router, &Router::bringForward);
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Tarnu"));
-    window.resize(1180, 780);
-    window.show();
+    // The faces are in place before any window exists.
+    Fonts::registerFonts();
+    const std::unique_ptr<QWidget> window(makeMainWindow());
+    window->show();
 
     fireAndForget(session->start());
     // The URLs this launch was opened with, once the application runs.

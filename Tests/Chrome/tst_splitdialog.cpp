@@ -272,9 +272,6 @@ private Q_SLOTS:
         QWidget *first = symbol ? dialog.symbolView() : dialog.titleView();
         const QRect firstBox = first->geometry().translated(dialog.header()->pos());
         if (rtl) {
-            // Known fault, open: with the kit's current direction rules the header's leading
-            // inset lands on the wrong side in Arabic (12 instead of 20).
-            QEXPECT_FAIL("", "Arabic dialog header insets are mirrored twice", Abort);
             QCOMPARE(card.right() - firstBox.right(), 20);
             QCOMPARE(close.left() - card.left(), 12);
             QVERIFY(title_.left() - close.right() - 1 >= 8);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "Tarnu/Controls/FocusRing.h"
@@ -121,6 +122,47 @@ private Q_SLOTS:
         QCOMPARE(flag.value(), false);
         Motion::shared()->advanceFrames(0.2);
         QVERIFY(!f->focusRing()->isVisible());
+    }
+
+    void aFieldFlushInItsContainerShowsItsWholeRing()
+    {
+        // A sheet's fields sit in a column without margins: the ring must not be cut by it.
+        FocusFlag flag;
+        Form form;
+        auto *box = new QWidget;
+        auto *inner = new QVBoxLayout(box);
+        inner->setContentsMargins(0, 0, 0, 0);
+        TarnuField *f = field(FocusLink::toBool(&flag));
+        inner->addWidget(f);
+        form.column->insertWidget(0, box);
+        QVERIFY(form.open());
+        flag.setValue(true);
+        Motion::shared()->advanceFrames(0.3);
+        FocusRing *ring = f->focusRing();
+        QVERIFY(ring->isVisible());
+        const auto inWindow = [&](QWidget *w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+        QCOMPARE(inWindow(ring), inWindow(f).adjusted(-3, -3, 3, 3));
+        QVERIFY(ring->parentWidget()->rect().contains(ring->geometry()));
+
+        // It follows when the container moves.
+        form.column->setContentsMargins(40, 30, 40, 20);
+        form.column->activate();
+        QCOMPARE(inWindow(ring), inWindow(f).adjusted(-3, -3, 3, 3));
+
+        // A scrolled field's ring stays inside the viewport, which cuts it with the field.
+        QScrollArea area;
+        auto *surface = new QWidget;
+        auto *col = new QVBoxLayout(surface);
+        col->setContentsMargins(0, 0, 0, 0);
+        FocusFlag other;
+        TarnuField *scrolled = field(FocusLink::toBool(&other));
+        col->addWidget(scrolled);
+        area.setWidget(surface);
+        area.setWidgetResizable(true);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(area.viewport()->isAncestorOf(scrolled->focusRing()));
     }
 
     void focusedLookIsLighterWithAnAccentBorder()

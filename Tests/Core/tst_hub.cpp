@@ -139,9 +139,15 @@ private Q_SLOTS:
         QCOMPARE(f.hub.unread(), 1);
         QCOMPARE(f.hub.needsYou(fixtureCopy(), kNow).size(), 2);
 
+        // Screens may keep a holder and observe it directly: the holders stay and go idle.
+        Live *const overview = f.hub.overview();
+        QSignalSpy overviewChanged(overview, &Live::valueChanged);
         QSignalSpy changed(&f.hub, &Hub::changed);
         f.hub.reset();
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.hub.overview(), overview);
+        QVERIFY(overviewChanged.count() >= 1);
+        QVERIFY(!overview->value());
         QVERIFY(!f.hub.started());
         QCOMPARE(f.fake->liveSubscriptions().size(), 0);
         QVERIFY(f.hub.cards().isEmpty());

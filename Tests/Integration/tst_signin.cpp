@@ -1,14 +1,18 @@
 // The whole sign-in road against tarnu-devserver: the browser page, the tarnu:// callback through
 // the router, the code exchange, the ticket sign-in, connecting, "users:getMe"; then a restart that
-// restores the sign-in from the keyring, a token that expires in use, and signing out.
+// restores the sign-in from the keyring, a token that expires in use, and signing out; last, the
+// callback arriving the way the desktop delivers it: as the URL of a second launch of the client.
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/AuthClient.h"
 #include "Platform/ConvexClient.h"
+#include "Platform/Desktop/SingleInstance.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
@@ -26,6 +30,10 @@ namespace {
 class Browser {
 public:
     int visits = 0;
+    // When set, the browser hands a tarnu:// URL to the desktop, which launches the client with it
+    // (in this runtime folder); otherwise it goes straight to the router.
+    QString launchInRuntimeDir;
+    QProcess *launched = nullptr;
 
     void visit(const QUrl &page)
     {
@@ -33,11 +41,22 @@ public:
         QNetworkRequest request(page);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = m_network.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
             const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
-            if (target.scheme() == u"tarnu")
+            if (target.scheme() != u"tarnu")
+                return;
+            if (launchInRuntimeDir.isEmpty()) {
                 Router::shared()->open(target);
+                return;
+            }
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), launchInRuntimeDir);
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+            launched = new QProcess(&m_network);
+            launched->setProcessEnvironment(environment);
+            launched->start(QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu"), {target.toString(QUrl::FullyEncoded)});
         });
     }
 
@@ -171,6 +190,39 @@ private Q_SLOTS:
         m_session->signIn(QStringLiteral("oauth_apple"));
         QTRY_COMPARE_WITH_TIMEOUT(m_session->phase(), Session::Phase::ready, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+    }
+
+    void aSecondLaunchCarriesTheCallbackToTheRunningClient()
+    {
+        TaskProbe<> signedOut(m_session->signOut());
+        QTRY_VERIFY_WITH_TIMEOUT(signedOut.isDone(), 10000);
+        QCOMPARE(m_session->phase(), Session::Phase::signedOut);
+
+        // This process is the running client, listening where a later launch looks for it.
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        SingleInstance running;
+        const SingleInstance::Role role = running.claim({});
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        QCOMPARE(role, SingleInstance::Role::Primary);
+        QVERIFY(running.listen());
+        QObject::connect(&running, &SingleInstance::urlReceived, Router::shared(), &Router::open);
+
+        m_browser.launchInRuntimeDir = runtime.path();
+        m_session->signIn(QStringLiteral("oauth_google"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_browser.launched, 10000);
+        // The later launch hands the URL over and exits; the running client completes the sign-in.
+        // (Not waitForFinished: the hand-over needs this process's event loop to answer.)
+        QTRY_COMPARE_WITH_TIMEOUT(m_browser.launched->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(m_browser.launched->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_browser.launched->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->phase(), Session::Phase::ready, 10000);
+        QCOMPARE(m_session->signInError(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->me().isObject(), 10000);
+        m_browser.launchInRuntimeDir.clear();
     }
 };
 

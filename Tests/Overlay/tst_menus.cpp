@@ -6,6 +6,8 @@
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/OverlayClock.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Theme.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -175,6 +177,41 @@ private Q_SLOTS:
         menus()->show(f.standardMenu(), f.rowA, 216);
         QCOMPARE(menus()->cardGeometry().right(), f.rowA->geometry().right() + 1.0);
         QCOMPARE(menus()->cardGeometry().width(), 216.0);
+    }
+
+    void arabicRowsStartAtTheRightEdge()
+    {
+        // Titles and headers of every length, Arabic or Latin, begin at the card's right edge in
+        // right-to-left, whatever stands at the row's other end.
+        // A painter takes its direction from the application, as when the language is Arabic.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        QWidget host;
+        host.setLayoutDirection(Qt::RightToLeft);
+        const MenuItems items{MenuItem::header(QStringLiteral("المساحة")), MenuItem(QStringLiteral("أرشفة"), {}),
+                              MenuItem(QStringLiteral("نقل إلى المهملات نهائيًا"), {}),
+                              MenuItem(QStringLiteral("الإشعارات"), {}, {.checked = true}),
+                              MenuItem(QStringLiteral("Latin"), {})};
+        MenuSurface *card = MenuSurface::specimen(items, std::nullopt, 300, &host);
+        const QImage img = card->grab().toImage();
+        const QColor raised = Theme::shared()->colors().block(&Palette::raised);
+        const auto rightmostInk = [&](const QRectF &row) {
+            // The right half only: the check mark sits at the row's left end.
+            for (int x = int(row.right()) - 1; x > int(row.center().x()); --x) {
+                for (int y = int(row.top()); y < int(row.bottom()); ++y) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (std::abs(c.red() - raised.red()) + std::abs(c.green() - raised.green()) > 120)
+                        return x;
+                }
+            }
+            return -1;
+        };
+        const QList<QRectF> rows = card->layout(items, 300, Kit::arabic()).rows;
+        const int edge = int(rows[0].right()) - 9;
+        for (int i = 0; i < int(items.size()); ++i) {
+            const int x = rightmostInk(rows[i]);
+            QVERIFY2(x > edge - 4 && x <= edge, qPrintable(QStringLiteral("row %1 ends at %2, not %3").arg(i).arg(x).arg(edge)));
+        }
     }
 
     void cardWidthFollowsTheWidestRow()

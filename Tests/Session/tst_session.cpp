@@ -380,6 +380,51 @@ private Q_SLOTS:
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
     }
 
+    void aLogInUnderWayAtSignOutDoesNotOutliveIt()
+    {
+        // Telling the service of the sign-out takes long; meanwhile the log-in that was on its way
+        // gets its token (the service still holds the session) and succeeds.
+        Rig rig;
+        rig.signedInAtStart();
+        rig.auth->holdTokens = true;
+        rig.start();
+        QCOMPARE(rig.backend->logInCalls(), 1);
+        rig.auth->holdSignOut = true;
+        TaskProbe<> signedOut(rig.session->signOut());
+        SteppedClock::settle();
+        QCOMPARE(rig.backend->logOutCalls(), 1);
+        rig.auth->releaseTokens();
+        SteppedClock::settle();
+        rig.auth->releaseSignOut();
+        QTRY_VERIFY(signedOut.isDone());
+
+        // Nothing of the user who left stays live: the client is logged out again, no token is
+        // refreshed for it, no write goes out in its name and no connection is reported.
+        QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
+        QVERIFY(!rig.session->connected());
+        QCOMPARE(rig.backend->logOutCalls(), 2);
+        QVERIFY(!rig.session->auth()->isRefreshing());
+        QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("users:getMe")).size(), 0);
+        QCOMPARE(rig.backend->mutations().size(), 0);
+    }
+
+    void aConnectPausingAtSignOutTriesNoMore()
+    {
+        Rig rig;
+        rig.signedInAtStart();
+        rig.logInError = BackendError::function(QStringLiteral("offline"));
+        rig.start();
+        rig.auth->holdSignOut = true;
+        TaskProbe<> signedOut(rig.session->signOut());
+        rig.backend->setLogInError(std::nullopt);
+        rig.clock->advance(120s);
+        rig.auth->releaseSignOut();
+        QTRY_VERIFY(signedOut.isDone());
+        QCOMPARE(rig.backend->logInCalls(), 1);
+        QVERIFY(!rig.session->connected());
+        QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
+    }
+
     void signOutLeavesTheBrowserSignInAlone()
     {
         Rig rig;

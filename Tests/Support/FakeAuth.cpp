@@ -84,9 +84,25 @@ QCoro::Task<> FakeAuth::signInWithTicket(QString ticket)
     co_return;
 }
 
+void FakeAuth::releaseSignOut()
+{
+    holdSignOut = false;
+    for (auto &held : std::exchange(m_heldSignOuts, {}))
+        held.resolve();
+}
+
 QCoro::Task<> FakeAuth::signOut()
 {
     ++signOutCalls;
+    if (holdSignOut) {
+        // The service is still being told: the session stands until then.
+        const QPointer<FakeAuth> self(this);
+        Completion<> release;
+        m_heldSignOuts.push_back(release);
+        co_await release;
+        if (!self)
+            co_return;
+    }
     m_loaded = true;
     setSession(std::nullopt);
     setUser(std::nullopt);

@@ -76,6 +76,9 @@ public:
     // ---- Sign-out: the session ends either way; throws when failSignOut.
     int signOutCalls = 0;
     bool failSignOut = false;
+    // While true, sign-out waits (with the session still current) until releaseSignOut().
+    bool holdSignOut = false;
+    void releaseSignOut();
 
 private:
     bool m_loaded = false;
@@ -83,6 +86,7 @@ private:
     std::optional<AuthUser> m_user;
     bool m_remembers = true;
     std::deque<Completion<>> m_held;
+    std::deque<Completion<>> m_heldSignOuts;
 };
 
 } // namespace tarnu

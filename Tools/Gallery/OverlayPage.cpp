@@ -129,8 +129,11 @@ QWidget *liveTriggers()
     // The live toast shows at the bottom of this area, over the hint.
     auto *al = new QGridLayout(area);
     al->setContentsMargins(0, 0, 0, 0);
-    hint->setContentsMargins(16, 12, 16, 12);
-    al->addWidget(hint, 0, 0, Qt::AlignTop | Qt::AlignLeading);
+    auto *hintBox = new QWidget;
+    auto *hl = new QVBoxLayout(hintBox);
+    hl->setContentsMargins(16, 12, 16, 12);
+    hl->addWidget(hint);
+    al->addWidget(hintBox, 0, 0, Qt::AlignTop | Qt::AlignLeading);
     al->addWidget(new ToastOverlay(area), 0, 0);
     col->addWidget(area);
     return w;

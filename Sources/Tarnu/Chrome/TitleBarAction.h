@@ -8,7 +8,6 @@
 #include <QString>
 
 class QDBusConnection;
-class QDBusPendingCallWatcher;
 
 namespace tarnu {
 
@@ -45,11 +44,8 @@ private Q_SLOTS:
     void onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
 
 private:
-    void read(bool legacy);
-    void onReadFinished(QDBusPendingCallWatcher *watcher, bool legacy);
     void apply(const QVariant &value);
 
-    QString m_busName;
     QString m_setting;
     Action m_action = Action::zoom;
     // A change signal came first: a late answer to the first read must not undo it.

@@ -3,6 +3,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 
@@ -13,7 +14,6 @@ FocusRing::FocusRing(QWidget *target) : QWidget(target->parentWidget()), m_targe
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    target->installEventFilter(this);
     Kit::follow(this);
     hide();
     sync();
@@ -29,18 +29,62 @@ void FocusRing::setAmount(qreal amount)
     update();
 }
 
+QRect FocusRing::ringRect() const
+{
+    if (!m_target)
+        return {};
+    return m_target->rect().adjusted(-kOutset, -kOutset, kOutset, kOutset);
+}
+
+QWidget *FocusRing::hostFor(QWidget *target) const
+{
+    const QRect ring = ringRect();
+    QWidget *host = target->parentWidget();
+    while (host) {
+        if (host->isWindow())
+            return host;
+        // A scrolled field is cut by its viewport, ring and all.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(host->parentWidget()); area && area->viewport() == host)
+            return host;
+        if (host->rect().contains(QRect(target->mapTo(host, ring.topLeft()), ring.size())))
+            return host;
+        host = host->parentWidget();
+    }
+    return nullptr;
+}
+
+void FocusRing::watch(QWidget *target, QWidget *host)
+{
+    QList<QPointer<QWidget>> chain;
+    for (QWidget *w = target; w && w != host; w = w->parentWidget())
+        chain.append(w);
+    if (host)
+        chain.append(host); // its resizing may give a nearer container room, or take it away
+    for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
+        if (w && !chain.contains(w))
+            w->removeEventFilter(this);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(chain)) {
+        if (!m_watched.contains(w))
+            w->installEventFilter(this);
+    }
+    m_watched = chain;
+}
+
 void FocusRing::sync()
 {
     if (!m_target)
         return;
-    QWidget *host = m_target->parentWidget();
+    QWidget *host = hostFor(m_target);
+    watch(m_target, host);
     if (!host) {
         hide();
         return;
     }
     if (parentWidget() != host)
         setParent(host);
-    setGeometry(m_target->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
+    const QRect ring = ringRect();
+    setGeometry(QRect(m_target->mapTo(host, ring.topLeft()), ring.size()));
     const bool shown = m_amount > 0 && m_target->isVisibleTo(host);
     if (shown && !isVisible()) {
         raise();
@@ -52,7 +96,7 @@ void FocusRing::sync()
 
 bool FocusRing::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_target) {
+    if (watched != this && m_watched.contains(qobject_cast<QWidget *>(watched))) {
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:

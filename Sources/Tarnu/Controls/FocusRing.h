@@ -1,7 +1,9 @@
-// A focus ring drawn just outside a widget: a sibling laid over the widget's parent, 3 points
-// larger on every side, that never takes the pointer.
+// A focus ring drawn just outside a widget, 3 points larger on every side, that never takes the
+// pointer. It lies over the nearest container that has room for it, so a field laid flush against
+// its container's edges still shows the whole ring; it stops at a window or a scrolled viewport.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +22,10 @@ public:
     void setAmount(qreal amount);
     qreal amount() const { return m_amount; }
 
-    // Follows the target's place, parent and visibility.
+    // The ring's rectangle around the target, in the target's own coordinates.
+    QRect ringRect() const;
+
+    // Follows the target's place, parents and visibility.
     void sync();
 
 protected:
@@ -28,7 +33,12 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QWidget *hostFor(QWidget *target) const;
+    void watch(QWidget *target, QWidget *host);
+
     QPointer<QWidget> m_target;
+    // The target and its ancestors below the host: any of them moving moves the ring.
+    QList<QPointer<QWidget>> m_watched;
     qreal m_amount = 0;
 };
 

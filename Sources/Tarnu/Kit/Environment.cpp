@@ -2,9 +2,36 @@
 
 #include "Tarnu/Prefs.h"
 
+#include <QEvent>
 #include <QWidget>
 
 namespace tarnu::Kit {
+
+namespace {
+
+// Watches one widget's own layout direction. The language decides the direction of each window
+// (Appearance), but a widget may also be mirrored on its own or reach a window of the other
+// direction after it was built; whatever a view places by leading and trailing is placed again.
+class DirectionWatcher final : public QObject {
+public:
+    DirectionWatcher(QWidget *w, std::function<void()> relayout) : QObject(w), m_relayout(std::move(relayout))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::LayoutDirectionChange && watched == parent())
+            m_relayout();
+        return false;
+    }
+
+private:
+    std::function<void()> m_relayout;
+};
+
+} // namespace
 
 const Colors &colors()
 {
@@ -25,7 +52,10 @@ void follow(QWidget *w, std::function<void()> relayout)
             w->update();
         };
     }
-    QObject::connect(Prefs::shared(), &Prefs::localeChanged, w, std::move(relayout));
+    // The language switches the Arabic text rules (Prefs) and, through Appearance, the direction;
+    // either may reach the widget first, so both place it again.
+    QObject::connect(Prefs::shared(), &Prefs::localeChanged, w, relayout);
+    new DirectionWatcher(w, std::move(relayout));
 }
 
 } // namespace tarnu::Kit

@@ -24,7 +24,8 @@ inline QColor color(quint32 Palette::*name)
 bool arabic();
 
 // Repaints `w` whenever the palette changes, and runs `relayout` (default: updateGeometry and
-// repaint) whenever the language changes. The connections end with the widget.
+// repaint) whenever the language or the widget's own layout direction changes. The connections
+// end with the widget.
 void follow(QWidget *w, std::function<void()> relayout = {});
 
 } // namespace tarnu::Kit

@@ -262,7 +262,7 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
         p.setFont(header.font);
         p.setPen(c.block(&Palette::inkFaint));
         const QRectF r = place(QRectF(kRowInset, kHeaderTop, row.width() - 2 * kRowInset, header.lineHeight));
-        p.drawText(r, int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+        p.drawText(r, int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine,
                    header.shown(item.title));
         return;
     }
@@ -306,7 +306,7 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
     p.setFont(font);
     p.setPen(ink);
     p.drawText(place(QRectF(x, 0, titleRoom, h)),
-               int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, title);
+               int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, title);
     p.setOpacity(outer);
 }
 

@@ -323,7 +323,7 @@ void ToastOverlay::paintEvent(QPaintEvent *)
         const double messageW = advance(message, e->item.message);
         p.setPen(c.block(&Palette::onTooltip));
         p.setFont(message);
-        const int align = int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine;
+        const int align = int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine;
         p.drawText(Paint::mirrored(QRectF(kInset, 0, messageW + 1, kHeight), r.width(), rtl).translated(r.topLeft()),
                    align, e->item.message);
         if (e->item.actionLabel) {

@@ -159,7 +159,7 @@ void TooltipView::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(c.block(&Palette::onTooltip));
     p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
-               int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, m_text);
+               int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, m_text);
     if (!m_shortcut.isEmpty()) {
         m_hint->setKeys(m_shortcut);
         const QSizeF hint = OverlayText::hintSize(*m_hint);

@@ -1,0 +1,33 @@
+#include "Tarnu/Shell/Destinations.h"
+
+#include "Tarnu/Shell/Placeholder.h"
+
+namespace tarnu {
+
+QWidget *makeDestinationView(const Destination &destination, QWidget *parent)
+{
+    // Stand-ins until the hub pages and the space screen land.
+    QWidget *view = nullptr;
+    switch (destination.kind()) {
+    case Destination::Kind::today:
+        view = new Placeholder(QStringLiteral("t.shell.today"), std::nullopt, parent);
+        break;
+    case Destination::Kind::inbox:
+        view = new Placeholder(QStringLiteral("t.shell.inbox"), std::nullopt, parent);
+        break;
+    case Destination::Kind::actions:
+        view = new Placeholder(QStringLiteral("t.shell.myActions"), std::nullopt, parent);
+        break;
+    case Destination::Kind::search:
+        view = new Placeholder(QStringLiteral("t.shell.search"), std::nullopt, parent);
+        break;
+    case Destination::Kind::space:
+        view = new Placeholder(QStringLiteral("t.shell.spaces"), std::nullopt, parent);
+        view->setProperty("spaceId", destination.spaceId());
+        break;
+    }
+    view->setObjectName(QStringLiteral("destination"));
+    return view;
+}
+
+} // namespace tarnu

@@ -1,0 +1,20 @@
+// The view of each destination of the main window's content column, built afresh for each visit.
+#pragma once
+
+#include "Tarnu/Router.h"
+
+class QWidget;
+
+namespace tarnu {
+
+// Today, inbox, my actions and search are pages: they sit below the window's 52-point top bar.
+// A space screen draws its own top bar.
+inline bool isPage(const Destination &destination)
+{
+    return !destination.isSpace();
+}
+
+// The today, inbox, my-actions and search pages, and the space screen of a space id.
+QWidget *makeDestinationView(const Destination &destination, QWidget *parent);
+
+} // namespace tarnu

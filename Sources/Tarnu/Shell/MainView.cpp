@@ -1,0 +1,283 @@
+#include "Tarnu/Shell/MainView.h"
+
+#include "Tarnu/Chrome/SplitHandle.h"
+#include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/KeyMonitor.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Shell/CrossFade.h"
+#include "Tarnu/Shell/Destinations.h"
+#include "Tarnu/Shell/MainKeys.h"
+#include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/Shell/SidebarSlot.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace tarnu {
+
+// The sidebar's column: as wide as the part of the sidebar that has come in, so the content
+// column follows the motion; the sidebar itself keeps its full width and slides in from the
+// leading edge (the right one in Arabic) while it fades.
+class SidebarColumn final : public QWidget {
+public:
+    explicit SidebarColumn(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("sidebarColumn"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+
+    QPointer<QWidget> sidebar;
+
+    void place(double fullWidth, double progress)
+    {
+        const int shown = int(std::lround(fullWidth * std::clamp(progress, 0.0, 1.0)));
+        setFixedWidth(shown);
+        if (!sidebar)
+            return;
+        const int full = int(std::lround(fullWidth));
+        const int x = isRightToLeft() ? 0 : shown - full;
+        sidebar->setGeometry(x, 0, full, height());
+        // Fading needs the sidebar drawn offscreen; only while it moves.
+        if (progress < 1.0) {
+            auto *fade = qobject_cast<QGraphicsOpacityEffect *>(sidebar->graphicsEffect());
+            if (!fade) {
+                fade = new QGraphicsOpacityEffect(sidebar);
+                sidebar->setGraphicsEffect(fade);
+            }
+            fade->setOpacity(std::clamp(progress, 0.0, 1.0));
+        } else if (sidebar->graphicsEffect()) {
+            sidebar->setGraphicsEffect(nullptr);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (sidebar)
+            sidebar->resize(sidebar->width(), height());
+    }
+};
+
+MainView::MainView(QWidget *parent, Objects objects)
+    : QWidget(parent),
+      m_session(objects.session ? objects.session : Session::shared()),
+      m_router(objects.router ? objects.router : Router::shared()),
+      m_prefs(objects.prefs ? objects.prefs : Prefs::shared()),
+      m_hub(objects.hub ? objects.hub : Hub::shared()),
+      m_toasts(objects.toasts ? objects.toasts : Toasts::shared()),
+      m_sidebarWidth(storedSidebarWidth()),
+      m_sidebarShown(m_router->sidebarVisible() ? 1.0 : 0.0)
+{
+    setObjectName(QStringLiteral("mainView"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebarColumn = new SidebarColumn(this);
+    m_handle = new SplitHandle({[this] { return m_sidebarWidth; }, [this](const double &w) { setSidebarWidth(w); }},
+                               {kMinSidebarWidth, kMaxSidebarWidth}, this, m_prefs);
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("contentColumn"));
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(0);
+    m_topBar = new TopBar(false, nullptr, new SearchPill(nullptr, m_router, m_prefs), m_column, m_router, m_prefs);
+    m_columnLayout->addWidget(m_topBar);
+    row->addWidget(m_sidebarColumn);
+    row->addWidget(m_handle);
+    row->addWidget(m_column, 1);
+    m_fade = new CrossFade(m_column);
+
+    m_sidebarShown.setTolerance(0.002);
+    m_sidebarShown.setOnStep([this] { layOutSidebar(); });
+    m_sidebarShown.setOnFinished([this] { layOutSidebar(); });
+    if (m_router->sidebarVisible())
+        m_sidebarColumn->sidebar = makeSidebar(m_sidebarColumn);
+    layOutSidebar();
+
+    m_shown = m_router->selection().value_or(Destination::today());
+    showDestination(false);
+
+    m_modalHost = new ModalHost(this, m_router);
+    m_toastOverlay = new ToastOverlay(this, m_toasts);
+    m_toastOverlay->raise();
+
+    connect(m_router, &Router::selectionChanged, this, [this] { showDestination(m_animateNextDestination); });
+    connect(m_router, &Router::sidebarVisibleChanged, this, &MainView::followSidebarVisibility);
+    connect(m_prefs, &Prefs::localeChanged, this, [this] { layOutSidebar(); });
+
+    // The hub starts with the connection: now if it is up, else when it comes up.
+    if (m_session->connected())
+        m_hub->start();
+    connect(m_session, &Session::connectedChanged, this, [this] {
+        if (m_session->connected())
+            m_hub->start();
+    });
+
+    onKeyDown(this, [this](QKeyEvent *event) { return handle(event); });
+}
+
+MainView::~MainView() = default;
+
+double MainView::storedSidebarWidth()
+{
+    // Kept inside the handle's range when read as well, so a hand-edited or damaged setting can
+    // never squeeze the content column away.
+    const QVariant stored = QSettings().value(QLatin1String(kSidebarWidthKey));
+    bool ok = false;
+    const double width = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(width))
+        return kDefaultSidebarWidth;
+    return std::clamp(width, kMinSidebarWidth, kMaxSidebarWidth);
+}
+
+void MainView::setSidebarWidth(double width)
+{
+    m_sidebarWidth = std::clamp(width, kMinSidebarWidth, kMaxSidebarWidth);
+    QSettings().setValue(QLatin1String(kSidebarWidthKey), m_sidebarWidth);
+    layOutSidebar();
+}
+
+QWidget *MainView::sidebar() const
+{
+    return m_sidebarColumn->sidebar;
+}
+
+QWidget *MainView::sidebarColumn() const
+{
+    return m_sidebarColumn;
+}
+
+void MainView::layOutSidebar()
+{
+    const double progress = m_sidebarShown.value();
+    m_sidebarColumn->place(m_sidebarWidth, progress);
+    m_handle->setVisible(progress > 0.0);
+    // Hidden for good: the sidebar goes, and comes back built anew.
+    if (!m_router->sidebarVisible() && !m_sidebarShown.running() && m_sidebarColumn->sidebar) {
+        delete m_sidebarColumn->sidebar;
+        m_sidebarColumn->sidebar = nullptr;
+    }
+}
+
+void MainView::followSidebarVisibility()
+{
+    const bool visible = m_router->sidebarVisible();
+    if (visible && !m_sidebarColumn->sidebar) {
+        m_sidebarColumn->sidebar = makeSidebar(m_sidebarColumn);
+        m_sidebarColumn->sidebar->show();
+    }
+    const double target = visible ? 1.0 : 0.0;
+    if (m_sidebarShown.target() != target || !m_sidebarShown.running())
+        m_sidebarShown.animate(target);
+    layOutSidebar();
+}
+
+void MainView::showDestination(bool animated)
+{
+    const Destination wanted = m_router->selection().value_or(Destination::today());
+    // Setting the destination that is shown keeps its screen; another space id is another screen.
+    if (m_content && wanted == m_shown)
+        return;
+    if (animated && m_content)
+        m_fade->start(m_column, Motion::reduceMotion() ? Tokens::Motion::fast : 0.26);
+    m_shown = wanted;
+    delete m_content;
+    const bool page = isPage(m_shown);
+    m_topBar->setVisible(page);
+    m_content = makeDestinationView(m_shown, m_column);
+    m_columnLayout->addWidget(m_content, 1);
+    m_content->show();
+    m_fade->raise();
+}
+
+bool MainView::textHasKeyboard() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    return qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) ||
+           qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
+           focus->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+bool MainView::handle(QKeyEvent *event)
+{
+    MainKeys::State state;
+    state.pane = m_router->pane();
+    state.arabic = m_prefs->isArabic();
+    state.modalOpen = m_router->modal().has_value();
+    state.textHasKeyboard = textHasKeyboard();
+    state.sidebarVisible = m_router->sidebarVisible();
+    state.selectionIsSpace = m_router->selection() && m_router->selection()->isSpace();
+    state.toastHasAction = m_toasts->hasAction();
+
+    using MainKeys::Action;
+    switch (MainKeys::dispatch({event->key(), event->modifiers()}, state)) {
+    case Action::none:
+        return false;
+    case Action::runToastAction:
+        m_toasts->runAction();
+        return true;
+    case Action::deleteIdea:
+        m_router->send(SpaceCommand::deleteIdea);
+        return true;
+    case Action::sidebarUp:
+        stepSidebar(-1);
+        return true;
+    case Action::sidebarDown:
+        stepSidebar(1);
+        return true;
+    case Action::toIdeas:
+        m_router->setPane(Pane::ideas);
+        return true;
+    case Action::previousIdea:
+        m_router->send(SpaceCommand::previousIdea);
+        return true;
+    case Action::nextIdea:
+        m_router->send(SpaceCommand::nextIdea);
+        return true;
+    case Action::toSidebar:
+        m_router->setPane(Pane::sidebar);
+        return true;
+    }
+    return false;
+}
+
+void MainView::stepSidebar(int delta)
+{
+    const Destination target = MainKeys::stepTarget(sidebarOrder(*m_hub), m_router->selection(), delta);
+    // Written directly, not through `go`: the window is not brought forward and the router does
+    // not move the pane. The step moves with the toggle motion, so the content cross-fades.
+    m_animateNextDestination = true;
+    m_router->setSelection(target);
+    m_animateNextDestination = false;
+    m_router->setPane(Pane::sidebar);
+}
+
+void MainView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_toastOverlay->setGeometry(rect());
+    layOutSidebar();
+}
+
+} // namespace tarnu

@@ -1,0 +1,109 @@
+// The main window's layout once the user is signed in: the sidebar column with its split handle,
+// the content column with the selected destination, and over both the modal host and the toast.
+// It starts the hub's live queries once connected and owns the window's arrow keys, Ctrl+Z for
+// the toast's action and Ctrl+Backspace for deleting the selected idea.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "Tarnu/Motion/Spring.h"
+#include "Tarnu/Router.h"
+
+class QKeyEvent;
+class QVBoxLayout;
+
+namespace tarnu {
+
+class CrossFade;
+class Hub;
+class ModalHost;
+class Prefs;
+class Session;
+class SplitHandle;
+class SidebarColumn;
+class ToastOverlay;
+class Toasts;
+class TopBar;
+
+// What the main view reads and writes; every null member means the shared instance.
+struct MainViewObjects {
+    Session *session = nullptr;
+    Router *router = nullptr;
+    Prefs *prefs = nullptr;
+    Hub *hub = nullptr;
+    Toasts *toasts = nullptr;
+};
+
+class MainView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kDefaultSidebarWidth = 236;
+    static constexpr double kMinSidebarWidth = 200;
+    static constexpr double kMaxSidebarWidth = 320;
+    static constexpr auto kSidebarWidthKey = "tarnu.sidebarWidth";
+
+    using Objects = MainViewObjects;
+
+    explicit MainView(QWidget *parent = nullptr, Objects objects = {});
+    ~MainView() override;
+
+    // The stored sidebar width, kept inside 200…320; a missing or unreadable value gives 236.
+    static double storedSidebarWidth();
+
+    // The key handler of the whole view: true when the press was used (it goes no further).
+    bool handle(QKeyEvent *event);
+    // Moves the sidebar selection `delta` rows (−1 up, +1 down) in the sidebar's keyboard order,
+    // clamped at the ends, and gives the arrow keys to the sidebar.
+    void stepSidebar(int delta);
+
+    double sidebarWidth() const { return m_sidebarWidth; }
+    // The sidebar widget; null while the sidebar is hidden.
+    QWidget *sidebar() const;
+    QWidget *sidebarColumn() const;
+    SplitHandle *splitHandle() const { return m_handle; }
+    // How far the sidebar has come in, 0 (hidden) to 1 (shown).
+    double sidebarProgress() const { return m_sidebarShown.value(); }
+    // The view of the destination shown now, and that destination.
+    QWidget *content() const { return m_content; }
+    const Destination &shownDestination() const { return m_shown; }
+    TopBar *topBar() const { return m_topBar; }
+    ModalHost *modalHost() const { return m_modalHost; }
+    ToastOverlay *toastOverlay() const { return m_toastOverlay; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void showDestination(bool animated);
+    void followSidebarVisibility();
+    void layOutSidebar();
+    void setSidebarWidth(double width);
+    bool textHasKeyboard() const;
+
+    Session *m_session;
+    Router *m_router;
+    Prefs *m_prefs;
+    Hub *m_hub;
+    Toasts *m_toasts;
+
+    double m_sidebarWidth;
+    SidebarColumn *m_sidebarColumn;
+    SplitHandle *m_handle;
+    Spring m_sidebarShown;
+
+    QWidget *m_column;
+    QVBoxLayout *m_columnLayout;
+    TopBar *m_topBar;
+    QPointer<QWidget> m_content;
+    Destination m_shown;
+    CrossFade *m_fade;
+    bool m_animateNextDestination = false;
+
+    ModalHost *m_modalHost;
+    ToastOverlay *m_toastOverlay;
+};
+
+} // namespace tarnu

@@ -1,0 +1,26 @@
+#include "Tarnu/Shell/MainWindow.h"
+
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shell/RootView.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace tarnu {
+
+QWidget *makeMainWindow()
+{
+    auto *window = new QWidget;
+    window->setObjectName(QStringLiteral("main"));
+    window->setWindowTitle(QStringLiteral("Tarnu"));
+    window->setMinimumSize(RootView::kMinWidth, RootView::kMinHeight);
+    window->resize(1180, 780);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new RootView(window));
+    tarnuAppearance(window);
+    return window;
+}
+
+} // namespace tarnu

@@ -1,0 +1,235 @@
+#include "Tarnu/Shell/ModalHost.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/KeyMonitor.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Shell/ModalSheets.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace tarnu {
+
+// A sheet's way in and out: it fades, and unless motion is reduced it grows from 97 % (from its
+// top edge for the palette, from its centre otherwise). The sheet stays a live widget all along,
+// so what the user types while it arrives lands in it.
+class SheetTransition final : public QGraphicsEffect {
+public:
+    SheetTransition(bool fromTop, double progress, QObject *parent)
+        : QGraphicsEffect(parent), m_fromTop(fromTop), m_progress(progress)
+    {
+        m_progress.setOnStep([this] { update(); });
+    }
+
+    // Runs from the present value to `to` over the modal transition's 0.14 s; `done` follows once.
+    void run(double to, std::function<void()> done)
+    {
+        m_scaleFrom = Motion::reduceMotion() ? 1.0 : ModalHost::kEnterScale;
+        m_progress.setOnFinished(std::move(done));
+        m_progress.animate(to, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+    }
+    double progress() const { return m_progress.value(); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const double t = m_progress.value();
+        const double scale = m_scaleFrom + (1.0 - m_scaleFrom) * t;
+        if (t >= 1.0 && scale >= 1.0) {
+            drawSource(painter);
+            return;
+        }
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        const QPointF anchor = m_fromTop ? QPointF(box.center().x(), box.top()) : box.center();
+        painter->save();
+        painter->setOpacity(painter->opacity() * t);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(anchor);
+        painter->scale(scale, scale);
+        painter->translate(-anchor);
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+private:
+    bool m_fromTop;
+    double m_scaleFrom = ModalHost::kEnterScale;
+    Tween m_progress;
+};
+
+ModalHost::ModalHost(QWidget *parent, Router *router)
+    : QWidget(parent), m_router(router ? router : Router::shared())
+{
+    setObjectName(QStringLiteral("modalHost"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+    m_scrim.setOnStep([this] { update(); });
+    connect(m_router, &Router::modalChanged, this, &ModalHost::sync);
+    // A theme switch changes the scrim at once.
+    connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    onKeyDown(this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Modal);
+    sync();
+}
+
+ModalHost::~ModalHost() = default;
+
+double ModalHost::scrimOpacity(const Colors &colors)
+{
+    return colors.isDark() ? 0.45 : 0.16;
+}
+
+QRect ModalHost::sheetRect(const QRect &area, QSize hint, Modal::Kind kind)
+{
+    const int width = hint.width();
+    const int x = area.left() + (area.width() - width) / 2;
+    if (kind == Modal::Kind::palette) {
+        const int height = std::max(0, std::min(hint.height(), area.height() - kPaletteTop));
+        return {x, area.top() + kPaletteTop, width, height};
+    }
+    const int height = std::max(0, std::min(hint.height(), area.height()));
+    return {x, area.top() + (area.height() - height) / 2, width, height};
+}
+
+bool ModalHost::handleKey(QKeyEvent *event)
+{
+    if (!m_router || !m_router->modal())
+        return false;
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    m_router->setModal(std::nullopt);
+    return true;
+}
+
+void ModalHost::sync()
+{
+    const std::optional<Modal> wanted = m_router ? m_router->modal() : std::nullopt;
+    // Setting the modal that is already shown keeps its sheet and everything typed into it.
+    if (wanted == m_shown)
+        return;
+    const std::optional<Modal> before = m_shown;
+    m_shown = wanted;
+
+    if (m_sheet) {
+        auto *effect = static_cast<SheetTransition *>(m_sheet->graphicsEffect());
+        if (!effect) {
+            effect = new SheetTransition(before && before->kind() == Modal::Kind::palette, 1, m_sheet);
+            m_sheet->setGraphicsEffect(effect);
+        }
+        leave(m_sheet, effect);
+        m_sheet = nullptr;
+    }
+
+    if (m_shown) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        show();
+        raise();
+        QWidget *sheet = makeSheet(*m_shown, this);
+        m_sheet = sheet;
+        sheet->installEventFilter(this);
+        auto *effect = new SheetTransition(m_shown->kind() == Modal::Kind::palette, 0, sheet);
+        sheet->setGraphicsEffect(effect);
+        QPointer<QWidget> guard(sheet);
+        effect->run(1, [guard] {
+            // At rest the sheet draws itself directly again.
+            if (guard)
+                guard->setGraphicsEffect(nullptr);
+        });
+        placeSheets();
+        sheet->show();
+        // The keyboard leaves whatever lies under the scrim; a sheet that focuses its own field
+        // takes it from here.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !sheet->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+        if (m_scrim.target() < 1)
+            m_scrim.animate(1, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+    } else {
+        // Closing: nothing here takes a click any more, while the scrim and sheet fade.
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_pressOnScrim = false;
+        if (hasFocus() && parentWidget())
+            parentWidget()->setFocus(Qt::OtherFocusReason);
+        m_scrim.setOnFinished([this] {
+            if (!m_shown && m_leaving.empty())
+                hide();
+        });
+        m_scrim.animate(0, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+    }
+    update();
+}
+
+void ModalHost::leave(QWidget *sheet, SheetTransition *effect)
+{
+    sheet->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    sheet->clearFocus();
+    m_leaving.push_back(sheet);
+    QPointer<QWidget> guard(sheet);
+    effect->run(0, [this, guard] {
+        std::erase_if(m_leaving, [&](const QPointer<QWidget> &l) { return !l || l == guard; });
+        if (guard)
+            guard->deleteLater();
+        if (!m_shown && m_leaving.empty() && !m_scrim.running())
+            hide();
+    });
+}
+
+void ModalHost::placeSheets()
+{
+    if (!m_sheet || !m_shown)
+        return;
+    QSize hint = m_sheet->sizeHint();
+    if (m_sheet->hasHeightForWidth())
+        hint.setHeight(m_sheet->heightForWidth(hint.width()));
+    m_sheet->setGeometry(sheetRect(rect(), hint, m_shown->kind()));
+}
+
+void ModalHost::paintEvent(QPaintEvent *)
+{
+    // The scrim: `shadow` over the whole window, at the palette's scrim opacity × how far it
+    // has faded in.
+    const double t = m_scrim.value();
+    if (t <= 0)
+        return;
+    QPainter p(this);
+    const Colors &colors = Kit::colors();
+    p.fillRect(rect(), Paint::withOpacity(colors.block(&Palette::shadow), scrimOpacity(colors) * t));
+}
+
+void ModalHost::mousePressEvent(QMouseEvent *e)
+{
+    // Only presses that no sheet took arrive here: they are on the scrim.
+    m_pressOnScrim = m_shown.has_value() && e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void ModalHost::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    const bool click = m_pressOnScrim && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    m_pressOnScrim = false;
+    if (click && m_router && m_router->modal())
+        m_router->setModal(std::nullopt);
+}
+
+bool ModalHost::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == parentWidget() && e->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placeSheets();
+    } else if (watched == m_sheet && e->type() == QEvent::LayoutRequest) {
+        placeSheets();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace tarnu

@@ -1,0 +1,69 @@
+// The layer over the whole main window that shows the router's modal: a dimming scrim and the
+// sheet of the open modal on it. A click on the scrim or Escape closes it; while no modal is
+// open the layer is hidden and every click reaches the window below.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Theme.h"
+
+class QKeyEvent;
+
+namespace tarnu {
+
+class SheetTransition;
+
+class ModalHost final : public QWidget {
+    Q_OBJECT
+public:
+    // The palette's top edge lies this far below the top of the host.
+    static constexpr int kPaletteTop = 78;
+    static constexpr double kEnterScale = 0.97;
+
+    // Covers `parent` whole and follows its size; the router is the shared one unless given.
+    explicit ModalHost(QWidget *parent, Router *router = nullptr);
+    ~ModalHost() override;
+
+    // The scrim's opacity over the palette colour `shadow`: 0.45 on the dark palette, else 0.16.
+    static double scrimOpacity(const Colors &colors);
+    // Where a sheet of natural size `hint` goes inside `area`: centred horizontally; for the
+    // palette top-aligned kPaletteTop below the top, otherwise centred vertically. The sheet keeps
+    // its width and is never taller than the room it has.
+    static QRect sheetRect(const QRect &area, QSize hint, Modal::Kind kind);
+
+    // The sheet of the open modal; null while closed.
+    QWidget *sheet() const { return m_sheet; }
+    // Sheets still fading out.
+    int leavingCount() const { return int(m_leaving.size()); }
+    // How far the scrim has come in, 0 to 1.
+    double scrimProgress() const { return m_scrim.value(); }
+
+    // The key handler: Escape closes an open modal and is swallowed; anything else goes on.
+    bool handleKey(QKeyEvent *event);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void sync();
+    void placeSheets();
+    void leave(QWidget *sheet, SheetTransition *effect);
+
+    QPointer<Router> m_router;
+    std::optional<Modal> m_shown;
+    QPointer<QWidget> m_sheet;
+    std::vector<QPointer<QWidget>> m_leaving;
+    Tween m_scrim;
+    bool m_pressOnScrim = false;
+};
+
+} // namespace tarnu

@@ -1,0 +1,43 @@
+#include "Tarnu/Shell/ModalSheets.h"
+
+#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shell/Placeholder.h"
+
+namespace tarnu {
+
+namespace {
+
+// Stands in for a sheet that lands later: its dialog frame at the sheet's width.
+QWidget *placeholderSheet(const QString &titleKey, const QString &symbol, qreal width, QWidget *parent)
+{
+    auto *body = new Placeholder(titleKey);
+    body->setMinimumHeight(160);
+    auto *dialog = new Dialog(Prefs::shared()->copy()[titleKey], symbol, width, body, nullptr, parent);
+    return dialog;
+}
+
+} // namespace
+
+QWidget *makeSheet(const Modal &modal, QWidget *parent)
+{
+    QWidget *sheet = nullptr;
+    switch (modal.kind()) {
+    case Modal::Kind::newSpace:
+        sheet = placeholderSheet(QStringLiteral("t.shell.newSpace"), QStringLiteral("plus"), 500, parent);
+        break;
+    case Modal::Kind::palette:
+        sheet = placeholderSheet(QStringLiteral("t.commandPalette.title"), QStringLiteral("magnifyingglass"), 600,
+                                 parent);
+        break;
+    case Modal::Kind::addBlock:
+        sheet = placeholderSheet(QStringLiteral("ui.inserter.title"), QStringLiteral("plus"), 460, parent);
+        sheet->setProperty("ideaId", modal.ideaId());
+        sheet->setProperty("blockKind", rawValue(modal.blockKind()));
+        break;
+    }
+    sheet->setObjectName(QStringLiteral("sheet"));
+    return sheet;
+}
+
+} // namespace tarnu

@@ -1,0 +1,14 @@
+// The sheet the modal host shows for each modal, created afresh at every opening.
+#pragma once
+
+#include "Tarnu/Router.h"
+
+class QWidget;
+
+namespace tarnu {
+
+// The new-space sheet, the command palette, or the add-block sheet for the modal's block kind
+// and idea. The sheet keeps its own width; the host places it.
+QWidget *makeSheet(const Modal &modal, QWidget *parent);
+
+} // namespace tarnu

@@ -1,0 +1,93 @@
+#include "Tarnu/Shell/RootView.h"
+
+#include "Tarnu/Chrome/WindowChrome.h"
+#include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Shell/CrossFade.h"
+#include "Tarnu/Shell/SignInView.h"
+
+namespace tarnu {
+
+RootView::Screen RootView::screenFor(Session::Phase phase)
+{
+    switch (phase) {
+    case Session::Phase::starting:
+        return Screen::nothing;
+    case Session::Phase::signedOut:
+        return Screen::signIn;
+    case Session::Phase::ready:
+        return Screen::main;
+    }
+    return Screen::nothing;
+}
+
+RootView::RootView(QWidget *parent, Session *session, MainView::Objects objects)
+    : QWidget(parent), m_session(session ? session : Session::shared()), m_objects(objects)
+{
+    setObjectName(QStringLiteral("root"));
+    if (!m_objects.session)
+        m_objects.session = m_session;
+    setMinimumSize(kMinWidth, kMinHeight);
+    // Behind everything: the canvas, and the frameless window's own buttons and edges.
+    m_chrome = new WindowChrome(true, &Palette::canvas, this);
+    m_fade = new CrossFade(this);
+    connect(m_session, &Session::phaseChanged, this, [this] { follow(true); });
+    follow(false);
+}
+
+void RootView::follow(bool animated)
+{
+    const Screen wanted = screenFor(m_session->phase());
+    const bool built = m_screenWidget || wanted == Screen::nothing;
+    const bool stripRight = (wanted == Screen::main) == m_dragStrip.isNull();
+    if (wanted == m_screen && built && stripRight)
+        return;
+    // The same 0.22-s ease-out whatever the reduce-motion setting.
+    if (animated)
+        m_fade->start(this, kFadeSeconds); // the window's picture as it is now, fading out
+    const bool rebuild = wanted != m_screen || !built;
+    m_screen = wanted;
+    if (rebuild) {
+        delete m_screenWidget;
+        switch (m_screen) {
+        case Screen::nothing:
+            break;
+        case Screen::signIn:
+            m_screenWidget = new SignInView(this, m_session);
+            break;
+        case Screen::main:
+            m_screenWidget = new MainView(this, m_objects);
+            break;
+        }
+        if (m_screenWidget) {
+            m_screenWidget->setGeometry(rect());
+            m_screenWidget->show();
+        }
+    }
+
+    // The main layout brings its own top bars; otherwise the top 52 points move the window.
+    if (m_screen == Screen::main) {
+        delete m_dragStrip;
+    } else if (!m_dragStrip) {
+        m_dragStrip = new WindowDragArea(this);
+        m_dragStrip->setObjectName(QStringLiteral("dragStrip"));
+    }
+    if (m_dragStrip) {
+        m_dragStrip->setGeometry(0, 0, width(), kDragStripHeight);
+        m_dragStrip->show();
+        m_dragStrip->raise();
+    }
+    m_fade->raise();
+    if (m_screenWidget && m_screen == Screen::main)
+        m_screenWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void RootView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (m_screenWidget)
+        m_screenWidget->setGeometry(rect());
+    if (m_dragStrip)
+        m_dragStrip->setGeometry(0, 0, width(), kDragStripHeight);
+}
+
+} // namespace tarnu

@@ -1,0 +1,57 @@
+// The main window's content: nothing yet while the session starts, the sign-in screen while
+// signed out, the main layout while ready; it fades between them, keeps the window draggable by
+// its top edge while the main layout is not shown, styles the window and holds its minimum size.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Shell/MainView.h"
+
+namespace tarnu {
+
+class CrossFade;
+class WindowChrome;
+
+class RootView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 860;
+    static constexpr int kMinHeight = 560;
+    static constexpr int kDragStripHeight = 52;
+    static constexpr double kFadeSeconds = 0.22;
+
+    // What each phase shows.
+    enum class Screen { nothing, signIn, main };
+    static Screen screenFor(Session::Phase phase);
+
+    // The session is the shared one unless given; the main layout is built with `objects`
+    // (tests pass their own router, hub and toasts).
+    explicit RootView(QWidget *parent = nullptr, Session *session = nullptr, MainView::Objects objects = {});
+
+    Screen screen() const { return m_screen; }
+    // The sign-in screen or the main layout; null while starting.
+    QWidget *screenWidget() const { return m_screenWidget; }
+    // The top strip that moves the window; null while the main layout shows.
+    WindowDragArea *dragStrip() const { return m_dragStrip; }
+    WindowChrome *chrome() const { return m_chrome; }
+    CrossFade *fade() const { return m_fade; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void follow(bool animated);
+
+    QPointer<Session> m_session;
+    MainView::Objects m_objects;
+    Screen m_screen = Screen::nothing;
+    QPointer<QWidget> m_screenWidget;
+    QPointer<WindowDragArea> m_dragStrip;
+    WindowChrome *m_chrome;
+    CrossFade *m_fade;
+};
+
+} // namespace tarnu

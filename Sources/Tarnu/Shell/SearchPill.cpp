@@ -1,0 +1,132 @@
+#include "Tarnu/Shell/SearchPill.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Symbols.h"
+#include "Tarnu/Theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tarnu {
+
+namespace {
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+} // namespace
+
+SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
+    : QAbstractButton(parent), m_router(router ? router : Router::shared()), m_prefs(prefs ? prefs : Prefs::shared())
+{
+    setObjectName(QStringLiteral("searchPill"));
+    setFixedSize(kWidth, kHeight);
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+    m_hint = new KeyHint(QStringLiteral("⌘K"), false, this);
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hoverFade.setOnStep([this] { update(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_router)
+            m_router->setModal(Modal::palette());
+    });
+    connect(m_prefs, &Prefs::copyChanged, this, [this] {
+        setAccessibleName(m_prefs->copy()[u"t.shell.search"]);
+        update();
+    });
+    setAccessibleName(m_prefs->copy()[u"t.shell.search"]);
+    Kit::follow(this, [this] {
+        placeHint();
+        update();
+    });
+    placeHint();
+}
+
+QColor SearchPill::backgroundColor() const
+{
+    return mix(Kit::color(&Palette::fill), Kit::color(&Palette::fillStrong), m_hoverFade.value());
+}
+
+QColor SearchPill::foregroundColor() const
+{
+    return mix(Kit::color(&Palette::inkMuted), Kit::color(&Palette::ink2), m_hoverFade.value());
+}
+
+void SearchPill::setHover(bool hover)
+{
+    if (m_hover == hover)
+        return;
+    m_hover = hover;
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out, Reduce::Always);
+}
+
+void SearchPill::enterEvent(QEnterEvent *e)
+{
+    setHover(true);
+    QAbstractButton::enterEvent(e);
+}
+
+void SearchPill::leaveEvent(QEvent *e)
+{
+    setHover(false);
+    QAbstractButton::leaveEvent(e);
+}
+
+void SearchPill::resizeEvent(QResizeEvent *e)
+{
+    QAbstractButton::resizeEvent(e);
+    placeHint();
+}
+
+void SearchPill::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        placeHint();
+    QAbstractButton::changeEvent(e);
+}
+
+void SearchPill::placeHint()
+{
+    const QSize hint = m_hint->sizeHint();
+    const int y = (height() - hint.height()) / 2;
+    const int x = isRightToLeft() ? int(kInset) : width() - int(kInset) - hint.width();
+    m_hint->setGeometry(x, y, hint.width(), hint.height());
+}
+
+void SearchPill::paintEvent(QPaintEvent *)
+{
+    //  ╭────────────────────────────────────────╮
+    //  │ ⌕ Search                        ⌘K     │  fill → fillStrong on hover, radius 8
+    //  ╰────────────────────────────────────────╯  symbol and text inkMuted → ink2
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint::fillContinuous(p, rect(), kRadius, backgroundColor());
+
+    const QColor ink = foregroundColor();
+    const bool rtl = isRightToLeft();
+    const qreal side = Symbols::boxSide(kSymbolSize);
+    const qreal symbolX = rtl ? width() - kInset - side : kInset;
+    Symbols::paint(p, QRectF(symbolX, (height() - side) / 2, side, side), QStringLiteral("magnifyingglass"),
+                   kSymbolSize, ink, Symbols::Weight::Medium, rtl);
+
+    // The text gets what the symbol, the spacer of at least 16 and the hint leave.
+    const QFont font = Fonts::face(u"Zain-Regular", kTextSize);
+    const qreal textStart = kInset + side + kSpacing;
+    const qreal room = width() - textStart - 16 - m_hint->width() - kInset;
+    const QFontMetricsF metrics(font);
+    const QString text = metrics.elidedText(m_prefs->copy()[u"t.shell.search"], Qt::ElideRight, std::max<qreal>(0, room));
+    p.setFont(font);
+    p.setPen(ink);
+    const QRectF box = rtl ? QRectF(width() - textStart - room, 0, room, height()) : QRectF(textStart, 0, room, height());
+    p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+}
+
+} // namespace tarnu

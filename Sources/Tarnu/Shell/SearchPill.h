@@ -1,0 +1,58 @@
+// The search field look-alike in the top bar of the main window's pages: a magnifying glass, the
+// word for search and the Ctrl+K hint. A click opens the command palette.
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include "Tarnu/Motion/Tween.h"
+
+namespace tarnu {
+
+class KeyHint;
+class Prefs;
+class Router;
+
+class SearchPill final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 210;
+    static constexpr int kHeight = 28;
+    static constexpr qreal kRadius = 8;
+    static constexpr qreal kInset = 10;
+    static constexpr qreal kSpacing = 7;
+    static constexpr qreal kSymbolSize = 11.5;
+    static constexpr qreal kTextSize = 13.5;
+
+    // The router and preferences are the shared ones unless given (tests).
+    explicit SearchPill(QWidget *parent = nullptr, Router *router = nullptr, Prefs *prefs = nullptr);
+
+    bool hovered() const { return m_hover; }
+    // The hover fade, 0 resting to 1 hovered.
+    qreal hoverAmount() const { return m_hoverFade.value(); }
+    QColor backgroundColor() const;
+    QColor foregroundColor() const;
+    KeyHint *keyHint() const { return m_hint; }
+
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void setHover(bool hover);
+    void placeHint();
+
+    QPointer<Router> m_router;
+    QPointer<Prefs> m_prefs;
+    KeyHint *m_hint;
+    bool m_hover = false;
+    Tween m_hoverFade;
+};
+
+} // namespace tarnu

@@ -1,0 +1,84 @@
+// The screen of a signed-out window: the mark, a title and a lead text, the two browser sign-in
+// buttons (or, while the browser flow runs, a waiting line with cancel), the failure line, and a
+// footer with the terms and privacy links and the language switch.
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include "Tarnu/Kit/TarnuButton.h"
+
+class QAbstractButton;
+
+namespace tarnu {
+
+class Mark;
+class Prefs;
+class Pulse;
+class Session;
+class TextLink;
+class Txt;
+
+class SignInView final : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { choosing, waiting, failed };
+
+    static constexpr int kActionHeight = 96;
+    static constexpr int kActionWidth = 280;
+    static constexpr double kMarkSize = 56;
+
+    struct Provider {
+        const char *id;
+        const char *name;
+        const char *symbol;
+    };
+    // In the order shown.
+    static const std::array<Provider, 2> &providers();
+    // primary for "oauth_google", soft for any other provider.
+    static TarnuButton::Kind kindFor(const QString &providerId);
+
+    // The session and preferences are the shared ones unless given; `site` is the product web
+    // site whose "terms" and "privacy" pages the footer links to.
+    explicit SignInView(QWidget *parent = nullptr, Session *session = nullptr, Prefs *prefs = nullptr,
+                        QUrl site = {});
+
+    State state() const;
+
+    Mark *mark() const { return m_mark; }
+    QWidget *actionArea() const { return m_actionArea; }
+    QWidget *providerArea() const { return m_providerArea; }
+    QWidget *waitingArea() const { return m_waitingArea; }
+    TarnuButton *providerButton(int index) const { return m_providerButtons.at(index); }
+    TarnuButton *cancelButton() const { return m_cancel; }
+    Txt *errorLine() const { return m_error; }
+    TextLink *termsLink() const { return m_terms; }
+    TextLink *privacyLink() const { return m_privacy; }
+    QAbstractButton *languageSwitch() const { return m_language; }
+
+private:
+    void retranslate();
+    void followSession();
+
+    QPointer<Session> m_session;
+    QPointer<Prefs> m_prefs;
+    QUrl m_site;
+
+    Mark *m_mark;
+    Txt *m_title;
+    Txt *m_lead;
+    QWidget *m_actionArea;
+    QWidget *m_providerArea;
+    QList<TarnuButton *> m_providerButtons;
+    QWidget *m_waitingArea;
+    Pulse *m_pulse;
+    Txt *m_waitingText;
+    TarnuButton *m_cancel;
+    Txt *m_error;
+    TextLink *m_terms;
+    TextLink *m_privacy;
+    QAbstractButton *m_language;
+};
+
+} // namespace tarnu

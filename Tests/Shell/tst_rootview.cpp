@@ -1,0 +1,338 @@
+// The root view by session phase (screens, the top drag strip, the fade, the minimum size), the
+// sign-in screen's states, action area and footer, and the mark.
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "Shell/ShellRig.h"
+#include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shell/CrossFade.h"
+#include "Tarnu/Shell/MainView.h"
+#include "Tarnu/Shell/MainWindow.h"
+#include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Shell/RootView.h"
+#include "Tarnu/Shell/SignInView.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+
+Q_DECLARE_METATYPE(tarnu::Session::Phase)
+Q_DECLARE_METATYPE(tarnu::RootView::Screen)
+
+namespace {
+
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
+    {
+        m_old = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A sign-in that failed: the exchange cannot reach the (closed) HTTP actions port.
+void failSignIn(ShellRig &rig)
+{
+    rig.session->signIn(QStringLiteral("oauth_google"));
+    const QString state = QUrlQuery(rig.opened.last()).queryItemValue(QStringLiteral("state"));
+    rig.session->handleCallback(QUrl(QStringLiteral("tarnu://auth/callback?code=c1&state=") + state));
+    QVERIFY(QTest::qWaitFor([&] { return !rig.session->waitingForBrowser(); }, 5000));
+    QVERIFY(rig.session->signInError().has_value());
+}
+
+} // namespace
+
+class RootViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    QList<QUrl> m_linksOpened;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        isolateSettings(m_settings);
+        Fonts::registerFonts();
+        Appearance::shared();
+        TextLink::setOpener([this](const QUrl &url) { m_linksOpened << url; });
+    }
+
+    void init()
+    {
+        Motion::shared()->useSteppedClock(true);
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+        Prefs::shared()->setTheme(QStringLiteral("light"));
+        m_linksOpened.clear();
+    }
+
+    // ---- root view ------------------------------------------------------------------------------
+
+    void screenForPhase_data()
+    {
+        QTest::addColumn<Session::Phase>("phase");
+        QTest::addColumn<RootView::Screen>("screen");
+        QTest::newRow("starting") << Session::Phase::starting << RootView::Screen::nothing;
+        QTest::newRow("signed out") << Session::Phase::signedOut << RootView::Screen::signIn;
+        QTest::newRow("ready") << Session::Phase::ready << RootView::Screen::main;
+    }
+    void screenForPhase()
+    {
+        QFETCH(Session::Phase, phase);
+        QFETCH(RootView::Screen, screen);
+        QCOMPARE(RootView::screenFor(phase), screen);
+    }
+
+    void eachPhaseShowsItsScreenAndTheDragStripUntilReady()
+    {
+        ShellRig rig;
+        Router router;
+        Hub hub;
+        RootView root(nullptr, rig.session.get(), {nullptr, &router, nullptr, &hub, nullptr});
+        root.resize(1180, 780);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        // Before start-up decides: only the canvas, and the top 52 points move the window.
+        QCOMPARE(root.screen(), RootView::Screen::nothing);
+        QVERIFY(!root.screenWidget());
+        QVERIFY(root.dragStrip());
+        QCOMPARE(root.dragStrip()->geometry(), QRect(0, 0, 1180, 52));
+
+        rig.startSignedOut();
+        QCOMPARE(root.screen(), RootView::Screen::signIn);
+        QVERIFY(qobject_cast<SignInView *>(root.screenWidget()));
+        QVERIFY(root.dragStrip());
+        QVERIFY(root.dragStrip()->isVisible());
+        QCOMPARE(root.screenWidget()->geometry(), root.rect());
+
+        // A stored sign-in would have gone straight to ready; here the sign-in completes.
+        ShellRig ready;
+        RootView readyRoot(nullptr, ready.session.get(), {nullptr, &router, nullptr, &hub, nullptr});
+        readyRoot.resize(1180, 780);
+        readyRoot.show();
+        ready.startReady();
+        QCOMPARE(readyRoot.screen(), RootView::Screen::main);
+        QVERIFY(qobject_cast<MainView *>(readyRoot.screenWidget()));
+        QVERIFY(!readyRoot.dragStrip());
+
+        // Signing out fades the main layout out within 0.22 s, and the strip returns.
+        QPointer<QWidget> main = readyRoot.screenWidget();
+        ready.session->signOut();
+        SteppedClock::settle();
+        QCOMPARE(ready.session->phase(), Session::Phase::signedOut);
+        QVERIFY(!main); // discarded with all its state
+        QVERIFY(qobject_cast<SignInView *>(readyRoot.screenWidget()));
+        QVERIFY(readyRoot.dragStrip());
+        QVERIFY(readyRoot.fade()->running());
+        Motion::shared()->advance(0.2);
+        QVERIFY(readyRoot.fade()->running());
+        QVERIFY(readyRoot.fade()->coverOpacity() > 0);
+        Motion::shared()->advance(0.03);
+        QVERIFY(!readyRoot.fade()->running());
+    }
+
+    void theWindowIsTheMainOneAndNeverSmallerThan860By560()
+    {
+        ShellRig rig; // keeps the shared session out of this test's way
+        std::unique_ptr<QWidget> window(makeMainWindow());
+        QCOMPARE(window->objectName(), QStringLiteral("main"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarnu"));
+        QCOMPARE(window->size(), QSize(1180, 780));
+        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+        window->resize(400, 300);
+        QCOMPARE(window->size(), QSize(860, 560));
+        QVERIFY(window->findChild<RootView *>());
+    }
+
+    // ---- sign-in screen -------------------------------------------------------------------------
+
+    void statesFollowTheSession()
+    {
+        ShellRig rig;
+        rig.startSignedOut();
+        SignInView view(nullptr, rig.session.get(), Prefs::shared(), QUrl("https://tarnu.app"));
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QCOMPARE(view.state(), SignInView::State::choosing);
+        QVERIFY(view.providerArea()->isVisible());
+        QVERIFY(!view.waitingArea()->isVisible());
+        QVERIFY(!view.errorLine()->isVisible());
+        const QRect markBefore = view.mark()->geometry();
+
+        // Pressing a provider opens the browser with that provider and shows the waiting line.
+        QTest::mouseClick(view.providerButton(1), Qt::LeftButton);
+        QCOMPARE(QUrlQuery(rig.opened.last()).queryItemValue("provider"), QStringLiteral("oauth_apple"));
+        QCOMPARE(view.state(), SignInView::State::waiting);
+        QVERIFY(view.waitingArea()->isVisible());
+        QVERIFY(!view.providerArea()->isVisible());
+        QCOMPARE(view.actionArea()->height(), SignInView::kActionHeight);
+        QCOMPARE(view.mark()->geometry(), markBefore); // the action area keeps its height
+
+        // Cancel goes back to choosing.
+        QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+        QCOMPARE(view.state(), SignInView::State::choosing);
+        QVERIFY(view.providerArea()->isVisible());
+
+        // A failed exchange shows the one line below the buttons; a new attempt hides it.
+        failSignIn(rig);
+        QCOMPARE(view.state(), SignInView::State::failed);
+        QVERIFY(view.errorLine()->isVisible());
+        QCOMPARE(view.errorLine()->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
+        QVERIFY(view.errorLine()->geometry().top() >= view.actionArea()->geometry().bottom());
+        QTest::mouseClick(view.providerButton(0), Qt::LeftButton);
+        QCOMPARE(QUrlQuery(rig.opened.last()).queryItemValue("provider"), QStringLiteral("oauth_google"));
+        QVERIFY(!view.errorLine()->isVisible());
+    }
+
+    void providerButtonsFillThe280PointArea_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void providerButtonsFillThe280PointArea()
+    {
+        QFETCH(QString, locale);
+        Prefs::shared()->setLocale(locale);
+        ShellRig rig;
+        rig.startSignedOut();
+        SignInView view(nullptr, rig.session.get());
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.actionArea()->size(), QSize(280, 96));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(view.providerButton(i)->width(), 280);
+            QCOMPARE(view.providerButton(i)->height(), 32);
+        }
+        QCOMPARE(view.providerButton(0)->kind(), TarnuButton::Kind::primary);
+        QCOMPARE(view.providerButton(1)->kind(), TarnuButton::Kind::soft);
+        QCOMPARE(SignInView::kindFor("oauth_github"), TarnuButton::Kind::soft);
+        const QString google = Copy::fill(Prefs::shared()->copy()[u"t.login.continueWith"], {{"provider", "Google"}});
+        QCOMPARE(view.providerButton(0)->text(), google);
+        QVERIFY(google.contains("Google"));
+    }
+
+    void languageSwitchFlipsTheLanguageAndDirection()
+    {
+        Prefs::shared()->setLocale(QStringLiteral("ar"));
+        ShellRig rig;
+        rig.startSignedOut();
+        SignInView view(nullptr, rig.session.get());
+        tarnuAppearance(&view);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.languageSwitch()->text(), QStringLiteral("English"));
+        QVERIFY(view.isRightToLeft());
+        // In Arabic the terms link stands to the right of the privacy link.
+        QVERIFY(view.termsLink()->x() > view.privacyLink()->x());
+
+        QTest::mouseClick(view.languageSwitch(), Qt::LeftButton);
+        QCOMPARE(Prefs::shared()->locale(), QStringLiteral("en"));
+        QCOMPARE(view.languageSwitch()->text(), QStringLiteral("العربية"));
+        QVERIFY(!view.isRightToLeft());
+        QCOMPARE(view.termsLink()->text(), Prefs::shared()->copy()[u"mac.terms"]);
+    }
+
+    void footerLinksOpenTheSitesPages()
+    {
+        ShellRig rig;
+        rig.startSignedOut();
+        SignInView view(nullptr, rig.session.get(), Prefs::shared(), QUrl("https://tarnu.app"));
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.termsLink(), Qt::LeftButton);
+        QTest::mouseClick(view.privacyLink(), Qt::LeftButton);
+        QCOMPARE(m_linksOpened,
+                 (QList<QUrl>{QUrl("https://tarnu.app/terms"), QUrl("https://tarnu.app/privacy")}));
+        // Only the browser is asked; the session's page opener is not.
+        QVERIFY(rig.opened.isEmpty());
+    }
+
+    void textLinkDarkensAndUnderlinesOnHover()
+    {
+        TextLink link("Terms", QUrl("https://tarnu.app/terms"));
+        link.resize(link.sizeHint());
+        const Colors &colors = Theme::shared()->colors();
+        QCOMPARE(link.textColor(), colors.block(&Palette::inkMuted));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(&link, &enter);
+        QVERIFY(link.hovered());
+        QCOMPARE(link.textColor(), colors.block(&Palette::ink2));
+        // The underline is drawn in lineMid only while hovered.
+        const QColor lineMid = colors.block(&Palette::lineMid);
+        auto hasLine = [&] {
+            const QImage image = link.grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (QColor(image.pixel(x, y)) == lineMid)
+                        return true;
+            return false;
+        };
+        QVERIFY(hasLine());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&link, &leave);
+        QVERIFY(!hasLine());
+    }
+
+    // ---- mark -----------------------------------------------------------------------------------
+
+    void markChoosesTheImageByScheme()
+    {
+        QCOMPARE(Mark::imageName(false), QStringLiteral("mark"));
+        QCOMPARE(Mark::imageName(true), QStringLiteral("mark-dark"));
+        QCOMPARE(Mark::cornerRadius(56), 15.68);
+        Mark mark(56);
+        QCOMPARE(mark.size(), QSize(56, 56));
+        QVERIFY(mark.drawsImage());
+        Prefs::shared()->setTheme(QStringLiteral("dark"));
+        QVERIFY(Theme::shared()->isDark());
+        QVERIFY(mark.drawsImage());
+    }
+
+    void markWithoutItsImageDrawsTheRoundedSquare_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void markWithoutItsImageDrawsTheRoundedSquare()
+    {
+        QFETCH(QString, theme);
+        Prefs::shared()->setTheme(theme);
+        QTemporaryDir empty;
+        EnvGuard env("TARNU_RESOURCES", empty.path().toUtf8());
+        Mark mark(56);
+        QVERIFY(!mark.drawsImage());
+        QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor fill = Theme::shared()->colors().block(&Palette::accentFill);
+        QCOMPARE(QColor(image.pixel(28, 28)), fill);
+        // The corner stays clear: radius 15.68.
+        QVERIFY(qAlpha(image.pixel(1, 1)) < 40);
+    }
+};
+
+QTEST_MAIN(RootViewTest)
+#include "tst_rootview.moc"
