@@ -24,6 +24,8 @@
 #include "Tarnu/Palette/PaletteSearch.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -52,7 +54,7 @@ struct Host {
         window.resize(1180, 780);
         palette = new CommandPalette(&window);
         palette->resize(palette->sizeHint());
-        palette->move((window.width() - palette->width()) / 2, 78 - CommandPalette::shadowMargins().top());
+        palette->move((window.width() - palette->width()) / 2, ModalHost::kPaletteTop);
         onKeyDown(&window, [this](QKeyEvent *e) {
             windowKeys << e->key();
             return false;
@@ -356,6 +358,53 @@ private Q_SLOTS:
         host.key(Qt::Key_Down); // wraps to the first
         Motion::shared()->advance(1);
         QCOMPARE(bar->value(), int(std::lround(host.list()->rowRect(0).top())));
+    }
+
+    void theSearchPillOpensItInTheModalHost()
+    {
+        Router::shared()->setModal(std::nullopt);
+        QWidget window;
+        window.resize(1180, 780);
+        auto *pill = new SearchPill(&window);
+        pill->move(400, 12);
+        auto *host = new ModalHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QCOMPARE(Router::shared()->modal(), Modal::palette());
+        auto *palette = qobject_cast<CommandPalette *>(host->sheet());
+        QVERIFY(palette);
+        // The card's top edge 78 below the top, centred across.
+        const QRect card = palette->cardRect().translated(palette->mapTo(&window, QPoint(0, 0)));
+        QCOMPARE(card.top(), ModalHost::kPaletteTop);
+        QCOMPARE(card.left(), window.width() - card.left() - card.width());
+        QTRY_COMPARE(QApplication::focusWidget(), palette->queryField());
+
+        // Typing reaches the field, the arrows the palette, Escape the host.
+        QTest::keyClicks(palette->queryField(), QStringLiteral("inbox"));
+        QCOMPARE(palette->query(), QStringLiteral("inbox"));
+        QTest::keyClick(palette->queryField(), Qt::Key_Escape);
+        QCOMPARE(Router::shared()->modal(), std::nullopt);
+        Motion::shared()->advance(1);
+        QTRY_VERIFY(!host->sheet());
+
+        // Opened afresh: an empty query, the first entry highlighted.
+        Router::shared()->setModal(Modal::palette());
+        palette = qobject_cast<CommandPalette *>(host->sheet());
+        QVERIFY(palette);
+        QCOMPARE(palette->query(), QString());
+        QCOMPARE(palette->selected(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), palette->queryField());
+        QTest::keyClick(palette->queryField(), Qt::Key_Down);
+        QTest::keyClick(palette->queryField(), Qt::Key_Return); // "a.today"
+        QCOMPARE(Router::shared()->modal(), std::nullopt);
+        Router::shared()->setSelection(Destination::inbox());
+        QTRY_COMPARE(Router::shared()->selection(), Destination::today());
+        Motion::shared()->advance(1);
+        QTRY_VERIFY(host->leavingCount() == 0);
     }
 
     void glyphInitials_data()

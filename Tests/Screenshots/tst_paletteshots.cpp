@@ -18,6 +18,7 @@
 #include "Tarnu/Palette/PaletteSearch.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -96,7 +97,7 @@ private Q_SLOTS:
         auto *palette = new CommandPalette(&host);
         palette->search()->setClock(clock);
         palette->resize(palette->sizeHint());
-        palette->move((host.width() - palette->width()) / 2, 78 - CommandPalette::shadowMargins().top());
+        palette->move((host.width() - palette->width()) / 2, ModalHost::kPaletteTop);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 

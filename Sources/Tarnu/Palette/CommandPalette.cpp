@@ -245,11 +245,11 @@ Paint::ShadowSpec CommandPalette::tightShadow(bool dark)
 
 QMargins CommandPalette::shadowMargins()
 {
-    // The wide shadow reaches furthest: its blur on every side, 20 points further down; the top
-    // keeps the same room so the card sits in the widget's middle.
+    // The wide shadow reaches furthest: its blur on either side, 20 points further down. None
+    // above: the host places the widget's top where the card's top belongs (78 below the top of
+    // its area), and the faint fringe the shadow would cast above the card is let go.
     const int blur = int(std::ceil(Paint::shadowMargin(kWideBlur)));
-    const int vertical = blur + int(kWideOffset);
-    return {blur, vertical, blur, vertical};
+    return {blur, 0, blur, blur + int(kWideOffset)};
 }
 
 QRect CommandPalette::cardRect() const

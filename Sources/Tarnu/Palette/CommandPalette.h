@@ -55,8 +55,9 @@ public:
     // The card's shadows in the current palette: the wide one, then the tight one.
     static Paint::ShadowSpec wideShadow(bool dark);
     static Paint::ShadowSpec tightShadow(bool dark);
-    // The room around the card that its shadows take, the same on opposite sides: the card's top
-    // edge lies shadowMargins().top() below the widget's.
+    // The room around the card that its shadows take: the same on the left and right, so a host
+    // that centres the widget centres the card, and none above, so the card's top edge is the
+    // widget's.
     static QMargins shadowMargins();
     QRect cardRect() const;
 
