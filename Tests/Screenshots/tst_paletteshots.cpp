@@ -63,16 +63,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("en-light") << "en" << false;
-        QTest::newRow("en-dark") << "en" << true;
-        QTest::newRow("ar-light") << "ar" << false;
-        QTest::newRow("ar-dark") << "ar" << true;
+        QTest::addColumn<bool>("typed"); // a query with results, or the list of an empty query
+        QTest::newRow("en-light") << "en" << false << true;
+        QTest::newRow("en-dark") << "en" << true << true;
+        QTest::newRow("ar-light") << "ar" << false << true;
+        QTest::newRow("ar-dark") << "ar" << true << true;
+        QTest::newRow("en-light-actions") << "en" << false << false;
+        QTest::newRow("ar-dark-actions") << "ar" << true << false;
     }
 
     void palette()
     {
         QFETCH(QString, locale);
         QFETCH(bool, dark);
+        QFETCH(bool, typed);
         const bool arabic = locale == u"ar";
         test::setArabic(arabic);
         Theme::shared()->setDark(dark);
@@ -101,7 +105,8 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
-        palette->setQuery(arabic ? QStringLiteral("خطة") : QStringLiteral("plan"));
+        if (typed)
+            palette->setQuery(arabic ? QStringLiteral("خطة") : QStringLiteral("plan"));
         clock->advance(140ms);
         const QByteArray answer = arabic ? QByteArray(R"({"results":[
             {"kind":"space","spaceId":"sp_launch","spaceTopic":"خطة الإطلاق الصيفي","snippet":"خطة الإطلاق الصيفي"},
@@ -116,7 +121,7 @@ private Q_SLOTS:
 
         const QList<PaletteEntry> shown = palette->list()->entries();
         QVERIFY(shown.size() >= 4);
-        QCOMPARE(shown.first().id.left(2), QStringLiteral("s."));
+        QCOMPARE(shown.first().id.left(2), typed ? QStringLiteral("s.") : QStringLiteral("a."));
 
         const QImage image = host.grab().toImage();
         QVERIFY(!image.isNull());

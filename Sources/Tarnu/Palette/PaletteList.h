@@ -37,7 +37,7 @@ public:
     // What to show besides the entries.
     struct State {
         bool loading = false;        // the search has not answered a query of 2 characters or more
-        QString emptyText;           // the filled "no results" text
+        QString emptyText;           // the "no results" text, with the query filled in
     };
 
     explicit PaletteList(QWidget *parent = nullptr);
@@ -52,7 +52,7 @@ public:
     QRectF rowRect(int index) const;
     // The entry under a point of this widget, if any.
     std::optional<int> rowAt(QPointF point) const;
-    // The y of the header above entry `index`, when it has one.
+    // Where the group header above entry `index` lies, when the entry opens a group.
     std::optional<QRectF> headerRect(int index) const;
 
     // Shown: the three skeleton rows, the empty text, the loading bar.
@@ -68,7 +68,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    // Whether a group's header shows in capitals (every language but Arabic).
+    // A group's header as shown: in capitals, except in Arabic, which has no case.
     static QString headerText(const QString &group, bool arabic);
     // The letter of a space's mark: its first character after trimming spaces, upper-cased;
     // "·" when there is none.
