@@ -210,6 +210,35 @@ private Q_SLOTS:
         QVERIFY(got.isNull());
     }
 
+    void aStalledTransferGivesUpAndKeepsTheInitials()
+    {
+        // A server that starts a picture and never finishes it.
+        OneShotServer server;
+        server.response = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n" + png(Qt::red).left(10);
+        QList<QTcpSocket *> held;
+        server.disconnect();
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                held << s;
+                connect(s, &QTcpSocket::readyRead, s, [&server, s] {
+                    s->readAll();
+                    s->write(server.response);
+                });
+            }
+        });
+        AvatarImages loader;
+        loader.transferTimeoutMs = 300;
+        bool answered = false;
+        QImage got;
+        QObject context;
+        loader.load(QUrl(server.url()), &context, [&](const QImage &img) {
+            answered = true;
+            got = img;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+        QVERIFY(got.isNull());
+    }
+
     void largePicturesAreDecodedSmall()
     {
         OneShotServer server;

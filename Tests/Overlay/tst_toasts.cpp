@@ -311,6 +311,31 @@ private Q_SLOTS:
         QVERIFY(action.right() < capsule.center().x());
         toasts->runAction();
     }
+
+    void aMessageLongerThanTheWindowKeepsItsActionInReach()
+    {
+        QWidget window;
+        window.resize(320, 200);
+        auto *overlay = new ToastOverlay(&window);
+        overlay->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int undone = 0;
+        toasts->show(QString("The idea and every comment, poll and checklist under it moved to the trash ").repeated(3),
+                     Toasts::Action{"Undo", [&] { ++undone; }});
+        Motion::shared()->advanceFrames(1.5);
+        const QRectF capsule = overlay->capsuleRect();
+        QCOMPARE(capsule.left(), double(ToastOverlay::kSideRoom));
+        QCOMPARE(capsule.right(), 320.0 - ToastOverlay::kSideRoom);
+        const QRectF action = overlay->actionRect();
+        QVERIFY(capsule.contains(action));
+        clickAt(&window, action.center().toPoint());
+        QCOMPARE(undone, 1);
+
+        // A short toast keeps its own width.
+        toasts->show("Saved");
+        QVERIFY(overlay->capsuleRect().width() < 120);
+    }
 };
 
 QTEST_MAIN(TestToasts)

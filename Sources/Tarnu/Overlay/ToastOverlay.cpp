@@ -164,9 +164,18 @@ double ToastOverlay::capsuleWidth(const Toasts::Item &item)
     return std::ceil(w);
 }
 
+double ToastOverlay::capsuleWidth(const Toasts::Item &item, double available) const
+{
+    double least = 2 * kInset;
+    if (item.actionLabel)
+        least += kGap + advance(actionFont(), *item.actionLabel);
+    const double room = std::floor(available - 2 * kSideRoom);
+    return std::max(std::ceil(least), std::min(capsuleWidth(item), room));
+}
+
 QRectF ToastOverlay::restingRect(const Toasts::Item &item) const
 {
-    const double w = capsuleWidth(item);
+    const double w = capsuleWidth(item, width());
     return QRectF((width() - w) / 2, height() - kBottomSpace - kHeight, w, kHeight);
 }
 
@@ -320,16 +329,20 @@ void ToastOverlay::paintEvent(QPaintEvent *)
         Paint::fillContinuous(p, r, kHeight / 2, c.block(&Palette::tooltip));
 
         const QFont message = messageFont();
-        const double messageW = advance(message, e->item.message);
+        const QFont action = actionFont();
+        const double actionW = e->item.actionLabel ? advance(action, *e->item.actionLabel) : 0;
+        // What the capsule leaves the message; a message too long for the window is cut short.
+        const double room = std::max(0.0, r.width() - 2 * kInset - (e->item.actionLabel ? kGap + actionW : 0));
+        const QString shown = QFontMetricsF(message).elidedText(e->item.message, Qt::ElideRight, room + 0.5);
+        const double messageW = std::min(room, advance(message, shown));
         p.setPen(c.block(&Palette::onTooltip));
         p.setFont(message);
         const int align = int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine;
         p.drawText(Paint::mirrored(QRectF(kInset, 0, messageW + 1, kHeight), r.width(), rtl).translated(r.topLeft()),
-                   align, e->item.message);
+                   align, shown);
         if (e->item.actionLabel) {
-            const QFont action = actionFont();
             p.setFont(action);
-            const QRectF ar(kInset + messageW + kGap, 0, advance(action, *e->item.actionLabel) + 1, kHeight);
+            const QRectF ar(r.width() - kInset - actionW - 1, 0, actionW + 1, kHeight);
             p.drawText(Paint::mirrored(ar, r.width(), rtl).translated(r.topLeft()), align, *e->item.actionLabel);
         }
     }

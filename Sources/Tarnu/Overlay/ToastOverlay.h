@@ -26,12 +26,15 @@ public:
     static constexpr double kGap = 14;         // between the message and the action
     static constexpr double kBottomSpace = 22;
     static constexpr double kTextSize = 15;    // fixed sizes, not passed through the type scale
+    static constexpr double kSideRoom = 16;    // least room beside a toast as wide as the window
 
     explicit ToastOverlay(QWidget *parent = nullptr, Toasts *toasts = Toasts::shared());
     ~ToastOverlay() override;
 
-    // The width of a toast's capsule.
+    // The width of a toast's capsule: its natural width, or, in an overlay too narrow for that,
+    // what the overlay leaves (the message is then cut short; the action always shows whole).
     static double capsuleWidth(const Toasts::Item &item);
+    double capsuleWidth(const Toasts::Item &item, double available) const;
     // Where the current toast's capsule rests, in this widget's coordinates; empty without one.
     QRectF capsuleRect() const;
     // Where the action's title lies inside the current capsule; empty without an action.

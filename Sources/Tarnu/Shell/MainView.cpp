@@ -16,12 +16,14 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Shell/SidebarSlot.h"
+#include "Tarnu/Shell/ToggleMotion.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -120,7 +122,7 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_toastOverlay = new ToastOverlay(this, m_toasts);
     m_toastOverlay->raise();
 
-    connect(m_router, &Router::selectionChanged, this, [this] { showDestination(m_animateNextDestination); });
+    connect(m_router, &Router::selectionChanged, this, [this] { showDestination(ToggleMotion::active()); });
     connect(m_router, &Router::sidebarVisibleChanged, this, &MainView::followSidebarVisibility);
     connect(m_prefs, &Prefs::localeChanged, this, [this] { layOutSidebar(); });
 
@@ -171,6 +173,9 @@ void MainView::layOutSidebar()
     const double progress = m_sidebarShown.value();
     m_sidebarColumn->place(m_sidebarWidth, progress);
     m_handle->setVisible(progress > 0.0);
+    // The content column follows in the same frame, not one event-loop turn later.
+    if (layout())
+        layout()->activate();
     // Hidden for good: the sidebar goes, and comes back built anew.
     if (!m_router->sidebarVisible() && !m_sidebarShown.running() && m_sidebarColumn->sidebar) {
         delete m_sidebarColumn->sidebar;
@@ -198,7 +203,7 @@ void MainView::showDestination(bool animated)
     if (m_content && wanted == m_shown)
         return;
     if (animated && m_content)
-        m_fade->start(m_column, Motion::reduceMotion() ? Tokens::Motion::fast : 0.26);
+        m_fade->start(m_column, ToggleMotion::fadeSeconds());
     m_shown = wanted;
     delete m_content;
     const bool page = isPage(m_shown);
@@ -267,9 +272,7 @@ void MainView::stepSidebar(int delta)
     const Destination target = MainKeys::stepTarget(sidebarOrder(*m_hub), m_router->selection(), delta);
     // Written directly, not through `go`: the window is not brought forward and the router does
     // not move the pane. The step moves with the toggle motion, so the content cross-fades.
-    m_animateNextDestination = true;
-    m_router->setSelection(target);
-    m_animateNextDestination = false;
+    ToggleMotion::animated([&] { m_router->setSelection(target); });
     m_router->setPane(Pane::sidebar);
 }
 

@@ -70,6 +70,9 @@ public:
     QWidget *content() const { return m_content; }
     const Destination &shownDestination() const { return m_shown; }
     TopBar *topBar() const { return m_topBar; }
+    // The cross-fade of the content column, running while a destination change made with the
+    // toggle motion settles.
+    CrossFade *contentFade() const { return m_fade; }
     ModalHost *modalHost() const { return m_modalHost; }
     ToastOverlay *toastOverlay() const { return m_toastOverlay; }
 
@@ -100,7 +103,6 @@ private:
     QPointer<QWidget> m_content;
     Destination m_shown;
     CrossFade *m_fade;
-    bool m_animateNextDestination = false;
 
     ModalHost *m_modalHost;
     ToastOverlay *m_toastOverlay;

@@ -19,9 +19,7 @@ QImage loadImage(bool dark)
     const QString file = Resources::path(Mark::imageName(dark) + QStringLiteral(".png"));
     if (file.isEmpty())
         return {};
-    QImageReader reader(file);
-    reader.setAllocationLimit(64); // megabytes: the mark is a small image
-    return reader.read();
+    return QImageReader(file).read();
 }
 
 } // namespace

@@ -187,7 +187,8 @@ void ModalHost::placeSheets()
 {
     if (!m_sheet || !m_shown)
         return;
-    QSize hint = m_sheet->sizeHint();
+    // The sheet's own width: a fixed width wins over what its content would like.
+    QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSize()).boundedTo(m_sheet->maximumSize());
     if (m_sheet->hasHeightForWidth())
         hint.setHeight(m_sheet->heightForWidth(hint.width()));
     m_sheet->setGeometry(sheetRect(rect(), hint, m_shown->kind()));

@@ -1,0 +1,306 @@
+// The main view: content by destination and its identity, the top bar on pages only, the stored
+// sidebar width, hiding and showing the sidebar, starting the hub, and its keys end to end.
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "Shell/ShellRig.h"
+#include "Tarnu/Chrome/SplitHandle.h"
+#include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shell/MainView.h"
+#include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/Shell/CrossFade.h"
+#include "Tarnu/Shell/ToggleMotion.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+
+
+namespace {
+
+// A shown main view on its own router and hub, with the session of a rig.
+struct View {
+    ShellRig rig;
+    Router router;
+    Hub hub;
+    std::unique_ptr<MainView> view;
+
+    explicit View(bool connected = true)
+    {
+        hub.setConnectedCheck([this] { return rig.session->connected(); });
+        if (connected)
+            rig.startReady();
+        view = std::make_unique<MainView>(nullptr, MainView::Objects{rig.session.get(), &router, Prefs::shared(), &hub,
+                                                                     Toasts::shared()});
+        view->resize(1180, 780);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void settle() { Motion::shared()->advance(2); }
+};
+
+} // namespace
+
+class MainViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        isolateSettings(m_settings);
+        Fonts::registerFonts();
+        Appearance::shared();
+        qRegisterMetaType<SpaceCommand>();
+    }
+
+    void init()
+    {
+        Motion::shared()->useSteppedClock(true);
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+        QSettings().remove(QLatin1String(MainView::kSidebarWidthKey));
+    }
+
+    void contentFollowsTheDestination()
+    {
+        View v;
+        // At launch: today, under the top bar with the search pill.
+        auto *today = qobject_cast<Placeholder *>(v.view->content());
+        QVERIFY(today);
+        QCOMPARE(today->titleKey(), QStringLiteral("t.shell.today"));
+        QVERIFY(v.view->topBar()->isVisible());
+        QVERIFY(qobject_cast<SearchPill *>(v.view->topBar()->trailing()));
+        QCOMPARE(v.view->content()->y(), TopBar::kHeight);
+
+        v.router.setSelection(Destination::inbox());
+        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.inbox"));
+
+        // A space fills the column from the top and draws its own bar.
+        v.router.setSelection(Destination::space("s1"));
+        QPointer<QWidget> s1 = v.view->content();
+        QVERIFY(!v.view->topBar()->isVisible());
+        QCOMPARE(s1->y(), 0);
+        QCOMPARE(s1->property("spaceId").toString(), QStringLiteral("s1"));
+
+        // The same space again keeps its screen; another id is another screen.
+        v.router.setSelection(Destination::space("s1"));
+        QCOMPARE(v.view->content(), s1.data());
+        v.router.setSelection(Destination::space("s2"));
+        QVERIFY(!s1);
+        QCOMPARE(v.view->content()->property("spaceId").toString(), QStringLiteral("s2"));
+
+        // A page shown again starts afresh; a nil selection shows today.
+        v.router.setSelection(Destination::actions());
+        QPointer<QWidget> actions = v.view->content();
+        v.router.setSelection(Destination::search());
+        v.router.setSelection(Destination::actions());
+        QVERIFY(!actions);
+        v.router.setSelection(std::nullopt);
+        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.today"));
+        QVERIFY(v.view->topBar()->isVisible());
+    }
+
+    void storedSidebarWidthIsReadInsideItsRange_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("width");
+        QTest::newRow("missing") << QVariant() << 236.0;
+        QTest::newRow("in range") << QVariant(250.5) << 250.5;
+        QTest::newRow("too wide") << QVariant(5000.0) << 320.0;
+        QTest::newRow("too narrow") << QVariant(12.0) << 200.0;
+        QTest::newRow("negative") << QVariant(-40) << 200.0;
+        QTest::newRow("text") << QVariant(QStringLiteral("wide")) << 236.0;
+        QTest::newRow("not a number") << QVariant(std::nan("")) << 236.0;
+        QTest::newRow("infinite") << QVariant(HUGE_VAL) << 236.0;
+    }
+    void storedSidebarWidthIsReadInsideItsRange()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(double, width);
+        if (stored.isValid())
+            QSettings().setValue(QLatin1String(MainView::kSidebarWidthKey), stored);
+        QCOMPARE(MainView::storedSidebarWidth(), width);
+    }
+
+    void sidebarColumnTakesTheStoredWidthAndDraggingStoresIt()
+    {
+        QSettings().setValue(QLatin1String(MainView::kSidebarWidthKey), 260.0);
+        View v;
+        QCOMPARE(v.view->sidebarColumn()->width(), 260);
+        QCOMPARE(v.view->sidebar()->width(), 260);
+        QCOMPARE(v.view->splitHandle()->range().lower, 200.0);
+        QCOMPARE(v.view->splitHandle()->range().upper, 320.0);
+        // A drag from 260 by +100 points stops at 320, and that is what is stored.
+        const double dragged = SplitHandle::widthFor({0, 260}, 100, false, v.view->splitHandle()->range());
+        QCOMPARE(dragged, 320.0);
+    }
+
+    void hidingTheSidebarRemovesItAndShowingBuildsItAnew()
+    {
+        View v;
+        QPointer<QWidget> first = v.view->sidebar();
+        QVERIFY(first);
+        QCOMPARE(v.view->sidebarColumn()->width(), 236);
+        const int contentWidth = v.view->content()->width();
+
+        v.router.setSidebarVisible(false);
+        Motion::shared()->advance(0.1);
+        // Mid-way the column is narrower and the sidebar slides out of its leading edge.
+        QVERIFY(v.view->sidebarColumn()->width() > 0 && v.view->sidebarColumn()->width() < 236);
+        QVERIFY(v.view->sidebar()->x() < 0);
+        v.settle();
+        QVERIFY(!first);
+        QVERIFY(!v.view->sidebar());
+        QCOMPARE(v.view->sidebarColumn()->width(), 0);
+        QVERIFY(!v.view->splitHandle()->isVisible());
+        QCOMPARE(v.view->content()->width(), 1180);
+
+        v.router.setSidebarVisible(true);
+        v.settle();
+        QVERIFY(v.view->sidebar());
+        QCOMPARE(v.view->sidebarColumn()->width(), 236);
+        QVERIFY(v.view->splitHandle()->isVisible());
+        QCOMPARE(v.view->content()->width(), contentWidth);
+    }
+
+    void sidebarStandsOnTheRightInArabic()
+    {
+        Prefs::shared()->setLocale(QStringLiteral("ar"));
+        View v;
+        tarnuAppearance(v.view.get());
+        QApplication::processEvents();
+        QVERIFY(v.view->isRightToLeft());
+        QCOMPARE(v.view->sidebarColumn()->geometry().right(), 1179);
+        v.router.setSidebarVisible(false);
+        Motion::shared()->advance(0.1);
+        // Sliding out towards the right edge: the sidebar keeps its full width inside the column.
+        QCOMPARE(v.view->sidebar()->x(), 0);
+        QVERIFY(v.view->sidebarColumn()->x() > 1180 - 236);
+        v.settle();
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+    }
+
+    void hubStartsWhenConnected()
+    {
+        // Connected before the view shows: it starts the hub at once.
+        {
+            View v;
+            QVERIFY(v.rig.session->connected());
+            QVERIFY(v.hub.started());
+        }
+        // Connected later: it starts the hub on the change.
+        View v(false);
+        QVERIFY(!v.hub.started());
+        v.rig.startReady();
+        QVERIFY(v.rig.session->connected());
+        QVERIFY(v.hub.started());
+    }
+
+    void arrowsStepThroughTheSidebarAndIntoTheIdeas()
+    {
+        View v;
+        QSignalSpy commands(&v.router, &Router::commands);
+        QCOMPARE(v.router.pane(), Pane::sidebar);
+
+        // Keys reach the view through the window's key handling.
+        QTest::keyClick(v.view.get(), Qt::Key_Up);
+        QCOMPARE(v.router.selection(), Destination::today());
+        QTest::keyClick(v.view.get(), Qt::Key_Down);
+        QCOMPARE(v.router.selection(), Destination::inbox());
+        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.inbox"));
+
+        // The right arrow does nothing on a page; on a space it moves into the ideas.
+        QTest::keyClick(v.view.get(), Qt::Key_Right);
+        QCOMPARE(v.router.pane(), Pane::sidebar);
+        v.router.setSelection(Destination::space("s1"));
+        QTest::keyClick(v.view.get(), Qt::Key_Right);
+        QCOMPARE(v.router.pane(), Pane::ideas);
+        QTest::keyClick(v.view.get(), Qt::Key_Down);
+        QTest::keyClick(v.view.get(), Qt::Key_Up);
+        QTest::keyClick(v.view.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(commands.count(), 3);
+        QCOMPARE(commands.at(0).at(0).value<SpaceCommand>(), SpaceCommand::nextIdea);
+        QCOMPARE(commands.at(1).at(0).value<SpaceCommand>(), SpaceCommand::previousIdea);
+        QCOMPARE(commands.at(2).at(0).value<SpaceCommand>(), SpaceCommand::deleteIdea);
+        QTest::keyClick(v.view.get(), Qt::Key_Left);
+        QCOMPARE(v.router.pane(), Pane::sidebar);
+
+        // A space outside the order counts as position 0: down selects the inbox.
+        v.router.setSelection(Destination::space("not-in-the-sidebar"));
+        v.view->stepSidebar(1);
+        QCOMPARE(v.router.selection(), Destination::inbox());
+    }
+
+    void onlyChangesMadeWithTheToggleMotionCrossFade()
+    {
+        View v;
+        v.router.setSelection(Destination::inbox());
+        QVERIFY(!v.view->contentFade()->running());
+
+        v.view->stepSidebar(1);
+        QCOMPARE(v.router.selection(), Destination::actions());
+        QVERIFY(v.view->contentFade()->running());
+        v.settle();
+        QVERIFY(!v.view->contentFade()->running());
+
+        // A sidebar row's click runs inside the same scope.
+        ToggleMotion::animated([&] { v.router.setSelection(Destination::today()); });
+        QVERIFY(v.view->contentFade()->running());
+        QVERIFY(!ToggleMotion::active());
+        v.settle();
+    }
+
+    void keysStandAsideWhileTypingOrWithAModal()
+    {
+        View v;
+        auto *field = new QLineEdit(v.view->content());
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(v.router.selection(), Destination::today());
+        field->clearFocus();
+        delete field;
+
+        v.router.setModal(Modal::newSpace());
+        QVERIFY(!v.view->handle(new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier)));
+        QCOMPARE(v.router.selection(), Destination::today());
+        v.router.setModal(std::nullopt);
+        v.settle();
+    }
+
+    void ctrlZTakesTheToastsActionOnlyWhenItHasOne()
+    {
+        View v;
+        int undone = 0;
+        Toasts::shared()->show(QStringLiteral("Moved to trash"),
+                               Toasts::Action{QStringLiteral("Undo"), [&undone] { ++undone; }});
+        QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+        QVERIFY(v.view->handle(&ctrlZ));
+        QCOMPARE(undone, 1);
+        QVERIFY(!Toasts::shared()->current());
+        Toasts::shared()->show(QStringLiteral("Saved"));
+        QVERIFY(!v.view->handle(&ctrlZ)); // goes on to the menus
+        Toasts::shared()->runAction();
+    }
+
+    void overlaysCoverTheWholeView()
+    {
+        View v;
+        QCOMPARE(v.view->modalHost()->geometry(), v.view->rect());
+        QCOMPARE(v.view->toastOverlay()->geometry(), v.view->rect());
+        v.view->resize(1000, 700);
+        QCOMPARE(v.view->modalHost()->geometry(), QRect(0, 0, 1000, 700));
+        QCOMPARE(v.view->toastOverlay()->geometry(), QRect(0, 0, 1000, 700));
+    }
+};
+
+QTEST_MAIN(MainViewTest)
+#include "tst_mainview.moc"

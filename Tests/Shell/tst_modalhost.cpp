@@ -1,0 +1,268 @@
+// The modal host (closed and click-through, a fresh sheet per opening, Escape and the scrim,
+// placement, the scrim by theme) and the search pill.
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/Theme.h"
+
+#include <QTemporaryDir>
+
+using namespace tarnu;
+
+Q_DECLARE_METATYPE(tarnu::Modal::Kind)
+
+namespace {
+
+// A window with a button under the host, as the main view's content lies under it.
+struct Window {
+    Router router;
+    QWidget window;
+    QPushButton *below;
+    ModalHost *host;
+    int belowClicks = 0;
+
+    Window()
+    {
+        window.resize(1000, 700);
+        below = new QPushButton(QStringLiteral("below"), &window);
+        below->setGeometry(0, 0, 1000, 700);
+        QObject::connect(below, &QPushButton::clicked, [this] { ++belowClicks; });
+        host = new ModalHost(&window, &router);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    void settle() { Motion::shared()->advance(1); }
+};
+
+} // namespace
+
+class ModalHostTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        Fonts::registerFonts();
+        Appearance::shared();
+    }
+
+    void init()
+    {
+        Motion::shared()->useSteppedClock(true);
+        Prefs::shared()->setTheme(QStringLiteral("light"));
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+    }
+
+    void closedHostDrawsNothingAndLetsClicksThrough()
+    {
+        Window w;
+        QVERIFY(!w.host->isVisible());
+        QVERIFY(!w.host->sheet());
+        QTest::mouseClick(&w.window, Qt::LeftButton, {}, QPoint(500, 350));
+        // Clicks land on what lies below.
+        QTest::mouseClick(w.below, Qt::LeftButton, {}, QPoint(500, 350));
+        QCOMPARE(w.belowClicks, 1);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!w.host->handleKey(&escape));
+
+        // After a modal has come and gone, the same holds.
+        w.router.setModal(Modal::newSpace());
+        w.settle();
+        w.router.setModal(std::nullopt);
+        QVERIFY(w.host->testAttribute(Qt::WA_TransparentForMouseEvents));
+        w.settle();
+        QVERIFY(!w.host->isVisible());
+        QCOMPARE(w.host->leavingCount(), 0);
+        QTest::mouseClick(w.below, Qt::LeftButton, {}, QPoint(500, 350));
+        QCOMPARE(w.belowClicks, 2);
+    }
+
+    void escapeClosesOnlyAnOpenModal()
+    {
+        Window w;
+        w.router.setModal(Modal::palette());
+        w.settle();
+        QVERIFY(w.host->isVisible());
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QVERIFY(!w.host->handleKey(&other));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(w.host->handleKey(&escape));
+        QCOMPARE(w.router.modal(), std::nullopt);
+        QVERIFY(!w.host->handleKey(&escape));
+
+        // Through the window's key handling as well.
+        w.router.setModal(Modal::newSpace());
+        w.settle();
+        QTest::keyClick(&w.window, Qt::Key_Escape);
+        QCOMPARE(w.router.modal(), std::nullopt);
+    }
+
+    void eachOpeningBuildsAFreshSheet()
+    {
+        Window w;
+        w.router.setModal(Modal::newSpace());
+        QPointer<QWidget> first = w.host->sheet();
+        QVERIFY(first);
+        // Setting the open modal again keeps the sheet and what was typed into it.
+        w.router.setModal(Modal::newSpace());
+        QCOMPARE(w.host->sheet(), first.data());
+        w.settle();
+
+        w.router.setModal(std::nullopt);
+        w.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        w.router.setModal(Modal::newSpace());
+        QVERIFY(w.host->sheet());
+        QPointer<QWidget> second = w.host->sheet();
+
+        // Switching case replaces the sheet; the old one leaves and is gone once it has faded.
+        w.router.setModal(Modal::palette());
+        QVERIFY(w.host->sheet() != second.data());
+        QCOMPARE(w.host->leavingCount(), 1);
+        QVERIFY(second && second->testAttribute(Qt::WA_TransparentForMouseEvents));
+        w.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
+        QCOMPARE(w.host->leavingCount(), 0);
+
+        // The add-block sheet carries its kind and idea unread.
+        w.router.setModal(Modal::addBlock(NewBlockKind::checklist, QStringLiteral("idea-7")));
+        QCOMPARE(w.host->sheet()->property("ideaId").toString(), QStringLiteral("idea-7"));
+        QCOMPARE(w.host->sheet()->property("blockKind").toString(), QStringLiteral("checklist"));
+        w.settle();
+    }
+
+    void aClickOnTheScrimClosesAndOneInsideTheSheetDoesNot()
+    {
+        Window w;
+        w.router.setModal(Modal::palette());
+        w.settle();
+        QWidget *sheet = w.host->sheet();
+        auto *dialog = qobject_cast<Dialog *>(sheet);
+        QVERIFY(dialog);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, dialog->cardRect().center());
+        QVERIFY(w.router.modal().has_value());
+        QCOMPARE(w.belowClicks, 0);
+
+        QTest::mouseClick(w.host, Qt::LeftButton, {}, QPoint(20, 650));
+        QCOMPARE(w.router.modal(), std::nullopt);
+        QCOMPARE(w.belowClicks, 0);
+    }
+
+    void sheetPlacement_data()
+    {
+        QTest::addColumn<Modal::Kind>("kind");
+        QTest::addColumn<QSize>("hint");
+        QTest::addColumn<QRect>("expected");
+        const QRect area(0, 0, 1000, 700);
+        QTest::newRow("palette 78 below the top") << Modal::Kind::palette << QSize(600, 400) << QRect(200, 78, 600, 400);
+        QTest::newRow("palette taller than the room") << Modal::Kind::palette << QSize(600, 900) << QRect(200, 78, 600, 622);
+        QTest::newRow("new space centred") << Modal::Kind::newSpace << QSize(500, 300) << QRect(250, 200, 500, 300);
+        QTest::newRow("add block centred") << Modal::Kind::addBlock << QSize(460, 420) << QRect(270, 140, 460, 420);
+        QTest::newRow("too tall sheet fits") << Modal::Kind::newSpace << QSize(500, 900) << QRect(250, 0, 500, 700);
+    }
+    void sheetPlacement()
+    {
+        QFETCH(Modal::Kind, kind);
+        QFETCH(QSize, hint);
+        QFETCH(QRect, expected);
+        QCOMPARE(ModalHost::sheetRect(QRect(0, 0, 1000, 700), hint, kind), expected);
+    }
+
+    void sheetsComeAtTheirWidthsAndPlaces()
+    {
+        Window w;
+        w.router.setModal(Modal::palette());
+        QCOMPARE(w.host->sheet()->y(), ModalHost::kPaletteTop);
+        w.router.setModal(Modal::newSpace());
+        auto *dialog = qobject_cast<Dialog *>(w.host->sheet());
+        QCOMPARE(dialog->cardRect().width(), 500);
+        QCOMPARE(w.host->sheet()->geometry().center(), QRect(0, 0, 1000, 700).center());
+        w.router.setModal(Modal::addBlock(NewBlockKind::poll, QStringLiteral("i")));
+        QCOMPARE(qobject_cast<Dialog *>(w.host->sheet())->cardRect().width(), 460);
+        w.settle();
+    }
+
+    void scrimDimsByTheme()
+    {
+        QCOMPARE(ModalHost::scrimOpacity(Colors{Tokens::light}), 0.16);
+        QCOMPARE(ModalHost::scrimOpacity(Colors{Tokens::dark}), 0.45);
+
+        Window w;
+        w.router.setModal(Modal::newSpace());
+        w.settle();
+        auto probe = [&] {
+            QImage image(w.host->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            w.host->render(&image, QPoint(), QRegion(QRect(0, 0, 10, 10)), QWidget::DrawChildren);
+            return qAlpha(image.pixel(2, 2)) / 255.0;
+        };
+        QVERIFY(qAbs(probe() - 0.16) < 0.01);
+        // Switching the theme while open changes the scrim at once.
+        Prefs::shared()->setTheme(QStringLiteral("dark"));
+        QVERIFY(qAbs(probe() - 0.45) < 0.01);
+        w.router.setModal(std::nullopt);
+        w.settle();
+    }
+
+    // ---- search pill ----------------------------------------------------------------------------
+
+    void searchPillIsFixedInSizeAndOpensThePalette_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void searchPillIsFixedInSizeAndOpensThePalette()
+    {
+        QFETCH(QString, locale);
+        Prefs::shared()->setLocale(locale);
+        Router router;
+        QWidget window;
+        tarnuAppearance(&window);
+        auto *pill = new SearchPill(&window, &router);
+        window.resize(400, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(pill->size(), QSize(210, 28));
+        QCOMPARE(pill->keyHint()->keys(), QStringLiteral("⌘K"));
+        // The hint sits at the trailing end: right in English, left in Arabic.
+        if (locale == u"ar")
+            QVERIFY(pill->keyHint()->geometry().left() == 10);
+        else
+            QCOMPARE(pill->keyHint()->geometry().right(), 210 - 10 - 1);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QCOMPARE(router.modal(), Modal::palette());
+    }
+
+    void searchPillHoverFadesItsColours()
+    {
+        Router router;
+        SearchPill pill(nullptr, &router);
+        const Colors &colors = Theme::shared()->colors();
+        QCOMPARE(pill.backgroundColor(), colors.block(&Palette::fill));
+        QCOMPARE(pill.foregroundColor(), colors.block(&Palette::inkMuted));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&pill, &enter);
+        Motion::shared()->advance(0.045);
+        QVERIFY(pill.hoverAmount() > 0 && pill.hoverAmount() < 1);
+        Motion::shared()->advance(0.05);
+        QCOMPARE(pill.backgroundColor(), colors.block(&Palette::fillStrong));
+        QCOMPARE(pill.foregroundColor(), colors.block(&Palette::ink2));
+    }
+};
+
+QTEST_MAIN(ModalHostTest)
+#include "tst_modalhost.moc"
