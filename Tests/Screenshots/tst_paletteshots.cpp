@@ -1,6 +1,6 @@
 // Pictures of the command palette with a query, its spaces, search results and actions, in
 // English and Arabic, light and dark, over the window's canvas. Written to
-// <build>/screenshots/palette-<language>-<theme>.png for review.
+// <build>/screenshots/commandpalette-<language>-<theme>.png for review.
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
         const QImage image = host.grab().toImage();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral(TARNU_BINARY_DIR "/screenshots/palette-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        QVERIFY(image.save(QStringLiteral(TARNU_BINARY_DIR "/screenshots/commandpalette-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
 
         // The card is the raised colour, and the magnifying glass sits on the reading side.
         const QRect card = palette->cardRect().translated(palette->pos());
