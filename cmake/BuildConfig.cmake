@@ -5,7 +5,7 @@ set(TARNU_HTTP_ACTIONS_URL "http://127.0.0.1:8187" CACHE STRING "Backend HTTP ac
 set(TARNU_AUTH_PUBLISHABLE_KEY "pk_test_MTI3LjAuMC4xOjgxODck" CACHE STRING "Auth service publishable key")
 set(TARNU_AUTH_BASE_URL "http://127.0.0.1:8187" CACHE STRING "Override of the auth service host the key names (empty: from the key)")
 set(TARNU_SITE_URL "http://127.0.0.1:8187" CACHE STRING "Product web site")
-set(TARNU_UPDATE_FEED_URL "" CACHE STRING "Appcast update feed (https; empty: updates off)")
+set(TARNU_UPDATE_FEED_URL "http://127.0.0.1:8187/appcast.xml" CACHE STRING "Appcast update feed (https, or http on loopback; empty: updates off)")
 set(TARNU_VERSION "${PROJECT_VERSION}" CACHE STRING "Short version shown to users")
 set(TARNU_BUILD "1" CACHE STRING "Build number")
 set(TARNU_BUNDLE_ID "app.tarnu.desktop" CACHE STRING "Bundle identifier (keyring service, URL scheme owner)")

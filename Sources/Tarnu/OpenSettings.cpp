@@ -4,24 +4,23 @@ namespace tarnu {
 
 namespace {
 
-std::function<void()> &action()
+std::function<void()> &handler()
 {
-    static std::function<void()> stored;
-    return stored;
+    static std::function<void()> h;
+    return h;
 }
 
 } // namespace
 
 void openSettings()
 {
-    // A copy: the action may replace itself while it runs.
-    if (const std::function<void()> run = action())
-        run();
+    if (handler())
+        handler()();
 }
 
-void setOpenSettingsAction(std::function<void()> run)
+void setOpenSettingsHandler(std::function<void()> h)
 {
-    action() = std::move(run);
+    handler() = std::move(h);
 }
 
 } // namespace tarnu

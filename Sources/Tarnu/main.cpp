@@ -1,17 +1,11 @@
 // Process entry: one client per user. A launch while the client runs hands its tarnu:// URLs to it
 // and exits; the running client opens them through the router on the main thread.
 #include "Platform/Desktop/SingleInstance.h"
-#include "Tarnu/Async.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/Shell/MainWindow.h"
-#include "Tarnu/Theme.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
-
-#include <memory>
 
 using namespace tarnu;
 
@@ -30,23 +24,17 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tarnu"));
     QApplication::setApplicationName(QStringLiteral("Tarnu"));
 
-    // The session takes the router's sign-in callbacks from its creation on.
-    Session *session = Session::shared();
-    Router *router = Router::shared();
+    TarnuApp::Options options;
+    options.makeMainWindow = &makeMainWindow;
+    TarnuApp tarnu(options);
+
     instance.listen();
-    QObject::connect(&instance, &SingleInstance::urlReceived, router, &Router::open);
-    QObject::connect(&instance, &SingleInstance::activationRequested, router, &Router::bringForward);
+    QObject::connect(&instance, &SingleInstance::urlReceived, &tarnu, &TarnuApp::openUrl);
+    // A second launch without a URL asks for the window: open it again if it was closed.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &tarnu, [&tarnu] { tarnu.showMainWindow(); });
 
-    // The faces are in place before any window exists.
-    Fonts::registerFonts();
-    const std::unique_ptr<QWidget> window(makeMainWindow());
-    window->show();
-
-    fireAndForget(session->start());
-    // The URLs this launch was opened with, once the application runs.
-    QTimer::singleShot(0, router, [router, launchUrls] {
-        for (const QUrl &url : launchUrls)
-            router->open(url);
-    });
+    // Registers the faces before the main window is built, shows it and the tray icon, starts
+    // the session and opens the launch's URLs once the event loop runs.
+    tarnu.launch(launchUrls);
     return app.exec();
 }

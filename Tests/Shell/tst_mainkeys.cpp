@@ -51,6 +51,9 @@ class MainKeysTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The store the application opens: the sidebar reads its sections from it by these names.
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnu"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tarnu"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
     }

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 #include "ControlsPage.h"
 #include "OverlayPage.h"
+#include "SidebarPage.h"
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
@@ -398,6 +399,7 @@ QWidget *Gallery::buildPage()
     }
 
     sections->addWidget(overlaySection());
+    sections->addWidget(sidebarSection());
     addControlsSections(sections);
     sections->addWidget(new PageSection(t("Symbols", u"الرموز"), nullptr, new SymbolGrid));
 

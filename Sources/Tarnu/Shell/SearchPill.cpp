@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -126,7 +127,7 @@ void SearchPill::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(ink);
     const QRectF box = rtl ? QRectF(width() - textStart - room, 0, room, height()) : QRectF(textStart, 0, room, height());
-    p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+    p.drawText(box, int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl), text);
 }
 
 } // namespace tarnu

@@ -1,0 +1,96 @@
+#include "Tarnu/App/MenuModel.h"
+
+namespace tarnu {
+
+namespace {
+
+// The desktop's own menus have no copy texts of their own: their titles are the platform's,
+// named in each language the client speaks.
+QString platformTitle(const Copy &copy, const char16_t *english, const char16_t *arabic)
+{
+    return QString::fromUtf16(copy.isArabic() ? arabic : english);
+}
+
+MenuEntry divider()
+{
+    return MenuEntry{std::nullopt, QString(), QString(), false};
+}
+
+} // namespace
+
+const QList<MenuCommand> &allMenuCommands()
+{
+    static const QList<MenuCommand> all = {
+        MenuCommand::checkForUpdates, MenuCommand::settings,     MenuCommand::quit,
+        MenuCommand::newSpace,        MenuCommand::newIdea,      MenuCommand::toggleSidebar,
+        MenuCommand::commandPalette,  MenuCommand::today,        MenuCommand::inbox,
+        MenuCommand::myActions,       MenuCommand::search,       MenuCommand::previousIdea,
+        MenuCommand::nextIdea,        MenuCommand::moveUp,       MenuCommand::moveDown,
+    };
+    return all;
+}
+
+MenuEntry menuEntry(MenuCommand command, const MenuInputs &in, const Copy &copy)
+{
+    const auto entry = [&](const char16_t *key, const char16_t *keys, bool enabled) {
+        return MenuEntry{command, copy[QStringView(key)], QString::fromUtf16(keys), enabled};
+    };
+    switch (command) {
+    case MenuCommand::checkForUpdates:
+        return entry(u"mac.checkForUpdates", u"", in.canCheck);
+    case MenuCommand::settings:
+        return entry(u"t.shell.settings", u"⌘,", true);
+    case MenuCommand::quit:
+        return entry(u"mac.quit", u"⌘Q", true);
+    case MenuCommand::newSpace:
+        return entry(u"t.shell.newSpace", u"⌘N", in.ready);
+    case MenuCommand::newIdea:
+        return entry(u"t.space.newIdea", u"⇧⌘N", in.canEdit());
+    case MenuCommand::toggleSidebar:
+        return entry(in.sidebarVisible ? u"t.shell.collapseSidebar" : u"t.shell.expandSidebar", u"⌃⌘S", in.ready);
+    case MenuCommand::commandPalette:
+        return entry(u"t.commandPalette.title", u"⌘K", in.ready);
+    // The page commands have no rule: they work in every phase, before sign-in too.
+    case MenuCommand::today:
+        return entry(u"t.shell.today", u"⌘1", true);
+    case MenuCommand::inbox:
+        return entry(u"t.shell.inbox", u"⌘2", true);
+    case MenuCommand::myActions:
+        return entry(u"t.shell.myActions", u"⌘3", true);
+    case MenuCommand::search:
+        return entry(u"t.shell.search", u"⇧⌘F", true);
+    case MenuCommand::previousIdea:
+        return entry(u"t.shortcutHelp.previousSlide", u"⌘↑", in.spaceSelected);
+    case MenuCommand::nextIdea:
+        return entry(u"t.shortcutHelp.nextSlide", u"⌘↓", in.spaceSelected);
+    case MenuCommand::moveUp:
+        return entry(u"mac.moveUp", u"⌥⌘↑", in.canEdit());
+    case MenuCommand::moveDown:
+        return entry(u"mac.moveDown", u"⌥⌘↓", in.canEdit());
+    }
+    return divider();
+}
+
+QList<MenuSection> buildMenus(const MenuInputs &in, const Copy &copy)
+{
+    const auto e = [&](MenuCommand c) { return menuEntry(c, in, copy); };
+    return {
+        {QStringLiteral("Tarnu"),
+         {e(MenuCommand::checkForUpdates), divider(), e(MenuCommand::settings), divider(), e(MenuCommand::quit)}},
+        {platformTitle(copy, u"File", u"ملف"), {e(MenuCommand::newSpace), e(MenuCommand::newIdea)}},
+        {platformTitle(copy, u"View", u"عرض"),
+         {e(MenuCommand::toggleSidebar), e(MenuCommand::commandPalette), divider()}},
+        {copy[u"mac.menuGo"],
+         {e(MenuCommand::today), e(MenuCommand::inbox), e(MenuCommand::myActions), e(MenuCommand::search), divider(),
+          e(MenuCommand::previousIdea), e(MenuCommand::nextIdea), e(MenuCommand::moveUp), e(MenuCommand::moveDown)}},
+    };
+}
+
+std::optional<Modal> paletteToggled(const std::optional<Modal> &open)
+{
+    if (open && open->kind() == Modal::Kind::palette)
+        return std::nullopt;
+    return Modal::palette();
+}
+
+} // namespace tarnu

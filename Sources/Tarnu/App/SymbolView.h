@@ -1,0 +1,39 @@
+// One named symbol as a small fixed-size view, tinted from the palette and mirrored with the
+// layout where the symbol points along the reading direction.
+#pragma once
+
+#include <QWidget>
+
+#include "Tarnu/Symbols.h"
+#include "TarnuCore/Tokens.generated.h"
+
+namespace tarnu {
+
+class SymbolView final : public QWidget {
+    Q_OBJECT
+public:
+    using PaletteColor = quint32 Palette::*;
+
+    // `pointSize` as "the system font at that size"; `frameWidth` widens the box (0: the symbol's own).
+    SymbolView(const QString &name, qreal pointSize, PaletteColor color,
+               Symbols::Weight weight = Symbols::Weight::Regular, qreal frameWidth = 0, QWidget *parent = nullptr);
+
+    const QString &name() const { return m_name; }
+    void setName(const QString &name);
+    void setColor(PaletteColor color);
+    PaletteColor color() const { return m_color; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_name;
+    qreal m_pointSize;
+    PaletteColor m_color;
+    Symbols::Weight m_weight;
+    qreal m_frameWidth;
+};
+
+} // namespace tarnu

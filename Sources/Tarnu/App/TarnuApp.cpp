@@ -1,0 +1,158 @@
+#include "Tarnu/App/TarnuApp.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Tarnu/App/MenuCommands.h"
+#include "Tarnu/App/OpenSettings.h"
+#include "Tarnu/Async.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/MenuBar/MenuBarExtra.h"
+#include "Tarnu/MenuBar/MenuBarLabel.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Updates.h"
+
+namespace tarnu {
+
+namespace {
+QPointer<TarnuApp> g_instance;
+
+// Shows a top-level window and brings it in front of the others.
+void front(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+TarnuApp::TarnuApp(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)),
+      // The session first: it takes the router's sign-in callbacks from its creation on.
+      m_session(m_options.session ? m_options.session : Session::shared()),
+      m_prefs(m_options.prefs ? m_options.prefs : Prefs::shared()),
+      m_router(m_options.router ? m_options.router : Router::shared()),
+      m_updates(m_options.updates ? m_options.updates : Updates::shared())
+{
+    g_instance = this;
+    Hub::shared();
+    setOpenSettingsHandler([] {
+        if (g_instance)
+            g_instance->showSettings();
+    });
+
+    MenuCommands::Hooks hooks;
+    hooks.openSettings = [this] { showSettings(); };
+    hooks.quit = [this] { quit(); };
+    m_commands = new MenuCommands({m_session, m_prefs, m_router, m_updates}, hooks, this);
+
+    const bool tray = m_options.tray.value_or(MenuBarExtra::available());
+    if (tray) {
+        m_label = new MenuBarLabel({m_session, Hub::shared(), m_prefs, {}}, this);
+        MenuBarView::Hooks panelHooks;
+        panelHooks.openMain = [this] { showMainWindow(); };
+        panelHooks.quit = [this] { quit(); };
+        m_extra = new MenuBarExtra(m_label, {m_session, m_prefs, m_router, Hub::shared()}, panelHooks, this);
+    }
+    // With a tray the client lives on in it after its last window closes; without one it ends
+    // like any other application.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(!tray);
+}
+
+TarnuApp::~TarnuApp()
+{
+    setOpenSettingsHandler({});
+    delete m_main;
+    delete m_settings;
+}
+
+TarnuApp *TarnuApp::instance()
+{
+    return g_instance;
+}
+
+void TarnuApp::launch(const QList<QUrl> &launchUrls)
+{
+    Fonts::registerFonts();
+    Appearance::shared()->apply();
+    if (m_extra)
+        m_extra->show();
+    showMainWindow();
+    // The URLs this launch was opened with, once the event loop runs.
+    QTimer::singleShot(0, this, [this, launchUrls] {
+        for (const QUrl &url : launchUrls)
+            openUrl(url);
+    });
+}
+
+void TarnuApp::createMainWindow()
+{
+    QWidget *window = m_options.makeMainWindow ? m_options.makeMainWindow() : new QWidget;
+    window->setObjectName(QStringLiteral("main"));
+    window->setWindowTitle(QStringLiteral("Tarnu"));
+    window->resize(kMainWidth, kMainHeight);
+    m_commands->attach(window);
+    // The menus go into the desktop's global menu where there is one; the window itself has no
+    // room for a menu bar, and every command has its key.
+    auto *bar = new QMenuBar(window);
+    m_commands->populate(bar);
+    if (!bar->isNativeMenuBar())
+        bar->hide();
+    m_menuBar = bar;
+    tarnuAppearance(window);
+    m_main = window;
+}
+
+void TarnuApp::showMainWindow()
+{
+    if (!m_main)
+        createMainWindow();
+    front(m_main);
+    fireAndForget(m_session->start());
+}
+
+void TarnuApp::openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (!m_main || !m_main->isVisible())
+        showMainWindow();
+    m_router->open(url);
+}
+
+void TarnuApp::showSettings()
+{
+    if (!m_settings) {
+        auto *window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("settingsWindow"));
+        auto *column = new QVBoxLayout(window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        column->addWidget(new SettingsView(SettingsView::Sources{m_prefs, m_session, m_updates, QUrl(), UrlOpener()}));
+        window->setWindowTitle(m_prefs->copy()[u"t.settingsPage.title"]);
+        connect(m_prefs, &Prefs::copyChanged, window,
+                [window, prefs = m_prefs] { window->setWindowTitle(prefs->copy()[u"t.settingsPage.title"]); });
+        m_commands->attach(window);
+        tarnuAppearance(window);
+        m_settings = window;
+    }
+    front(m_settings);
+}
+
+void TarnuApp::quit()
+{
+    if (m_extra)
+        m_extra->hidePanel();
+    QCoreApplication::quit();
+}
+
+} // namespace tarnu

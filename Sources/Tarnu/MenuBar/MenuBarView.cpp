@@ -1,0 +1,370 @@
+#include "Tarnu/MenuBar/MenuBarView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "Tarnu/App/SymbolView.h"
+#include "Tarnu/Async.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Theme.h"
+
+namespace tarnu {
+
+namespace {
+
+// A 1-point rule in `line` across the panel.
+class Rule final : public QWidget {
+public:
+    Rule()
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Kit::follow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Kit::color(&Palette::line)); }
+};
+
+// A space's letter mark: the first letter of its name on a soft rounded square.
+class LetterGlyph final : public QWidget {
+public:
+    LetterGlyph(const QString &name, int size) : m_letter(name.trimmed().left(1).toUpper())
+    {
+        setFixedSize(size, size);
+        Kit::follow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&Palette::accentSoft));
+        p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
+        p.setPen(Kit::color(&Palette::accentSoftInk));
+        p.drawText(r, Qt::AlignCenter, m_letter);
+    }
+
+private:
+    QString m_letter;
+};
+
+// A single line in a named face at a fixed size, elided at the trailing end.
+class PlainText final : public QWidget {
+public:
+    PlainText(const QString &face, qreal size, quint32 Palette::*color) : m_face(face), m_size(size), m_color(color)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        Kit::follow(this);
+    }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+    const QString &text() const { return m_text; }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF m(Fonts::face(m_face, m_size));
+        return QSize(int(std::ceil(m.horizontalAdvance(m_text))), int(std::ceil(m.height())));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QFont font = Fonts::face(m_face, m_size);
+        p.setFont(font);
+        p.setPen(Kit::color(m_color));
+        const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
+        p.drawText(rect(), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, shown);
+    }
+
+private:
+    QString m_face;
+    qreal m_size;
+    quint32 Palette::*m_color;
+    QString m_text;
+};
+
+QString key(const Hub::NeedsYou &entry)
+{
+    return entry.id + u'\x1f' + entry.title + u'\x1f' + entry.meta + u'\x1f' + entry.actor.value_or(QString())
+        + u'\x1f' + entry.actorImage.value_or(QString());
+}
+
+} // namespace
+
+MenuBarView::Sources MenuBarView::Sources::shared()
+{
+    return {Session::shared(), Prefs::shared(), Router::shared(), Hub::shared()};
+}
+
+MenuBarView::ListState MenuBarView::listStateFor(bool ready, bool overviewLoaded, int entries)
+{
+    if (!ready)
+        return ListState::signedOut;
+    if (!overviewLoaded)
+        return ListState::loading;
+    return entries > 0 ? ListState::entries : ListState::empty;
+}
+
+MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
+    : QWidget(parent), m_sources(sources), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("menuBarPanel"));
+    setFixedWidth(kWidth);
+    Kit::follow(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Header.
+    auto *header = new QWidget;
+    header->setFixedHeight(44);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 0, 8, 0);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(new Mark(18), 0, Qt::AlignVCenter);
+    m_title = new Txt(QString(), TypeScale::label);
+    m_title->setMaximumLines(1);
+    headerRow->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 26);
+    connect(m_newSpace, &QAbstractButton::clicked, this, [this] {
+        run([this] {
+            openMain();
+            m_sources.router->setModal(Modal::newSpace());
+        });
+    });
+    headerRow->addWidget(m_newSpace, 0, Qt::AlignVCenter);
+    column->addWidget(header);
+    column->addWidget(new Rule);
+
+    m_list = new QWidget;
+    auto *listColumn = new QVBoxLayout(m_list);
+    listColumn->setContentsMargins(6, 6, 6, 6);
+    listColumn->setSpacing(1);
+    column->addWidget(m_list);
+    column->addWidget(new Rule);
+
+    // Footer.
+    auto *footer = new QWidget;
+    auto *footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(6, 6, 6, 6);
+    footerColumn->setSpacing(1);
+    const auto footerRow = [footerColumn](const QString &symbol, const QString &shortcut, PlainText **title) {
+        auto *row = new QuietRow(6);
+        row->setFixedHeight(28);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 0, 8, 0);
+        line->setSpacing(9);
+        line->addWidget(new SymbolView(symbol, 12, &Palette::inkMuted, Symbols::Weight::Medium, 16), 0,
+                        Qt::AlignVCenter);
+        *title = new PlainText(QStringLiteral("Zain-Regular"), 14, &Palette::ink);
+        line->addWidget(*title, 1, Qt::AlignVCenter);
+        if (!shortcut.isEmpty()) {
+            auto *hint = new KeyHint(shortcut);
+            hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+            line->addWidget(hint, 0, Qt::AlignVCenter);
+        }
+        footerColumn->addWidget(row);
+        return row;
+    };
+    PlainText *openTitle = nullptr;
+    PlainText *quitTitle = nullptr;
+    auto *open = footerRow(QStringLiteral("macwindow"), QString(), &openTitle);
+    auto *quit = footerRow(QStringLiteral("power"), QStringLiteral("⌘Q"), &quitTitle);
+    m_openRow = open;
+    m_quitRow = quit;
+    connect(open, &QAbstractButton::clicked, this, [this] { run([this] { openMain(); }); });
+    connect(quit, &QAbstractButton::clicked, this, [this] {
+        run([this] {
+            if (m_hooks.quit)
+                m_hooks.quit();
+        });
+    });
+    column->addWidget(footer);
+
+    // The footer titles follow the language with the rest.
+    const auto retitleFooter = [this, openTitle, quitTitle] {
+        const Copy &copy = m_sources.prefs->copy();
+        openTitle->setText(copy[u"mac.openTarnu"]);
+        quitTitle->setText(copy[u"mac.quit"]);
+        m_openRow->setAccessibleName(openTitle->text());
+        m_quitRow->setAccessibleName(quitTitle->text());
+    };
+    connect(m_sources.prefs, &Prefs::copyChanged, this, retitleFooter);
+    retitleFooter();
+
+    connect(m_sources.session, &Session::phaseChanged, this, &MenuBarView::rebuild);
+    connect(m_sources.hub, &Hub::changed, this, &MenuBarView::rebuild);
+    connect(m_sources.prefs, &Prefs::copyChanged, this, &MenuBarView::retitle);
+    retitle();
+}
+
+QList<QWidget *> MenuBarView::entryRows() const
+{
+    QList<QWidget *> rows;
+    if (m_state != ListState::entries)
+        return rows;
+    QLayout *column = m_list->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        if (auto *row = qobject_cast<QuietRow *>(column->itemAt(i)->widget()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void MenuBarView::aboutToShow()
+{
+    if (m_sources.session->connected())
+        m_sources.hub->start();
+}
+
+void MenuBarView::retitle()
+{
+    const Copy &copy = m_sources.prefs->copy();
+    m_title->setText(copy[u"t.hubPage.needsYouTitle"]);
+    m_newSpace->setHelp(copy[u"t.shell.newSpace"]);
+    m_shownKeys.clear();
+    rebuild();
+}
+
+void MenuBarView::rebuild()
+{
+    const Copy &copy = m_sources.prefs->copy();
+    const bool ready = m_sources.session->phase() == Session::Phase::ready;
+    m_newSpace->setEnabled(ready);
+    const bool loaded = m_sources.hub->overview() && m_sources.hub->overview()->value().has_value();
+    const QList<Hub::NeedsYou> entries = ready && loaded ? m_sources.hub->needsYou(copy) : QList<Hub::NeedsYou>();
+    const ListState state = listStateFor(ready, loaded, int(entries.size()));
+
+    QStringList keys{QString::number(int(state))};
+    for (const Hub::NeedsYou &entry : entries)
+        keys.append(key(entry));
+    if (keys == m_shownKeys)
+        return;
+    m_shownKeys = keys;
+    m_state = state;
+
+    auto *listColumn = static_cast<QVBoxLayout *>(m_list->layout());
+    while (QLayoutItem *item = listColumn->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+
+    switch (state) {
+    case ListState::signedOut: {
+        auto *text = new Txt(copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &Palette::inkMuted);
+        text->setContentsMargins(8, 10, 8, 10);
+        listColumn->addWidget(text);
+        break;
+    }
+    case ListState::loading:
+        listColumn->addWidget(new SkeletonRows(3, true));
+        break;
+    case ListState::empty: {
+        auto *line = new QWidget;
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(8, 12, 8, 12);
+        row->setSpacing(8);
+        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle"), 13, &Palette::inkFaint), 0,
+                       Qt::AlignVCenter);
+        row->addWidget(new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt, &Palette::inkMuted),
+                       1, Qt::AlignVCenter);
+        listColumn->addWidget(line);
+        break;
+    }
+    case ListState::entries:
+        for (const Hub::NeedsYou &entry : entries) {
+            auto *button = new QuietRow(8, m_list);
+            button->setAccessibleName(entry.title);
+            auto *row = new QHBoxLayout(button);
+            row->setContentsMargins(8, 6, 8, 6);
+            row->setSpacing(10);
+            if (entry.actor)
+                row->addWidget(new Avatar(*entry.actor, entry.actorImage, 24), 0, Qt::AlignVCenter);
+            else
+                row->addWidget(new LetterGlyph(entry.title, 24), 0, Qt::AlignVCenter);
+            auto *lines = new QVBoxLayout;
+            lines->setSpacing(0);
+            auto *title = new Txt(entry.title, TypeScale::label);
+            title->setMaximumLines(1);
+            auto *meta = new Txt(entry.meta, TypeScale::caption, std::nullopt, &Palette::inkMuted);
+            meta->setMaximumLines(1);
+            title->setAttribute(Qt::WA_TransparentForMouseEvents);
+            meta->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The two lines stay together in the middle of the row.
+            lines->addStretch(1);
+            lines->addWidget(title);
+            lines->addWidget(meta);
+            lines->addStretch(1);
+            row->addLayout(lines, 1);
+            const Hub::NeedsYou chosen = entry;
+            connect(button, &QAbstractButton::clicked, this, [this, chosen] {
+                run([this, chosen] {
+                    if (chosen.notification) {
+                        // A quick write: no client, or a failure, shows nothing.
+                        fireAndForget(Backend::mutate(QStringLiteral("notifications:markRead"),
+                                                      Args{{QStringLiteral("ids"), QStringList{*chosen.notification}}}));
+                    }
+                    openMain();
+                    m_sources.router->openPath(chosen.path);
+                });
+            });
+            listColumn->addWidget(button);
+        }
+        break;
+    }
+    m_list->updateGeometry();
+    if (layout())
+        layout()->activate();
+}
+
+void MenuBarView::openMain()
+{
+    if (m_hooks.openMain)
+        m_hooks.openMain();
+    m_sources.router->bringForward();
+}
+
+void MenuBarView::run(const std::function<void()> &action)
+{
+    if (m_hooks.dismiss)
+        m_hooks.dismiss();
+    action();
+}
+
+void MenuBarView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Kit::color(&Palette::raised));
+}
+
+} // namespace tarnu

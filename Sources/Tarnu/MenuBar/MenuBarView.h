@@ -1,0 +1,85 @@
+// The tray panel: what needs the user (the today page's list in a compact form), a new-space
+// button, and rows that open the main window and quit.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace tarnu {
+
+class Hub;
+class IconButton;
+class Prefs;
+class Router;
+class Session;
+class Txt;
+
+class MenuBarView final : public QWidget {
+    Q_OBJECT
+public:
+    // What the list shows.
+    enum class ListState { signedOut, loading, empty, entries };
+
+    struct Sources {
+        Session *session = nullptr;
+        Prefs *prefs = nullptr;
+        Router *router = nullptr;
+        Hub *hub = nullptr;
+
+        static Sources shared();
+    };
+    // What the panel asks of the application.
+    struct Hooks {
+        // Opens the main window (or fronts it when it is open).
+        std::function<void()> openMain;
+        // Ends the application.
+        std::function<void()> quit;
+        // Closes the panel before a row's action runs.
+        std::function<void()> dismiss;
+    };
+
+    static constexpr int kWidth = 310;
+
+    explicit MenuBarView(Sources sources = Sources::shared(), Hooks hooks = {}, QWidget *parent = nullptr);
+
+    // Which of the four lists is shown for a phase and the hub's state.
+    static ListState listStateFor(bool ready, bool overviewLoaded, int entries);
+    ListState listState() const { return m_state; }
+
+    // The panel is about to be shown: starts the hub if the session is connected now.
+    void aboutToShow();
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // Parts, for tests.
+    IconButton *newSpaceButton() const { return m_newSpace; }
+    QWidget *list() const { return m_list; }
+    // The rows of the `entries` state, in the hub's order.
+    QList<QWidget *> entryRows() const;
+    QWidget *openRow() const { return m_openRow; }
+    QWidget *quitRow() const { return m_quitRow; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void rebuild();
+    void retitle();
+    void openMain();
+    void run(const std::function<void()> &action);
+
+    Sources m_sources;
+    Hooks m_hooks;
+    ListState m_state = ListState::signedOut;
+    Txt *m_title = nullptr;
+    IconButton *m_newSpace = nullptr;
+    QWidget *m_list = nullptr;
+    QWidget *m_openRow = nullptr;
+    QWidget *m_quitRow = nullptr;
+    // The list's identity: the entries it was last built from, so a change that leaves them as
+    // they are does not rebuild the rows under the pointer.
+    QStringList m_shownKeys;
+};
+
+} // namespace tarnu

@@ -1,0 +1,222 @@
+#include "Tarnu/Settings/SettingsView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Tarnu/Async.h"
+#include "Tarnu/Chrome/WindowChrome.h"
+#include "Tarnu/Controls/Segmented.h"
+#include "Tarnu/Controls/TarnuSwitch.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Settings/LinkRow.h"
+#include "Tarnu/Settings/SettingsSection.h"
+#include "Tarnu/Updates.h"
+
+namespace tarnu {
+
+namespace {
+
+// A member of the user record, only when it is a text.
+QString textOf(const JSON &record, const char *key)
+{
+    const JSON value = record[key];
+    return value.isString() ? value.toString() : QString();
+}
+
+QList<Segmented::Option> languageOptions()
+{
+    // Each language named in itself, whatever the current language.
+    return {{QStringLiteral("en"), QStringLiteral("English")}, {QStringLiteral("ar"), QStringLiteral("العربية")}};
+}
+
+QList<Segmented::Option> themeOptions(const Copy &copy)
+{
+    return {{QStringLiteral("system"), copy[u"t.settingsPage.themeSystem"]},
+            {QStringLiteral("light"), copy[u"t.settingsPage.themeLight"]},
+            {QStringLiteral("dark"), copy[u"t.settingsPage.themeDark"]}};
+}
+
+} // namespace
+
+SettingsView::Sources SettingsView::Sources::shared()
+{
+    return {Prefs::shared(), Session::shared(), Updates::shared(), QUrl(), UrlOpener()};
+}
+
+SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), m_sources(std::move(sources))
+{
+    if (m_sources.site.isEmpty())
+        m_sources.site = Config::site();
+    if (!m_sources.openUrl)
+        m_sources.openUrl = desktopUrlOpener();
+    Prefs *prefs = m_sources.prefs;
+    Session *session = m_sources.session;
+    Updates *updates = m_sources.updates;
+    const Copy &copy = prefs->copy();
+
+    setObjectName(QStringLiteral("settings"));
+    setFixedWidth(kWidth);
+    // Paints canvas behind everything, under the desktop's own title bar.
+    new WindowChrome(false, &Palette::canvas, this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 34, 28, 24);
+    column->setSpacing(22);
+    // The window takes the height of its content; the width is fixed.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_title = new Txt(QString(), TypeScale::titleLg);
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(m_title);
+
+    // Account.
+    m_account = new SettingsSection(QString());
+    {
+        auto *row = new SettingsRow;
+        row->content()->setSpacing(12);
+        m_avatar = new Avatar(QString(), std::nullopt, 34);
+        row->content()->addWidget(m_avatar, 0, Qt::AlignVCenter);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        m_name = new Txt(QString(), TypeScale::label);
+        m_name->setMaximumLines(1);
+        m_email = new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::inkMuted);
+        m_email->setMaximumLines(1);
+        lines->addWidget(m_name);
+        lines->addWidget(m_email);
+        row->content()->addLayout(lines, 1);
+        m_signOut = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
+        connect(m_signOut, &QAbstractButton::clicked, this, [session] { fireAndForget(session->signOut()); });
+        row->content()->addWidget(m_signOut, 0, Qt::AlignVCenter);
+        m_account->addRow(row);
+        m_account->addRow(new SettingsDivider);
+        auto *manageRow = new SettingsRow;
+        m_manage = new LinkRow(QString(), siteAddress(m_sources.site, QStringLiteral("settings")), m_sources.openUrl);
+        manageRow->content()->addWidget(m_manage);
+        m_account->addRow(manageRow);
+    }
+    column->addWidget(m_account);
+
+    // Appearance.
+    m_appearance = new SettingsSection(QString());
+    {
+        auto *row = new SettingsRow;
+        m_languageLabel = new Txt(QString(), TypeScale::body);
+        row->content()->addWidget(m_languageLabel, 1, Qt::AlignVCenter);
+        m_language = new Segmented(languageOptions(), prefs->locale(), false);
+        connect(m_language, &Segmented::activated, prefs,
+                [prefs](const QVariant &value) { prefs->setLocale(value.toString()); });
+        row->content()->addWidget(m_language, 0, Qt::AlignVCenter);
+        m_appearance->addRow(row);
+        m_appearance->addRow(new SettingsDivider);
+        auto *themeRow = new SettingsRow;
+        m_themeLabel = new Txt(QString(), TypeScale::body);
+        themeRow->content()->addWidget(m_themeLabel, 1, Qt::AlignVCenter);
+        m_theme = new Segmented(themeOptions(copy), prefs->theme(), false);
+        connect(m_theme, &Segmented::activated, prefs,
+                [prefs](const QVariant &value) { prefs->setTheme(value.toString()); });
+        themeRow->content()->addWidget(m_theme, 0, Qt::AlignVCenter);
+        m_appearance->addRow(themeRow);
+    }
+    column->addWidget(m_appearance);
+
+    // Updates.
+    m_updates = new SettingsSection(QString());
+    {
+        auto *row = new SettingsRow;
+        m_automaticLabel = new Txt(QString(), TypeScale::body);
+        m_automatic = new TarnuSwitch(m_automaticLabel);
+        m_automatic->setChecked(updates->automatic());
+        // Only the user's clicks write the setting; the published value comes back through
+        // automaticChanged.
+        connect(m_automatic, &QAbstractButton::clicked, updates, [updates](bool on) { updates->setAutomatic(on); });
+        row->content()->addWidget(m_automatic, 1, Qt::AlignVCenter);
+        m_updates->addRow(row);
+        m_updates->addRow(new SettingsDivider);
+        auto *versionRow = new SettingsRow;
+        m_version = new Txt(QString(), TypeScale::body, std::nullopt, &Palette::inkMuted);
+        versionRow->content()->addWidget(m_version, 1, Qt::AlignVCenter);
+        m_check = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
+        connect(m_check, &QAbstractButton::clicked, updates, [updates] { updates->checkNow(); });
+        versionRow->content()->addWidget(m_check, 0, Qt::AlignVCenter);
+        m_updates->addRow(versionRow);
+    }
+    column->addWidget(m_updates);
+
+    // Footer: the two links centred.
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(18);
+    footer->addStretch(1);
+    m_terms = new TextLink(QString(), siteAddress(m_sources.site, QStringLiteral("terms")));
+    m_privacy = new TextLink(QString(), siteAddress(m_sources.site, QStringLiteral("privacy")));
+    footer->addWidget(m_terms, 0, Qt::AlignVCenter);
+    footer->addWidget(m_privacy, 0, Qt::AlignVCenter);
+    footer->addStretch(1);
+    column->addLayout(footer);
+
+    connect(prefs, &Prefs::copyChanged, this, &SettingsView::retitle);
+    connect(prefs, &Prefs::localeChanged, this, [this] { m_language->setSelection(m_sources.prefs->locale()); });
+    connect(prefs, &Prefs::themeChanged, this, [this] { m_theme->setSelection(m_sources.prefs->theme()); });
+    connect(session, &Session::phaseChanged, this, &SettingsView::refreshAccount);
+    connect(session, &Session::meChanged, this, &SettingsView::refreshAccount);
+    connect(updates, &Updates::automaticChanged, this, &SettingsView::refreshUpdates);
+    connect(updates, &Updates::canCheckChanged, this, &SettingsView::refreshUpdates);
+    retitle();
+    refreshAccount();
+    refreshUpdates();
+}
+
+void SettingsView::retitle()
+{
+    const Copy &copy = m_sources.prefs->copy();
+    m_title->setText(copy[u"t.settingsPage.title"]);
+    m_account->setTitle(copy[u"t.settingsPage.account"]);
+    m_signOut->setText(copy[u"t.shell.signOut"]);
+    m_manage->setTitle(copy[u"mac.manageAccount"]);
+    m_appearance->setTitle(copy[u"t.settingsPage.appearance"]);
+    m_languageLabel->setText(copy[u"t.settingsPage.language"]);
+    m_themeLabel->setText(copy[u"t.settingsPage.theme"]);
+    m_theme->setOptions(themeOptions(copy));
+    m_theme->setSelection(m_sources.prefs->theme());
+    m_updates->setTitle(copy[u"mac.updates"]);
+    m_automaticLabel->setText(copy[u"mac.autoUpdate"]);
+    m_automatic->setAccessibleName(copy[u"mac.autoUpdate"]);
+    m_check->setText(copy[u"mac.checkForUpdates"]);
+    m_version->setText(Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_sources.updates->version()}}));
+    m_terms->setText(copy[u"mac.terms"]);
+    m_terms->setAccessibleName(copy[u"mac.terms"]);
+    m_privacy->setText(copy[u"mac.privacy"]);
+    m_privacy->setAccessibleName(copy[u"mac.privacy"]);
+    if (window())
+        window()->setWindowTitle(copy[u"t.settingsPage.title"]);
+}
+
+void SettingsView::refreshAccount()
+{
+    const bool ready = m_sources.session->phase() == Session::Phase::ready;
+    m_account->setVisible(ready);
+    const JSON &me = m_sources.session->me();
+    const QString name = textOf(me, "name");
+    QString image = textOf(me, "customAvatarUrl");
+    if (image.isEmpty())
+        image = textOf(me, "imageUrl");
+    m_avatar->setPerson(name, image.isEmpty() ? std::nullopt : std::optional<QString>(image));
+    m_name->setText(name);
+    const QString email = textOf(me, "email");
+    m_email->setText(email);
+    m_email->setVisible(!email.isEmpty());
+}
+
+void SettingsView::refreshUpdates()
+{
+    m_automatic->setChecked(m_sources.updates->automatic());
+    m_check->setEnabled(m_sources.updates->canCheck());
+}
+
+} // namespace tarnu

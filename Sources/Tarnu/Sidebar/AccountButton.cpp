@@ -1,0 +1,239 @@
+#include "Tarnu/Sidebar/AccountButton.h"
+
+#include "Tarnu/Async.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/OpenSettings.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Paint/Direction.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Sidebar/Links.h"
+#include "Tarnu/Symbols.h"
+#include "Tarnu/Theme.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr qreal kPadding = 6;
+constexpr qreal kGap = 8;
+constexpr qreal kAvatar = 22;
+constexpr qreal kNameSize = 14;
+constexpr qreal kChevronSize = 9;
+constexpr qreal kMinSpace = 4;
+constexpr qreal kRadius = 8;
+
+struct ThemeChoice {
+    const char *value;
+    const char *suffix;
+};
+constexpr ThemeChoice kThemes[] = {{"system", "themeSystem"}, {"light", "themeLight"}, {"dark", "themeDark"}};
+
+} // namespace
+
+AccountButton::AccountButton(QWidget *parent) : AccountButton(Session::shared(), Router::shared(), parent) {}
+
+AccountButton::AccountButton(Session *session, Router *router, QWidget *parent)
+    : QAbstractButton(parent), m_session(session), m_router(router)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kHeight);
+    m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hoverFade.setOnStep([this] { update(); });
+    connect(this, &QAbstractButton::clicked, this, &AccountButton::openMenu);
+    if (session)
+        connect(session, &Session::meChanged, this, &AccountButton::refresh);
+    Kit::follow(this);
+    refresh();
+}
+
+QString AccountButton::name(const JSON &me)
+{
+    return me.isObject() && me["name"].isString() ? me["name"].toString() : QString();
+}
+
+std::optional<QString> AccountButton::avatarUrl(const JSON &me)
+{
+    if (me["customAvatarUrl"].isString())
+        return me["customAvatarUrl"].toString();
+    if (me["imageUrl"].isString())
+        return me["imageUrl"].toString();
+    return std::nullopt;
+}
+
+void AccountButton::refresh()
+{
+    const JSON me = m_session ? m_session->me() : JSON();
+    m_avatar->setPerson(name(me), avatarUrl(me));
+    setAccessibleName(name(me));
+    update();
+}
+
+MenuItems AccountButton::items() const
+{
+    Prefs *prefs = Prefs::shared();
+    const Copy copy = prefs->copy();
+    const QPointer<Router> router = m_router;
+    const QPointer<Session> session = m_session;
+    MenuItems items;
+    items << MenuItem(copy[u"t.shell.settings"], [] { openSettings(); },
+                      {.symbol = QStringLiteral("gearshape"), .shortcut = QStringLiteral("⌘,")});
+    items << MenuItem(copy[u"t.shell.search"],
+                      [router] {
+                          if (router)
+                              router->go(Destination::search());
+                      },
+                      {.symbol = QStringLiteral("magnifyingglass"), .shortcut = QStringLiteral("⇧⌘F")});
+    items << MenuItem::divider();
+    items << MenuItem::header(copy[u"t.settingsPage.theme"]);
+    for (const ThemeChoice &choice : kThemes) {
+        const QString value = QString::fromLatin1(choice.value);
+        items << MenuItem(copy[QStringLiteral("t.settingsPage.") + QLatin1String(choice.suffix)],
+                          [value] { Prefs::shared()->setTheme(value); }, {.checked = prefs->theme() == value});
+    }
+    items << MenuItem::header(copy[u"t.settingsPage.language"]);
+    items << MenuItem(QStringLiteral("English"), [] { Prefs::shared()->setLocale(QStringLiteral("en")); },
+                      {.checked = prefs->locale() != u"ar"});
+    items << MenuItem(QStringLiteral("العربية"), [] { Prefs::shared()->setLocale(QStringLiteral("ar")); },
+                      {.checked = prefs->locale() == u"ar"});
+    items << MenuItem::divider();
+    items << MenuItem(copy[u"mac.manageAccount"],
+                      [] { Links::open(siteLink(Links::site(), QStringLiteral("settings"))); },
+                      {.symbol = QStringLiteral("arrow.up.forward.square")});
+    items << MenuItem(copy[u"t.shell.signOut"],
+                      [session] {
+                          // Runs on by itself; the menu and even this button may be gone before it ends.
+                          if (session)
+                              fireAndForget(session->signOut());
+                      },
+                      {.symbol = QStringLiteral("rectangle.portrait.and.arrow.right")});
+    return items;
+}
+
+void AccountButton::openMenu()
+{
+    MenuController::shared()->show(items(), QPointer<QWidget>(this), kMenuWidth);
+}
+
+QSize AccountButton::sizeHint() const
+{
+    const QFontMetricsF fm(Fonts::face(u"Zain-Bold", kNameSize));
+    const qreal w = kPadding * 2 + kAvatar + kGap + fm.horizontalAdvance(m_avatar->name()) + kMinSpace
+        + Symbols::boxSide(kChevronSize);
+    return {int(std::ceil(w)), kHeight};
+}
+
+QSize AccountButton::minimumSizeHint() const
+{
+    return {int(kPadding * 2 + kAvatar), kHeight};
+}
+
+void AccountButton::placeAvatar()
+{
+    const QRectF r = Paint::mirrored(QRectF(kPadding, (height() - kAvatar) / 2, kAvatar, kAvatar), width(),
+                                     isRightToLeft());
+    m_avatar->move(int(std::round(r.x())), int(std::round(r.y())));
+}
+
+void AccountButton::resizeEvent(QResizeEvent *)
+{
+    placeAvatar();
+}
+
+void AccountButton::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        placeAvatar();
+    QAbstractButton::changeEvent(e);
+}
+
+void AccountButton::enterEvent(QEnterEvent *e)
+{
+    m_hover = true;
+    m_hoverFade.animate(1, Tokens::Motion::instant, Ease::Out);
+    QAbstractButton::enterEvent(e);
+}
+
+void AccountButton::leaveEvent(QEvent *e)
+{
+    m_hover = false;
+    m_hoverFade.animate(0, Tokens::Motion::instant, Ease::Out);
+    QAbstractButton::leaveEvent(e);
+}
+
+void AccountButton::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(e);
+}
+
+void AccountButton::focusOutEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(e);
+}
+
+void AccountButton::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void AccountButton::paintEvent(QPaintEvent *)
+{
+    //  ┌─6─(avatar 22)─8─Name (Zain-Bold 14, ink)……──≥4──⇅ (9 pt semibold, inkFaint)─6─┐ 32 high
+    //  └────────────────────────────────────────────────────────────────────────────────┘ radius 8,
+    //    hover overlay faded in while hovered
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Colors &c = Kit::colors();
+    const bool rtl = isRightToLeft();
+    const qreal w = width();
+    const qreal h = height();
+    const QRectF all(0, 0, w, h);
+    if (m_hoverFade.value() > 0)
+        Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.hover(), m_hoverFade.value()));
+    if (isDown())
+        Paint::fillContinuous(p, all, kRadius, c.press());
+    if (m_keyboardFocus && hasFocus())
+        Paint::strokeInside(p, all, kRadius, 2, c.focus());
+
+    const qreal chevronSide = Symbols::boxSide(kChevronSize);
+    const qreal chevronX = w - kPadding - chevronSide;
+    Symbols::paint(p, Paint::mirrored(QRectF(chevronX, (h - chevronSide) / 2, chevronSide, chevronSide), w, rtl),
+                   QStringLiteral("chevron.up.chevron.down"), kChevronSize, c.block(&Palette::inkFaint),
+                   Symbols::Weight::Semibold);
+
+    const qreal nameX = kPadding + kAvatar + kGap;
+    const qreal nameWidth = std::max<qreal>(0, chevronX - kMinSpace - nameX);
+    const QFont font = Fonts::face(u"Zain-Bold", kNameSize);
+    p.setFont(font);
+    p.setPen(c.block(&Palette::ink));
+    const QString text = QFontMetricsF(font).elidedText(m_avatar->name(), Qt::ElideRight, nameWidth);
+    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(Paint::mirrored(QRectF(nameX, 0, nameWidth, h), w, rtl), text, option);
+}
+
+} // namespace tarnu

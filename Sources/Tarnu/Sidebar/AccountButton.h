@@ -1,0 +1,73 @@
+// The account button at the foot of the sidebar: the signed-in user's avatar and name with an
+// up-down chevron; a click opens the account menu (settings, search, theme, language, the
+// account page on the web, sign-out).
+#pragma once
+
+#include "Tarnu/JSON.h"
+#include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Overlay/MenuItem.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include <optional>
+
+namespace tarnu {
+
+class Avatar;
+class Prefs;
+class Router;
+class Session;
+
+class AccountButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // Reads the shared session, router and preferences.
+    explicit AccountButton(QWidget *parent = nullptr);
+    AccountButton(Session *session, Router *router, QWidget *parent = nullptr);
+
+    // The account menu as it stands now: titles in the current language, check marks from the
+    // current preferences.
+    MenuItems items() const;
+    // Opens the menu against the button, at least kMenuWidth wide.
+    void openMenu();
+
+    // What the label shows of a user record: "name" when it is a string, else the empty text;
+    // the picture is "customAvatarUrl" when it is a string (even empty), else "imageUrl" when it
+    // is a string, else none.
+    static QString name(const JSON &me);
+    static std::optional<QString> avatarUrl(const JSON &me);
+
+    Avatar *avatar() const { return m_avatar; }
+    bool hovered() const { return m_hover; }
+
+    static constexpr double kMenuWidth = 216;
+    static constexpr int kHeight = 32;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void refresh();
+    void placeAvatar();
+
+    QPointer<Session> m_session;
+    QPointer<Router> m_router;
+    Avatar *m_avatar = nullptr;
+    bool m_hover = false;
+    bool m_keyboardFocus = false;
+    Tween m_hoverFade;
+};
+
+} // namespace tarnu

@@ -1,0 +1,463 @@
+#include "Tarnu/Sidebar/Sidebar.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/TopBarInsets.h"
+#include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Chrome/WindowState.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Shell/ToggleMotion.h"
+#include "Tarnu/Sidebar/AccountButton.h"
+#include "Tarnu/Sidebar/SectionStack.h"
+#include "Tarnu/Sidebar/SidebarHeader.h"
+#include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/Sidebar/SpaceCard.h"
+#include "Tarnu/Sidebar/SpaceMenu.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace tarnu {
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QStringLiteral("Tarnu"), QStringLiteral("Tarnu"));
+}
+
+struct Page {
+    Destination::Kind kind;
+    const char16_t *titleKey;
+    const char *symbol;
+    const char *shortcut;
+};
+
+constexpr Page kPages[] = {
+    {Destination::Kind::today, u"t.shell.today", "sun.max", "⌘1"},
+    {Destination::Kind::inbox, u"t.shell.inbox", "tray", "⌘2"},
+    {Destination::Kind::actions, u"t.shell.myActions", "checklist", "⌘3"},
+};
+
+Destination destinationOf(Destination::Kind kind)
+{
+    switch (kind) {
+    case Destination::Kind::inbox:
+        return Destination::inbox();
+    case Destination::Kind::actions:
+        return Destination::actions();
+    case Destination::Kind::search:
+        return Destination::search();
+    default:
+        return Destination::today();
+    }
+}
+
+constexpr qreal kSkeletonWidths[] = {120, 90, 140, 100, 110};
+
+QWidget *skeletonRow(int i, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setFixedHeight(28);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new Skeleton(18, 18, 5, row), 0, Qt::AlignVCenter);
+    layout->addWidget(new Skeleton(kSkeletonWidths[i], 10, 5, row), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return row;
+}
+
+// Whether the keyboard is in a text view: a field, a text editor.
+bool isTextView(const QWidget *w)
+{
+    return w && (w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit")
+                 || w->inherits("QAbstractSpinBox"));
+}
+
+} // namespace
+
+Sidebar::Sidebar(QWidget *parent)
+    : Sidebar(Sources {Router::shared(), Hub::shared(), Session::shared()}, parent)
+{
+}
+
+Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(sources)
+{
+    m_pinnedOpen = sectionOpen(kPinnedOpenKey);
+    m_spacesOpen = sectionOpen(kSpacesOpenKey);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildStrip(column);
+
+    // The scrolling list: pages, then sections.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(10, 0, 10, 12);
+    list->setSpacing(1);
+    for (const Page &page : kPages) {
+        const Destination destination = destinationOf(page.kind);
+        auto *row = new SidebarRow(QString(), false, 0, false, std::nullopt, QString::fromUtf8(page.shortcut),
+                                   SidebarRow::symbol(QString::fromLatin1(page.symbol)),
+                                   [this, destination] { select(destination); }, content);
+        list->addWidget(row);
+        m_pages.append({page.kind, row});
+    }
+    m_sections = new SectionStack(content);
+    list->addWidget(m_sections);
+    list->addStretch(1);
+    m_scroll->setWidget(content);
+    // The scroll area turns its widget's background on; the sidebar paints the surface itself.
+    content->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+
+    // The loading state's pieces, kept until the first overview arrives.
+    m_loadingHeader = new SidebarHeader(QString(), true, {}, nullptr, m_sections);
+    m_skeletons = new QWidget(m_sections);
+    auto *skeletons = new QVBoxLayout(m_skeletons);
+    skeletons->setContentsMargins(0, 0, 0, 0);
+    skeletons->setSpacing(1);
+    for (int i = 0; i < 5; ++i)
+        skeletons->addWidget(skeletonRow(i, m_skeletons));
+
+    m_pinnedHeader = new SidebarHeader(QString(), m_pinnedOpen,
+                                       [this](bool open) {
+                                           m_pinnedOpen = open;
+                                           setSectionOpen(kPinnedOpenKey, open);
+                                           rebuild(true);
+                                       },
+                                       nullptr, m_sections);
+    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false,
+                                [this] {
+                                    if (m_sources.router)
+                                        m_sources.router->setModal(Modal::newSpace());
+                                });
+    m_spacesHeader = new SidebarHeader(QString(), m_spacesOpen,
+                                       [this](bool open) {
+                                           m_spacesOpen = open;
+                                           setSectionOpen(kSpacesOpenKey, open);
+                                           rebuild(true);
+                                       },
+                                       m_newSpace, m_sections);
+    auto *empty = new QWidget(m_sections);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(10, 4, 10, 4);
+    emptyLayout->addWidget(new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::inkFaint, empty));
+    m_empty = empty;
+    m_skeletons->setFixedHeight(m_skeletons->sizeHint().height());
+    for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons, static_cast<QWidget *>(m_pinnedHeader),
+                       static_cast<QWidget *>(m_spacesHeader), m_empty})
+        w->hide();
+
+    // The account button, under a hairline.
+    auto *foot = new QWidget(this);
+    foot->setObjectName(QStringLiteral("sidebarFoot"));
+    auto *footLayout = new QVBoxLayout(foot);
+    footLayout->setContentsMargins(10, 10, 10, 10);
+    m_account = new AccountButton(m_sources.session, m_sources.router, foot);
+    footLayout->addWidget(m_account);
+    column->addWidget(foot);
+
+    if (m_sources.hub)
+        connect(m_sources.hub, &Hub::changed, this, [this] { rebuild(); });
+    if (m_sources.router)
+        connect(m_sources.router, &Router::selectionChanged, this, &Sidebar::applySelection);
+    connect(Prefs::shared(), &Prefs::copyChanged, this, [this] {
+        applyCopy();
+        rebuild();
+    });
+    connect(Prefs::shared(), &Prefs::localeChanged, this, &Sidebar::applyInsets);
+    connect(WindowState::shared(), &WindowState::changed, this, &Sidebar::applyInsets);
+    connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    applyCopy();
+    applyInsets();
+    rebuild();
+}
+
+void Sidebar::buildStrip(QVBoxLayout *column)
+{
+    // Empty strip space moves the window like a title bar; the window buttons may sit in its
+    // leading room.
+    auto *strip = new WindowDragArea(this);
+    strip->setFixedHeight(kStripHeight);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_stripLeading = new QSpacerItem(10, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_stripTrailing = new QSpacerItem(10, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(m_stripLeading);
+    row->addStretch(1);
+    m_collapse = new IconButton(QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
+                                [this] {
+                                    if (m_sources.router)
+                                        ToggleMotion::animated([this] { m_sources.router->setSidebarVisible(false); });
+                                },
+                                strip);
+    row->addWidget(m_collapse, 0, Qt::AlignVCenter);
+    row->addItem(m_stripTrailing);
+    m_strip = strip;
+    column->addWidget(strip);
+}
+
+void Sidebar::applyInsets()
+{
+    const TopBarInsets::Insets insets = TopBarInsets::sidebar(*Prefs::shared(), *WindowState::shared());
+    // Spacers sit in layout order, so a right-to-left layout mirrors them with the button.
+    m_stripLeading->changeSize(int(insets.leading + 10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_stripTrailing->changeSize(int(insets.trailing + 10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_strip->layout()->invalidate();
+}
+
+void Sidebar::applyCopy()
+{
+    const Copy copy = Prefs::shared()->copy();
+    m_collapse->setHelp(copy[u"t.shell.collapseSidebar"]);
+    m_newSpace->setHelp(copy[u"t.shell.newSpace"]);
+    for (const auto &[kind, row] : m_pages) {
+        for (const Page &page : kPages) {
+            if (page.kind == kind)
+                row->setTitle(copy[QStringView(page.titleKey)]);
+        }
+    }
+    m_loadingHeader->setTitle(copy[u"t.shell.spaces"]);
+    m_pinnedHeader->setTitle(copy[u"t.shell.pinned"]);
+    m_spacesHeader->setTitle(copy[u"t.shell.spaces"]);
+    static_cast<Txt *>(m_empty->layout()->itemAt(0)->widget())->setText(copy[u"mac.noSpacesTitle"]);
+}
+
+void Sidebar::rebuild(bool animated)
+{
+    Hub *hub = m_sources.hub;
+    m_loading = !hub || !hub->overview() || !hub->overview()->value().has_value();
+    const QList<JSON> cards = hub && !m_loading ? hub->cards() : QList<JSON>();
+
+    // The pages' counts.
+    for (const auto &[kind, row] : m_pages)
+        row->setCount(kind == Destination::Kind::inbox && hub ? hub->unread() : 0);
+
+    QList<QWidget *> items;
+    QList<SidebarRow *> shown;
+    QSet<QString> seen;
+    const auto place = [&](const JSON &card) {
+        const QString id = SpaceCard::id(card);
+        if (seen.contains(id))
+            return; // one row per space, even if the server repeats a card
+        seen.insert(id);
+        SidebarRow *row = m_spaceRows.value(id);
+        if (!row) {
+            row = makeSpaceRow(card);
+            m_spaceRows.insert(id, row);
+        }
+        const QString topic = SpaceCard::topic(card);
+        if (topic != row->title()) {
+            row->setTitle(topic);
+            row->setLeading(SidebarRow::glyph(topic));
+        }
+        m_cards.insert(id, card);
+        row->setUnread(SpaceCard::hasUnread(card));
+        items.append(row);
+        shown.append(row);
+    };
+
+    if (m_loading)
+        items << m_loadingHeader << m_skeletons;
+    bool anyPinned = false;
+    for (const JSON &card : cards)
+        anyPinned = anyPinned || SpaceCard::isPinned(card);
+    if (!m_loading && anyPinned) {
+        items << m_pinnedHeader;
+        if (m_pinnedOpen) {
+            for (const JSON &card : cards) {
+                if (SpaceCard::isPinned(card))
+                    place(card);
+            }
+        }
+    }
+    const bool empty = !m_loading && cards.isEmpty() && m_spacesOpen;
+    if (!m_loading) {
+        items << m_spacesHeader;
+        if (m_spacesOpen) {
+            for (const JSON &card : cards) {
+                if (!SpaceCard::isPinned(card))
+                    place(card);
+            }
+        }
+    }
+    if (empty)
+        items << m_empty;
+    m_sections->setItems(items, animated);
+
+    // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
+    // focus for as long as its space stays on screen.
+    for (auto it = m_spaceRows.begin(); it != m_spaceRows.end();) {
+        if (seen.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_cards.remove(it.key());
+        it.value()->deleteLater();
+        it = m_spaceRows.erase(it);
+    }
+    m_shown = shown;
+    applySelection();
+}
+
+SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
+{
+    const QString id = SpaceCard::id(card);
+    const Destination destination = Destination::space(id);
+    auto *row = new SidebarRow(SpaceCard::topic(card), false, 0, SpaceCard::hasUnread(card), std::nullopt,
+                               std::nullopt, SidebarRow::glyph(SpaceCard::topic(card)),
+                               [this, destination] { select(destination); }, m_sections);
+    row->hide();
+    // Built at the click from the card of that moment.
+    tarnuContextMenu(row, [this, id] {
+        return spaceMenuItems(m_cards.value(id), Prefs::shared()->copy(), m_sources.router);
+    });
+    return row;
+}
+
+void Sidebar::applySelection()
+{
+    const std::optional<Destination> selection = m_sources.router ? m_sources.router->selection() : std::nullopt;
+    for (const auto &[kind, row] : m_pages)
+        row->setSelected(selection && !selection->isSpace() && selection->kind() == kind);
+    for (auto it = m_spaceRows.cbegin(); it != m_spaceRows.cend(); ++it) {
+        const bool selected = selection && *selection == Destination::space(it.key());
+        it.value()->setSelected(selected);
+    }
+}
+
+void Sidebar::select(const Destination &destination)
+{
+    // Ends the editing in any field first.
+    if (QWidget *focus = QApplication::focusWidget(); isTextView(focus))
+        focus->clearFocus();
+    if (!m_sources.router)
+        return;
+    // A row's click is shown with the toggle motion (the content cross-fades).
+    ToggleMotion::animated([&] { m_sources.router->go(destination); });
+    if (!destination.isSpace())
+        m_sources.router->setPane(Pane::sidebar);
+}
+
+SidebarRow *Sidebar::pageRow(Destination::Kind kind) const
+{
+    for (const auto &[k, row] : m_pages) {
+        if (k == kind)
+            return row;
+    }
+    return nullptr;
+}
+
+SidebarRow *Sidebar::spaceRow(const QString &id) const
+{
+    return m_spaceRows.value(id);
+}
+
+QList<SidebarRow *> Sidebar::shownSpaceRows() const
+{
+    return m_shown;
+}
+
+SidebarHeader *Sidebar::loadingHeader() const
+{
+    return m_loading ? m_loadingHeader : nullptr;
+}
+
+SidebarHeader *Sidebar::pinnedHeader() const
+{
+    return m_pinnedHeader->isVisibleTo(this) ? m_pinnedHeader : nullptr;
+}
+
+SidebarHeader *Sidebar::spacesHeader() const
+{
+    return m_loading ? nullptr : m_spacesHeader;
+}
+
+QWidget *Sidebar::emptyText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty : nullptr;
+}
+
+int Sidebar::skeletonRows() const
+{
+    return m_loading ? m_skeletons->layout()->count() : 0;
+}
+
+bool Sidebar::sectionOpen(const char *key)
+{
+    const QVariant value = store().value(QString::fromLatin1(key));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // The settings file keeps Booleans as the words "true" and "false".
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == u"false")
+            return false;
+    }
+    return true;
+}
+
+void Sidebar::setSectionOpen(const char *key, bool open)
+{
+    QSettings settings = store();
+    settings.setValue(QString::fromLatin1(key), open);
+}
+
+QList<Destination> Sidebar::order(const QList<JSON> &cards, bool pinnedOpen, bool spacesOpen)
+{
+    QList<Destination> result {Destination::today(), Destination::inbox(), Destination::actions()};
+    if (pinnedOpen) {
+        for (const JSON &card : cards) {
+            if (SpaceCard::isPinned(card))
+                result.append(Destination::space(SpaceCard::id(card)));
+        }
+    }
+    if (spacesOpen) {
+        for (const JSON &card : cards) {
+            if (!SpaceCard::isPinned(card))
+                result.append(Destination::space(SpaceCard::id(card)));
+        }
+    }
+    return result;
+}
+
+QList<Destination> Sidebar::order(const Hub &hub)
+{
+    return order(hub.cards(), sectionOpen(kPinnedOpenKey), sectionOpen(kSpacesOpenKey));
+}
+
+void Sidebar::paintEvent(QPaintEvent *)
+{
+    //  surface everywhere; a 1-point `line` along the top of the account button's foot
+    QPainter p(this);
+    const Colors &c = Kit::colors();
+    p.fillRect(rect(), c.block(&Palette::surface));
+    if (const QWidget *foot = findChild<QWidget *>(QStringLiteral("sidebarFoot"), Qt::FindDirectChildrenOnly))
+        p.fillRect(QRect(0, foot->y(), width(), 1), c.block(&Palette::line));
+}
+
+} // namespace tarnu

@@ -1,0 +1,108 @@
+// The leading column of the main window: the collapse strip, the page rows (today, inbox, my
+// actions), the pinned and spaces sections built from the hub's space cards, and the account
+// button at the foot.
+#pragma once
+
+#include "Tarnu/JSON.h"
+#include "Tarnu/Router.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QSpacerItem;
+class QVBoxLayout;
+
+namespace tarnu {
+
+class AccountButton;
+class SectionStack;
+class Hub;
+class IconButton;
+class Session;
+class SidebarHeader;
+class SidebarRow;
+
+class Sidebar : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the sidebar reads and drives; the application's are the shared ones.
+    struct Sources {
+        Router *router = nullptr;
+        Hub *hub = nullptr;
+        Session *session = nullptr;
+    };
+
+    explicit Sidebar(QWidget *parent = nullptr);
+    Sidebar(Sources sources, QWidget *parent = nullptr);
+
+    // The destinations of the rows, top to bottom, for the main window's arrow keys: the three
+    // pages, then the pinned spaces when that section is open, then the other spaces when theirs
+    // is. The two section states are read from the settings store, as the headers show them.
+    static QList<Destination> order(const Hub &hub);
+    static QList<Destination> order(const QList<JSON> &cards, bool pinnedOpen, bool spacesOpen);
+
+    // The stored state of a section: missing, or anything but a Boolean, counts as open.
+    static bool sectionOpen(const char *key);
+    static void setSectionOpen(const char *key, bool open);
+    static constexpr auto kPinnedOpenKey = "tarnu.sidebar.pinnedOpen";
+    static constexpr auto kSpacesOpenKey = "tarnu.sidebar.spacesOpen";
+
+    // What is on screen, for the window and for tests.
+    bool loading() const { return m_loading; }
+    SidebarRow *pageRow(Destination::Kind kind) const;
+    SidebarRow *spaceRow(const QString &id) const;
+    // The space rows shown, top to bottom.
+    QList<SidebarRow *> shownSpaceRows() const;
+    SidebarHeader *loadingHeader() const;
+    SidebarHeader *pinnedHeader() const; // null while absent
+    SidebarHeader *spacesHeader() const; // null while loading
+    QWidget *emptyText() const;          // null unless shown
+    int skeletonRows() const;
+    IconButton *collapseButton() const { return m_collapse; }
+    IconButton *newSpaceButton() const { return m_newSpace; }
+    AccountButton *accountButton() const { return m_account; }
+
+    static constexpr int kStripHeight = 52;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void buildStrip(QVBoxLayout *column);
+    void applyInsets();
+    void applyCopy();
+    // `animated`: a section was opened or closed, which moves the rows with the toggle motion.
+    void rebuild(bool animated = false);
+    void applySelection();
+    void select(const Destination &destination);
+    SidebarRow *makeSpaceRow(const JSON &card);
+
+    Sources m_sources;
+    bool m_loading = true;
+    bool m_pinnedOpen = true;
+    bool m_spacesOpen = true;
+
+    QSpacerItem *m_stripLeading = nullptr;
+    QSpacerItem *m_stripTrailing = nullptr;
+    QWidget *m_strip = nullptr;
+    IconButton *m_collapse = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    SectionStack *m_sections = nullptr;
+    QList<QPair<Destination::Kind, SidebarRow *>> m_pages;
+    SidebarHeader *m_loadingHeader = nullptr;
+    QWidget *m_skeletons = nullptr;
+    SidebarHeader *m_pinnedHeader = nullptr;
+    SidebarHeader *m_spacesHeader = nullptr;
+    IconButton *m_newSpace = nullptr;
+    QWidget *m_empty = nullptr;
+    QHash<QString, SidebarRow *> m_spaceRows;
+    QHash<QString, JSON> m_cards; // the card each space row was last built from
+    QList<SidebarRow *> m_shown;
+    AccountButton *m_account = nullptr;
+};
+
+} // namespace tarnu

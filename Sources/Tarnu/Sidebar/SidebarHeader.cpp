@@ -1,0 +1,180 @@
+#include "Tarnu/Sidebar/SidebarHeader.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Symbols.h"
+#include "Tarnu/Theme.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr qreal kChevronSize = 8;
+constexpr qreal kInnerGap = 4;
+
+} // namespace
+
+// The title and chevron: one button whose whole rectangle takes the click.
+class SidebarHeader::Toggle final : public QAbstractButton {
+public:
+    explicit Toggle(SidebarHeader *header) : QAbstractButton(header), m_header(header)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        Kit::follow(this);
+    }
+
+    TypeStyle style() const { return typeStyle(TypeScale::overline, std::nullopt, Kit::arabic()); }
+    QString text() const { return shownTitle(m_header->m_title, Kit::arabic()); }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(style().font);
+        const qreal w = fm.horizontalAdvance(text()) + kInnerGap + Symbols::boxSide(kChevronSize);
+        return {int(std::ceil(w)), SidebarHeader::kHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        //  TITLE ⌄    overline in inkFaint; the chevron (inkFaint, 8 pt bold) only while hovered,
+        //             turned towards the trailing side when the section is closed
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const bool rtl = isRightToLeft();
+        const TypeStyle s = style();
+        const QColor faint = Kit::color(&Palette::inkFaint);
+        const QFontMetricsF fm(s.font);
+        const qreal textWidth = fm.horizontalAdvance(text());
+        const qreal w = width();
+        const auto flip = [&](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.y(), r.width(), r.height()) : r; };
+        p.setFont(s.font);
+        p.setPen(faint);
+        QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(flip(QRectF(0, 0, textWidth + 1, height())), text(), option);
+
+        const qreal opacity = m_header->m_hoverFade.value();
+        if (opacity <= 0)
+            return;
+        const qreal side = Symbols::boxSide(kChevronSize);
+        const QRectF box = flip(QRectF(textWidth + kInnerGap, (height() - side) / 2, side, side));
+        p.setOpacity(opacity);
+        p.translate(box.center());
+        p.rotate(chevronAngle(m_header->m_open, Kit::arabic()));
+        p.translate(-box.center());
+        Symbols::paint(p, box, QStringLiteral("chevron.down"), kChevronSize, faint, Symbols::Weight::Bold);
+    }
+
+private:
+    SidebarHeader *m_header;
+};
+
+SidebarHeader::SidebarHeader(const QString &title, bool open, std::function<void(bool)> onToggle, QWidget *trailing,
+                             QWidget *parent)
+    : QWidget(parent), m_title(title), m_open(open), m_onToggle(std::move(onToggle)), m_trailing(trailing)
+{
+    setAttribute(Qt::WA_Hover);
+    setFixedHeight(kSpaceAbove + kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, kSpaceAbove, 0, 0);
+    row->setSpacing(4);
+    auto *toggle = new Toggle(this);
+    m_button = toggle;
+    toggle->setAccessibleName(title);
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
+        if (!m_onToggle)
+            return;
+        m_open = !m_open;
+        m_button->update();
+        m_onToggle(m_open);
+    });
+    row->addSpacing(8);
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    if (trailing) {
+        m_trailingEffect = new QGraphicsOpacityEffect(trailing);
+        trailing->setGraphicsEffect(m_trailingEffect);
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(2);
+    m_hoverFade.setOnStep([this] {
+        applyOpacity();
+        m_button->update();
+    });
+    applyOpacity();
+    Kit::follow(this, [this] {
+        m_button->updateGeometry();
+        m_button->update();
+    });
+}
+
+void SidebarHeader::setTitle(const QString &title)
+{
+    m_title = title;
+    m_button->setAccessibleName(title);
+    m_button->updateGeometry();
+    m_button->update();
+}
+
+void SidebarHeader::setOpen(bool open)
+{
+    m_open = open;
+    m_button->update();
+}
+
+QString SidebarHeader::shownTitle(const QString &title, bool arabic)
+{
+    return arabic ? title : title.toUpper();
+}
+
+qreal SidebarHeader::chevronAngle(bool open, bool arabic)
+{
+    if (open)
+        return 0;
+    return arabic ? 90 : -90;
+}
+
+qreal SidebarHeader::trailingOpacity() const
+{
+    return std::max(kHiddenOpacity, m_hoverFade.value());
+}
+
+void SidebarHeader::applyOpacity()
+{
+    if (m_trailingEffect)
+        m_trailingEffect->setOpacity(trailingOpacity());
+}
+
+void SidebarHeader::setHover(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::fast, Ease::Out);
+}
+
+void SidebarHeader::enterEvent(QEnterEvent *e)
+{
+    setHover(true);
+    QWidget::enterEvent(e);
+}
+
+void SidebarHeader::leaveEvent(QEvent *e)
+{
+    setHover(false);
+    QWidget::leaveEvent(e);
+}
+
+} // namespace tarnu

@@ -1,0 +1,278 @@
+#include "Tarnu/Sidebar/SidebarRow.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Overlay/Tooltip.h"
+#include "Tarnu/Paint/Direction.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Sidebar/SpaceGlyph.h"
+#include "Tarnu/Symbols.h"
+#include "Tarnu/Theme.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr qreal kBadgeSize = 11.5;
+constexpr qreal kBadgePadding = 6;
+constexpr qreal kBadgeMinWidth = 18;
+constexpr qreal kBadgeHeight = 16;
+constexpr qreal kDot = 6;
+constexpr qreal kMinSpace = 4;
+
+QFont titleFont(bool selected)
+{
+    return Fonts::face(selected ? u"Zain-Bold" : u"Zain-Regular", SidebarRow::kTitleSize);
+}
+
+} // namespace
+
+SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unread, const std::optional<QString> &help,
+                       const std::optional<QString> &shortcut, Leading leading, std::function<void()> action,
+                       QWidget *parent)
+    : QAbstractButton(parent), m_title(title), m_selected(selected), m_count(count), m_unread(unread),
+      m_shortcut(shortcut), m_leading(std::move(leading)), m_selectFade(selected ? 1 : 0)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(kHeight));
+    setAccessibleName(title);
+    m_hint = new KeyHint(shortcut.value_or(QString()), false, this);
+    m_hint->hide();
+    m_hoverFade.setOnStep([this] { update(); });
+    m_selectFade.setOnStep([this] { update(); });
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    // The tooltip carries the help alone; the sidebar's own rows have none.
+    tip(this, help.value_or(QString()));
+    Kit::follow(this);
+}
+
+void SidebarRow::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    setAccessibleName(title);
+    update();
+}
+
+void SidebarRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_selectFade.animate(selected ? 1 : 0, Tokens::Motion::fast, Ease::Out);
+    update();
+}
+
+void SidebarRow::setCount(int count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    update();
+}
+
+void SidebarRow::setUnread(bool unread)
+{
+    if (unread == m_unread)
+        return;
+    m_unread = unread;
+    update();
+}
+
+void SidebarRow::setLeading(Leading leading)
+{
+    m_leading = std::move(leading);
+    update();
+}
+
+SidebarRow::Mark SidebarRow::trailingMark(int count, bool unread, bool hovered, bool hasShortcut)
+{
+    if (count >= 1)
+        return Mark::badge;
+    if (unread)
+        return Mark::dot;
+    if (hovered && hasShortcut)
+        return Mark::hint;
+    return Mark::none;
+}
+
+SidebarRow::Mark SidebarRow::mark() const
+{
+    return trailingMark(m_count, m_unread, m_hover, m_shortcut.has_value());
+}
+
+SidebarRow::Leading SidebarRow::symbol(const QString &name)
+{
+    return [name](QPainter &p, const QRectF &box, bool selected) {
+        const QColor color = Kit::color(selected ? &Palette::interactiveAccent : &Palette::inkMuted);
+        const bool rtl = p.device() && p.device()->devType() == QInternal::Widget
+            && static_cast<QWidget *>(p.device())->isRightToLeft();
+        Symbols::paint(p, box, name, 13, color, Symbols::Weight::Medium, rtl);
+    };
+}
+
+SidebarRow::Leading SidebarRow::glyph(const QString &name)
+{
+    return [name](QPainter &p, const QRectF &box, bool selected) {
+        constexpr qreal side = 18;
+        SpaceGlyph::paint(p, QPointF(box.center().x() - side / 2, box.center().y() - side / 2), name, selected, side);
+    };
+}
+
+QSize SidebarRow::sizeHint() const
+{
+    // Rows take the width of their column and elide their title; measuring a thousand titles on
+    // every update would buy nothing.
+    const qreal w = kPadding * 2 + kLeadingWidth + kGap + kMinSpace + kBadgeMinWidth;
+    return {int(std::ceil(w)), int(kHeight)};
+}
+
+QSize SidebarRow::minimumSizeHint() const
+{
+    return {int(kPadding * 2 + kLeadingWidth), int(kHeight)};
+}
+
+QSizeF SidebarRow::badgeSize(const QString &text) const
+{
+    const QFontMetricsF fm(Fonts::face(u"Zain-Bold", kBadgeSize));
+    return {std::max(kBadgeMinWidth, fm.horizontalAdvance(text) + kBadgePadding * 2), kBadgeHeight};
+}
+
+void SidebarRow::setHover(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out);
+    update();
+}
+
+void SidebarRow::enterEvent(QEnterEvent *e)
+{
+    setHover(true);
+    QAbstractButton::enterEvent(e);
+}
+
+void SidebarRow::leaveEvent(QEvent *e)
+{
+    setHover(false);
+    QAbstractButton::leaveEvent(e);
+}
+
+void SidebarRow::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(e);
+}
+
+void SidebarRow::focusOutEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(e);
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void SidebarRow::paintEvent(QPaintEvent *)
+{
+    //  ┌─8─[lead 18]─8─Title……………………──≥4──[badge | • | hint]─8─┐  28 high, radius 7:
+    //  └─────────────────────────────────────────────────────────┘  selection, else hover
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Colors &c = Kit::colors();
+    const bool rtl = isRightToLeft();
+    const qreal w = width();
+    const qreal h = height();
+    const QRectF all(0, 0, w, h);
+
+    const qreal select = m_selectFade.value();
+    if (select > 0)
+        Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.selection(), select));
+    const qreal hover = m_hoverFade.value() * (1 - select);
+    if (hover > 0)
+        Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.hover(), hover));
+    if (isDown())
+        Paint::fillContinuous(p, all, kRadius, c.press());
+    if (m_keyboardFocus && hasFocus())
+        Paint::strokeInside(p, all, kRadius, 2, c.focus());
+
+    const QRectF leadBox = Paint::mirrored(QRectF(kPadding, 0, kLeadingWidth, h), w, rtl);
+    if (m_leading)
+        m_leading(p, leadBox, m_selected);
+
+    // The trailing mark, measured first so the title knows how far it may run.
+    qreal trailingWidth = 0;
+    const Mark shown = trailingMark(m_count, m_unread, m_hover || m_hoverFade.value() > 0, m_shortcut.has_value());
+    const QString badgeText = shown == Mark::badge ? Prefs::shared()->copy().number(m_count) : QString();
+    QSizeF badge;
+    if (shown == Mark::badge) {
+        badge = badgeSize(badgeText);
+        trailingWidth = badge.width();
+    } else if (shown == Mark::dot) {
+        trailingWidth = kDot;
+    } else if (shown == Mark::hint) {
+        trailingWidth = m_hint->sizeHint().width();
+    }
+    const qreal trailingX = w - kPadding - trailingWidth;
+    if (shown == Mark::badge) {
+        const QRectF r = Paint::mirrored(QRectF(trailingX, (h - badge.height()) / 2, badge.width(), badge.height()), w, rtl);
+        const QColor fill = m_selected ? Paint::withOpacity(c.block(&Palette::raised), 0.6) : c.block(&Palette::fillStrong);
+        p.fillPath(Paint::capsule(r), fill);
+        p.setFont(Fonts::face(u"Zain-Bold", kBadgeSize));
+        p.setPen(c.block(m_selected ? &Palette::interactiveAccent : &Palette::inkMuted));
+        p.drawText(r, Qt::AlignCenter, badgeText);
+    } else if (shown == Mark::dot) {
+        const QRectF r = Paint::mirrored(QRectF(trailingX, (h - kDot) / 2, kDot, kDot), w, rtl);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.block(&Palette::accent));
+        p.drawEllipse(r);
+    } else if (shown == Mark::hint) {
+        const QSizeF hs = m_hint->sizeHint();
+        const QRectF r = Paint::mirrored(QRectF(trailingX, (h - hs.height()) / 2, hs.width(), hs.height()), w, rtl);
+        p.save();
+        p.setOpacity(m_hoverFade.value());
+        p.setFont(m_hint->textFont());
+        p.setPen(m_hint->textColor());
+        QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(r, m_hint->shownText(), option);
+        p.restore();
+    }
+
+    const qreal titleX = kPadding + kLeadingWidth + kGap;
+    const qreal titleWidth = std::max<qreal>(0, trailingX - kMinSpace - titleX);
+    const QFont font = titleFont(m_selected);
+    p.setFont(font);
+    p.setPen(c.block(m_selected ? &Palette::interactiveAccent : &Palette::ink));
+    const QString text = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleWidth);
+    // Aligned to the layout's leading edge; the text's own direction comes from its letters.
+    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), text, option);
+}
+
+} // namespace tarnu

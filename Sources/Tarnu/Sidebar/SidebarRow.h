@@ -1,0 +1,88 @@
+// One row of the sidebar: a leading mark, the title, and at the trailing edge the first of a count
+// badge, an unread dot, or (while hovered) the shortcut hint of the row's menu command.
+#pragma once
+
+#include "Tarnu/Motion/Tween.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace tarnu {
+
+class KeyHint;
+
+class SidebarRow : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // Draws the leading view in its box (18 points wide, the row's height) for the row's state.
+    using Leading = std::function<void(QPainter &, const QRectF &box, bool selected)>;
+
+    // What the trailing edge shows.
+    enum class Mark { none, badge, dot, hint };
+
+    SidebarRow(const QString &title, bool selected, int count, bool unread, const std::optional<QString> &help,
+               const std::optional<QString> &shortcut, Leading leading, std::function<void()> action,
+               QWidget *parent = nullptr);
+
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title);
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected);
+    int count() const { return m_count; }
+    void setCount(int count);
+    bool unread() const { return m_unread; }
+    void setUnread(bool unread);
+    const std::optional<QString> &shortcut() const { return m_shortcut; }
+    void setLeading(Leading leading);
+    bool hovered() const { return m_hover; }
+
+    // The first that applies: a count of at least 1, the unread dot, the shortcut while hovered.
+    static Mark trailingMark(int count, bool unread, bool hovered, bool hasShortcut);
+    Mark mark() const;
+
+    // A system symbol at 13 points, medium weight, accent when selected, else muted.
+    static Leading symbol(const QString &name);
+    // The space's letter mark at 18 points.
+    static Leading glyph(const QString &name);
+
+    static constexpr qreal kHeight = 28;
+    static constexpr qreal kPadding = 8;
+    static constexpr qreal kGap = 8;
+    static constexpr qreal kLeadingWidth = 18;
+    static constexpr qreal kRadius = 7;
+    static constexpr qreal kTitleSize = 14;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void setHover(bool hover);
+    QSizeF badgeSize(const QString &text) const;
+
+    QString m_title;
+    bool m_selected;
+    int m_count;
+    bool m_unread;
+    std::optional<QString> m_shortcut;
+    Leading m_leading;
+    bool m_hover = false;
+    bool m_keyboardFocus = false;
+    Tween m_hoverFade;
+    Tween m_selectFade;
+    KeyHint *m_hint = nullptr; // measures and styles the shortcut; painted by the row
+};
+
+} // namespace tarnu

@@ -1,0 +1,84 @@
+// The sidebar after a live update of 1,000 space cards: rows reused by id, the sections rebuilt,
+// laid out and painted. Goal: within one 16 ms frame. Run: build/bin/bench/bench_sidebar [-median 11]
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "Support/FakeBackend.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Sidebar/Sidebar.h"
+
+using namespace tarnu;
+
+namespace {
+
+JSON overviewOf(int count, int generation)
+{
+    QRandomGenerator random(quint32(7 + generation));
+    QList<JSON> cards;
+    cards.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        cards.append(JSON::object({
+            {"_id", QStringLiteral("card%1").arg(i)},
+            {"topic", QStringLiteral("Space number %1").arg(i)},
+            {"latestActivityAt", double(1.7e12 + random.bounded(1'000'000'000))},
+            {"hasUnread", random.bounded(10) == 0},
+            {"role", "editor"},
+            {"pinnedAt", random.bounded(20) == 0 ? JSON(1.7e12) : JSON()},
+        }));
+    }
+    return JSON::object({{"cards", JSON::array(cards)}});
+}
+
+} // namespace
+
+class SidebarBench : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rebuildOnly()
+    {
+        FakeBackend::Installed fake;
+        Router router;
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        Sidebar sidebar(Sidebar::Sources {&router, &hub, nullptr});
+        sidebar.resize(260, 780);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        const JSON a = overviewOf(1000, 0);
+        const JSON b = overviewOf(1000, 1);
+        fake->push(QStringLiteral("hub:overview"), a);
+        int n = 0;
+        QBENCHMARK {
+            fake->push(QStringLiteral("hub:overview"), (n++ % 2) ? a : b);
+        }
+    }
+
+    void liveUpdateOfAThousandCards()
+    {
+        FakeBackend::Installed fake;
+        Router router;
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        Sidebar sidebar(Sidebar::Sources {&router, &hub, nullptr});
+        sidebar.resize(260, 780);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        const JSON a = overviewOf(1000, 0);
+        const JSON b = overviewOf(1000, 1);
+        fake->push(QStringLiteral("hub:overview"), a);
+        int n = 0;
+        QBENCHMARK {
+            fake->push(QStringLiteral("hub:overview"), (n++ % 2) ? a : b);
+            QCoreApplication::sendPostedEvents(); // the layout request
+            sidebar.repaint();
+        }
+    }
+};
+
+QTEST_MAIN(SidebarBench)
+#include "bench_sidebar.moc"

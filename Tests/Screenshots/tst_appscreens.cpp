@@ -1,0 +1,143 @@
+// Pictures of the settings window and the tray panel in English and Arabic, light and dark,
+// written to <build>/screenshots/ for review, with a few pixel checks that the direction and the
+// scheme took effect.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "Kit/KitFixture.h"
+#include "Support/SessionRig.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/MenuBar/MenuBarLabel.h"
+#include "Tarnu/MenuBar/MenuBarView.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Updates.h"
+
+using namespace tarnu;
+
+namespace {
+
+const char *kMe = "{\"_id\":\"u1\",\"name\":\"Layla Haddad\",\"email\":\"layla@example.com\"}";
+const char *kOverview = "{\"cards\":["
+                        "{\"_id\":\"s1\",\"topic\":\"Product roadmap\",\"hasUnread\":true,\"latestActivityAt\":3},"
+                        "{\"_id\":\"s2\",\"topic\":\"Hiring plan\",\"hasUnread\":true,\"latestActivityAt\":2}]}";
+const char *kInbox = "[{\"_id\":\"n1\",\"kind\":\"mention\",\"read\":false,\"path\":\"/spaces/s1/ideas/i4\","
+                     "\"createdAt\":1,\"params\":{\"actorName\":\"Omar Nasser\",\"excerpt\":\"Can you check the "
+                     "launch dates?\",\"ideaTitle\":\"Launch\"}}]";
+
+QString outDir()
+{
+    const QString dir = QStringLiteral(TARNU_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class AppScreensTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("theme");
+        for (const char *l : {"en", "ar"}) {
+            for (const char *t : {"light", "dark"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(l, t))) << QString::fromLatin1(l) << QString::fromLatin1(t);
+        }
+    }
+
+    void pictures()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, theme);
+        Prefs *prefs = Prefs::shared();
+        prefs->setLocale(locale);
+        prefs->setTheme(theme);
+        Appearance::shared()->apply();
+        QCOMPARE(Theme::shared()->isDark(), theme == u"dark");
+
+        test::SessionRig rig;
+        Router router;
+        Hub hub;
+        Session *session = rig.session.get();
+        hub.setConnectedCheck([session] { return session->connected(); });
+        QTemporaryDir dir;
+        Updater::Options options;
+        options.settingsPath = dir.filePath(QStringLiteral("u.ini"));
+        options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
+        Updates updates(
+            [] {
+                BundleInfo info;
+                info.shortVersion = QStringLiteral("0.1.0");
+                info.build = QStringLiteral("1");
+                info.feedUrl = QStringLiteral("https://updates.example.invalid/appcast.xml");
+                return info;
+            },
+            options);
+        rig.signIn();
+        rig.pushMe(*JSON::parse(QByteArray(kMe)));
+        hub.start();
+        rig.backend->push(QStringLiteral("hub:overview"), *JSON::parse(QByteArray(kOverview)));
+        rig.backend->push(QStringLiteral("notifications:list"), *JSON::parse(QByteArray(kInbox)));
+
+        QWidget settingsWindow;
+        tarnuAppearance(&settingsWindow);
+        auto *column = new QVBoxLayout(&settingsWindow);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        auto *settings = new SettingsView(
+            SettingsView::Sources{prefs, session, &updates, QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {}});
+        column->addWidget(settings);
+        settingsWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settingsWindow));
+
+        QWidget panelWindow;
+        tarnuAppearance(&panelWindow);
+        auto *panelColumn = new QVBoxLayout(&panelWindow);
+        panelColumn->setContentsMargins(0, 0, 0, 0);
+        panelColumn->setSizeConstraint(QLayout::SetFixedSize);
+        auto *panel = new MenuBarView(MenuBarView::Sources{session, prefs, &router, &hub});
+        panelColumn->addWidget(panel);
+        panelWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panelWindow));
+        QCOMPARE(panel->listState(), MenuBarView::ListState::entries);
+        QTest::qWait(150);
+
+        const QString tag = locale + u'-' + theme;
+        // The tray icon with its count, on the desktop's scheme (the theme does not reach it).
+        MenuBarLabel label({session, &hub, prefs, [theme] { return theme == u"dark"; }});
+        QCOMPARE(label.count(), 3);
+        QVERIFY(label.pixmap(22, 2).save(outDir() + QStringLiteral("/trayicon-%1.png").arg(tag)));
+        const QImage settingsShot = settingsWindow.grab().toImage();
+        const QImage panelShot = panelWindow.grab().toImage();
+        QVERIFY(settingsShot.save(outDir() + QStringLiteral("/settings-%1.png").arg(tag)));
+        QVERIFY(panelShot.save(outDir() + QStringLiteral("/menubar-%1.png").arg(tag)));
+
+        // The canvas behind the settings and the raised panel are in the scheme's colours.
+        const Palette &p = theme == u"dark" ? Tokens::dark : Tokens::light;
+        QCOMPARE(settingsShot.pixelColor(3, settingsShot.height() - 3).rgb(), Colors::rgb(p.canvas).rgb());
+        QCOMPARE(panelShot.pixelColor(panelShot.width() - 2, panelShot.height() / 2).rgb(), Colors::rgb(p.raised).rgb());
+        QCOMPARE(settings->isRightToLeft(), locale == u"ar");
+        QCOMPARE(panel->isRightToLeft(), locale == u"ar");
+    }
+
+    void cleanupTestCase()
+    {
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+        Prefs::shared()->setTheme(QStringLiteral("system"));
+    }
+};
+
+QTEST_MAIN(AppScreensTest)
+#include "tst_appscreens.moc"

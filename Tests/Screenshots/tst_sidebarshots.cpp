@@ -1,0 +1,138 @@
+// Pictures of the sidebar alone with the demo data set, in English and Arabic, light and dark,
+// written to the build tree for review ("screenshots/sidebar-<locale>-<theme>.png"), with a few
+// pixel probes of what must hold in each: the surface colour, the trailing side of the badge.
+#include <QCoreApplication>
+
+#include "DevServer/DevServerHarness.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Sidebar/Sidebar.h"
+#include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/Theme.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeAuth.h"
+#include "Support/FakeBackend.h"
+#include "Support/SteppedClock.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+class SidebarShotsTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::shared_ptr<FakeAuth> m_auth = std::make_shared<FakeAuth>();
+    QPointer<FakeBackend> m_backend;
+    std::unique_ptr<Session> m_session;
+
+    JSON query(const QString &name)
+    {
+        const QJsonObject answer = m_server.post(QStringLiteral("/_test/query"), {{QStringLiteral("path"), name}});
+        return JSON::fromQJsonValue(answer.value(QStringLiteral("value")));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        QVERIFY(m_server.start());
+        // A session signed in against an in-process backend that serves the demo user's data.
+        Session::Environment environment;
+        environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
+        environment.httpActionsUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+        environment.site = QUrl(QStringLiteral("https://tarnu.example"));
+        environment.publishableKey = QStringLiteral("pk_test_key");
+        environment.bundleId = QStringLiteral("app.tarnu.test");
+        environment.auth = m_auth;
+        environment.clock = std::make_shared<SteppedClock>();
+        environment.makeClient = [this](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
+            auto client = std::make_unique<FakeBackend>(std::move(tokens));
+            m_backend = client.get();
+            return std::unique_ptr<BackendClient>(std::move(client));
+        };
+        environment.openUrl = [](const QUrl &) {};
+        environment.bringToFront = [] {};
+        m_session = std::make_unique<Session>(std::move(environment));
+        m_auth->setLoaded(true);
+        m_auth->setSession(QStringLiteral("sess_1"));
+        m_auth->setUser(AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
+        fireAndForget(m_session->start());
+        SteppedClock::settle();
+        QTRY_VERIFY(m_session->connected());
+        for (const char *name : {"hub:overview", "notifications:list", "collaboration:listMyInvitations",
+                                 "hub:recentDecisions", "users:getMe"})
+            m_backend->setResult(QString::fromLatin1(name), query(QString::fromLatin1(name)));
+        m_backend->push(QStringLiteral("users:getMe"), query(QStringLiteral("users:getMe")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        Backend::shared().setClient(nullptr);
+    }
+
+    void sidebar_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (const char *locale : {"en", "ar"}) {
+            for (bool dark : {false, true}) {
+                const QByteArray name = QByteArray(locale) + (dark ? "-dark" : "-light");
+                QTest::newRow(name.constData()) << QString::fromLatin1(locale) << dark;
+            }
+        }
+    }
+
+    void sidebar()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        test::setArabic(locale == u"ar");
+        Theme::shared()->setDark(dark);
+        Router router;
+        router.go(Destination::space(QStringLiteral("sp_design")));
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        Sidebar sidebar(Sidebar::Sources {&router, &hub, m_session.get()});
+        sidebar.setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        sidebar.resize(260, 780);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QTRY_VERIFY(!sidebar.loading());
+        QTest::qWait(300); // the avatar's placeholder, the layout and the first paint settle
+        const QImage image = sidebar.grab().toImage();
+        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/sidebar-%1-%2.png")
+                                 .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(image.save(file));
+
+        const Colors &c = Theme::shared()->colors();
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).rgb(); };
+        QCOMPARE(at(130, 20), c.block(&Palette::surface).rgb());
+        QCOMPARE(at(130, 600), c.block(&Palette::surface).rgb()); // under the list, too
+        // The inbox badge sits at the trailing edge of its row.
+        SidebarRow *inbox = sidebar.pageRow(Destination::Kind::inbox);
+        QVERIFY(inbox->count() > 0);
+        const QPoint rowOrigin = inbox->mapTo(&sidebar, QPoint(0, 0));
+        // 2 points inside the capsule's outer end, clear of its digit.
+        const int trailing = locale == u"ar" ? rowOrigin.x() + 10 : rowOrigin.x() + inbox->width() - 10;
+        const int leading = locale == u"ar" ? rowOrigin.x() + inbox->width() - 10 : rowOrigin.x() + 10;
+        QCOMPARE(at(trailing, rowOrigin.y() + 14), c.block(&Palette::fillStrong).rgb());
+        QVERIFY(at(leading, rowOrigin.y() + 14) != c.block(&Palette::fillStrong).rgb());
+        test::setArabic(false);
+        Theme::shared()->setDark(false);
+    }
+};
+
+QTEST_MAIN(SidebarShotsTest)
+#include "tst_sidebarshots.moc"

@@ -1,0 +1,216 @@
+// The settings window: its sections by session phase, the account row from the user's record,
+// the language and theme segments, the update settings and the links it opens.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "Kit/KitFixture.h"
+#include "Support/SessionRig.h"
+#include "Tarnu/Controls/Segmented.h"
+#include "Tarnu/Controls/TarnuSwitch.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Settings/LinkRow.h"
+#include "Tarnu/Settings/SettingsSection.h"
+#include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/Updates.h"
+
+using namespace tarnu;
+
+namespace {
+
+struct Rig {
+    QTemporaryDir dir;
+    test::SessionRig session;
+    Prefs prefs{QStringList{QStringLiteral("en-GB")}};
+    std::unique_ptr<Updates> updates;
+    QList<QUrl> fetched;
+    QList<QUrl> opened;
+    std::unique_ptr<SettingsView> view;
+
+    explicit Rig(bool withFeed = false)
+    {
+        prefs.setLocale(QStringLiteral("en"));
+        prefs.setTheme(QStringLiteral("system"));
+        Updater::Options options;
+        options.settingsPath = dir.filePath(QStringLiteral("updates.ini"));
+        options.fetch = [this](const QUrl &url, std::function<void(FeedResponse)>) { fetched << url; };
+        options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
+        options.rolloutGroup = 0;
+        updates = std::make_unique<Updates>(
+            [withFeed] {
+                BundleInfo info;
+                if (withFeed)
+                    info.feedUrl = QStringLiteral("https://updates.example.invalid/appcast.xml");
+                return info;
+            },
+            options);
+        TextLink::setOpener([this](const QUrl &url) { opened << url; });
+        view = std::make_unique<SettingsView>(SettingsView::Sources{
+            &prefs, session.session.get(), updates.get(), QUrl(QStringLiteral("https://tarnu.example")),
+            [this](const QUrl &url) { opened << url; }});
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    ~Rig() { TextLink::setOpener({}); }
+
+    void clickSegment(Segmented *s, int index)
+    {
+        QTest::mouseClick(s, Qt::LeftButton, {}, s->segmentRect(index).center().toPoint());
+    }
+};
+
+} // namespace
+
+class SettingsViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::isolateSettings(); }
+
+    void accountShowsOnlyWhileReady()
+    {
+        Rig rig;
+        QVERIFY(!rig.view->accountSection()->isVisible());
+        QVERIFY(rig.view->appearanceSection()->isVisible());
+        QVERIFY(rig.view->updatesSection()->isVisible());
+        QCOMPARE(rig.view->title()->text(), QStringLiteral("Settings"));
+
+        rig.session.signIn();
+        QVERIFY(rig.view->accountSection()->isVisible());
+        QCOMPARE(rig.view->accountSection()->title(), QStringLiteral("Account"));
+
+        // Signing out hides the section and leaves the window open.
+        rig.view->signOutButton()->click();
+        QTRY_COMPARE(rig.session.session->phase(), Session::Phase::signedOut);
+        QVERIFY(!rig.view->accountSection()->isVisible());
+        QVERIFY(rig.view->isVisible());
+    }
+
+    void accountRowReadsTheUserRecord_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<QString>>("image");
+        QTest::addColumn<QString>("email");
+
+        QTest::newRow("custom image preferred")
+            << QByteArray("{\"name\":\"Ada\",\"email\":\"ada@example.com\",\"customAvatarUrl\":\"https://c/1.png\",\"imageUrl\":\"https://i/1.png\"}")
+            << "Ada" << std::optional<QString>(QStringLiteral("https://c/1.png")) << "ada@example.com";
+        QTest::newRow("service image") << QByteArray("{\"name\":\"Ada\",\"imageUrl\":\"https://i/1.png\",\"email\":\"\"}") << "Ada"
+                                       << std::optional<QString>(QStringLiteral("https://i/1.png")) << "";
+        QTest::newRow("members of the wrong kind")
+            << QByteArray("{\"name\":7,\"email\":true,\"imageUrl\":[\"x\"]}") << "" << std::optional<QString>() << "";
+    }
+
+    void accountRowReadsTheUserRecord()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, name);
+        QFETCH(std::optional<QString>, image);
+        QFETCH(QString, email);
+        Rig rig;
+        rig.session.signIn();
+        rig.session.pushMe(*JSON::parse(record));
+        QCOMPARE(rig.view->nameLine()->text(), name);
+        QCOMPARE(rig.view->avatar()->name(), name);
+        QCOMPARE(rig.view->avatar()->url(), image);
+        QCOMPARE(rig.view->emailLine()->isVisible(), !email.isEmpty());
+        if (!email.isEmpty())
+            QCOMPARE(rig.view->emailLine()->text(), email);
+    }
+
+    void languageSegmentSwitchesEveryText()
+    {
+        Rig rig;
+        Segmented *language = rig.view->language();
+        QCOMPARE(language->selection().toString(), QStringLiteral("en"));
+        QCOMPARE(language->options()[1].label, QStringLiteral("العربية"));
+        rig.clickSegment(language, 1);
+        QCOMPARE(rig.prefs.locale(), QStringLiteral("ar"));
+        const Copy ar = Prefs::copyFor(QStringLiteral("ar"));
+        QCOMPARE(rig.view->title()->text(), ar[u"t.settingsPage.title"]);
+        QCOMPARE(rig.view->checkButton()->text(), ar[u"mac.checkForUpdates"]);
+        QCOMPARE(rig.view->theme()->options()[2].label, ar[u"t.settingsPage.themeDark"]);
+        QCOMPARE(rig.view->termsLink()->text(), ar[u"mac.terms"]);
+        // The language labels name each language in itself, in every language.
+        QCOMPARE(language->options()[0].label, QStringLiteral("English"));
+        QCOMPARE(language->selection().toString(), QStringLiteral("ar"));
+        rig.prefs.setLocale(QStringLiteral("en"));
+        QCOMPARE(language->selection().toString(), QStringLiteral("en"));
+    }
+
+    void themeSegmentWritesThePreference()
+    {
+        Rig rig;
+        Segmented *theme = rig.view->theme();
+        QCOMPARE(theme->selection().toString(), QStringLiteral("system"));
+        QCOMPARE(theme->options()[1].label, QStringLiteral("Light"));
+        rig.clickSegment(theme, 2);
+        QCOMPARE(rig.prefs.theme(), QStringLiteral("dark"));
+        rig.prefs.setTheme(QStringLiteral("light"));
+        QCOMPARE(theme->selection().toString(), QStringLiteral("light"));
+    }
+
+    void automaticSwitchWritesTheUpdater()
+    {
+        Rig rig;
+        TarnuSwitch *automatic = rig.view->automaticChecks();
+        QVERIFY(automatic->isChecked());
+        automatic->click();
+        QVERIFY(!rig.updates->automatic());
+        QVERIFY(!rig.updates->controller()->automaticallyChecks());
+        // A change from elsewhere shows in the switch.
+        rig.updates->setAutomatic(true);
+        QVERIFY(automatic->isChecked());
+    }
+
+    void checkButtonFollowsTheUpdater()
+    {
+        {
+            Rig rig(false);
+            QVERIFY(!rig.view->checkButton()->isEnabled());
+            QCOMPARE(rig.view->versionLine()->text(), QStringLiteral("Version 1.0.0 (1)"));
+        }
+        Rig rig(true);
+        QVERIFY(rig.view->checkButton()->isEnabled());
+        rig.view->checkButton()->click();
+        QCOMPARE(rig.fetched.size(), 1);
+        // A check under way: the updater reports that none may start, and the button follows.
+        QVERIFY(!rig.view->checkButton()->isEnabled());
+    }
+
+    void linksOpenTheSitePages()
+    {
+        Rig rig;
+        rig.session.signIn();
+        rig.view->manageAccount()->click();
+        rig.view->termsLink()->click();
+        rig.view->privacyLink()->click();
+        QCOMPARE(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tarnu.example/settings")),
+                                          QUrl(QStringLiteral("https://tarnu.example/terms")),
+                                          QUrl(QStringLiteral("https://tarnu.example/privacy"))}));
+        QCOMPARE(siteAddress(QUrl(QStringLiteral("https://tarnu.example/app/")), QStringLiteral("terms")),
+                 QUrl(QStringLiteral("https://tarnu.example/app/terms")));
+    }
+
+    void footerLinkUnderlinesOnlyUnderThePointer()
+    {
+        Rig rig;
+        TextLink *terms = rig.view->termsLink();
+        const QImage resting = terms->grab().toImage();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(terms, &enter);
+        QVERIFY(terms->hovered());
+        QVERIFY(terms->grab().toImage() != resting);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(terms, &leave);
+        QCOMPARE(terms->grab().toImage(), resting);
+    }
+};
+
+QTEST_MAIN(SettingsViewTest)
+#include "tst_settingsview.moc"

@@ -1,0 +1,574 @@
+// The sidebar: the keyboard order of its rows, the loading and loaded sections, the space rows'
+// marks and menus, what a click on a row does, the collapsible sections that persist, and the
+// small views it is made of (rows, headers, letter marks).
+#include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Shell/ToggleMotion.h"
+#include "Tarnu/Sidebar/Sidebar.h"
+#include "Tarnu/Sidebar/SidebarHeader.h"
+#include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/Sidebar/SpaceGlyph.h"
+#include "Tarnu/Theme.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+using namespace tarnu;
+
+Q_DECLARE_METATYPE(tarnu::JSON)
+Q_DECLARE_METATYPE(QList<tarnu::Destination>)
+
+namespace {
+
+JSON card(const QString &id, const QString &topic, const JSON &pinnedAt = JSON(), double activity = 0,
+          const JSON &hasUnread = JSON(false))
+{
+    return JSON::object({{QStringLiteral("_id"), JSON(id)}, {QStringLiteral("topic"), JSON(topic)},
+                         {QStringLiteral("pinnedAt"), pinnedAt}, {QStringLiteral("archivedAt"), JSON()},
+                         {QStringLiteral("latestActivityAt"), JSON(activity)}, {QStringLiteral("hasUnread"), hasUnread},
+                         {QStringLiteral("role"), JSON("host")}});
+}
+
+JSON overview(const QList<JSON> &cards)
+{
+    return JSON::object({{QStringLiteral("cards"), JSON::array(cards)}});
+}
+
+Destination space(const char *id)
+{
+    return Destination::space(QString::fromLatin1(id));
+}
+
+void storeSection(const char *key, const QVariant &value)
+{
+    QSettings settings(QStringLiteral("Tarnu"), QStringLiteral("Tarnu"));
+    if (value.isValid())
+        settings.setValue(QString::fromLatin1(key), value);
+    else
+        settings.remove(QString::fromLatin1(key));
+}
+
+QStringList titles(const QList<SidebarRow *> &rows)
+{
+    QStringList result;
+    for (const SidebarRow *row : rows)
+        result << row->title();
+    return result;
+}
+
+// A hub fed by a fake backend, and a sidebar on it.
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    Hub hub;
+    std::unique_ptr<Sidebar> sidebar;
+
+    Rig()
+    {
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        sidebar = std::make_unique<Sidebar>(Sidebar::Sources {&router, &hub, nullptr});
+        sidebar->resize(260, 700);
+    }
+    void push(const QList<JSON> &cards) { fake->push(QStringLiteral("hub:overview"), overview(cards)); }
+    void pushUnread(int n)
+    {
+        QList<JSON> notes;
+        for (int i = 0; i < n; ++i)
+            notes << JSON::object({{QStringLiteral("_id"), JSON(QString::number(i))}, {QStringLiteral("read"), JSON(false)}});
+        fake->push(QStringLiteral("notifications:list"), JSON::array(notes));
+    }
+};
+
+} // namespace
+
+class SidebarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void init()
+    {
+        storeSection(Sidebar::kPinnedOpenKey, {});
+        storeSection(Sidebar::kSpacesOpenKey, {});
+    }
+
+    // ---- keyboard order
+
+    void orderFollowsSectionsAndStoredFlags_data()
+    {
+        QTest::addColumn<QVariant>("pinnedOpen");
+        QTest::addColumn<QVariant>("spacesOpen");
+        QTest::addColumn<QList<Destination>>("expected");
+        const QList<Destination> pages {Destination::today(), Destination::inbox(), Destination::actions()};
+        // Cards as the hub orders them: pinned first; a non-object counts as unpinned, its id is its text.
+        const QList<Destination> pinned {space("p1"), space("p2")};
+        const QList<Destination> others {space("u1"), space("\"odd\""), space("u2")};
+        QTest::newRow("both missing") << QVariant() << QVariant() << pages + pinned + others;
+        QTest::newRow("both true") << QVariant(true) << QVariant(true) << pages + pinned + others;
+        QTest::newRow("pinned closed") << QVariant(false) << QVariant() << pages + others;
+        QTest::newRow("spaces closed") << QVariant() << QVariant(false) << pages + pinned;
+        QTest::newRow("both closed") << QVariant(false) << QVariant(false) << pages;
+        QTest::newRow("not Booleans count as open") << QVariant(QStringLiteral("no")) << QVariant(0)
+                                                    << pages + pinned + others;
+    }
+
+    void orderFollowsSectionsAndStoredFlags()
+    {
+        QFETCH(QVariant, pinnedOpen);
+        QFETCH(QVariant, spacesOpen);
+        QFETCH(QList<Destination>, expected);
+        storeSection(Sidebar::kPinnedOpenKey, pinnedOpen);
+        storeSection(Sidebar::kSpacesOpenKey, spacesOpen);
+        FakeBackend::Installed fake;
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        fake->push(QStringLiteral("hub:overview"),
+                   overview({card("u1", "U1", JSON(), 30), JSON("odd"), card("p1", "P1", JSON(1.0), 10),
+                             card("p2", "P2", JSON(2.0), 5), JSON::object({{QStringLiteral("_id"), JSON("u2")},
+                                                                          {QStringLiteral("pinnedAt"), JSON()}})}));
+        QCOMPARE(Sidebar::order(hub), expected);
+    }
+
+    void orderMatchesTheRowsOnScreen()
+    {
+        storeSection(Sidebar::kPinnedOpenKey, false);
+        Rig rig;
+        rig.push({card("a", "A", JSON(1.0)), card("b", "B"), card("c", "C")});
+        QList<Destination> rows {Destination::today(), Destination::inbox(), Destination::actions()};
+        for (SidebarRow *row : rig.sidebar->shownSpaceRows())
+            rows << Destination::space(row->title().toLower());
+        QCOMPARE(Sidebar::order(rig.hub), rows);
+    }
+
+    // ---- sections
+
+    void loadingShowsSkeletonsUntilTheFirstOverview()
+    {
+        Rig rig;
+        QVERIFY(rig.sidebar->loading());
+        QVERIFY(rig.sidebar->loadingHeader());
+        QCOMPARE(rig.sidebar->loadingHeader()->title(), Prefs::shared()->copy()[u"t.shell.spaces"]);
+        QVERIFY(!rig.sidebar->loadingHeader()->trailing());
+        QCOMPARE(rig.sidebar->skeletonRows(), 5);
+        QVERIFY(!rig.sidebar->spacesHeader());
+        QVERIFY(!rig.sidebar->pinnedHeader());
+        // The loading header is bound to a constant: clicking it changes nothing.
+        rig.sidebar->loadingHeader()->toggleButton()->click();
+        QVERIFY(rig.sidebar->loadingHeader()->isOpen());
+
+        // A failure before the first result leaves the skeletons.
+        rig.fake->fail(QStringLiteral("hub:overview"));
+        QVERIFY(rig.sidebar->loading());
+        QCOMPARE(rig.sidebar->skeletonRows(), 5);
+    }
+
+    void sectionStates_data()
+    {
+        QTest::addColumn<QList<JSON>>("cards");
+        QTest::addColumn<bool>("pinnedHeader");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("emptyText");
+        QTest::newRow("no cards") << QList<JSON>() << false << QStringList() << true;
+        QTest::newRow("no pinned") << QList<JSON> {card("a", "Alpha", JSON(), 2), card("b", "Beta", JSON(), 1)} << false
+                                   << QStringList {"Alpha", "Beta"} << false;
+        QTest::newRow("all pinned") << QList<JSON> {card("a", "Alpha", JSON(5.0))} << true << QStringList {"Alpha"}
+                                    << false;
+        QTest::newRow("mixed, pinned first") << QList<JSON> {card("a", "Alpha", JSON(), 9), card("b", "Beta", JSON(1.0), 1)}
+                                             << true << QStringList {"Beta", "Alpha"} << false;
+        QTest::newRow("only archived") << QList<JSON> {JSON::object({{QStringLiteral("_id"), JSON("z")},
+                                                                    {QStringLiteral("archivedAt"), JSON(3.0)}})}
+                                       << false << QStringList() << true;
+    }
+
+    void sectionStates()
+    {
+        QFETCH(QList<JSON>, cards);
+        QFETCH(bool, pinnedHeader);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, emptyText);
+        Rig rig;
+        rig.push(cards);
+        QVERIFY(!rig.sidebar->loading());
+        QCOMPARE(rig.sidebar->skeletonRows(), 0);
+        QCOMPARE(rig.sidebar->pinnedHeader() != nullptr, pinnedHeader);
+        QVERIFY(rig.sidebar->spacesHeader());
+        QCOMPARE(rig.sidebar->spacesHeader()->trailing(), rig.sidebar->newSpaceButton());
+        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), rows);
+        QCOMPARE(rig.sidebar->emptyText() != nullptr, emptyText);
+    }
+
+    void closedSectionsKeepHeadersAndPersist()
+    {
+        {
+            Rig rig;
+            rig.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta")});
+            rig.sidebar->pinnedHeader()->toggleButton()->click();
+            QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Beta"});
+            QVERIFY(rig.sidebar->pinnedHeader());
+            QVERIFY(!rig.sidebar->pinnedHeader()->isOpen());
+            QVERIFY(!Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
+            rig.sidebar->spacesHeader()->toggleButton()->click();
+            QVERIFY(rig.sidebar->shownSpaceRows().isEmpty());
+            QVERIFY(!Sidebar::sectionOpen(Sidebar::kSpacesOpenKey));
+        }
+        // A new sidebar (the next run, or showing it again) starts from the stored state.
+        Rig again;
+        again.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta")});
+        QVERIFY(!again.sidebar->pinnedHeader()->isOpen());
+        QVERIFY(!again.sidebar->spacesHeader()->isOpen());
+        QVERIFY(again.sidebar->shownSpaceRows().isEmpty());
+        again.sidebar->pinnedHeader()->toggleButton()->click();
+        QCOMPARE(titles(again.sidebar->shownSpaceRows()), QStringList {"Alpha"});
+        QVERIFY(Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
+    }
+
+    void togglingASectionMovesTheRowsWithTheToggleMotion()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta", JSON(2.0)), card("c", "Gamma")});
+        rig.sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
+        SidebarHeader *spaces = rig.sidebar->spacesHeader();
+        const int openY = spaces->y();
+
+        rig.sidebar->pinnedHeader()->toggleButton()->click();
+        // The spaces header starts where it stood and slides up; the pinned rows are gone at once.
+        QCOMPARE(spaces->y(), openY);
+        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Gamma"});
+        Motion::shared()->advanceFrames(0.1);
+        QVERIFY(spaces->y() < openY);
+        Motion::shared()->advanceFrames(1.0);
+        const int closedY = spaces->y();
+        QCOMPARE(closedY, openY - 2 * (int(SidebarRow::kHeight) + 1));
+
+        // Opening again: the rows coming in fade in at their places while the header slides down.
+        rig.sidebar->pinnedHeader()->toggleButton()->click();
+        SidebarRow *alpha = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QVERIFY(alpha->graphicsEffect());
+        QCOMPARE(spaces->y(), closedY);
+        Motion::shared()->advanceFrames(1.0);
+        QCOMPARE(spaces->y(), openY);
+        QVERIFY(!alpha->graphicsEffect());
+    }
+
+    void closedSpacesSectionHidesTheEmptyText()
+    {
+        storeSection(Sidebar::kSpacesOpenKey, false);
+        Rig rig;
+        rig.push({});
+        QVERIFY(rig.sidebar->spacesHeader());
+        QVERIFY(!rig.sidebar->emptyText());
+    }
+
+    void rowsKeepTheirWidgetAcrossUpdates()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha", JSON(), 1), card("b", "Beta", JSON(), 2)});
+        QPointer<SidebarRow> alpha = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QPointer<SidebarRow> beta = rig.sidebar->spaceRow(QStringLiteral("b"));
+        // Beta pinned on the server: it moves to the top, still the same row.
+        rig.push({card("a", "Alpha renamed", JSON(), 1), card("b", "Beta", JSON(4.0), 2)});
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a")), alpha.data());
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("b")), beta.data());
+        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), (QStringList {"Beta", "Alpha renamed"}));
+        // A space that leaves takes its row with it.
+        rig.push({card("a", "Alpha renamed")});
+        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b")));
+        QTRY_VERIFY(!beta);
+    }
+
+    void inboxBadgeAndSpaceDots()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha", JSON(), 1, JSON(true)), card("b", "Beta", JSON(), 0, JSON("yes"))});
+        rig.pushUnread(3);
+        SidebarRow *inbox = rig.sidebar->pageRow(Destination::Kind::inbox);
+        QCOMPARE(inbox->count(), 3);
+        QCOMPARE(inbox->mark(), SidebarRow::Mark::badge);
+        QCOMPARE(rig.sidebar->pageRow(Destination::Kind::today)->count(), 0);
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a"))->mark(), SidebarRow::Mark::dot);
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a"))->count(), 0);
+        // Only the Boolean true is unread.
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("b"))->mark(), SidebarRow::Mark::none);
+        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b"))->shortcut());
+    }
+
+    void selectionFollowsTheRouter()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha")});
+        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today)->selected());
+        rig.router.go(Destination::space(QStringLiteral("a")));
+        QVERIFY(!rig.sidebar->pageRow(Destination::Kind::today)->selected());
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
+        rig.router.go(Destination::search());
+        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
+        for (Destination::Kind kind : {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
+            QVERIFY(!rig.sidebar->pageRow(kind)->selected());
+    }
+
+    void clickingAPageEndsEditingAndTakesTheKeys()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha")});
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        rig.sidebar->setParent(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        rig.router.setPane(Pane::content);
+        bool withMotion = false;
+        connect(&rig.router, &Router::selectionChanged, this, [&withMotion] { withMotion = ToggleMotion::active(); });
+        rig.sidebar->pageRow(Destination::Kind::inbox)->click();
+        QVERIFY(withMotion); // the content cross-fades for a row's click
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(rig.router.selection(), Destination::inbox());
+        QCOMPARE(rig.router.pane(), Pane::sidebar);
+
+        // A space row leaves the pane as going there set it.
+        rig.sidebar->spaceRow(QStringLiteral("a"))->click();
+        QCOMPARE(rig.router.selection(), Destination::space(QStringLiteral("a")));
+        QCOMPARE(rig.router.pane(), Pane::ideas);
+        rig.sidebar->setParent(nullptr);
+    }
+
+    void collapseAndNewSpaceButtons()
+    {
+        Rig rig;
+        rig.push({});
+        rig.sidebar->collapseButton()->click();
+        QVERIFY(!rig.router.sidebarVisible());
+        QCOMPARE(rig.sidebar->collapseButton()->shortcut(), QStringLiteral("⌃⌘S"));
+        rig.sidebar->newSpaceButton()->click();
+        QCOMPARE(rig.router.modal(), Modal::newSpace());
+        QCOMPARE(rig.sidebar->newSpaceButton()->help(), Prefs::shared()->copy()[u"t.shell.newSpace"]);
+    }
+
+    void rightClickOpensTheSpaceMenuOfThatMoment()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha")});
+        rig.sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
+        rig.push({card("a", "Alpha", JSON(2.0))});
+        SidebarRow *row = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QTest::mouseClick(row, Qt::RightButton, {}, QPoint(20, 10));
+        QTRY_VERIFY(MenuController::isOpen());
+        QStringList got;
+        for (const MenuItem &item : MenuController::shared()->items())
+            got << item.title;
+        QVERIFY(got.contains(Prefs::shared()->copy()[u"mac.unpin"]));
+        MenuController::shared()->close(false);
+    }
+
+    // ---- rows, headers, letter marks
+
+    void trailingMarkPrecedence_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("unread");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<bool>("shortcut");
+        QTest::addColumn<SidebarRow::Mark>("mark");
+        QTest::newRow("count beats dot") << 2 << true << true << true << SidebarRow::Mark::badge;
+        QTest::newRow("count of one") << 1 << false << false << false << SidebarRow::Mark::badge;
+        QTest::newRow("zero count, unread") << 0 << true << true << true << SidebarRow::Mark::dot;
+        QTest::newRow("negative count is no badge") << -3 << false << false << false << SidebarRow::Mark::none;
+        QTest::newRow("hint only while hovered") << 0 << false << true << true << SidebarRow::Mark::hint;
+        QTest::newRow("no hint at rest") << 0 << false << false << true << SidebarRow::Mark::none;
+        QTest::newRow("no hint without shortcut") << 0 << false << true << false << SidebarRow::Mark::none;
+    }
+
+    void trailingMarkPrecedence()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, unread);
+        QFETCH(bool, hovered);
+        QFETCH(bool, shortcut);
+        QFETCH(SidebarRow::Mark, mark);
+        QCOMPARE(SidebarRow::trailingMark(count, unread, hovered, shortcut), mark);
+    }
+
+    void hoveringARowShowsItsHint()
+    {
+        SidebarRow row(QStringLiteral("Today"), false, 0, false, std::nullopt, QStringLiteral("⌘1"),
+                       SidebarRow::symbol(QStringLiteral("sun.max")), {});
+        row.setGeometry(400, 400, 240, 28);
+        QCursor::setPos(0, 0);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.mark(), SidebarRow::Mark::none);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row.mapToGlobal(QPointF(10, 10)));
+        QCoreApplication::sendEvent(&row, &enter);
+        QCOMPARE(row.mark(), SidebarRow::Mark::hint);
+        Motion::shared()->advanceFrames(0.5);
+        const QImage hovered = row.grab().toImage();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&row, &leave);
+        Motion::shared()->advanceFrames(0.5);
+        QCOMPARE(row.mark(), SidebarRow::Mark::none);
+        QVERIFY(row.grab().toImage() != hovered);
+    }
+
+    void rowPaintsSelectionAndBadgeOnTheTrailingSide_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("en") << false;
+        QTest::newRow("ar") << true;
+    }
+
+    void rowPaintsSelectionAndBadgeOnTheTrailingSide()
+    {
+        QFETCH(bool, arabic);
+        test::setArabic(arabic);
+        SidebarRow row(QStringLiteral("Inbox"), true, 12, false, std::nullopt, std::nullopt,
+                       SidebarRow::symbol(QStringLiteral("tray")), {});
+        row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        row.resize(240, 28);
+        const QImage image = row.grab().toImage();
+        test::setArabic(false);
+        // The badge's capsule sits 8 points in from the trailing edge, in the raised colour.
+        const int trailingX = arabic ? 12 : 240 - 12;
+        const QColor badge = image.pixelColor(trailingX, 14);
+        const QColor middle = image.pixelColor(120, 3);
+        QVERIFY2(badge != middle, qPrintable(badge.name() + middle.name()));
+        // The selection fills the row: its top-middle is not the bare background.
+        QCOMPARE(middle.alpha() > 0, true);
+    }
+
+    void titleStartsAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en, Latin") << false << "Inbox";
+        QTest::newRow("ar, Arabic") << true << "الوارد";
+        QTest::newRow("ar, Latin") << true << "Inbox";
+    }
+
+    // The title hugs the leading view (the right side in Arabic), whatever script it is in.
+    void titleStartsAtTheLeadingEdge()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, title);
+        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, {}, {});
+        row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        row.resize(400, 28);
+        const QImage image = row.grab().toImage();
+        const QRgb background = image.pixel(0, 0); // the top row holds no text
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) != background) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        const int titleStart = int(SidebarRow::kPadding + SidebarRow::kLeadingWidth + SidebarRow::kGap);
+        QVERIFY(last > first);
+        if (arabic)
+            QVERIFY2(last >= 400 - titleStart - 3 && first > 200, qPrintable(QString::number(first)));
+        else
+            QVERIFY2(first <= titleStart + 3 && last < 200, qPrintable(QString::number(last)));
+    }
+
+    void headerTitlesAndChevron_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<qreal>("angle");
+        QTest::newRow("en open") << false << true << "SPACES" << 0.0;
+        QTest::newRow("en closed points right") << false << false << "SPACES" << -90.0;
+        QTest::newRow("ar open") << true << true << "Spaces" << 0.0;
+        QTest::newRow("ar closed points left") << true << false << "Spaces" << 90.0;
+    }
+
+    void headerTitlesAndChevron()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(bool, open);
+        QFETCH(QString, title);
+        QFETCH(qreal, angle);
+        QCOMPARE(SidebarHeader::shownTitle(QStringLiteral("Spaces"), arabic), title);
+        QCOMPARE(SidebarHeader::chevronAngle(open, arabic), angle);
+    }
+
+    void headerTrailingShowsOnHoverAndStaysClickable()
+    {
+        int clicks = 0;
+        auto *plus = new IconButton(QStringLiteral("plus"), QString(), QString(), 22, false, [&clicks] { ++clicks; });
+        SidebarHeader header(QStringLiteral("Spaces"), true, [](bool) {}, plus);
+        header.resize(240, SidebarHeader::kSpaceAbove + SidebarHeader::kHeight);
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        QCOMPARE(header.trailingOpacity(), SidebarHeader::kHiddenOpacity);
+        plus->click();
+        QCOMPARE(clicks, 1);
+        QEnterEvent enter(QPointF(10, 20), QPointF(10, 20), header.mapToGlobal(QPointF(10, 20)));
+        QCoreApplication::sendEvent(&header, &enter);
+        Motion::shared()->advanceFrames(0.3);
+        QCOMPARE(header.trailingOpacity(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&header, &leave);
+        Motion::shared()->advanceFrames(0.3);
+        QCOMPARE(header.trailingOpacity(), SidebarHeader::kHiddenOpacity);
+    }
+
+    void glyphInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("plain") << "roadmap" << "R";
+        QTest::newRow("leading spaces and tabs") << " \t  design" << "D";
+        QTest::newRow("empty") << "" << "·";
+        QTest::newRow("only spaces") << "   " << "·";
+        QTest::newRow("line break is not trimmed") << "\nabc" << "\n";
+        QTest::newRow("no-break space trimmed") << QString(QChar(0x00A0)) + "x" << "X";
+        QTest::newRow("Arabic") << "  خطة" << "خ";
+        QTest::newRow("emoji stays whole") << "🚀 launch" << "🚀";
+        QTest::newRow("letter with combining mark") << "e\u0301te" << "E\u0301";
+    }
+
+    void glyphInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(SpaceGlyph::initial(name), initial);
+    }
+
+    void glyphColoursFollowSelection()
+    {
+        const auto fillAt = [](bool selected) {
+            SpaceGlyph glyph(QStringLiteral("A"), selected, 18);
+            return glyph.grab().toImage().pixelColor(2, 9);
+        };
+        const Colors &c = Theme::shared()->colors();
+        QCOMPARE(fillAt(false).rgb(), c.block(&Palette::fillStrong).rgb());
+        QCOMPARE(fillAt(true).rgb(), c.block(&Palette::raised).rgb());
+    }
+};
+
+QTEST_MAIN(SidebarTest)
+#include "tst_sidebar.moc"
