@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         delete m_router;
         delete m_prefs;
-        setOpenSettingsAction({});
+        setOpenSettingsHandler({});
     }
 
     void emptyQueryShowsSixActionsThenFiveSpaces_data()
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(m_router->sidebarVisible(), true);
 
         int opened = 0;
-        setOpenSettingsAction([&opened] { ++opened; });
+        setOpenSettingsHandler([&opened] { ++opened; });
         run("settings", "a.settings");
         QCOMPARE(opened, 1);
     }

@@ -406,24 +406,6 @@ private Q_SLOTS:
         Motion::shared()->advance(1);
         QTRY_VERIFY(host->leavingCount() == 0);
     }
-
-    void glyphInitials_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("initial");
-        QTest::newRow("latin") << "  roadmap" << "R";
-        QTest::newRow("arabic") << "خطة الإطلاق" << "خ";
-        QTest::newRow("empty") << "" << "·";
-        QTest::newRow("only spaces") << " \t " << "·";
-        QTest::newRow("combining mark stays with its letter") << "e\u0301cole" << "E\u0301";
-    }
-
-    void glyphInitials()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, initial);
-        QCOMPARE(PaletteList::glyphInitial(name), initial);
-    }
 };
 
 QTEST_MAIN(PaletteViewTest)

@@ -8,13 +8,13 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Shortcuts.h"
+#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Symbols.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -75,25 +75,6 @@ PaletteList::PaletteList(QWidget *parent) : QWidget(parent)
 QString PaletteList::headerText(const QString &group, bool arabic)
 {
     return arabic ? group : group.toUpper();
-}
-
-QString PaletteList::glyphInitial(const QString &name)
-{
-    // Spaces and tabs only: a line break is not trimmed.
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    const auto blank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028)
-                                            && c != QChar(0x2029) && c != QChar(0x0085); };
-    while (start < end && blank(name.at(start)))
-        ++start;
-    while (end > start && blank(name.at(end - 1)))
-        --end;
-    if (start == end)
-        return QStringLiteral("·");
-    const QString rest = name.mid(start, end - start);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, rest);
-    const qsizetype next = clusters.toNextBoundary();
-    return rest.left(next > 0 ? next : 1).toUpper();
 }
 
 void PaletteList::setEntries(QList<PaletteEntry> entries, const State &state)
@@ -314,12 +295,7 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     if (entry.glyph) {
         // The space's letter mark, as the sidebar draws it.
         const QRectF square(iconBox.center().x() - kGlyphSize / 2.0, midY - kGlyphSize / 2.0, kGlyphSize, kGlyphSize);
-        const QRectF box = place(square);
-        Paint::fillContinuous(p, box, kGlyphSize * 0.3,
-                              Kit::color(active ? &Palette::raised : &Palette::fillStrong));
-        p.setFont(Fonts::face(u"Zain-ExtraBold", kGlyphSize * 0.62));
-        p.setPen(Kit::color(active ? &Palette::interactiveAccent : &Palette::ink2));
-        p.drawText(box, Qt::AlignCenter, glyphInitial(*entry.glyph));
+        SpaceGlyph::paint(p, place(square).topLeft(), *entry.glyph, active, kGlyphSize);
     } else {
         Symbols::paint(p, place(iconBox), entry.symbol.value_or(QStringLiteral("circle")), kSymbolSize,
                        Kit::color(active ? &Palette::interactiveAccent : &Palette::inkMuted), Symbols::Weight::Medium,

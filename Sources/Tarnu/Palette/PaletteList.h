@@ -70,9 +70,6 @@ public:
 
     // A group's header as shown: in capitals, except in Arabic, which has no case.
     static QString headerText(const QString &group, bool arabic);
-    // The letter of a space's mark: its first character after trimming spaces, upper-cased;
-    // "·" when there is none.
-    static QString glyphInitial(const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *) override;
