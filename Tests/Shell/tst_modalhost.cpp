@@ -7,6 +7,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
@@ -150,9 +151,11 @@ private Q_SLOTS:
         w.router.setModal(Modal::palette());
         w.settle();
         QWidget *sheet = w.host->sheet();
-        auto *dialog = qobject_cast<Dialog *>(sheet);
-        QVERIFY(dialog);
-        QTest::mouseClick(sheet, Qt::LeftButton, {}, dialog->cardRect().center());
+        auto *palette = qobject_cast<CommandPalette *>(sheet);
+        QVERIFY(palette);
+        // On the card's footer, where no row runs.
+        const QRect card = palette->cardRect();
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 10));
         QVERIFY(w.router.modal().has_value());
         QCOMPARE(w.belowClicks, 0);
 

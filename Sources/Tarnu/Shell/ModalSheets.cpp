@@ -1,6 +1,7 @@
 #include "Tarnu/Shell/ModalSheets.h"
 
 #include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/Placeholder.h"
 
@@ -27,8 +28,7 @@ QWidget *makeSheet(const Modal &modal, QWidget *parent)
         sheet = placeholderSheet(QStringLiteral("t.shell.newSpace"), QStringLiteral("plus"), 500, parent);
         break;
     case Modal::Kind::palette:
-        sheet = placeholderSheet(QStringLiteral("t.commandPalette.title"), QStringLiteral("magnifyingglass"), 600,
-                                 parent);
+        sheet = new CommandPalette(parent);
         break;
     case Modal::Kind::addBlock:
         sheet = placeholderSheet(QStringLiteral("ui.inserter.title"), QStringLiteral("plus"), 460, parent);

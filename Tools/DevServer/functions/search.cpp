@@ -52,10 +52,17 @@ QStringList blockTexts(const QJsonObject &block)
     return texts;
 }
 
+// Texts compare in their composed form, so a letter typed as a base and a combining mark finds
+// the same letter stored precomposed (and the other way round).
+QString composed(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
 class Collector {
 public:
     Collector(const QString &query, int limit)
-        : m_query(query)
+        : m_query(composed(query))
         , m_limit(limit)
     {
     }
@@ -68,7 +75,8 @@ public:
     {
         if (full())
             return;
-        for (const QString &text : texts) {
+        for (const QString &stored : texts) {
+            const QString text = composed(stored);
             const qsizetype at = text.indexOf(m_query, 0, Qt::CaseInsensitive);
             if (at < 0)
                 continue;

@@ -1,0 +1,211 @@
+#include "Tarnu/Palette/Entries.h"
+
+#include "Tarnu/OpenSettings.h"
+#include "Tarnu/Palette/Matching.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tarnu::palette {
+
+namespace {
+
+// A member that is a string, else nothing.
+std::optional<QString> text(const JSON &value, const char *member)
+{
+    const JSON found = value[member];
+    if (!found.isString())
+        return std::nullopt;
+    return found.toString();
+}
+
+PaletteEntry action(const QString &group, const char *id, const QString &title, const char *symbol,
+                    std::optional<QString> shortcut, std::function<void()> run)
+{
+    PaletteEntry entry;
+    entry.id = QString::fromLatin1(id);
+    entry.group = group;
+    entry.title = title;
+    entry.symbol = QString::fromUtf8(symbol);
+    entry.shortcut = std::move(shortcut);
+    entry.run = std::move(run);
+    return entry;
+}
+
+} // namespace
+
+QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
+{
+    const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
+    const QString group = copy[u"t.commandPalette.groupActions"];
+    const QPointer<Router> router(sources.router);
+    const QPointer<Prefs> prefs(sources.prefs);
+
+    QList<PaletteEntry> all;
+    const auto current = router ? router->current() : std::nullopt;
+    if (current && current->canEdit) {
+        all.append(action(group, "a.newIdea", copy[u"t.space.newIdea"], "plus.rectangle", QStringLiteral("⇧⌘N"),
+                          [router] {
+                              if (router)
+                                  router->send(SpaceCommand::newIdea);
+                          }));
+    }
+    all.append(action(group, "a.newSpace", copy[u"t.shell.newSpace"], "plus.square.on.square", QStringLiteral("⌘N"),
+                      [router] {
+                          if (router)
+                              router->setModal(Modal::newSpace());
+                      }));
+    const auto goTo = [router](Destination destination) {
+        return [router, destination] {
+            if (router)
+                router->go(destination);
+        };
+    };
+    all.append(action(group, "a.today", copy[u"t.shell.today"], "sun.max", QStringLiteral("⌘1"),
+                      goTo(Destination::today())));
+    all.append(action(group, "a.inbox", copy[u"t.shell.inbox"], "tray", QStringLiteral("⌘2"),
+                      goTo(Destination::inbox())));
+    all.append(action(group, "a.actions", copy[u"t.shell.myActions"], "checklist", QStringLiteral("⌘3"),
+                      goTo(Destination::actions())));
+    all.append(action(group, "a.search", copy[u"t.shell.search"], "magnifyingglass", QStringLiteral("⇧⌘F"),
+                      goTo(Destination::search())));
+    all.append(action(group, "a.settings", copy[u"t.shell.settings"], "gearshape", QStringLiteral("⌘,"),
+                      [] { openSettings(); }));
+    // The main window animates the sidebar whenever its visibility changes.
+    all.append(action(group, "a.sidebar", copy[u"t.commandPalette.toggleSidebar"], "sidebar.leading",
+                      QStringLiteral("⌃⌘S"), [router] {
+                          if (router)
+                              router->setSidebarVisible(!router->sidebarVisible());
+                      }));
+    // Decided when the list is built: a "system" theme that shows dark offers light and stores it.
+    const bool dark = sources.dark;
+    all.append(action(group, "a.theme",
+                      dark ? copy[u"t.commandPalette.switchToLight"] : copy[u"t.commandPalette.switchToDark"],
+                      dark ? "sun.max" : "moon", std::nullopt, [prefs, dark] {
+                          if (prefs)
+                              prefs->setTheme(dark ? QStringLiteral("light") : QStringLiteral("dark"));
+                      }));
+    all.append(action(group, "a.language", copy[u"t.commandPalette.switchLanguage"], "globe", std::nullopt, [prefs] {
+        if (prefs)
+            prefs->setLocale(prefs->locale() == u"ar" ? QStringLiteral("en") : QStringLiteral("ar"));
+    }));
+
+    if (foldedQuery.isEmpty()) {
+        if (all.size() > kActionCap)
+            all.resize(kActionCap);
+        return all;
+    }
+    QList<PaletteEntry> kept;
+    for (PaletteEntry &entry : all) {
+        if (matches(entry.title, foldedQuery))
+            kept.append(std::move(entry));
+    }
+    return kept;
+}
+
+QList<PaletteEntry> spaces(const QString &foldedQuery, const Sources &sources)
+{
+    const QString group = sources.prefs ? sources.prefs->copy()[u"t.commandPalette.groupSpaces"]
+                                        : QStringLiteral("t.commandPalette.groupSpaces");
+    const QPointer<Router> router(sources.router);
+    const int cap = foldedQuery.isEmpty() ? kSpacesWithoutQuery : kSpacesWithQuery;
+
+    QList<PaletteEntry> kept;
+    for (const JSON &card : sources.cards) {
+        if (kept.size() >= cap)
+            break;
+        const QString topic = text(card, "topic").value_or(QString());
+        if (!matches(topic, foldedQuery))
+            continue;
+        const QString id = card.id();
+        PaletteEntry entry;
+        entry.id = QStringLiteral("s.") + id;
+        entry.group = group;
+        entry.title = topic;
+        entry.glyph = topic;
+        entry.run = [router, id] {
+            if (!router)
+                return;
+            router->setFocusIdea(std::nullopt);
+            router->go(Destination::space(id));
+        };
+        kept.append(std::move(entry));
+    }
+    return kept;
+}
+
+QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
+{
+    if (characterCount(foldedQuery) < kMinSearchLength || !sources.results)
+        return {};
+    const JSON list = (*sources.results)["results"];
+    if (!list.isArray())
+        return {};
+
+    const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
+    const QString ideaGroup = copy[u"t.commandPalette.groupIdeas"];
+    const QString blockGroup = copy[u"t.commandPalette.groupBlocks"];
+    const QString separator = sources.prefs && sources.prefs->locale() == u"ar" ? QStringLiteral("، ")
+                                                                               : QStringLiteral(", ");
+    const QPointer<Router> router(sources.router);
+
+    QList<PaletteEntry> found;
+    qsizetype position = 0;
+    for (const JSON &result : list) {
+        // Positions count every element, the skipped ones too, so ids stay unique.
+        const qsizetype i = position++;
+        const std::optional<QString> kind = text(result, "kind");
+        if (kind && *kind == QLatin1String("space"))
+            continue;
+        const bool idea = kind && *kind == QLatin1String("idea");
+
+        PaletteEntry entry;
+        std::optional<QString> target = text(result, "blockId");
+        if (!target)
+            target = text(result, "ideaId");
+        if (!target)
+            target = text(result, "spaceId");
+        entry.id = QStringLiteral("r.") + QString::number(i) + QLatin1Char('.') + target.value_or(QString());
+        entry.group = idea ? ideaGroup : blockGroup;
+        entry.title = text(result, "snippet").value_or(QString());
+
+        QStringList parts;
+        if (const auto topic = text(result, "spaceTopic"); topic && !topic->isEmpty())
+            parts.append(*topic);
+        if (!idea) {
+            if (const auto ideaTitle = text(result, "ideaTitle"); ideaTitle && !ideaTitle->isEmpty())
+                parts.append(*ideaTitle);
+        }
+        entry.detail = parts.join(separator);
+        entry.symbol = idea ? QStringLiteral("rectangle.on.rectangle") : QStringLiteral("text.bubble");
+
+        const std::optional<QString> ideaId = text(result, "ideaId");
+        const std::optional<QString> spaceId = text(result, "spaceId");
+        entry.run = [router, ideaId, spaceId] {
+            // A result that names no space has nowhere to go: opening a space screen for the
+            // empty id would show a broken screen, so nothing happens.
+            if (!router || !spaceId || spaceId->isEmpty())
+                return;
+            router->setFocusIdea(ideaId);
+            router->go(Destination::space(*spaceId));
+        };
+        found.append(std::move(entry));
+    }
+    // Ideas lead, blocks follow, each in the order the server sent them.
+    std::stable_partition(found.begin(), found.end(),
+                          [&ideaGroup](const PaletteEntry &entry) { return entry.group == ideaGroup; });
+    return found;
+}
+
+QList<PaletteEntry> entries(const QString &query, const Sources &sources)
+{
+    const QString lq = folded(trimmed(query));
+    if (lq.isEmpty())
+        return actions(lq, sources) + spaces(lq, sources);
+    return spaces(lq, sources) + results(lq, sources) + actions(lq, sources);
+}
+
+} // namespace tarnu::palette

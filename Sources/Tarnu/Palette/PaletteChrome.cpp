@@ -1,0 +1,170 @@
+#include "Tarnu/Palette/PaletteChrome.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Paint/Direction.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shortcuts.h"
+#include "Tarnu/Symbols.h"
+#include "Tarnu/Theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr qreal kChipPadding = 5;
+constexpr qreal kChipMinWidth = 18;
+constexpr qreal kChipHeight = 17;
+constexpr qreal kChipRadius = 4;
+constexpr qreal kChipToLabel = 5;
+constexpr qreal kHintSpacing = 14;
+constexpr qreal kFooterInset = 16;
+
+QFont chipFont()
+{
+    QFont f = QApplication::font();
+    Fonts::setPixelSize(f, PaletteFooter::kKeySize);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
+} // namespace
+
+PaletteQueryField::PaletteQueryField(QWidget *parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setFont(Fonts::face(u"Zain-Regular", kTextSize));
+    applyColors();
+    connect(Theme::shared(), &Theme::changed, this, &PaletteQueryField::applyColors);
+}
+
+void PaletteQueryField::applyColors()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    pal.setColor(QPalette::Text, Kit::color(&Palette::ink));
+    pal.setColor(QPalette::PlaceholderText, Kit::color(&Palette::inkFaint));
+    // The field's tint: its selection.
+    pal.setColor(QPalette::Highlight, Paint::withOpacity(Kit::color(&Palette::interactiveAccent), 0.3));
+    pal.setColor(QPalette::HighlightedText, Kit::color(&Palette::ink));
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+}
+
+PaletteSymbol::PaletteSymbol(QString name, qreal pointSize, QWidget *parent)
+    : QWidget(parent), m_name(std::move(name)), m_pointSize(pointSize)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
+    setFixedSize(side, side);
+    Kit::follow(this);
+}
+
+QSize PaletteSymbol::sizeHint() const
+{
+    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
+    return {side, side};
+}
+
+void PaletteSymbol::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&Palette::inkMuted), Symbols::Weight::Medium,
+                   isRightToLeft());
+}
+
+PaletteRule::PaletteRule(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Kit::follow(this);
+}
+
+void PaletteRule::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Kit::color(&Palette::line));
+}
+
+PaletteFooter::PaletteFooter(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Kit::follow(this);
+    connect(Prefs::shared(), &Prefs::copyChanged, this, qOverload<>(&QWidget::update));
+}
+
+QList<PaletteFooter::Hint> PaletteFooter::hints() const
+{
+    const Copy &copy = Prefs::shared()->copy();
+    return {{QStringLiteral("↑↓"), copy[u"t.commandPalette.hintMove"]},
+            {QStringLiteral("↩"), copy[u"t.commandPalette.hintOpen"]},
+            {QStringLiteral("esc"), copy[u"t.commandPalette.hintClose"]}};
+}
+
+QList<PaletteFooter::Laid> PaletteFooter::layOut() const
+{
+    const QFontMetricsF chipMetrics(chipFont());
+    const QFontMetricsF labelMetrics(Fonts::face(u"Zain-Regular", kLabelSize));
+    const qreal midY = height() / 2.0;
+    QList<Laid> laid;
+    qreal x = kFooterInset;
+    for (const Hint &hint : hints()) {
+        const qreal chipWidth
+            = std::max(kChipMinWidth, std::ceil(chipMetrics.horizontalAdvance(Shortcuts::hint(hint.keys))) + 2 * kChipPadding);
+        const QRectF chip(x, midY - kChipHeight / 2, chipWidth, kChipHeight);
+        x += chipWidth + kChipToLabel;
+        const qreal labelWidth = std::ceil(labelMetrics.horizontalAdvance(hint.label));
+        const QRectF label(x, midY - labelMetrics.height() / 2, labelWidth, labelMetrics.height());
+        x += labelWidth + kHintSpacing;
+        const bool rtl = isRightToLeft();
+        laid.append({Paint::mirrored(chip, width(), rtl), Paint::mirrored(label, width(), rtl)});
+    }
+    return laid;
+}
+
+QRectF PaletteFooter::chipRect(int i) const
+{
+    const auto laid = layOut();
+    return i >= 0 && i < laid.size() ? laid.at(i).chip : QRectF();
+}
+
+QRectF PaletteFooter::labelRect(int i) const
+{
+    const auto laid = layOut();
+    return i >= 0 && i < laid.size() ? laid.at(i).label : QRectF();
+}
+
+void PaletteFooter::paintEvent(QPaintEvent *)
+{
+    //  [↑↓] Navigate   [Enter] Open   [Esc] Close        chips: fill, radius 4; labels inkFaint
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QList<Hint> all = hints();
+    const QList<Laid> laid = layOut();
+    const QFont keys = chipFont();
+    const QFont labels = Fonts::face(u"Zain-Regular", kLabelSize);
+    for (int i = 0; i < laid.size(); ++i) {
+        Paint::fillContinuous(p, laid.at(i).chip, kChipRadius, Kit::color(&Palette::fill));
+        p.setFont(keys);
+        p.setPen(Kit::color(&Palette::inkMuted));
+        // The keys read left to right in every language.
+        p.setLayoutDirection(Qt::LeftToRight);
+        p.drawText(laid.at(i).chip, Qt::AlignCenter, Shortcuts::hint(all.at(i).keys));
+        p.setLayoutDirection(layoutDirection());
+        p.setFont(labels);
+        p.setPen(Kit::color(&Palette::inkFaint));
+        p.drawText(laid.at(i).label, Qt::AlignCenter, all.at(i).label);
+    }
+}
+
+} // namespace tarnu
