@@ -112,7 +112,7 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_sidebarShown.setOnStep([this] { layOutSidebar(); });
     m_sidebarShown.setOnFinished([this] { layOutSidebar(); });
     if (m_router->sidebarVisible())
-        m_sidebarColumn->sidebar = makeSidebar(m_sidebarColumn);
+        m_sidebarColumn->sidebar = makeSidebar(m_router, m_hub, m_session, m_sidebarColumn);
     layOutSidebar();
 
     m_shown = m_router->selection().value_or(Destination::today());
@@ -187,7 +187,7 @@ void MainView::followSidebarVisibility()
 {
     const bool visible = m_router->sidebarVisible();
     if (visible && !m_sidebarColumn->sidebar) {
-        m_sidebarColumn->sidebar = makeSidebar(m_sidebarColumn);
+        m_sidebarColumn->sidebar = makeSidebar(m_router, m_hub, m_session, m_sidebarColumn);
         m_sidebarColumn->sidebar->show();
     }
     const double target = visible ? 1.0 : 0.0;

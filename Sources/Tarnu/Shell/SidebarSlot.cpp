@@ -5,9 +5,9 @@
 
 namespace tarnu {
 
-QWidget *makeSidebar(QWidget *parent)
+QWidget *makeSidebar(Router *router, Hub *hub, Session *session, QWidget *parent)
 {
-    return new Sidebar(parent);
+    return new Sidebar(Sidebar::Sources{router, hub, session}, parent);
 }
 
 QList<Destination> sidebarOrder(const Hub &hub)
