@@ -23,6 +23,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Theme.h"
 
 namespace tarnu {
@@ -43,10 +44,10 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Kit::color(&Palette::line)); }
 };
 
-// A space's letter mark: the first letter of its name on a soft rounded square.
+// A space's letter mark: the letter the sidebar shows for it, on the panel's soft rounded square.
 class LetterGlyph final : public QWidget {
 public:
-    LetterGlyph(const QString &name, int size) : m_letter(name.trimmed().left(1).toUpper())
+    LetterGlyph(const QString &name, int size) : m_letter(SpaceGlyph::initial(name))
     {
         setFixedSize(size, size);
         Kit::follow(this);
