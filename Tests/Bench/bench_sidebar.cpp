@@ -31,6 +31,30 @@ JSON overviewOf(int count, int generation)
     return JSON::object({{"cards", JSON::array(cards)}});
 }
 
+// A shown sidebar fed by a started hub on a fake backend, holding the first of two overviews of
+// the same 1,000 cards (shuffled activity and unread marks) that each push then alternates.
+struct LiveSidebar {
+    FakeBackend::Installed fake;
+    Router router;
+    Hub hub;
+    std::unique_ptr<Sidebar> sidebar;
+    const JSON a = overviewOf(1000, 0);
+    const JSON b = overviewOf(1000, 1);
+    int n = 0;
+
+    LiveSidebar()
+    {
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        sidebar = std::make_unique<Sidebar>(Sidebar::Sources {&router, &hub, nullptr});
+        sidebar->resize(260, 780);
+        sidebar->show();
+        fake->push(QStringLiteral("hub:overview"), a);
+    }
+
+    void pushNext() { fake->push(QStringLiteral("hub:overview"), (n++ % 2) ? a : b); }
+};
+
 } // namespace
 
 class SidebarBench : public QObject {
@@ -39,43 +63,21 @@ class SidebarBench : public QObject {
 private Q_SLOTS:
     void rebuildOnly()
     {
-        FakeBackend::Installed fake;
-        Router router;
-        Hub hub;
-        hub.setConnectedCheck([] { return true; });
-        hub.start();
-        Sidebar sidebar(Sidebar::Sources {&router, &hub, nullptr});
-        sidebar.resize(260, 780);
-        sidebar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
-        const JSON a = overviewOf(1000, 0);
-        const JSON b = overviewOf(1000, 1);
-        fake->push(QStringLiteral("hub:overview"), a);
-        int n = 0;
+        LiveSidebar live;
+        QVERIFY(QTest::qWaitForWindowExposed(live.sidebar.get()));
         QBENCHMARK {
-            fake->push(QStringLiteral("hub:overview"), (n++ % 2) ? a : b);
+            live.pushNext();
         }
     }
 
     void liveUpdateOfAThousandCards()
     {
-        FakeBackend::Installed fake;
-        Router router;
-        Hub hub;
-        hub.setConnectedCheck([] { return true; });
-        hub.start();
-        Sidebar sidebar(Sidebar::Sources {&router, &hub, nullptr});
-        sidebar.resize(260, 780);
-        sidebar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
-        const JSON a = overviewOf(1000, 0);
-        const JSON b = overviewOf(1000, 1);
-        fake->push(QStringLiteral("hub:overview"), a);
-        int n = 0;
+        LiveSidebar live;
+        QVERIFY(QTest::qWaitForWindowExposed(live.sidebar.get()));
         QBENCHMARK {
-            fake->push(QStringLiteral("hub:overview"), (n++ % 2) ? a : b);
+            live.pushNext();
             QCoreApplication::sendPostedEvents(); // the layout request
-            sidebar.repaint();
+            live.sidebar->repaint();
         }
     }
 };

@@ -14,9 +14,7 @@
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
-#include "Support/FakeAuth.h"
-#include "Support/FakeBackend.h"
-#include "Support/SteppedClock.h"
+#include "Support/SessionRig.h"
 
 #include <QDir>
 #include <QtTest>
@@ -28,9 +26,7 @@ class SidebarShotsTest : public QObject {
     Q_OBJECT
 
     DevServerProcess m_server;
-    std::shared_ptr<FakeAuth> m_auth = std::make_shared<FakeAuth>();
-    QPointer<FakeBackend> m_backend;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<test::SessionRig> m_rig;
 
     JSON query(const QString &name)
     {
@@ -45,38 +41,19 @@ private Q_SLOTS:
         Fonts::registerFonts();
         QVERIFY(m_server.start());
         // A session signed in against an in-process backend that serves the demo user's data.
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
-        environment.httpActionsUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
-        environment.site = QUrl(QStringLiteral("https://tarnu.example"));
-        environment.publishableKey = QStringLiteral("pk_test_key");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.auth = m_auth;
-        environment.clock = std::make_shared<SteppedClock>();
-        environment.makeClient = [this](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
-            auto client = std::make_unique<FakeBackend>(std::move(tokens));
-            m_backend = client.get();
-            return std::unique_ptr<BackendClient>(std::move(client));
-        };
-        environment.openUrl = [](const QUrl &) {};
-        environment.bringToFront = [] {};
-        m_session = std::make_unique<Session>(std::move(environment));
-        m_auth->setLoaded(true);
-        m_auth->setSession(QStringLiteral("sess_1"));
-        m_auth->setUser(AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
-        fireAndForget(m_session->start());
-        SteppedClock::settle();
-        QTRY_VERIFY(m_session->connected());
+        m_rig = std::make_unique<test::SessionRig>(
+            test::SessionRigOptions{.site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false});
+        m_rig->signIn(AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
+        FakeBackend *backend = m_rig->backend;
         for (const char *name : {"hub:overview", "notifications:list", "collaboration:listMyInvitations",
                                  "hub:recentDecisions", "users:getMe"})
-            m_backend->setResult(QString::fromLatin1(name), query(QString::fromLatin1(name)));
-        m_backend->push(QStringLiteral("users:getMe"), query(QStringLiteral("users:getMe")));
+            backend->setResult(QString::fromLatin1(name), query(QString::fromLatin1(name)));
+        backend->push(QStringLiteral("users:getMe"), query(QStringLiteral("users:getMe")));
     }
 
     void cleanupTestCase()
     {
-        m_session.reset();
-        Backend::shared().setClient(nullptr);
+        m_rig.reset();
     }
 
     void sidebar_data()
@@ -102,7 +79,7 @@ private Q_SLOTS:
         Hub hub;
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        Sidebar sidebar(Sidebar::Sources {&router, &hub, m_session.get()});
+        Sidebar sidebar(Sidebar::Sources {&router, &hub, m_rig->session.get()});
         sidebar.setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
         sidebar.resize(260, 780);
         sidebar.show();

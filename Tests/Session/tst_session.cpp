@@ -3,9 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "Support/FakeAuth.h"
-#include "Support/FakeBackend.h"
-#include "Support/SteppedClock.h"
+#include "Support/SessionRig.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
@@ -20,50 +18,19 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-struct Rig {
-    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
-    QPointer<FakeBackend> backend;
+struct Rig : test::SessionRig {
     int clientsMade = 0;
     std::optional<BackendError> logInError;
-    std::unique_ptr<Session> session;
 
-    Rig()
+    Rig() : SessionRig({.autoResolve = false})
     {
-        Backend::shared().setClient(nullptr);
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
-        environment.httpActionsUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
-        environment.site = QUrl(QStringLiteral("https://tarnu.app"));
-        environment.publishableKey = QStringLiteral("pk_test_key");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.auth = auth;
-        environment.clock = clock;
-        environment.makeClient = [this](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
+        onClient = [this](FakeBackend &client) {
             ++clientsMade;
-            auto client = std::make_unique<FakeBackend>(std::move(tokens));
-            client->setLogInError(logInError);
-            backend = client.get();
-            return std::unique_ptr<BackendClient>(std::move(client));
+            client.setLogInError(logInError);
         };
-        environment.openUrl = [](const QUrl &) {};
-        environment.bringToFront = [] {};
-        session = std::make_unique<Session>(std::move(environment));
     }
 
-    ~Rig()
-    {
-        session.reset();
-        Backend::shared().setClient(nullptr);
-    }
-
-    void signedInAtStart()
-    {
-        auth->setLoaded(true);
-        auth->setSession(QStringLiteral("sess_1"));
-        auth->setUser(AuthUser{QStringLiteral("user_1"), QStringLiteral("Ada"), QStringLiteral("Lovelace"),
-                               QStringLiteral("https://img.example/ada.png")});
-    }
+    void signedInAtStart() { storeSignIn(); }
 
     // The connect pauses asked for (leaving out the start-up polls and the token refresher).
     QList<qint64> pauses() const

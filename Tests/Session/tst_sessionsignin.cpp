@@ -4,10 +4,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "Support/FakeAuth.h"
-#include "Support/FakeBackend.h"
 #include "Support/HttpStub.h"
-#include "Support/SteppedClock.h"
+#include "Support/SessionRig.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/JSON.h"
 #include "Tarnu/Router.h"
@@ -18,44 +16,20 @@ using namespace tarnu;
 
 namespace {
 
-struct Rig {
-    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+// Holds the code-exchange server, which must be up before the session is given its address.
+struct ExchangeServer {
     HttpStub exchange;
-    QPointer<FakeBackend> backend;
-    QList<QUrl> opened;
-    int broughtToFront = 0;
-    std::unique_ptr<Session> session;
+};
 
+struct Rig : ExchangeServer, test::SessionRig {
     explicit Rig(QUrl httpActions = {})
+        : SessionRig({.httpActionsUrl = httpActions.isEmpty() ? exchange.url() : httpActions,
+                      .publishableKey = {},
+                      .autoResolve = false})
     {
-        Backend::shared().setClient(nullptr);
         exchange.setHandler([](const HttpStub::Request &) { return HttpStub::Response::json(200, R"({"ticket":"tk_1"})"); });
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
-        environment.httpActionsUrl = httpActions.isEmpty() ? exchange.url() : httpActions;
-        environment.site = QUrl(QStringLiteral("https://tarnu.app"));
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.auth = auth;
-        environment.clock = clock;
-        environment.makeClient = [this](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
-            auto client = std::make_unique<FakeBackend>(std::move(tokens));
-            backend = client.get();
-            return std::unique_ptr<BackendClient>(std::move(client));
-        };
-        environment.openUrl = [this](const QUrl &url) { opened.append(url); };
-        environment.bringToFront = [this] { ++broughtToFront; };
-        session = std::make_unique<Session>(std::move(environment));
-
         // Signed out after start-up: the sign-in screen.
-        auth->setLoaded(true);
-        session->start();
-        SteppedClock::settle();
-    }
-    ~Rig()
-    {
-        session.reset();
-        Backend::shared().setClient(nullptr);
+        startSignedOut();
     }
 
     // Starts a sign-in and returns the state the page was given.

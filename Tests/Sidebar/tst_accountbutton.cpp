@@ -13,9 +13,7 @@
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
-#include "Support/FakeAuth.h"
-#include "Support/FakeBackend.h"
-#include "Support/SteppedClock.h"
+#include "Support/SessionRig.h"
 
 #include <QtTest>
 
@@ -27,42 +25,11 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 // A session signed in against a fake backend, whose user record the test pushes.
-struct SignedIn {
-    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
-    QPointer<FakeBackend> backend;
-    std::unique_ptr<Session> session;
-
-    SignedIn()
+struct SignedIn : test::SessionRig {
+    SignedIn() : SessionRig({.site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false})
     {
-        Backend::shared().setClient(nullptr);
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
-        environment.httpActionsUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
-        environment.site = QUrl(QStringLiteral("https://tarnu.example"));
-        environment.publishableKey = QStringLiteral("pk_test_key");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.auth = auth;
-        environment.clock = clock;
-        environment.makeClient = [this](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
-            auto client = std::make_unique<FakeBackend>(std::move(tokens));
-            backend = client.get();
-            return std::unique_ptr<BackendClient>(std::move(client));
-        };
-        environment.openUrl = [](const QUrl &) {};
-        environment.bringToFront = [] {};
-        session = std::make_unique<Session>(std::move(environment));
-        auth->setLoaded(true);
-        auth->setSession(QStringLiteral("sess_1"));
-        auth->setUser(AuthUser {QStringLiteral("user_1"), QStringLiteral("Ada"), QStringLiteral("Lovelace"), {}});
-        fireAndForget(session->start());
-        SteppedClock::settle();
-    }
-
-    ~SignedIn()
-    {
-        session.reset();
-        Backend::shared().setClient(nullptr);
+        storeSignIn(ada({}));
+        startAndSettle();
     }
 };
 

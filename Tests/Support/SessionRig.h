@@ -1,5 +1,6 @@
 // A session on fakes that tests can sign in and out: the authentication service, the backend
-// client (installed in Backend::shared() by the session's start) and a stepped clock.
+// client (installed in Backend::shared() by the session's start) and a stepped clock; the browser
+// and the window handling are recorded instead of done.
 //
 //     SessionRig rig;
 //     rig.signIn();            // phase ready, connected, the fake client in Backend::shared()
@@ -7,8 +8,10 @@
 //     rig.signOut();
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QTest>
+#include <QUrl>
 
 #include "Support/FakeAuth.h"
 #include "Support/FakeBackend.h"
@@ -17,35 +20,52 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Session.h"
 
+#include <functional>
 #include <memory>
 
 namespace tarnu::test {
+
+// What differs between the suites' sessions; the defaults are the app's own test build.
+struct SessionRigOptions {
+    QUrl httpActionsUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    QUrl site = QUrl(QStringLiteral("https://tarnu.app"));
+    QString publishableKey = QStringLiteral("pk_test_key");
+    // Mutations resolve as soon as they are sent (with the result set for their name).
+    bool autoResolve = true;
+};
 
 struct SessionRig {
     std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
     QPointer<FakeBackend> backend;
+    QList<QUrl> opened;
+    int broughtToFront = 0;
+    // Called with each backend client the session makes, before the session uses it.
+    std::function<void(FakeBackend &)> onClient;
     std::unique_ptr<Session> session;
 
-    SessionRig()
+    explicit SessionRig(const SessionRigOptions &options = {})
     {
         Backend::shared().setClient(nullptr);
         Session::Environment environment;
         environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
-        environment.httpActionsUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
-        environment.site = QUrl(QStringLiteral("https://tarnu.app"));
-        environment.publishableKey = QStringLiteral("pk_test_key");
+        environment.httpActionsUrl = options.httpActionsUrl;
+        environment.site = options.site;
+        environment.publishableKey = options.publishableKey;
         environment.bundleId = QStringLiteral("app.tarnu.test");
         environment.auth = auth;
         environment.clock = clock;
-        environment.makeClient = [this](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
+        environment.makeClient = [this, autoResolve = options.autoResolve](const QUrl &,
+                                                                           std::shared_ptr<TokenProvider> tokens) {
             auto client = std::make_unique<FakeBackend>(std::move(tokens));
-            client->setAutoResolve(true);
+            client->setAutoResolve(autoResolve);
+            if (onClient)
+                onClient(*client);
             backend = client.get();
             return std::unique_ptr<BackendClient>(std::move(client));
         };
-        environment.openUrl = [](const QUrl &) {};
-        environment.bringToFront = [] {};
+        environment.openUrl = [this](const QUrl &url) { opened.append(url); };
+        environment.bringToFront = [this] { ++broughtToFront; };
         session = std::make_unique<Session>(std::move(environment));
     }
 
@@ -55,23 +75,41 @@ struct SessionRig {
         Backend::shared().setClient(nullptr);
     }
 
-    // Starts with no stored sign-in: the phase becomes signed-out.
-    void startSignedOut()
+    SessionRig(const SessionRig &) = delete;
+    SessionRig &operator=(const SessionRig &) = delete;
+
+    static AuthUser ada(const QString &imageUrl = QStringLiteral("https://img.example/ada.png"))
+    {
+        return AuthUser{QStringLiteral("user_1"), QStringLiteral("Ada"), QStringLiteral("Lovelace"), imageUrl};
+    }
+
+    // What start-up finds stored: a sign-in for the user.
+    void storeSignIn(const AuthUser &user = ada())
     {
         auth->setLoaded(true);
+        auth->setSession(QStringLiteral("sess_1"));
+        auth->setUser(user);
+    }
+
+    // Runs the session's start until it waits on the clock or the backend.
+    void startAndSettle()
+    {
         fireAndForget(session->start());
         SteppedClock::settle();
     }
 
-    // Starts with a stored sign-in and connects.
-    void signIn()
+    // Starts with no stored sign-in: the phase becomes signed-out.
+    void startSignedOut()
     {
         auth->setLoaded(true);
-        auth->setSession(QStringLiteral("sess_1"));
-        auth->setUser(AuthUser{QStringLiteral("user_1"), QStringLiteral("Ada"), QStringLiteral("Lovelace"),
-                               QStringLiteral("https://img.example/ada.png")});
-        fireAndForget(session->start());
-        SteppedClock::settle();
+        startAndSettle();
+    }
+
+    // Starts with a stored sign-in and connects.
+    void signIn(const AuthUser &user = ada())
+    {
+        storeSignIn(user);
+        startAndSettle();
         QTRY_VERIFY(session->connected());
     }
 

@@ -1,6 +1,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -40,24 +41,6 @@ protected:
 private:
     static constexpr qreal kSize = 14;
     QString m_name;
-};
-
-// The rule between the content and the footer: one point of `line` across the card.
-class Rule final : public QWidget {
-public:
-    Rule()
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Kit::follow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Kit::color(&Palette::line));
-    }
 };
 
 // Physical margins from leading and trailing ones.
@@ -107,7 +90,7 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
         b->addWidget(content);
     stack->addWidget(body);
 
-    stack->addWidget(new Rule);
+    stack->addWidget(new Hairline(0, nullptr, &Palette::line));
 
     m_footerRow = new QWidget;
     m_footerRow->setFixedHeight(kFooterHeight);

@@ -7,7 +7,8 @@
 
 namespace tarnu {
 
-Hairline::Hairline(qreal inset, QWidget *parent) : QWidget(parent), m_inset(std::max<qreal>(0, inset))
+Hairline::Hairline(qreal inset, QWidget *parent, PaletteColor color)
+    : QWidget(parent), m_inset(std::max<qreal>(0, inset)), m_color(color)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -24,7 +25,7 @@ void Hairline::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF line(m_inset, 0, std::max<qreal>(0, width() - m_inset), 1);
-    p.fillRect(Paint::mirrored(line, width(), isRightToLeft()), Kit::color(&Palette::rule));
+    p.fillRect(Paint::mirrored(line, width(), isRightToLeft()), Kit::color(m_color));
 }
 
 } // namespace tarnu

@@ -1,14 +1,19 @@
-// A one-point rule between rows, with empty space before it on the leading side.
+// A one-point rule between rows or across a panel, with empty space before it on the leading side.
 #pragma once
 
 #include <QWidget>
+
+#include "TarnuCore/Tokens.generated.h"
 
 namespace tarnu {
 
 class Hairline : public QWidget {
     Q_OBJECT
 public:
-    explicit Hairline(qreal inset = 0, QWidget *parent = nullptr);
+    using PaletteColor = quint32 Palette::*;
+
+    // In `rule` between rows; panels that rule off whole sections pass `line`.
+    explicit Hairline(qreal inset = 0, QWidget *parent = nullptr, PaletteColor color = &Palette::rule);
 
     qreal inset() const { return m_inset; }
     void setInset(qreal inset);
@@ -20,6 +25,7 @@ protected:
 
 private:
     qreal m_inset;
+    PaletteColor m_color;
 };
 
 } // namespace tarnu

@@ -13,6 +13,7 @@
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -23,30 +24,17 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Theme.h"
 
 namespace tarnu {
 
 namespace {
 
-// A 1-point rule in `line` across the panel.
-class Rule final : public QWidget {
-public:
-    Rule()
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Kit::follow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Kit::color(&Palette::line)); }
-};
-
-// A space's letter mark: the first letter of its name on a soft rounded square.
+// A space's letter mark: the letter the sidebar shows for it, on the panel's soft rounded square.
 class LetterGlyph final : public QWidget {
 public:
-    LetterGlyph(const QString &name, int size) : m_letter(name.trimmed().left(1).toUpper())
+    LetterGlyph(const QString &name, int size) : m_letter(SpaceGlyph::initial(name))
     {
         setFixedSize(size, size);
         Kit::follow(this);
@@ -162,14 +150,14 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
     });
     headerRow->addWidget(m_newSpace, 0, Qt::AlignVCenter);
     column->addWidget(header);
-    column->addWidget(new Rule);
+    column->addWidget(new Hairline(0, nullptr, &Palette::line));
 
     m_list = new QWidget;
     auto *listColumn = new QVBoxLayout(m_list);
     listColumn->setContentsMargins(6, 6, 6, 6);
     listColumn->setSpacing(1);
     column->addWidget(m_list);
-    column->addWidget(new Rule);
+    column->addWidget(new Hairline(0, nullptr, &Palette::line));
 
     // Footer.
     auto *footer = new QWidget;

@@ -46,15 +46,11 @@ constexpr ThemeChoice kThemes[] = {{"system", "themeSystem"}, {"light", "themeLi
 AccountButton::AccountButton(QWidget *parent) : AccountButton(Session::shared(), Router::shared(), parent) {}
 
 AccountButton::AccountButton(Session *session, Router *router, QWidget *parent)
-    : QAbstractButton(parent), m_session(session), m_router(router)
+    : SidebarButton(parent), m_session(session), m_router(router)
 {
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kHeight);
     m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hoverFade.setOnStep([this] { update(); });
     connect(this, &QAbstractButton::clicked, this, &AccountButton::openMenu);
     if (session)
         connect(session, &Session::meChanged, this, &AccountButton::refresh);
@@ -159,44 +155,7 @@ void AccountButton::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::LayoutDirectionChange)
         placeAvatar();
-    QAbstractButton::changeEvent(e);
-}
-
-void AccountButton::enterEvent(QEnterEvent *e)
-{
-    m_hover = true;
-    m_hoverFade.animate(1, Tokens::Motion::instant, Ease::Out);
-    QAbstractButton::enterEvent(e);
-}
-
-void AccountButton::leaveEvent(QEvent *e)
-{
-    m_hover = false;
-    m_hoverFade.animate(0, Tokens::Motion::instant, Ease::Out);
-    QAbstractButton::leaveEvent(e);
-}
-
-void AccountButton::focusInEvent(QFocusEvent *e)
-{
-    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
-    update();
-    QAbstractButton::focusInEvent(e);
-}
-
-void AccountButton::focusOutEvent(QFocusEvent *e)
-{
-    m_keyboardFocus = false;
-    update();
-    QAbstractButton::focusOutEvent(e);
-}
-
-void AccountButton::keyPressEvent(QKeyEvent *e)
-{
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
+    SidebarButton::changeEvent(e);
 }
 
 void AccountButton::paintEvent(QPaintEvent *)
@@ -212,12 +171,7 @@ void AccountButton::paintEvent(QPaintEvent *)
     const qreal w = width();
     const qreal h = height();
     const QRectF all(0, 0, w, h);
-    if (m_hoverFade.value() > 0)
-        Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.hover(), m_hoverFade.value()));
-    if (isDown())
-        Paint::fillContinuous(p, all, kRadius, c.press());
-    if (m_keyboardFocus && hasFocus())
-        Paint::strokeInside(p, all, kRadius, 2, c.focus());
+    paintStates(p, all, kRadius);
 
     const qreal chevronSide = Symbols::boxSide(kChevronSize);
     const qreal chevronX = w - kPadding - chevronSide;

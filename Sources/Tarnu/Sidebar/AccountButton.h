@@ -4,10 +4,9 @@
 #pragma once
 
 #include "Tarnu/JSON.h"
-#include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Overlay/MenuItem.h"
+#include "Tarnu/Sidebar/SidebarButton.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 
 #include <optional>
@@ -19,7 +18,7 @@ class Prefs;
 class Router;
 class Session;
 
-class AccountButton : public QAbstractButton {
+class AccountButton : public SidebarButton {
     Q_OBJECT
 
 public:
@@ -40,7 +39,6 @@ public:
     static std::optional<QString> avatarUrl(const JSON &me);
 
     Avatar *avatar() const { return m_avatar; }
-    bool hovered() const { return m_hover; }
 
     static constexpr double kMenuWidth = 216;
     static constexpr int kHeight = 32;
@@ -51,11 +49,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:
@@ -65,9 +58,6 @@ private:
     QPointer<Session> m_session;
     QPointer<Router> m_router;
     Avatar *m_avatar = nullptr;
-    bool m_hover = false;
-    bool m_keyboardFocus = false;
-    Tween m_hoverFade;
 };
 
 } // namespace tarnu

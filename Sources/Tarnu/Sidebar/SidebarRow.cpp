@@ -39,17 +39,13 @@ QFont titleFont(bool selected)
 SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unread, const std::optional<QString> &help,
                        const std::optional<QString> &shortcut, Leading leading, std::function<void()> action,
                        QWidget *parent)
-    : QAbstractButton(parent), m_title(title), m_selected(selected), m_count(count), m_unread(unread),
+    : SidebarButton(parent), m_title(title), m_selected(selected), m_count(count), m_unread(unread),
       m_shortcut(shortcut), m_leading(std::move(leading)), m_selectFade(selected ? 1 : 0)
 {
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(kHeight));
     setAccessibleName(title);
     m_hint = new KeyHint(shortcut.value_or(QString()), false, this);
     m_hint->hide();
-    m_hoverFade.setOnStep([this] { update(); });
     m_selectFade.setOnStep([this] { update(); });
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
@@ -111,7 +107,7 @@ SidebarRow::Mark SidebarRow::trailingMark(int count, bool unread, bool hovered, 
 
 SidebarRow::Mark SidebarRow::mark() const
 {
-    return trailingMark(m_count, m_unread, m_hover, m_shortcut.has_value());
+    return trailingMark(m_count, m_unread, hovered(), m_shortcut.has_value());
 }
 
 SidebarRow::Leading SidebarRow::symbol(const QString &name)
@@ -151,50 +147,6 @@ QSizeF SidebarRow::badgeSize(const QString &text) const
     return {std::max(kBadgeMinWidth, fm.horizontalAdvance(text) + kBadgePadding * 2), kBadgeHeight};
 }
 
-void SidebarRow::setHover(bool hover)
-{
-    if (hover == m_hover)
-        return;
-    m_hover = hover;
-    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out);
-    update();
-}
-
-void SidebarRow::enterEvent(QEnterEvent *e)
-{
-    setHover(true);
-    QAbstractButton::enterEvent(e);
-}
-
-void SidebarRow::leaveEvent(QEvent *e)
-{
-    setHover(false);
-    QAbstractButton::leaveEvent(e);
-}
-
-void SidebarRow::focusInEvent(QFocusEvent *e)
-{
-    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
-    update();
-    QAbstractButton::focusInEvent(e);
-}
-
-void SidebarRow::focusOutEvent(QFocusEvent *e)
-{
-    m_keyboardFocus = false;
-    update();
-    QAbstractButton::focusOutEvent(e);
-}
-
-void SidebarRow::keyPressEvent(QKeyEvent *e)
-{
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
-}
-
 void SidebarRow::paintEvent(QPaintEvent *)
 {
     //  ┌─8─[lead 18]─8─Title……………………──≥4──[badge | • | hint]─8─┐  28 high, radius 7:
@@ -211,13 +163,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const qreal select = m_selectFade.value();
     if (select > 0)
         Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.selection(), select));
-    const qreal hover = m_hoverFade.value() * (1 - select);
-    if (hover > 0)
-        Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.hover(), hover));
-    if (isDown())
-        Paint::fillContinuous(p, all, kRadius, c.press());
-    if (m_keyboardFocus && hasFocus())
-        Paint::strokeInside(p, all, kRadius, 2, c.focus());
+    paintStates(p, all, kRadius, 1 - select);
 
     const QRectF leadBox = Paint::mirrored(QRectF(kPadding, 0, kLeadingWidth, h), w, rtl);
     if (m_leading)
@@ -225,7 +171,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
 
     // The trailing mark, measured first so the title knows how far it may run.
     qreal trailingWidth = 0;
-    const Mark shown = trailingMark(m_count, m_unread, m_hover || m_hoverFade.value() > 0, m_shortcut.has_value());
+    const Mark shown = trailingMark(m_count, m_unread, hovered() || hoverFade() > 0, m_shortcut.has_value());
     const QString badgeText = shown == Mark::badge ? Prefs::shared()->copy().number(m_count) : QString();
     QSizeF badge;
     if (shown == Mark::badge) {
@@ -253,7 +199,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
         const QSizeF hs = m_hint->sizeHint();
         const QRectF r = Paint::mirrored(QRectF(trailingX, (h - hs.height()) / 2, hs.width(), hs.height()), w, rtl);
         p.save();
-        p.setOpacity(m_hoverFade.value());
+        p.setOpacity(hoverFade());
         p.setFont(m_hint->textFont());
         p.setPen(m_hint->textColor());
         QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "Tarnu/Motion/Tween.h"
-
-#include <QAbstractButton>
+#include "Tarnu/Sidebar/SidebarButton.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +14,7 @@ namespace tarnu {
 
 class KeyHint;
 
-class SidebarRow : public QAbstractButton {
+class SidebarRow : public SidebarButton {
     Q_OBJECT
 
 public:
@@ -39,7 +38,6 @@ public:
     void setUnread(bool unread);
     const std::optional<QString> &shortcut() const { return m_shortcut; }
     void setLeading(Leading leading);
-    bool hovered() const { return m_hover; }
 
     // The first that applies: a count of at least 1, the unread dot, the shortcut while hovered.
     static Mark trailingMark(int count, bool unread, bool hovered, bool hasShortcut);
@@ -62,14 +60,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void setHover(bool hover);
     QSizeF badgeSize(const QString &text) const;
 
     QString m_title;
@@ -78,9 +70,6 @@ private:
     bool m_unread;
     std::optional<QString> m_shortcut;
     Leading m_leading;
-    bool m_hover = false;
-    bool m_keyboardFocus = false;
-    Tween m_hoverFade;
     Tween m_selectFade;
     KeyHint *m_hint = nullptr; // measures and styles the shortcut; painted by the row
 };
