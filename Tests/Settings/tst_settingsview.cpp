@@ -9,6 +9,7 @@
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
@@ -16,6 +17,7 @@
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
 #include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
 
 using namespace tarnu;
@@ -153,6 +155,18 @@ private Q_SLOTS:
         QCOMPARE(rig.prefs.theme(), QStringLiteral("dark"));
         rig.prefs.setTheme(QStringLiteral("light"));
         QCOMPARE(theme->selection().toString(), QStringLiteral("light"));
+    }
+
+    void everythingInsideTakesTheInteractiveAccent()
+    {
+        Rig rig;
+        for (const bool dark : {false, true}) {
+            Theme::shared()->setDark(dark);
+            const QColor tint = Kit::color(&Palette::interactiveAccent);
+            QCOMPARE(rig.view->palette().color(QPalette::Highlight), tint);
+            QCOMPARE(rig.view->theme()->palette().color(QPalette::Highlight), tint);
+        }
+        Theme::shared()->setDark(false);
     }
 
     void automaticSwitchWritesTheUpdater()

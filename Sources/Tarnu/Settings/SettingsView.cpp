@@ -1,6 +1,7 @@
 #include "Tarnu/Settings/SettingsView.h"
 
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "Tarnu/Async.h"
@@ -8,11 +9,13 @@
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Theme.h"
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
 #include "Tarnu/Updates.h"
@@ -63,6 +66,9 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
     setFixedWidth(kWidth);
     // Paints canvas behind everything, under the desktop's own title bar.
     new WindowChrome(false, &Palette::canvas, this);
+    // Everything inside takes the interactive accent as its tint (selection and links).
+    applyTint();
+    connect(Theme::shared(), &Theme::changed, this, &SettingsView::applyTint);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 34, 28, 24);
@@ -170,6 +176,16 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
     retitle();
     refreshAccount();
     refreshUpdates();
+}
+
+void SettingsView::applyTint()
+{
+    const QColor tint = Kit::color(&Palette::interactiveAccent);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Highlight, tint);
+    pal.setColor(QPalette::HighlightedText, Kit::color(&Palette::canvas));
+    pal.setColor(QPalette::Link, tint);
+    setPalette(pal);
 }
 
 void SettingsView::retitle()

@@ -63,6 +63,7 @@ public:
     TextLink *privacyLink() const { return m_privacy; }
 
 private:
+    void applyTint();
     void retitle();
     void refreshAccount();
     void refreshUpdates();
