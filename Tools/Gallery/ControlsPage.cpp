@@ -1,5 +1,6 @@
 #include "ControlsPage.h"
 
+#include "Layouts.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
@@ -30,6 +31,9 @@
 namespace tarnu {
 
 namespace {
+
+using gallery::column;
+using gallery::row;
 
 QString t(const char *en, const char16_t *ar)
 {
@@ -158,29 +162,6 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
     return frame;
 }
 
-QWidget *row(std::initializer_list<QWidget *> items, int gap = 12)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(gap);
-    for (QWidget *i : items)
-        l->addWidget(i, 0, Qt::AlignVCenter);
-    l->addStretch(1);
-    return w;
-}
-
-QWidget *column(std::initializer_list<QWidget *> items, int gap = 12)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(gap);
-    for (QWidget *i : items)
-        l->addWidget(i);
-    return w;
-}
-
 // Keeps fields' focus states alive with the page.
 template <class T>
 T *owned(QWidget *owner, T *object)
@@ -244,7 +225,8 @@ void addControlsSections(QVBoxLayout *sections)
             t("Segmented control and switch", u"التبديل المقسّم والمفتاح"), nullptr,
             column({row({new Segmented(themes, QStringLiteral("light"), false),
                          new Segmented(filter, QStringLiteral("all"), true),
-                         new Segmented(filter, QStringLiteral("none"), true)}),
+                         new Segmented(filter, QStringLiteral("none"), true)},
+                        12),
                     switches},
                    16)));
     }

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 #include "ControlsPage.h"
 #include "OverlayPage.h"
+#include "Layouts.h"
 #include "SidebarPage.h"
 
 #include "Tarnu/Kit/Avatar.h"
@@ -37,34 +38,13 @@ namespace tarnu {
 
 namespace {
 
+using gallery::column;
+using gallery::row;
+
 // Sample texts in the two languages of the client.
 QString t(const char *en, const char16_t *ar)
 {
     return Kit::arabic() ? QString::fromUtf16(ar) : QString::fromUtf8(en);
-}
-
-// A row of widgets, leading-aligned, `gap` apart.
-QWidget *row(std::initializer_list<QWidget *> items, int gap = 10, Qt::Alignment align = Qt::AlignVCenter)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(gap);
-    for (QWidget *i : items)
-        l->addWidget(i, 0, align);
-    l->addStretch(1);
-    return w;
-}
-
-QWidget *column(std::initializer_list<QWidget *> items, int gap = 10)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(gap);
-    for (QWidget *i : items)
-        l->addWidget(i);
-    return w;
 }
 
 // Symbols are drawn straight onto this grid, so every name the design uses can be checked by eye.

@@ -165,12 +165,17 @@ void Dialog::paintEvent(QPaintEvent *)
     //   ╰───────────────────────────╯  + tight shadow (0, 1) blur 3
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect();
     const bool dark = Kit::colors().isDark();
-    Paint::drawShadow(p, card, wideShadow(dark));
-    Paint::drawShadow(p, card, tightShadow(dark));
-    Paint::fillContinuous(p, card, kRadius, Kit::color(&Palette::raised));
-    Paint::strokeInside(p, card, kRadius, 1, Kit::color(&Palette::line));
+    paintCard(p, cardRect(), kRadius, wideShadow(dark), tightShadow(dark));
+}
+
+void Dialog::paintCard(QPainter &p, const QRectF &card, qreal radius, const Paint::ShadowSpec &wide,
+                       const Paint::ShadowSpec &tight)
+{
+    Paint::drawShadow(p, card, wide);
+    Paint::drawShadow(p, card, tight);
+    Paint::fillContinuous(p, card, radius, Kit::color(&Palette::raised));
+    Paint::strokeInside(p, card, radius, 1, Kit::color(&Palette::line));
 }
 
 } // namespace tarnu

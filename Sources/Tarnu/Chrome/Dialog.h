@@ -9,6 +9,8 @@
 
 #include "Tarnu/Paint/Shadow.h"
 
+class QPainter;
+
 namespace tarnu {
 
 class IconButton;
@@ -32,6 +34,10 @@ public:
     // The card's shadows in the current palette: the wide one, then the tight one.
     static Paint::ShadowSpec wideShadow(bool dark);
     static Paint::ShadowSpec tightShadow(bool dark);
+    // Paints a raised sheet card: both shadows, the raised fill and a 1-point line inside. The
+    // command palette's card is painted the same way with its own shadows.
+    static void paintCard(QPainter &p, const QRectF &card, qreal radius, const Paint::ShadowSpec &wide,
+                          const Paint::ShadowSpec &tight);
 
     // The room around the card that its shadows take. The widget is the card plus this margin,
     // the same on opposite sides, so a host that centres the widget centres the card.

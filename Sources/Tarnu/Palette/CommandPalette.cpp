@@ -1,6 +1,7 @@
 #include "Tarnu/Palette/CommandPalette.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
@@ -291,12 +292,8 @@ void CommandPalette::paintEvent(QPaintEvent *)
     //   ╰─────────────────────────────────────╯  + tight shadow (0, 1) blur 3
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect();
     const bool dark = Kit::colors().isDark();
-    Paint::drawShadow(p, card, wideShadow(dark));
-    Paint::drawShadow(p, card, tightShadow(dark));
-    Paint::fillContinuous(p, card, kRadius, Kit::color(&Palette::raised));
-    Paint::strokeInside(p, card, kRadius, 1, Kit::color(&Palette::line));
+    Dialog::paintCard(p, cardRect(), kRadius, wideShadow(dark), tightShadow(dark));
 }
 
 } // namespace tarnu
