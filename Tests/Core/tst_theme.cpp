@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Support/EnvGuard.h"
 #include "Tarnu/Resources.h"
 #include "Tarnu/Theme.h"
 
@@ -17,27 +18,7 @@ namespace {
 
 const QString kFontsDir = QStringLiteral(TARNU_SOURCE_DIR "/resources/Fonts");
 
-// Sets an environment variable for one scope and puts the old value back.
-class EnvGuard {
-public:
-    EnvGuard(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using test::EnvGuard;
 
 bool copyFont(const QString &from, const QString &to)
 {

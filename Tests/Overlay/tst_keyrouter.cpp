@@ -1,5 +1,6 @@
 // Who gets a key press: the key monitors of each window, in their levels, once per press, before
 // the window's shortcuts, and never presses typed into another window.
+#include "Support/ShowActive.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Overlay/KeyRouter.h"
 
@@ -30,11 +31,7 @@ struct Window {
 
     bool showActive()
     {
-        top.show();
-        if (!QTest::qWaitForWindowExposed(&top))
-            return false;
-        top.activateWindow();
-        if (!QTest::qWaitForWindowActive(&top))
+        if (!test::showActive(top))
             return false;
         field->setFocus();
         return true;

@@ -1,5 +1,6 @@
 // Menus in a window, offscreen: placement against anchors and the pointer, the keyboard while a
 // menu is open, clicks and scrolls elsewhere, context menus and the card's mouse rules.
+#include "Support/ShowActive.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
@@ -78,11 +79,7 @@ struct Fixture {
 
     bool show()
     {
-        top.show();
-        if (!QTest::qWaitForWindowExposed(&top))
-            return false;
-        top.activateWindow();
-        if (!QTest::qWaitForWindowActive(&top))
+        if (!test::showActive(top))
             return false;
         field->setFocus();
         return true;

@@ -1,4 +1,5 @@
 // Tooltips: the hover delays, which control owns the tooltip, where it goes, and when it hides.
+#include "Support/ShowActive.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/MenuController.h"
@@ -52,11 +53,7 @@ struct Fixture {
 
     bool show()
     {
-        top.show();
-        if (!QTest::qWaitForWindowExposed(&top))
-            return false;
-        top.activateWindow();
-        if (!QTest::qWaitForWindowActive(&top))
+        if (!test::showActive(top))
             return false;
         QTest::mouseMove(top.windowHandle(), away);
         return true;

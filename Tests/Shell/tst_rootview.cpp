@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "Support/EnvGuard.h"
 #include "Shell/ShellRig.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Kit/TextLink.h"
@@ -25,26 +26,7 @@ Q_DECLARE_METATYPE(tarnu::RootView::Screen)
 
 namespace {
 
-class EnvGuard {
-public:
-    EnvGuard(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
-    {
-        m_old = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using test::EnvGuard;
 
 // A sign-in that failed: the exchange cannot reach the (closed) HTTP actions port.
 void failSignIn(ShellRig &rig)
