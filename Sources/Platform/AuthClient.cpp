@@ -49,8 +49,8 @@ AuthUser userFrom(const JSON &user)
 
 JSON userJson(const AuthUser &user)
 {
-    QList<JSON::Member> members{{QStringLiteral("id"), JSON(user.id)},
-                                {QStringLiteral("image_url"), JSON(user.imageUrl)}};
+    QList<JSON::Member> members {
+        {QStringLiteral("id"), JSON(user.id)}, {QStringLiteral("image_url"), JSON(user.imageUrl)}};
     members.append({QStringLiteral("first_name"), user.firstName ? JSON(*user.firstName) : JSON()});
     members.append({QStringLiteral("last_name"), user.lastName ? JSON(*user.lastName) : JSON()});
     return JSON::object(members);
@@ -73,12 +73,17 @@ std::optional<qint64> expiryOf(const QString &jwt)
     return qint64((*payload)["exp"].toDouble());
 }
 
-QString pathSegment(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
 } // namespace
 
 AuthClient::AuthClient(AuthClientOptions options, QObject *parent)
-    : AuthService(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this))
+    : AuthService(parent)
+    , m_options(std::move(options))
+    , m_network(new QNetworkAccessManager(this))
 {
     if (!m_options.now)
         m_options.now = [] { return QDateTime::currentSecsSinceEpoch(); };
@@ -108,8 +113,8 @@ std::optional<QUrl> AuthClient::frontendApiUrl(const QString &publishableKey)
     if (host.contains('$') || !host.contains('.'))
         return std::nullopt;
     for (const char c : host) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '-' || c == ':';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '.' || c == '-' || c == ':';
         if (!allowed)
             return std::nullopt;
     }
@@ -140,7 +145,10 @@ void AuthClient::configure(const AuthOptions &options)
     restore();
 }
 
-qint64 AuthClient::now() const { return m_options.now(); }
+qint64 AuthClient::now() const
+{
+    return m_options.now();
+}
 
 QCoro::Task<> AuthClient::restore()
 {
@@ -229,7 +237,8 @@ QCoro::Task<AuthClient::Answer> AuthClient::request(QByteArray verb, QString pat
     if (!m_clientToken.isEmpty())
         request.setRawHeader("Authorization", m_clientToken);
     if (!formBody.isNull())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
 
     QNetworkReply *reply = m_network->sendCustomRequest(request, verb, formBody);
     m_replies.insert(reply);
@@ -265,7 +274,8 @@ void AuthClient::applyClient(const JSON &client)
     }
     const QString current = client["last_active_session_id"].toString();
     for (const JSON &session : client["sessions"]) {
-        if (!current.isEmpty() && session["id"].toString() == current && session["status"].toString() == u"active") {
+        if (!current.isEmpty() && session["id"].toString() == current
+            && session["status"].toString() == u"active") {
             setSession(current, userFrom(session["user"]));
             return;
         }
@@ -307,7 +317,7 @@ QByteArray AuthClient::credential() const
 {
     if (m_clientToken.isEmpty())
         return {};
-    QList<JSON::Member> members{{QStringLiteral("clientToken"), JSON(QString::fromLatin1(m_clientToken))}};
+    QList<JSON::Member> members {{QStringLiteral("clientToken"), JSON(QString::fromLatin1(m_clientToken))}};
     if (m_sessionId && m_user) {
         members.append({QStringLiteral("sessionId"), JSON(*m_sessionId)});
         members.append({QStringLiteral("user"), userJson(*m_user)});
@@ -373,8 +383,8 @@ QCoro::Task<> AuthClient::persist()
     m_persisting = false;
 }
 
-QCoro::Task<std::optional<QString>> AuthClient::sessionToken(QString templateName, int expirationBufferSeconds,
-                                                             bool skipCache)
+QCoro::Task<std::optional<QString>> AuthClient::sessionToken(
+    QString templateName, int expirationBufferSeconds, bool skipCache)
 {
     QPointer<AuthClient> self(this);
     if (!m_loaded && m_sessionId) {
@@ -393,8 +403,8 @@ QCoro::Task<std::optional<QString>> AuthClient::sessionToken(QString templateNam
             co_return cached->jwt;
     }
 
-    const QString path
-        = QStringLiteral("/client/sessions/%1/tokens/%2").arg(pathSegment(sessionId), pathSegment(templateName));
+    const QString path = QStringLiteral("/client/sessions/%1/tokens/%2")
+                             .arg(pathSegment(sessionId), pathSegment(templateName));
     const Answer answer = co_await request("POST", path, QByteArray(""));
     if (!self || self->m_closing)
         throw AuthError(AuthError::Kind::Transport);
@@ -413,7 +423,7 @@ QCoro::Task<std::optional<QString>> AuthClient::sessionToken(QString templateNam
     if (jwt.isEmpty())
         co_return std::nullopt;
     if (const std::optional<qint64> expiry = expiryOf(jwt); expiry && m_sessionId == sessionId)
-        m_tokens.insert(cacheKey, CachedToken{jwt, *expiry});
+        m_tokens.insert(cacheKey, CachedToken {jwt, *expiry});
     co_return jwt;
 }
 
@@ -446,7 +456,7 @@ QCoro::Task<> AuthClient::signInWithTicket(QString ticket)
             if (session["id"].toString() == created)
                 user = userFrom(session["user"]);
         }
-        setSession(created, user ? user : std::optional<AuthUser>(AuthUser{}));
+        setSession(created, user ? user : std::optional<AuthUser>(AuthUser {}));
     }
     setLoaded();
     co_await persist();

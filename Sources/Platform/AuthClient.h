@@ -54,8 +54,8 @@ public:
     bool isLoaded() const override { return m_loaded; }
     std::optional<QString> sessionId() const override { return m_sessionId; }
     std::optional<AuthUser> user() const override { return m_user; }
-    QCoro::Task<std::optional<QString>> sessionToken(QString templateName, int expirationBufferSeconds,
-                                                   bool skipCache) override;
+    QCoro::Task<std::optional<QString>> sessionToken(
+        QString templateName, int expirationBufferSeconds, bool skipCache) override;
     QCoro::Task<> signInWithTicket(QString ticket) override;
     QCoro::Task<> signOut() override;
     bool remembersSignIn() const override { return m_remembers; }

@@ -4,10 +4,13 @@
 
 namespace tarnu {
 
-AuthError::AuthError(Kind kind, int status, QString code) : m_kind(kind), m_status(status), m_code(std::move(code))
+AuthError::AuthError(Kind kind, int status, QString code)
+    : m_kind(kind)
+    , m_status(status)
+    , m_code(std::move(code))
 {
-    static const char *const names[] = {"transport", "rejected", "invalid answer", "not signed in",
-                                        "not configured"};
+    static const char *const names[]
+        = {"transport", "rejected", "invalid answer", "not signed in", "not configured"};
     m_what = QByteArray("authentication service: ") + names[int(kind)];
     if (status)
         m_what += " (HTTP " + QByteArray::number(status) + ")";

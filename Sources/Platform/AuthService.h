@@ -40,11 +40,11 @@ struct AuthUser {
 class AuthError : public std::exception {
 public:
     enum class Kind {
-        Transport,      // no answer: the network failed or timed out
-        Rejected,       // the service answered with an error (status, and its error code when given)
-        Invalid,        // the service's answer was not what the protocol promises
-        NotSignedIn,    // the operation needs a session and there is none
-        NotConfigured,  // configure has not run, or its options were unusable
+        Transport, // no answer: the network failed or timed out
+        Rejected, // the service answered with an error (status, and its error code when given)
+        Invalid, // the service's answer was not what the protocol promises
+        NotSignedIn, // the operation needs a session and there is none
+        NotConfigured, // configure has not run, or its options were unusable
     };
 
     AuthError(Kind kind, int status = 0, QString code = {});
@@ -81,8 +81,9 @@ public:
     // A session token of the current session for a token template. A cached token is used while it
     // stays valid for more than `expirationBufferSeconds`, unless `skipCache`. Throws AuthError; the
     // answer may hold no token text.
-    virtual QCoro::Task<std::optional<QString>> sessionToken(QString templateName, int expirationBufferSeconds,
-                                                           bool skipCache) = 0;
+    virtual QCoro::Task<std::optional<QString>> sessionToken(
+        QString templateName, int expirationBufferSeconds, bool skipCache)
+        = 0;
     // Signs in with a one-time ticket; afterwards a session is current. Throws AuthError.
     virtual QCoro::Task<> signInWithTicket(QString ticket) = 0;
     // Ends the current session. Afterwards no session is current and nothing of it is remembered,

@@ -7,9 +7,9 @@ namespace {
 QByteArray describe(BackendError::Domain domain, int code, const QString &message)
 {
     // Only the kind of failure and the server's own message: never arguments or tokens.
-    const char *name = domain == BackendError::Domain::Url        ? "url"
-                       : domain == BackendError::Domain::Function ? "function"
-                                                                  : "client";
+    const char *name = domain == BackendError::Domain::Url ? "url"
+        : domain == BackendError::Domain::Function         ? "function"
+                                                           : "client";
     QByteArray text = QByteArray("backend error (") + name + ' ' + QByteArray::number(code) + ')';
     if (!message.isEmpty())
         text += ": " + message.toUtf8();
@@ -19,8 +19,11 @@ QByteArray describe(BackendError::Domain domain, int code, const QString &messag
 } // namespace
 
 BackendError::BackendError(Domain domain, int code, QString message, std::optional<JSON> data)
-    : m_domain(domain), m_code(code), m_message(std::move(message)), m_data(std::move(data)),
-      m_what(describe(m_domain, m_code, m_message))
+    : m_domain(domain)
+    , m_code(code)
+    , m_message(std::move(message))
+    , m_data(std::move(data))
+    , m_what(describe(m_domain, m_code, m_message))
 {
 }
 
@@ -47,7 +50,7 @@ BackendError BackendError::client(int code, QString message)
 bool BackendError::operator==(const BackendError &other) const
 {
     return m_domain == other.m_domain && m_code == other.m_code && m_message == other.m_message
-           && m_data == other.m_data;
+        && m_data == other.m_data;
 }
 
 } // namespace tarnu

@@ -23,18 +23,18 @@ namespace tarnu {
 class BackendError : public std::exception {
 public:
     enum class Domain {
-        Url,      // the system's connection errors (codes below)
+        Url, // the system's connection errors (codes below)
         Function, // the backend function failed: message is the server's text, data its error data
-        Client,   // the client could not carry the request out (codes below)
+        Client, // the client could not carry the request out (codes below)
     };
 
     // Domain Url.
     static constexpr int kNotConnectedToInternet = -1009;
     static constexpr int kUserAuthenticationRequired = -1013;
     // Domain Client.
-    static constexpr int kClientGone = 1;       // the client went away with the request pending
-    static constexpr int kConnectionLost = 2;   // an action was running when the connection broke
-    static constexpr int kInvalidArgument = 3;  // an argument is not valid JSON; nothing was sent
+    static constexpr int kClientGone = 1; // the client went away with the request pending
+    static constexpr int kConnectionLost = 2; // an action was running when the connection broke
+    static constexpr int kInvalidArgument = 3; // an argument is not valid JSON; nothing was sent
     static constexpr int kUnexpectedResult = 4; // the result is not of the kind the caller reads
 
     BackendError(Domain domain, int code, QString message = {}, std::optional<JSON> data = std::nullopt);
@@ -88,8 +88,14 @@ public:
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    Subscription(Subscription &&other) noexcept : m_cancel(std::exchange(other.m_cancel, {})) {}
+    explicit Subscription(std::function<void()> cancel)
+        : m_cancel(std::move(cancel))
+    {
+    }
+    Subscription(Subscription &&other) noexcept
+        : m_cancel(std::exchange(other.m_cancel, {}))
+    {
+    }
     Subscription &operator=(Subscription &&other) noexcept
     {
         if (this != &other) {
@@ -132,8 +138,9 @@ public:
     virtual QCoro::Task<> logOut() = 0;
     // The query's current result, then every change. Handlers are never called from inside
     // subscribe() itself. `args` absent: a query without arguments.
-    [[nodiscard]] virtual Subscription subscribe(const QString &name, const std::optional<Args> &args,
-                                                 ResultHandler onResult, EndHandler onEnd = {}) = 0;
+    [[nodiscard]] virtual Subscription subscribe(
+        const QString &name, const std::optional<Args> &args, ResultHandler onResult, EndHandler onEnd = {})
+        = 0;
     // A mutation whose result is read.
     virtual QCoro::Task<JSON> mutation(QString name, Args args) = 0;
     // A mutation whose result is not read: completes, or throws.

@@ -72,9 +72,11 @@ std::optional<QUrl> ConvexClient::syncUrl(const QUrl &deploymentUrl)
 }
 
 ConvexClient::ConvexClient(const QUrl &deploymentUrl, std::shared_ptr<TokenProvider> tokens,
-                           ConvexClientOptions options, QObject *parent)
-    : BackendClient(parent), m_tokens(std::move(tokens)), m_options(std::move(options)),
-      m_sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    ConvexClientOptions options, QObject *parent)
+    : BackendClient(parent)
+    , m_tokens(std::move(tokens))
+    , m_options(std::move(options))
+    , m_sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     const auto url = syncUrl(deploymentUrl);
     if (!url)
@@ -133,10 +135,11 @@ void ConvexClient::openSocket()
     m_socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
     connect(m_socket, &QWebSocket::connected, this, &ConvexClient::onSocketOpen);
     connect(m_socket, &QWebSocket::disconnected, this, &ConvexClient::onSocketClosed);
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &ConvexClient::onSocketClosed);
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        &ConvexClient::onSocketClosed);
     connect(m_socket, &QWebSocket::textMessageReceived, this, &ConvexClient::receiveFrame);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-            [this] { closeAndReconnect(QStringLiteral("UnexpectedBinaryFrame"), true); });
+        [this] { closeAndReconnect(QStringLiteral("UnexpectedBinaryFrame"), true); });
 
     QNetworkRequest request(m_url);
     request.setRawHeader("Convex-Client", m_options.clientId.toUtf8());
@@ -169,8 +172,8 @@ void ConvexClient::onSocketOpen()
     // may reach the server before Connect.
     m_state = ConnectionState::Open;
 
-    sync::Connect connect{m_sessionId, m_connectionCount, m_lastCloseReason, std::nullopt,
-                          QDateTime::currentMSecsSinceEpoch()};
+    sync::Connect connect {
+        m_sessionId, m_connectionCount, m_lastCloseReason, std::nullopt, QDateTime::currentMSecsSinceEpoch()};
     if (m_maxObservedTs > 0)
         connect.maxObservedTimestamp = m_maxObservedTs;
     send(sync::encode(connect));
@@ -179,7 +182,7 @@ void ConvexClient::onSocketOpen()
     // Authenticate before the query set, so that the first results are already the user's.
     if (m_token)
         sendAuthenticate();
-    send(sync::encode(sync::ModifyQuerySet{0, 1, m_queries.fullSet()}));
+    send(sync::encode(sync::ModifyQuerySet {0, 1, m_queries.fullSet()}));
     m_querySetVersion = 1;
     for (auto &[id, request] : m_requests) {
         sendRequest(id, request);
@@ -205,8 +208,8 @@ void ConvexClient::closeAndReconnect(const QString &reason, bool closedByClient)
     dropSocket();
     m_lastCloseReason = reason;
     // An action must not run twice, and the server cannot tell whether it ran: fail it now.
-    const auto lost = std::make_exception_ptr(
-        BackendError::client(BackendError::kConnectionLost, QStringLiteral("Connection lost while action was in flight")));
+    const auto lost = std::make_exception_ptr(BackendError::client(
+        BackendError::kConnectionLost, QStringLiteral("Connection lost while action was in flight")));
     for (auto it = m_requests.begin(); it != m_requests.end();) {
         if (it->second.kind == RequestKind::Action && it->second.sent) {
             it->second.completion.fail(lost);
@@ -369,8 +372,8 @@ void ConvexClient::checkSynced()
 
 // ---- Queries ---------------------------------------------------------------------------------
 
-Subscription ConvexClient::subscribe(const QString &name, const std::optional<Args> &args, ResultHandler onResult,
-                                     EndHandler onEnd)
+Subscription ConvexClient::subscribe(
+    const QString &name, const std::optional<Args> &args, ResultHandler onResult, EndHandler onEnd)
 {
     quint64 id;
     if (!sync::argsAreValid(args)) {
@@ -434,7 +437,7 @@ void ConvexClient::flushQuerySet()
     const auto modifications = m_queries.takePending();
     if (modifications.isEmpty())
         return;
-    send(sync::encode(sync::ModifyQuerySet{m_querySetVersion, m_querySetVersion + 1, modifications}));
+    send(sync::encode(sync::ModifyQuerySet {m_querySetVersion, m_querySetVersion + 1, modifications}));
     ++m_querySetVersion;
 }
 
@@ -462,7 +465,7 @@ QCoro::Task<JSON> ConvexClient::action(QString name, Args args)
 Completion<JSON> ConvexClient::enqueue(RequestKind kind, const QString &name, const std::optional<Args> &args)
 {
     const quint32 id = m_nextRequestId++;
-    auto [it, inserted] = m_requests.emplace(id, Request{kind, name, sync::encodeArgs(args)});
+    auto [it, inserted] = m_requests.emplace(id, Request {kind, name, sync::encodeArgs(args)});
     if (isOpen())
         sendRequest(id, it->second);
     else
@@ -473,9 +476,9 @@ Completion<JSON> ConvexClient::enqueue(RequestKind kind, const QString &name, co
 void ConvexClient::sendRequest(quint32 requestId, Request &request)
 {
     if (request.kind == RequestKind::Mutation)
-        send(sync::encode(sync::Mutation{requestId, request.udfPath, request.args}));
+        send(sync::encode(sync::Mutation {requestId, request.udfPath, request.args}));
     else
-        send(sync::encode(sync::Action{requestId, request.udfPath, request.args}));
+        send(sync::encode(sync::Action {requestId, request.udfPath, request.args}));
     request.sent = true;
 }
 

@@ -42,7 +42,7 @@ public:
     // Throws std::invalid_argument for an address that is not http(s)/ws(s), or plain http/ws to
     // a host other than loopback: tokens never travel unencrypted off this machine.
     ConvexClient(const QUrl &deploymentUrl, std::shared_ptr<TokenProvider> tokens,
-                 ConvexClientOptions options = {}, QObject *parent = nullptr);
+        ConvexClientOptions options = {}, QObject *parent = nullptr);
     ~ConvexClient() override;
 
     // The socket address for a deployment address, or none when it is refused (see above).
@@ -51,7 +51,7 @@ public:
     QCoro::Task<> logIn() override;
     QCoro::Task<> logOut() override;
     [[nodiscard]] Subscription subscribe(const QString &name, const std::optional<Args> &args,
-                                         ResultHandler onResult, EndHandler onEnd = {}) override;
+        ResultHandler onResult, EndHandler onEnd = {}) override;
     QCoro::Task<JSON> mutation(QString name, Args args) override;
     QCoro::Task<> mutate(QString name, Args args) override;
     // An action runs once at most: one that was sent when the connection broke fails.
@@ -70,7 +70,9 @@ private:
     enum class RequestKind { Mutation, Action };
     struct Request {
         Request(RequestKind kind, QString udfPath, QByteArray args)
-            : kind(kind), udfPath(std::move(udfPath)), args(std::move(args))
+            : kind(kind)
+            , udfPath(std::move(udfPath))
+            , args(std::move(args))
         {
         }
         RequestKind kind;
@@ -114,10 +116,10 @@ private:
     void completeCommitted();
 
     // Authentication.
-    static QCoro::Task<> runLogIn(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
-                                  quint64 generation);
-    static QCoro::Task<> runTokenRefresh(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
-                                         quint64 generation);
+    static QCoro::Task<> runLogIn(
+        QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation);
+    static QCoro::Task<> runTokenRefresh(
+        QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation);
     TokenProvider::TokenCallback tokenCallback(quint64 generation);
     Completion<> acceptLogIn(quint64 generation, const QString &token);
     void onPushedToken(quint64 generation, const std::optional<QString> &token);
@@ -158,8 +160,8 @@ private:
     quint64 m_authGeneration = 0;
     bool m_wantAuth = false;
     bool m_authSentOnSocket = false; // this socket's server identity holds our token
-    bool m_authPending = false;      // a token was sent and is not confirmed yet
-    bool m_authConfirmed = false;    // the server has accepted the current token
+    bool m_authPending = false; // a token was sent and is not confirmed yet
+    bool m_authConfirmed = false; // the server has accepted the current token
     quint32 m_authConfirmIdentity = 0;
     int m_authFailures = 0;
     bool m_refreshingToken = false;

@@ -30,37 +30,43 @@ std::optional<bool> overrideFromEnvironment(const char *name, const char *yes, c
     return std::nullopt;
 }
 
-std::optional<bool> darkOverride() { return overrideFromEnvironment("TARNU_COLOR_SCHEME", "dark", "light"); }
-std::optional<bool> reduceMotionOverride() { return overrideFromEnvironment("TARNU_REDUCE_MOTION", "1", "0"); }
+std::optional<bool> darkOverride()
+{
+    return overrideFromEnvironment("TARNU_COLOR_SCHEME", "dark", "light");
+}
+std::optional<bool> reduceMotionOverride()
+{
+    return overrideFromEnvironment("TARNU_REDUCE_MOTION", "1", "0");
+}
 
 void readPortal(const QDBusConnection &bus, const QString &nameSpace, const QString &key, QObject *context,
-                 std::function<void(std::optional<QVariant>)> done, bool legacy)
+    std::function<void(std::optional<QVariant>)> done, bool legacy)
 {
     // ReadOne answers the value itself; Read wraps it in one more variant.
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface),
-                                                       legacy ? QStringLiteral("Read") : QStringLiteral("ReadOne"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+            QString::fromLatin1(kInterface), legacy ? QStringLiteral("Read") : QStringLiteral("ReadOne"));
     call << nameSpace << key;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), context);
     const QString busName = bus.name();
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [busName, nameSpace, key, context, done = std::move(done), legacy](QDBusPendingCallWatcher *w) {
-                         w->deleteLater();
-                         const QDBusMessage reply = w->reply();
-                         if (reply.type() == QDBusMessage::ErrorMessage) {
-                             if (!legacy && reply.errorName() == u"org.freedesktop.DBus.Error.UnknownMethod") {
-                                 readPortal(QDBusConnection(busName), nameSpace, key, context, done, true);
-                                 return;
-                             }
-                             done(std::nullopt);
-                             return;
-                         }
-                         if (reply.arguments().isEmpty()) {
-                             done(std::nullopt);
-                             return;
-                         }
-                         done(portal::unwrap(reply.arguments().constFirst()));
-                     });
+        [busName, nameSpace, key, context, done = std::move(done), legacy](QDBusPendingCallWatcher *w) {
+            w->deleteLater();
+            const QDBusMessage reply = w->reply();
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                if (!legacy && reply.errorName() == u"org.freedesktop.DBus.Error.UnknownMethod") {
+                    readPortal(QDBusConnection(busName), nameSpace, key, context, done, true);
+                    return;
+                }
+                done(std::nullopt);
+                return;
+            }
+            if (reply.arguments().isEmpty()) {
+                done(std::nullopt);
+                return;
+            }
+            done(portal::unwrap(reply.arguments().constFirst()));
+        });
 }
 
 } // namespace
@@ -84,7 +90,7 @@ QVariant unwrap(QVariant value)
 }
 
 void readSetting(const QDBusConnection &bus, const QString &nameSpace, const QString &key, QObject *context,
-                 std::function<void(std::optional<QVariant>)> done)
+    std::function<void(std::optional<QVariant>)> done)
 {
     if (!bus.isConnected()) {
         done(std::nullopt);
@@ -101,9 +107,8 @@ bool followSettingChanges(const QDBusConnection &bus, QObject *receiver, const c
     // by name once registered: without this the connection silently fails. Naming the service makes
     // the bus library drop the same signal sent by anyone else.
     qRegisterMetaType<QDBusVariant>();
-    return QDBusConnection(bus)
-        .connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                 QStringLiteral("SettingChanged"), receiver, slot);
+    return QDBusConnection(bus).connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+        QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), receiver, slot);
 }
 
 } // namespace portal
@@ -120,7 +125,8 @@ DesktopSettings *DesktopSettings::shared()
 }
 
 DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_busName(bus.name())
+    : QObject(parent)
+    , m_busName(bus.name())
 {
     if (const auto dark = darkOverride()) {
         m_dark = *dark;
@@ -143,25 +149,28 @@ DesktopSettings::DesktopSettings(const QDBusConnection &bus, QObject *parent)
 void DesktopSettings::read(Setting setting)
 {
     const bool scheme = setting == Setting::colorScheme;
-    portal::readSetting(QDBusConnection(m_busName), QString::fromLatin1(scheme ? kAppearance : kInterfaceSettings),
-                        QString::fromLatin1(scheme ? kColorScheme : kAnimations), this,
-                        [this, setting](std::optional<QVariant> value) {
-                            // No portal, no such setting or no answer in time: keep what we have.
-                            // A change signal already gave the value: a late answer must not undo it.
-                            const bool signalled = setting == Setting::colorScheme ? m_colorSchemeSignalled
-                                                                                   : m_animationsSignalled;
-                            if (value && !signalled)
-                                apply(setting, *value);
-                        });
+    portal::readSetting(QDBusConnection(m_busName),
+        QString::fromLatin1(scheme ? kAppearance : kInterfaceSettings),
+        QString::fromLatin1(scheme ? kColorScheme : kAnimations), this,
+        [this, setting](std::optional<QVariant> value) {
+            // No portal, no such setting or no answer in time: keep what we have.
+            // A change signal already gave the value: a late answer must not undo it.
+            const bool signalled
+                = setting == Setting::colorScheme ? m_colorSchemeSignalled : m_animationsSignalled;
+            if (value && !signalled)
+                apply(setting, *value);
+        });
 }
 
-void DesktopSettings::onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
+void DesktopSettings::onSettingChanged(
+    const QString &nameSpace, const QString &key, const QDBusVariant &value)
 {
-    if (m_followsColorScheme && nameSpace == QLatin1String(kAppearance) && key == QLatin1String(kColorScheme)) {
+    if (m_followsColorScheme && nameSpace == QLatin1String(kAppearance)
+        && key == QLatin1String(kColorScheme)) {
         m_colorSchemeSignalled = true;
         apply(Setting::colorScheme, value.variant());
     } else if (m_followsAnimations && nameSpace == QLatin1String(kInterfaceSettings)
-               && key == QLatin1String(kAnimations)) {
+        && key == QLatin1String(kAnimations)) {
         m_animationsSignalled = true;
         apply(Setting::animations, value.variant());
     }

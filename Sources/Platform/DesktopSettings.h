@@ -26,7 +26,7 @@ bool sessionBusIsReachable();
 // answer in time. Portals before version 2 only have the old Read method; it is tried when ReadOne
 // is unknown. `done` runs on `context`'s thread, and not at all once `context` is gone.
 void readSetting(const QDBusConnection &bus, const QString &nameSpace, const QString &key, QObject *context,
-                 std::function<void(std::optional<QVariant>)> done);
+    std::function<void(std::optional<QVariant>)> done);
 
 // Connects `slot`, with the parameters (QString nameSpace, QString key, QDBusVariant value), to the
 // portal's SettingChanged signal. Only the portal itself is heard.

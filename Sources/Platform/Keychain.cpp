@@ -30,20 +30,24 @@ QCoro::Task<> run(QKeychain::Job *job)
 
 } // namespace
 
-Keychain::Keychain(QString service, QString key) : m_state(std::make_shared<State>())
+Keychain::Keychain(QString service, QString key)
+    : m_state(std::make_shared<State>())
 {
     m_state->service = std::move(service);
     m_state->key = std::move(key);
 }
 
-bool Keychain::isAvailable() const { return !m_state->unavailable; }
+bool Keychain::isAvailable() const
+{
+    return !m_state->unavailable;
+}
 
 QCoro::Task<CredentialStore::ReadResult> Keychain::read()
 {
     // The state, not `this`, is what the coroutine keeps: the store may go away while the keyring works.
     const std::shared_ptr<State> state = m_state;
     if (state->unavailable)
-        co_return ReadResult{Status::Unavailable, {}};
+        co_return ReadResult {Status::Unavailable, {}};
     auto *job = new QKeychain::ReadPasswordJob(state->service);
     job->setKey(state->key);
     co_await run(job);

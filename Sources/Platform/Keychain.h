@@ -15,7 +15,7 @@ class CredentialStore {
 public:
     enum class Status {
         Ok,
-        NotFound,    // nothing stored under the key (or, with a locked keyring, nothing readable)
+        NotFound, // nothing stored under the key (or, with a locked keyring, nothing readable)
         Unavailable, // the store cannot be used this run; nothing was read, written or removed
     };
     struct ReadResult {

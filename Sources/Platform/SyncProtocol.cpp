@@ -24,7 +24,8 @@ std::optional<QByteArray> decodeBase64(QStringView text)
 {
     const QByteArray latin = text.toLatin1();
     for (auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
-        auto decoded = QByteArray::fromBase64Encoding(latin, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded
+            = QByteArray::fromBase64Encoding(latin, alphabet | QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             return std::move(decoded.decoded);
     }
@@ -39,7 +40,10 @@ JSON specialMember(const JSON &value, QStringView name)
     return value[name];
 }
 
-void appendUnsigned(QByteArray &out, quint64 value) { out += QByteArray::number(value); }
+void appendUnsigned(QByteArray &out, quint64 value)
+{
+    out += QByteArray::number(value);
+}
 
 } // namespace
 
@@ -65,13 +69,27 @@ void appendJsonString(QByteArray &out, QStringView text)
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -299,15 +317,15 @@ QByteArray encode(const Authenticate &message)
 namespace {
 
 // Thrown inside the decoder only; decodeServerMessage turns it into "none".
-struct Malformed {};
+struct Malformed { };
 
 quint32 requireU32(const JSON &value)
 {
     if (!value.isNumber())
-        throw Malformed{};
+        throw Malformed {};
     const double d = value.toDouble();
     if (!(d >= 0 && d <= double(std::numeric_limits<quint32>::max())) || std::floor(d) != d)
-        throw Malformed{};
+        throw Malformed {};
     return quint32(d);
 }
 
@@ -321,14 +339,14 @@ std::optional<quint32> optionalU32(const JSON &value)
 QString requireString(const JSON &value)
 {
     if (!value.isString())
-        throw Malformed{};
+        throw Malformed {};
     return value.toString();
 }
 
 bool requireBool(const JSON &value)
 {
     if (!value.isBool())
-        throw Malformed{};
+        throw Malformed {};
     return value.toBool();
 }
 
@@ -336,7 +354,7 @@ quint64 requireTimestamp(const JSON &value)
 {
     const auto ts = decodeTimestamp(requireString(value));
     if (!ts)
-        throw Malformed{};
+        throw Malformed {};
     return *ts;
 }
 
@@ -357,7 +375,7 @@ std::optional<JSON> optionalValue(const JSON &value)
 StateVersion requireVersion(const JSON &value)
 {
     if (!value.isObject())
-        throw Malformed{};
+        throw Malformed {};
     return {requireU32(value[u"querySet"]), requireU32(value[u"identity"]), requireTimestamp(value[u"ts"])};
 }
 
@@ -366,13 +384,13 @@ StateModification decodeModification(const JSON &value)
     const QString type = requireString(value[u"type"]);
     const quint32 queryId = requireU32(value[u"queryId"]);
     if (type == u"QueryUpdated")
-        return QueryUpdated{queryId, value[u"value"], optionalString(value[u"journal"])};
+        return QueryUpdated {queryId, value[u"value"], optionalString(value[u"journal"])};
     if (type == u"QueryFailed")
-        return QueryFailed{queryId, requireString(value[u"errorMessage"]), optionalValue(value[u"errorData"]),
-                           optionalString(value[u"journal"])};
+        return QueryFailed {queryId, requireString(value[u"errorMessage"]),
+            optionalValue(value[u"errorData"]), optionalString(value[u"journal"])};
     if (type == u"QueryRemoved")
-        return QueryRemoved{queryId};
-    throw Malformed{};
+        return QueryRemoved {queryId};
+    throw Malformed {};
 }
 
 Transition decodeTransition(const JSON &message)
@@ -382,7 +400,7 @@ Transition decodeTransition(const JSON &message)
     t.endVersion = requireVersion(message[u"endVersion"]);
     const JSON modifications = message[u"modifications"];
     if (!modifications.isArray())
-        throw Malformed{};
+        throw Malformed {};
     const qsizetype n = modifications.size();
     t.modifications.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
@@ -449,10 +467,10 @@ std::optional<ServerMessage> decodeServerMessage(QByteArrayView frame)
         if (type == u"AuthError")
             return decodeAuthError(message);
         if (type == u"FatalError")
-            return FatalError{requireString(message[u"error"])};
+            return FatalError {requireString(message[u"error"])};
         if (type == u"Ping")
-            return Ping{};
-        return UnknownMessage{type};
+            return Ping {};
+        return UnknownMessage {type};
     } catch (const Malformed &) {
         return std::nullopt;
     }

@@ -45,9 +45,9 @@ bool argsAreValid(const std::optional<Args> &args);
 // ---- Client → server ------------------------------------------------------------------------
 
 struct Connect {
-    QString sessionId;           // one UUID for the client's whole life
+    QString sessionId; // one UUID for the client's whole life
     quint32 connectionCount = 0; // sockets opened before this one
-    QString lastCloseReason;     // "InitialConnect" the first time
+    QString lastCloseReason; // "InitialConnect" the first time
     std::optional<quint64> maxObservedTimestamp;
     std::optional<qint64> clientTs; // wall clock, ms
 };
@@ -127,9 +127,9 @@ struct Transition {
 struct MutationResponse {
     quint32 requestId = 0;
     bool success = false;
-    JSON result;                // success
-    std::optional<quint64> ts;  // success: the commit timestamp
-    QString errorMessage;       // failure
+    JSON result; // success
+    std::optional<quint64> ts; // success: the commit timestamp
+    QString errorMessage; // failure
     std::optional<JSON> errorData;
 };
 
@@ -152,15 +152,15 @@ struct FatalError {
     QString error;
 };
 
-struct Ping {};
+struct Ping { };
 
 // A well-formed message of a kind this client does not know; ignored.
 struct UnknownMessage {
     QString type;
 };
 
-using ServerMessage =
-    std::variant<Transition, MutationResponse, ActionResponse, AuthError, FatalError, Ping, UnknownMessage>;
+using ServerMessage
+    = std::variant<Transition, MutationResponse, ActionResponse, AuthError, FatalError, Ping, UnknownMessage>;
 
 // One text frame; none when it is not a well-formed message (not JSON, a missing or mistyped
 // field, a version or id out of range, a timestamp that is not eight bytes).

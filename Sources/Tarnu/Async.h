@@ -22,8 +22,7 @@ namespace tarnu {
 // QCoro task already runs to completion, but an exception thrown in it would vanish silently
 // inside the library; this keeps that explicit and in one place. The coroutine is a captureless
 // lambda that takes the task by value, so nothing it refers to can dangle after a suspension.
-template<typename T>
-void fireAndForget(QCoro::Task<T> task)
+template<typename T> void fireAndForget(QCoro::Task<T> task)
 {
     [](QCoro::Task<T> running) -> QCoro::Task<> {
         try {
@@ -39,8 +38,7 @@ void fireAndForget(QCoro::Task<T> task)
 // socket handler, a destructor) therefore never runs the awaiting code in its own stack.
 // Every Completion that someone awaits must be completed eventually, or the awaiting
 // coroutine's frame stays suspended forever.
-template<typename T = void>
-class Completion {
+template<typename T = void> class Completion {
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
     struct State {
@@ -50,19 +48,21 @@ class Completion {
     };
 
 public:
-    Completion() : m_state(std::make_shared<State>()) {}
+    Completion()
+        : m_state(std::make_shared<State>())
+    {
+    }
 
     bool isDone() const { return m_state->done; }
 
     template<typename U = T>
-        requires(!std::is_void_v<U>)
-    void resolve(U value)
+    requires(!std::is_void_v<U>) void resolve(U value)
     {
         finish([&](State &s) { s.result.template emplace<1>(std::move(value)); });
     }
 
     template<typename U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     void resolve()
     {
         finish([](State &s) { s.result.template emplace<1>(); });
@@ -73,11 +73,7 @@ public:
         finish([&](State &s) { s.result.template emplace<2>(std::move(error)); });
     }
 
-    template<typename E>
-    void fail(E error)
-    {
-        fail(std::make_exception_ptr(std::move(error)));
-    }
+    template<typename E> void fail(E error) { fail(std::make_exception_ptr(std::move(error))); }
 
     auto operator co_await() const noexcept
     {
@@ -94,12 +90,11 @@ public:
                     return std::get<1>(state->result);
             }
         };
-        return Awaiter{m_state};
+        return Awaiter {m_state};
     }
 
 private:
-    template<typename Fill>
-    void finish(Fill &&fill)
+    template<typename Fill> void finish(Fill &&fill)
     {
         if (m_state->done)
             return;
@@ -107,7 +102,8 @@ private:
         m_state->done = true;
         for (const auto waiter : std::exchange(m_state->waiters, {})) {
             if (auto *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
             else
                 waiter.resume();
         }

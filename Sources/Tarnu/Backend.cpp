@@ -27,7 +27,10 @@ QCoro::Task<> Backend::mutate(QString name, Args args)
     co_await pending;
 }
 
-Live::Live(QObject *parent) : QObject(parent) {}
+Live::Live(QObject *parent)
+    : QObject(parent)
+{
+}
 
 Live::~Live() = default;
 

@@ -39,8 +39,7 @@ public:
     // Runs a mutation and returns its result, read as JSON or as text (a new record's id).
     // Without a client it throws the not-connected error (BackendError::notConnected) and sends
     // nothing; the client's errors reach the caller unchanged.
-    template<typename T>
-    static QCoro::Task<T> call(QString name, Args args);
+    template<typename T> static QCoro::Task<T> call(QString name, Args args);
 
     // A write whose result is not read: does nothing without a client; otherwise completes or
     // throws like the client's mutation (callers that show failures wrap it in `attempt`).
@@ -79,8 +78,7 @@ private:
 
 // ---- implementation -----------------------------------------------------------------------------
 
-template<typename T>
-QCoro::Task<T> Backend::call(QString name, Args args)
+template<typename T> QCoro::Task<T> Backend::call(QString name, Args args)
 {
     static_assert(std::is_same_v<T, JSON> || std::is_same_v<T, QString>, "results are read as JSON or text");
     BackendClient *client = shared().client();

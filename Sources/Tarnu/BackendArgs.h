@@ -23,17 +23,40 @@ public:
     using Value = std::variant<QString, double, bool, QStringList, ConvexJSON>;
 
     ArgValue() = default; // empty text, so that args["name"] = value works
-    ArgValue(QString text) : m_value(std::move(text)) {}
-    ArgValue(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
-    ArgValue(double number) : m_value(number) {}
-    ArgValue(int number) : m_value(double(number)) {}
-    ArgValue(qint64 number) : m_value(double(number)) {}
-    ArgValue(bool flag) : m_value(flag) {}
-    ArgValue(QStringList texts) : m_value(std::move(texts)) {}
-    ArgValue(ConvexJSON json) : m_value(std::move(json)) {}
+    ArgValue(QString text)
+        : m_value(std::move(text))
+    {
+    }
+    ArgValue(const char *utf8)
+        : m_value(QString::fromUtf8(utf8))
+    {
+    }
+    ArgValue(double number)
+        : m_value(number)
+    {
+    }
+    ArgValue(int number)
+        : m_value(double(number))
+    {
+    }
+    ArgValue(qint64 number)
+        : m_value(double(number))
+    {
+    }
+    ArgValue(bool flag)
+        : m_value(flag)
+    {
+    }
+    ArgValue(QStringList texts)
+        : m_value(std::move(texts))
+    {
+    }
+    ArgValue(ConvexJSON json)
+        : m_value(std::move(json))
+    {
+    }
     // Any other pointer would silently become a bool.
-    template<typename P>
-    ArgValue(P *) = delete;
+    template<typename P> ArgValue(P *) = delete;
 
     const Value &value() const { return m_value; }
     bool operator==(const ArgValue &) const = default;

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -48,8 +48,7 @@ std::optional<QString> trimmed(const JSON &object, QStringView key)
 }
 
 // A member name against a literal, without measuring the literal on every call.
-template<size_t N>
-bool is(const QString &name, const char16_t (&literal)[N])
+template<size_t N> bool is(const QString &name, const char16_t (&literal)[N])
 {
     return name.size() == qsizetype(N - 1) && std::equal(name.begin(), name.end(), literal);
 }
@@ -70,7 +69,8 @@ QString monthAndDay(const QDate &date, bool arabic)
             icu::UnicodeString(u"MMMMd"), icu::Locale(arabic ? "ar" : "en"), status));
         if (U_FAILURE(status) || !format) {
             format.reset();
-            return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en")).toString(date, QStringLiteral("MMMM d"));
+            return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
+                .toString(date, QStringLiteral("MMMM d"));
         }
         // The day is already the user's calendar day; format it at noon UTC so no zone moves it.
         format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
@@ -85,10 +85,14 @@ QString monthAndDay(const QDate &date, bool arabic)
 QDateTime inZoneOf(qint64 ms, const QDateTime &reference)
 {
     switch (reference.timeSpec()) {
-    case Qt::LocalTime: return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-    case Qt::UTC: return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    case Qt::OffsetFromUTC: return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, reference.offsetFromUtc());
-    case Qt::TimeZone: return QDateTime::fromMSecsSinceEpoch(ms, reference.timeZone());
+    case Qt::LocalTime:
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    case Qt::UTC:
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    case Qt::OffsetFromUTC:
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, reference.offsetFromUtc());
+    case Qt::TimeZone:
+        return QDateTime::fromMSecsSinceEpoch(ms, reference.timeZone());
     }
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
@@ -116,7 +120,7 @@ QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
 // times keep the server's order.
 struct CardKey {
     quint64 order; // ascending order = newest first
-    quint32 slot;  // position among the kept cards
+    quint32 slot; // position among the kept cards
     bool pinned;
 };
 
@@ -138,7 +142,7 @@ void sortStably(std::vector<CardKey> &keys, std::vector<CardKey> &scratch)
 {
     scratch.resize(keys.size());
     for (int shift = 0; shift < 64; shift += 8) {
-        std::array<quint32, 257> offsets{};
+        std::array<quint32, 257> offsets {};
         for (const CardKey &key : keys)
             ++offsets[((key.order >> shift) & 0xFF) + 1];
         if (std::find(offsets.begin() + 1, offsets.end(), quint32(keys.size())) != offsets.end())
@@ -157,8 +161,8 @@ void sortStably(std::vector<CardKey> &keys, std::vector<CardKey> &scratch)
 
 const QSet<QString> &Hub::actionable()
 {
-    static const QSet<QString> kinds{QStringLiteral("mention"), QStringLiteral("reply"), QStringLiteral("assigned"),
-                                     QStringLiteral("due_soon"), QStringLiteral("access_request")};
+    static const QSet<QString> kinds {QStringLiteral("mention"), QStringLiteral("reply"),
+        QStringLiteral("assigned"), QStringLiteral("due_soon"), QStringLiteral("access_request")};
     return kinds;
 }
 
@@ -240,7 +244,8 @@ QString Hub::keyWord(const QString &kind)
             word += piece;
             continue;
         }
-        const qsizetype first = piece.size() > 1 && piece[0].isHighSurrogate() && piece[1].isLowSurrogate() ? 2 : 1;
+        const qsizetype first
+            = piece.size() > 1 && piece[0].isHighSurrogate() && piece[1].isLowSurrogate() ? 2 : 1;
         word += piece.left(first).toString().toUpper();
         word += piece.mid(first).toString().toLower();
     }
@@ -279,14 +284,13 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
     }
 
     const JSON params = notification[u"params"].isObject() ? notification[u"params"] : JSON();
-    const auto orCopy = [&copy](std::optional<QString> value, QStringView key) {
-        return value ? *value : copy[key];
-    };
+    const auto orCopy
+        = [&copy](std::optional<QString> value, QStringView key) { return value ? *value : copy[key]; };
     QString excerptText = trimmed(params, u"excerpt").value_or(QString());
     if (excerptText.isEmpty())
         excerptText = orCopy(trimmed(params, u"ideaTitle"), u"t.notifyCopy.anIdea");
 
-    const QHash<QString, QString> vars{
+    const QHash<QString, QString> vars {
         {QStringLiteral("excerpt"), excerpt(excerptText)},
         {QStringLiteral("due"), dueText(params, copy, now)},
         {QStringLiteral("actor"), orCopy(trimmed(params, u"actorName"), u"t.notifyCopy.someone")},
@@ -294,7 +298,7 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
     };
     const QString base = QStringLiteral("t.notifyCopy.") + keyWord(kind);
     return {Copy::fill(copy[QString(base + QStringLiteral(".title"))], vars),
-            Copy::fill(copy[QString(base + QStringLiteral(".body"))], vars)};
+        Copy::fill(copy[QString(base + QStringLiteral(".body"))], vars)};
 }
 
 // ---- Hub ----------------------------------------------------------------------------------------
@@ -305,7 +309,8 @@ Hub *Hub::shared()
     return hub;
 }
 
-Hub::Hub(QObject *parent) : QObject(parent)
+Hub::Hub(QObject *parent)
+    : QObject(parent)
 {
     createHolders();
 }
@@ -439,12 +444,12 @@ QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
         const JSON params = notification[u"params"];
         const QString id = notification.id();
         entries.append({id, texts.title, texts.body, text(notification[u"path"], QStringLiteral("/inbox")),
-                        optionalText(params[u"actorName"]), optionalText(params[u"actorImageUrl"]), id});
+            optionalText(params[u"actorName"]), optionalText(params[u"actorImageUrl"]), id});
     }
     for (const JSON &card : chosen.cards) {
         const QString id = card.id();
-        entries.append({id, text(card[u"topic"]), copy[u"t.hubPage.unreadActivity"], QStringLiteral("/spaces/") + id,
-                        std::nullopt, std::nullopt, std::nullopt});
+        entries.append({id, text(card[u"topic"]), copy[u"t.hubPage.unreadActivity"],
+            QStringLiteral("/spaces/") + id, std::nullopt, std::nullopt, std::nullopt});
     }
     return entries;
 }

@@ -53,7 +53,7 @@ public:
     // The holders, fixed for the hub's life. The hub's `changed` is announced for every change of
     // any holder and at sign-out, when they all go back to idle.
     Live *overview() const { return m_overview; } // {"cards": [...]}
-    Live *inbox() const { return m_inbox; }       // the notifications, in server order
+    Live *inbox() const { return m_inbox; } // the notifications, in server order
     Live *invitations() const { return m_invitations; }
     Live *decisions() const { return m_decisions; }
 
@@ -101,7 +101,7 @@ Q_SIGNALS:
 private:
     struct Selection {
         QList<JSON> notifications; // at most 4
-        QList<JSON> cards;         // at most 6
+        QList<JSON> cards; // at most 6
     };
 
     static void orderCards(const JSON &overview, QList<JSON> &into);

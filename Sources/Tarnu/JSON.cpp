@@ -13,19 +13,59 @@ namespace tarnu {
 
 // ---- Construction --------------------------------------------------------------------------
 
-JSON::JSON() noexcept : m_number(0) {}
-JSON::JSON(std::nullptr_t) noexcept : m_number(0) {}
-JSON::JSON(bool value) noexcept : m_kind(Kind::Bool), m_bool(value) {}
-JSON::JSON(double value) noexcept : m_kind(Kind::Number), m_number(value) {}
-JSON::JSON(const QString &text) noexcept : m_kind(Kind::String), m_string(text) {}
-JSON::JSON(QString &&text) noexcept : m_kind(Kind::String), m_string(std::move(text)) {}
-JSON::JSON(QStringView text) : JSON(text.toString()) {}
-JSON::JSON(QLatin1StringView text) : JSON(QString(text)) {}
-JSON::JSON(const char *utf8) : JSON(QString::fromUtf8(utf8)) {}
-JSON::JSON(ArrayNode *node) noexcept : m_kind(Kind::Array), m_node(node) {}
-JSON::JSON(ObjectNode *node) noexcept : m_kind(Kind::Object), m_node(node) {}
+JSON::JSON() noexcept
+    : m_number(0)
+{
+}
+JSON::JSON(std::nullptr_t) noexcept
+    : m_number(0)
+{
+}
+JSON::JSON(bool value) noexcept
+    : m_kind(Kind::Bool)
+    , m_bool(value)
+{
+}
+JSON::JSON(double value) noexcept
+    : m_kind(Kind::Number)
+    , m_number(value)
+{
+}
+JSON::JSON(const QString &text) noexcept
+    : m_kind(Kind::String)
+    , m_string(text)
+{
+}
+JSON::JSON(QString &&text) noexcept
+    : m_kind(Kind::String)
+    , m_string(std::move(text))
+{
+}
+JSON::JSON(QStringView text)
+    : JSON(text.toString())
+{
+}
+JSON::JSON(QLatin1StringView text)
+    : JSON(QString(text))
+{
+}
+JSON::JSON(const char *utf8)
+    : JSON(QString::fromUtf8(utf8))
+{
+}
+JSON::JSON(ArrayNode *node) noexcept
+    : m_kind(Kind::Array)
+    , m_node(node)
+{
+}
+JSON::JSON(ObjectNode *node) noexcept
+    : m_kind(Kind::Object)
+    , m_node(node)
+{
+}
 
-JSON::JSON(const QList<JSON> &elements) : m_kind(Kind::Array)
+JSON::JSON(const QList<JSON> &elements)
+    : m_kind(Kind::Array)
 {
     auto *node = ArrayNode::create(elements.size());
     for (const JSON &element : elements) {
@@ -35,7 +75,8 @@ JSON::JSON(const QList<JSON> &elements) : m_kind(Kind::Array)
     m_node = node;
 }
 
-JSON::JSON(const QList<Member> &members) : m_kind(Kind::Object)
+JSON::JSON(const QList<Member> &members)
+    : m_kind(Kind::Object)
 {
     auto *node = ObjectNode::create(members.size());
     for (const Member &member : members) {
@@ -46,7 +87,10 @@ JSON::JSON(const QList<Member> &members) : m_kind(Kind::Object)
     m_node = node;
 }
 
-JSON JSON::array(const QList<JSON> &elements) { return JSON(elements); }
+JSON JSON::array(const QList<JSON> &elements)
+{
+    return JSON(elements);
+}
 
 JSON JSON::object(std::initializer_list<Member> members)
 {
@@ -59,10 +103,21 @@ JSON JSON::object(std::initializer_list<Member> members)
     return JSON(node);
 }
 
-JSON JSON::object(const QList<Member> &members) { return JSON(members); }
+JSON JSON::object(const QList<Member> &members)
+{
+    return JSON(members);
+}
 
-JSON::JSON(const JSON &other) noexcept : m_number(0) { copyFrom(other); }
-JSON::JSON(JSON &&other) noexcept : m_number(0) { moveFrom(std::move(other)); }
+JSON::JSON(const JSON &other) noexcept
+    : m_number(0)
+{
+    copyFrom(other);
+}
+JSON::JSON(JSON &&other) noexcept
+    : m_number(0)
+{
+    moveFrom(std::move(other));
+}
 
 JSON &JSON::operator=(const JSON &other) noexcept
 {
@@ -158,19 +213,29 @@ void JSON::moveFrom(JSON &&other) noexcept
 
 // ---- Reading -------------------------------------------------------------------------------
 
-bool JSON::toBool(bool fallback) const noexcept { return m_kind == Kind::Bool ? m_bool : fallback; }
+bool JSON::toBool(bool fallback) const noexcept
+{
+    return m_kind == Kind::Bool ? m_bool : fallback;
+}
 
-double JSON::toDouble(double fallback) const noexcept { return m_kind == Kind::Number ? m_number : fallback; }
+double JSON::toDouble(double fallback) const noexcept
+{
+    return m_kind == Kind::Number ? m_number : fallback;
+}
 
 int JSON::toInt(int fallback) const noexcept
 {
-    if (m_kind != Kind::Number || !(m_number >= std::numeric_limits<int>::min() && m_number <= std::numeric_limits<int>::max()))
+    if (m_kind != Kind::Number
+        || !(m_number >= std::numeric_limits<int>::min() && m_number <= std::numeric_limits<int>::max()))
         return fallback;
     const int value = static_cast<int>(m_number);
     return value == m_number ? value : fallback;
 }
 
-QString JSON::toString(const QString &fallback) const { return m_kind == Kind::String ? m_string : fallback; }
+QString JSON::toString(const QString &fallback) const
+{
+    return m_kind == Kind::String ? m_string : fallback;
+}
 
 qsizetype JSON::size() const noexcept
 {
@@ -214,7 +279,10 @@ const JSON *JSON::find(QStringView key) const noexcept
     return m_kind == Kind::Object ? static_cast<const ObjectNode *>(m_node)->lookup(key) : nullptr;
 }
 
-bool JSON::contains(QStringView key) const noexcept { return find(key) != nullptr; }
+bool JSON::contains(QStringView key) const noexcept
+{
+    return find(key) != nullptr;
+}
 
 const JSON *JSON::find(const char *bytes, qsizetype length, bool latin1) const
 {
@@ -228,9 +296,15 @@ const JSON *JSON::find(const char *bytes, qsizetype length, bool latin1) const
     return node->lookup(text);
 }
 
-bool JSON::contains(QLatin1StringView key) const { return find(key.data(), key.size(), true) != nullptr; }
+bool JSON::contains(QLatin1StringView key) const
+{
+    return find(key.data(), key.size(), true) != nullptr;
+}
 
-bool JSON::contains(const char *utf8Key) const { return find(utf8Key, qsizetype(std::strlen(utf8Key)), false) != nullptr; }
+bool JSON::contains(const char *utf8Key) const
+{
+    return find(utf8Key, qsizetype(std::strlen(utf8Key)), false) != nullptr;
+}
 
 JSON JSON::operator[](QStringView key) const
 {
@@ -262,7 +336,10 @@ QString JSON::id() const
     return raw();
 }
 
-QString JSON::raw() const { return QString::fromUtf8(rawUtf8()); }
+QString JSON::raw() const
+{
+    return QString::fromUtf8(rawUtf8());
+}
 
 // ---- Equality ------------------------------------------------------------------------------
 
@@ -324,6 +401,9 @@ QDebug operator<<(QDebug debug, const JSON &value)
     return debug;
 }
 
-char *toString(const JSON &value) { return qstrdup(value.rawUtf8().constData()); }
+char *toString(const JSON &value)
+{
+    return qstrdup(value.rawUtf8().constData());
+}
 
 } // namespace tarnu

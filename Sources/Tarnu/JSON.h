@@ -51,9 +51,10 @@ public:
     JSON(bool value) noexcept;
     JSON(double value) noexcept;
     // Any other arithmetic type is a number (converted to the nearest double).
-    template <typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, double>)
-    JSON(T value) noexcept : JSON(static_cast<double>(value))
+    template<typename T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, double>) JSON(T value)
+    noexcept
+        : JSON(static_cast<double>(value))
     {
     }
     JSON(const QString &text) noexcept;

@@ -16,7 +16,10 @@ namespace tarnu {
 
 namespace {
 
-QSettings store() { return QSettings(QStringLiteral("Tarnu"), QStringLiteral("Tarnu")); }
+QSettings store()
+{
+    return QSettings(QStringLiteral("Tarnu"), QStringLiteral("Tarnu"));
+}
 
 QString defaultLocale(const QStringList &preferredLanguages)
 {
@@ -26,7 +29,10 @@ QString defaultLocale(const QStringList &preferredLanguages)
 }
 
 // "ar" for Arabic, "en" for anything else.
-QString languageOf(const QString &locale) { return locale == u"ar" ? QStringLiteral("ar") : QStringLiteral("en"); }
+QString languageOf(const QString &locale)
+{
+    return locale == u"ar" ? QStringLiteral("ar") : QStringLiteral("en");
+}
 
 // One bundled copy file as an object; a missing, unreadable or ill-formed file is an empty object.
 QJsonObject readCopyFile(const QString &name)
@@ -51,7 +57,8 @@ Prefs *Prefs::shared()
     return prefs;
 }
 
-Prefs::Prefs(const QStringList &preferredLanguages, QObject *parent) : QObject(parent)
+Prefs::Prefs(const QStringList &preferredLanguages, QObject *parent)
+    : QObject(parent)
 {
     const QSettings settings = store();
     const QVariant storedLocale = settings.value(QLatin1String(kLocaleKey));
@@ -77,7 +84,7 @@ void Prefs::setTheme(const QString &theme)
 
 void Prefs::load()
 {
-    store().setValue(QLatin1String(kLanguagesKey), QStringList{languageOf(m_locale)});
+    store().setValue(QLatin1String(kLanguagesKey), QStringList {languageOf(m_locale)});
     m_copy = copyFor(m_locale);
     Q_EMIT copyChanged();
     // Views that read the language itself redraw after the table has changed, too.
@@ -102,13 +109,15 @@ Appearance *Appearance::shared()
 }
 
 Appearance::Appearance(Prefs *prefs, DesktopSettings *desktop, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_desktop(desktop)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_desktop(desktop)
 {
     connect(m_prefs, &Prefs::localeChanged, this, qOverload<>(&Appearance::apply));
     connect(m_prefs, &Prefs::themeChanged, this, qOverload<>(&Appearance::apply));
     connect(m_desktop, &DesktopSettings::colorSchemeChanged, this, qOverload<>(&Appearance::apply));
     connect(m_desktop, &DesktopSettings::reduceMotionChanged, this,
-            [this] { Motion::setReduceMotion(m_desktop->reduceMotion()); });
+        [this] { Motion::setReduceMotion(m_desktop->reduceMotion()); });
     Motion::setReduceMotion(m_desktop->reduceMotion());
     apply();
 }

@@ -16,7 +16,10 @@ QString executableDir()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
-bool isDir(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool isDir(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 } // namespace
 

@@ -11,10 +11,14 @@ namespace tarnu {
 QString rawValue(NewBlockKind kind)
 {
     switch (kind) {
-    case NewBlockKind::poll: return QStringLiteral("poll");
-    case NewBlockKind::checklist: return QStringLiteral("checklist");
-    case NewBlockKind::highlight: return QStringLiteral("highlight");
-    case NewBlockKind::link: return QStringLiteral("link");
+    case NewBlockKind::poll:
+        return QStringLiteral("poll");
+    case NewBlockKind::checklist:
+        return QStringLiteral("checklist");
+    case NewBlockKind::highlight:
+        return QStringLiteral("highlight");
+    case NewBlockKind::link:
+        return QStringLiteral("link");
     }
     return {};
 }
@@ -30,8 +34,8 @@ std::optional<NewBlockKind> newBlockKindFromRaw(const QString &raw)
 
 const QList<NewBlockKind> &allNewBlockKinds()
 {
-    static const QList<NewBlockKind> kinds{NewBlockKind::poll, NewBlockKind::checklist, NewBlockKind::highlight,
-                                           NewBlockKind::link};
+    static const QList<NewBlockKind> kinds {
+        NewBlockKind::poll, NewBlockKind::checklist, NewBlockKind::highlight, NewBlockKind::link};
     return kinds;
 }
 
@@ -45,19 +49,33 @@ size_t qHash(const Destination &destination, size_t seed) noexcept
 namespace {
 
 struct Reference {
-    QString path;                 // percent-decoded
+    QString path; // percent-decoded
     std::optional<QString> query; // still percent-encoded
 };
 
-bool isAlpha(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isHex(QChar c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-bool isUnreserved(QChar c) { return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~'; }
-bool isSubDelim(QChar c) { return QStringView(u"!$&'()*+,;=").contains(c); }
+bool isAlpha(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isHex(QChar c)
+{
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+bool isUnreserved(QChar c)
+{
+    return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~';
+}
+bool isSubDelim(QChar c)
+{
+    return QStringView(u"!$&'()*+,;=").contains(c);
+}
 
 // Every character is allowed by `allowed` or starts a well-formed percent escape.
-template<typename Allowed>
-bool isEncoded(QStringView text, Allowed allowed)
+template<typename Allowed> bool isEncoded(QStringView text, Allowed allowed)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -72,7 +90,10 @@ bool isEncoded(QStringView text, Allowed allowed)
     return true;
 }
 
-bool isPchar(QChar c) { return isUnreserved(c) || isSubDelim(c) || c == u':' || c == u'@'; }
+bool isPchar(QChar c)
+{
+    return isUnreserved(c) || isSubDelim(c) || c == u':' || c == u'@';
+}
 
 bool isScheme(QStringView text)
 {
@@ -280,7 +301,10 @@ Router *Router::shared()
     return router;
 }
 
-Router::Router(QObject *parent) : QObject(parent) {}
+Router::Router(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void Router::setSelection(const std::optional<Destination> &selection)
 {

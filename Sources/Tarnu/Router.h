@@ -42,7 +42,11 @@ public:
     friend bool operator==(const Destination &, const Destination &) = default;
 
 private:
-    explicit Destination(Kind kind, QString id = {}) : m_kind(kind), m_spaceId(std::move(id)) {}
+    explicit Destination(Kind kind, QString id = {})
+        : m_kind(kind)
+        , m_spaceId(std::move(id))
+    {
+    }
     Kind m_kind = Kind::today;
     QString m_spaceId;
 };
@@ -54,7 +58,10 @@ class Modal {
 public:
     enum class Kind { addBlock, newSpace, palette };
 
-    static Modal addBlock(NewBlockKind kind, const QString &ideaId) { return Modal(Kind::addBlock, kind, ideaId); }
+    static Modal addBlock(NewBlockKind kind, const QString &ideaId)
+    {
+        return Modal(Kind::addBlock, kind, ideaId);
+    }
     static Modal newSpace() { return Modal(Kind::newSpace); }
     static Modal palette() { return Modal(Kind::palette); }
 
@@ -67,7 +74,9 @@ public:
 
 private:
     explicit Modal(Kind kind, NewBlockKind blockKind = NewBlockKind::poll, QString ideaId = {})
-        : m_kind(kind), m_blockKind(blockKind), m_ideaId(std::move(ideaId))
+        : m_kind(kind)
+        , m_blockKind(blockKind)
+        , m_ideaId(std::move(ideaId))
     {
     }
     Kind m_kind;
@@ -81,7 +90,10 @@ enum class Pane { sidebar, ideas, content };
 // A command for the open space's idea list.
 enum class SpaceCommand { newIdea, nextIdea, previousIdea, moveUp, moveDown, deleteIdea };
 
-inline size_t qHash(Pane pane, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(pane), seed); }
+inline size_t qHash(Pane pane, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(pane), seed);
+}
 inline size_t qHash(SpaceCommand command, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<int>(command), seed);
@@ -126,12 +138,14 @@ public:
         friend bool operator==(const CurrentSpace &, const CurrentSpace &) = default;
     };
 
-    Q_PROPERTY(std::optional<tarnu::Destination> selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(
+        std::optional<tarnu::Destination> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(std::optional<QString> focusIdea READ focusIdea WRITE setFocusIdea NOTIFY focusIdeaChanged)
     Q_PROPERTY(std::optional<tarnu::Modal> modal READ modal WRITE setModal NOTIFY modalChanged)
     Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
     Q_PROPERTY(tarnu::Pane pane READ pane WRITE setPane NOTIFY paneChanged)
-    Q_PROPERTY(std::optional<tarnu::Router::CurrentSpace> current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(std::optional<tarnu::Router::CurrentSpace> current READ current WRITE setCurrent NOTIFY
+            currentChanged)
 
     static Router *shared();
 

@@ -33,7 +33,10 @@ constexpr int kStartPolls = 100;
 constexpr auto kFirstRetry = 1s;
 constexpr auto kLongestRetry = 30s;
 
-QUrl buildUrl(const char *text) { return QUrl(QString::fromUtf8(text), QUrl::StrictMode); }
+QUrl buildUrl(const char *text)
+{
+    return QUrl(QString::fromUtf8(text), QUrl::StrictMode);
+}
 
 } // namespace
 
@@ -55,7 +58,7 @@ Session::Environment Session::Environment::live()
     authOptions.baseUrl = buildUrl(build::kAuthBaseUrl);
     environment.auth = std::make_shared<AuthClient>(std::move(authOptions));
     environment.makeClient = [](const QUrl &deploymentUrl,
-                                std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+                                 std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
         return std::make_unique<ConvexClient>(deploymentUrl, std::move(tokens));
     };
     environment.clock = Clock::system();
@@ -76,7 +79,9 @@ Session *Session::shared()
 }
 
 Session::Session(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_network(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , m_environment(std::move(environment))
+    , m_network(new QNetworkAccessManager(this))
 {
     if (!m_environment.clock)
         m_environment.clock = Clock::system();
@@ -288,14 +293,17 @@ void Session::resetSharedState()
 
 // ---- Browser sign-in --------------------------------------------------------------------------
 
-QString Session::random(int count) { return signin::random(count); }
+QString Session::random(int count)
+{
+    return signin::random(count);
+}
 
 void Session::signIn(std::optional<QString> provider)
 {
     const QString verifier = random(32);
     const QString state = random(16);
     const QString challenge = signin::challenge(verifier);
-    m_pending = signin::Pending{verifier, state};
+    m_pending = signin::Pending {verifier, state};
     setSignInError(std::nullopt);
     const std::optional<QUrl> page = signin::signInPageUrl(m_environment.site, provider, challenge, state);
     if (!page)
@@ -330,8 +338,8 @@ QCoro::Task<> Session::redeem(QString code, QString verifier)
     bool signedIn = false;
     // The verifier leaves only over TLS, or to this machine.
     if (isSecureOrLoopback(m_environment.httpActionsUrl)) {
-        QNetworkReply *reply
-            = m_network->post(signin::exchangeRequest(m_environment.httpActionsUrl), signin::exchangeBody(code, verifier));
+        QNetworkReply *reply = m_network->post(
+            signin::exchangeRequest(m_environment.httpActionsUrl), signin::exchangeBody(code, verifier));
         m_exchanges.insert(reply);
         co_await reply;
         reply->deleteLater();

@@ -54,7 +54,8 @@ public:
         QString publishableKey;
         QString bundleId;
         std::shared_ptr<AuthService> auth;
-        std::function<std::unique_ptr<BackendClient>(const QUrl &deploymentUrl, std::shared_ptr<TokenProvider>)>
+        std::function<std::unique_ptr<BackendClient>(
+            const QUrl &deploymentUrl, std::shared_ptr<TokenProvider>)>
             makeClient;
         std::shared_ptr<Clock> clock;
         // Opens a page in the default browser.

@@ -15,9 +15,9 @@ struct Modifier {
 // Ctrl is already taken by command.
 const Modifier kModifiers[] = {
     {QChar(0x2318), Qt::ControlModifier}, // ⌘
-    {QChar(0x2325), Qt::AltModifier},     // ⌥
-    {QChar(0x21E7), Qt::ShiftModifier},   // ⇧
-    {QChar(0x2303), Qt::AltModifier},     // ⌃
+    {QChar(0x2325), Qt::AltModifier}, // ⌥
+    {QChar(0x21E7), Qt::ShiftModifier}, // ⇧
+    {QChar(0x2303), Qt::AltModifier}, // ⌃
 };
 
 struct NamedKey {
@@ -27,10 +27,18 @@ struct NamedKey {
 };
 
 const NamedKey kKeys[] = {
-    {u"↩", Qt::Key_Return, u"Enter"},   {u"return", Qt::Key_Return, u"Enter"}, {u"⌫", Qt::Key_Backspace, u"Backspace"},
-    {u"⌦", Qt::Key_Delete, u"Delete"},  {u"esc", Qt::Key_Escape, u"Esc"},      {u"⎋", Qt::Key_Escape, u"Esc"},
-    {u"⇥", Qt::Key_Tab, u"Tab"},        {u"space", Qt::Key_Space, u"Space"},   {u"↑", Qt::Key_Up, u"↑"},
-    {u"↓", Qt::Key_Down, u"↓"},         {u"←", Qt::Key_Left, u"←"},            {u"→", Qt::Key_Right, u"→"},
+    {u"↩", Qt::Key_Return, u"Enter"},
+    {u"return", Qt::Key_Return, u"Enter"},
+    {u"⌫", Qt::Key_Backspace, u"Backspace"},
+    {u"⌦", Qt::Key_Delete, u"Delete"},
+    {u"esc", Qt::Key_Escape, u"Esc"},
+    {u"⎋", Qt::Key_Escape, u"Esc"},
+    {u"⇥", Qt::Key_Tab, u"Tab"},
+    {u"space", Qt::Key_Space, u"Space"},
+    {u"↑", Qt::Key_Up, u"↑"},
+    {u"↓", Qt::Key_Down, u"↓"},
+    {u"←", Qt::Key_Left, u"←"},
+    {u"→", Qt::Key_Right, u"→"},
 };
 
 struct Parsed {
@@ -66,7 +74,8 @@ std::optional<Parsed> parse(const QString &glyphs)
     }
     if (rest.size() == 1) {
         const QChar c = rest.at(0).toUpper();
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
             out.key = Qt::Key(c.unicode());
             out.shown = c;
             return out;
@@ -116,7 +125,8 @@ bool matches(int key, Qt::KeyboardModifiers modifiers, const QString &glyphs)
     const auto p = parse(glyphs);
     if (!p)
         return false;
-    const Qt::KeyboardModifiers relevant = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers relevant
+        = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
     int k = key;
     if (k == Qt::Key_Enter)
         k = Qt::Key_Return;
@@ -125,11 +135,11 @@ bool matches(int key, Qt::KeyboardModifiers modifiers, const QString &glyphs)
 
 QStringList designKeys()
 {
-    return {QStringLiteral("⌘K"),  QStringLiteral("⌘N"),  QStringLiteral("⇧⌘N"), QStringLiteral("⌃⌘S"),
-            QStringLiteral("⌘,"),  QStringLiteral("⌘1"),  QStringLiteral("⌘2"),  QStringLiteral("⌘3"),
-            QStringLiteral("⇧⌘F"), QStringLiteral("⌘Q"),  QStringLiteral("⌘↩"),  QStringLiteral("⌘⌫"),
-            QStringLiteral("⌘Z"),  QStringLiteral("⌘↑"),  QStringLiteral("⌘↓"),  QStringLiteral("⌥⌘↑"),
-            QStringLiteral("⌥⌘↓"), QStringLiteral("esc"), QStringLiteral("↩"),   QStringLiteral("↑↓")};
+    return {QStringLiteral("⌘K"), QStringLiteral("⌘N"), QStringLiteral("⇧⌘N"), QStringLiteral("⌃⌘S"),
+        QStringLiteral("⌘,"), QStringLiteral("⌘1"), QStringLiteral("⌘2"), QStringLiteral("⌘3"),
+        QStringLiteral("⇧⌘F"), QStringLiteral("⌘Q"), QStringLiteral("⌘↩"), QStringLiteral("⌘⌫"),
+        QStringLiteral("⌘Z"), QStringLiteral("⌘↑"), QStringLiteral("⌘↓"), QStringLiteral("⌥⌘↑"),
+        QStringLiteral("⌥⌘↓"), QStringLiteral("esc"), QStringLiteral("↩"), QStringLiteral("↑↓")};
 }
 
 } // namespace tarnu::Shortcuts

@@ -132,9 +132,10 @@ qreal strokeWidth(Weight w)
 
 QByteArray wrap(const char *body, Weight w)
 {
-    return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#000" )"
-                      R"(stroke-linecap="round" stroke-linejoin="round" stroke-width=")")
-           + QByteArray::number(strokeWidth(w)) + "\">" + body + "</svg>";
+    return QByteArray(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#000" )"
+               R"(stroke-linecap="round" stroke-linejoin="round" stroke-width=")")
+        + QByteArray::number(strokeWidth(w)) + "\">" + body + "</svg>";
 }
 
 QHash<QString, QByteArray> &fileCache()
@@ -212,7 +213,8 @@ qreal boxSide(qreal pointSize)
     return std::max<qreal>(0, pointSize) * 1.2;
 }
 
-QPixmap pixmap(const QString &name, qreal pointSize, const QColor &color, qreal dpr, Weight weight, bool rightToLeft)
+QPixmap pixmap(
+    const QString &name, qreal pointSize, const QColor &color, qreal dpr, Weight weight, bool rightToLeft)
 {
     const Entry *e = find(name);
     if (!e)
@@ -222,9 +224,8 @@ QPixmap pixmap(const QString &name, qreal pointSize, const QColor &color, qreal 
         return {};
     const bool mirror = rightToLeft && e->directional;
     const QString key = name + QLatin1Char('|') + QString::number(px) + QLatin1Char('|')
-                        + QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(int(weight))
-                        + (mirror ? QLatin1String("|m") : QLatin1String("")) + QLatin1Char('|')
-                        + QString::number(dpr);
+        + QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(int(weight))
+        + (mirror ? QLatin1String("|m") : QLatin1String("")) + QLatin1Char('|') + QString::number(dpr);
     if (QPixmap *pm = cache().object(key))
         return *pm;
 
@@ -247,8 +248,8 @@ QPixmap pixmap(const QString &name, qreal pointSize, const QColor &color, qreal 
     return pm;
 }
 
-void paint(QPainter &p, const QRectF &box, const QString &name, qreal pointSize, const QColor &color, Weight weight,
-           bool rightToLeft)
+void paint(QPainter &p, const QRectF &box, const QString &name, qreal pointSize, const QColor &color,
+    Weight weight, bool rightToLeft)
 {
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QPixmap pm = pixmap(name, pointSize, color, dpr, weight, rightToLeft);

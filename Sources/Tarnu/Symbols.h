@@ -27,12 +27,12 @@ qreal boxSide(qreal pointSize);
 
 // The tinted image, boxSide(pointSize) square, at device pixel ratio `dpr`. Unknown names and
 // missing icon files give a null pixmap (nothing is drawn).
-QPixmap pixmap(const QString &name, qreal pointSize, const QColor &color, qreal dpr, Weight weight = Weight::Regular,
-               bool rightToLeft = false);
+QPixmap pixmap(const QString &name, qreal pointSize, const QColor &color, qreal dpr,
+    Weight weight = Weight::Regular, bool rightToLeft = false);
 
 // Draws the symbol centred in `box`.
 void paint(QPainter &p, const QRectF &box, const QString &name, qreal pointSize, const QColor &color,
-           Weight weight = Weight::Regular, bool rightToLeft = false);
+    Weight weight = Weight::Regular, bool rightToLeft = false);
 
 // Where the icon files are read from: the resources' "icons" folder unless set (tests).
 QString iconDirectory();

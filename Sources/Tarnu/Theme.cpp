@@ -51,10 +51,22 @@ QColor withOpacity(quint32 value, double opacity)
 
 } // namespace
 
-QColor Colors::focus() const { return withOpacity(p.accent, isDark() ? 0.55 : 0.40); }
-QColor Colors::selection() const { return withOpacity(p.accent, isDark() ? 0.20 : 0.13); }
-QColor Colors::press() const { return withOpacity(p.ink, isDark() ? 0.10 : 0.08); }
-QColor Colors::hover() const { return withOpacity(p.ink, isDark() ? 0.06 : 0.045); }
+QColor Colors::focus() const
+{
+    return withOpacity(p.accent, isDark() ? 0.55 : 0.40);
+}
+QColor Colors::selection() const
+{
+    return withOpacity(p.accent, isDark() ? 0.20 : 0.13);
+}
+QColor Colors::press() const
+{
+    return withOpacity(p.ink, isDark() ? 0.10 : 0.08);
+}
+QColor Colors::hover() const
+{
+    return withOpacity(p.ink, isDark() ? 0.06 : 0.045);
+}
 
 // ---- Fonts -------------------------------------------------------------------------------------
 
@@ -142,7 +154,10 @@ void setPixelSize(QFont &font, double pixelSize)
 
 // ---- Theme -------------------------------------------------------------------------------------
 
-Theme::Theme(QObject *parent) : QObject(parent) {}
+Theme::Theme(QObject *parent)
+    : QObject(parent)
+{
+}
 
 Theme *Theme::shared()
 {

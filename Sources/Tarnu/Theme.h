@@ -29,10 +29,10 @@ struct Colors {
     // A palette counts as dark when its canvas is the dark palette's canvas.
     bool isDark() const { return p.canvas == Tokens::dark.canvas; }
 
-    QColor focus() const;     // accent at 0.55 dark, 0.40 light
+    QColor focus() const; // accent at 0.55 dark, 0.40 light
     QColor selection() const; // accent at 0.20 dark, 0.13 light
-    QColor press() const;     // ink at 0.10 dark, 0.08 light
-    QColor hover() const;     // ink at 0.06 dark, 0.045 light
+    QColor press() const; // ink at 0.10 dark, 0.08 light
+    QColor hover() const; // ink at 0.06 dark, 0.045 light
 
     friend bool operator==(const Colors &, const Colors &) = default;
 };

@@ -31,7 +31,8 @@ int main(int argc, char **argv)
     instance.listen();
     QObject::connect(&instance, &SingleInstance::urlReceived, &tarnu, &TarnuApp::openUrl);
     // A second launch without a URL asks for the window: open it again if it was closed.
-    QObject::connect(&instance, &SingleInstance::activationRequested, &tarnu, [&tarnu] { tarnu.showMainWindow(); });
+    QObject::connect(
+        &instance, &SingleInstance::activationRequested, &tarnu, [&tarnu] { tarnu.showMainWindow(); });
 
     // Registers the faces before the main window is built, shows it and the tray icon, starts
     // the session and opens the launch's URLs once the event loop runs.

@@ -27,17 +27,23 @@ namespace {
 // can send. Anything beyond is clamped so that conversions to integers stay defined.
 constexpr double kMaxMs = 8.64e15;
 
-QString fromIcu(const icu::UnicodeString& text)
+QString fromIcu(const icu::UnicodeString &text)
 {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 // Dates and numbers keep Latin digits in Arabic; only the full-word relative times use the
 // locale's own digits.
-const char* formattingTag(bool arabic) { return arabic ? "ar-u-nu-latn" : "en"; }
-const char* relativeTag(bool arabic) { return arabic ? "ar" : "en"; }
+const char *formattingTag(bool arabic)
+{
+    return arabic ? "ar-u-nu-latn" : "en";
+}
+const char *relativeTag(bool arabic)
+{
+    return arabic ? "ar" : "en";
+}
 
-icu::Locale icuLocale(const char* tag)
+icu::Locale icuLocale(const char *tag)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
@@ -46,7 +52,7 @@ icu::Locale icuLocale(const char* tag)
 
 // The user's time zone as ICU sees it, matching Qt's local time. When ICU does not know the
 // system's zone name, the fixed offset in force at `at` keeps at least that instant right.
-std::unique_ptr<icu::TimeZone> localZone(const QDateTime& at)
+std::unique_ptr<icu::TimeZone> localZone(const QDateTime &at)
 {
     const QByteArray id = QTimeZone::systemTimeZoneId();
     if (!id.isEmpty()) {
@@ -55,11 +61,14 @@ std::unique_ptr<icu::TimeZone> localZone(const QDateTime& at)
         if (zone && *zone != icu::TimeZone::getUnknown())
             return zone;
     }
-    return std::make_unique<icu::SimpleTimeZone>(at.toLocalTime().offsetFromUtc() * 1000,
-                                                 icu::UnicodeString(u"local"));
+    return std::make_unique<icu::SimpleTimeZone>(
+        at.toLocalTime().offsetFromUtc() * 1000, icu::UnicodeString(u"local"));
 }
 
-QString plainDigits(qint64 n) { return QString::number(n); }
+QString plainDigits(qint64 n)
+{
+    return QString::number(n);
+}
 
 } // namespace
 
@@ -67,7 +76,9 @@ QString plainDigits(qint64 n) { return QString::number(n); }
 // built (ICU documents them as thread-safe for formatting), so copies share them freely.
 struct Copy::Data {
     Data(QString locale, QJsonObject root)
-        : locale(std::move(locale)), root(std::move(root)), arabic(this->locale == u"ar")
+        : locale(std::move(locale))
+        , root(std::move(root))
+        , arabic(this->locale == u"ar")
     {
     }
 
@@ -75,7 +86,7 @@ struct Copy::Data {
     const QJsonObject root;
     const bool arabic;
 
-    const icu::number::LocalizedNumberFormatter& numberFormatter() const
+    const icu::number::LocalizedNumberFormatter &numberFormatter() const
     {
         std::call_once(m_numberOnce, [this] {
             m_number = icu::number::NumberFormatter::withLocale(icuLocale(formattingTag(arabic)))
@@ -86,7 +97,7 @@ struct Copy::Data {
 
     // The abbreviated month-and-day date, with or without the year; null when ICU cannot make it.
     // Callers format with a clone: a date formatter keeps a mutable calendar inside.
-    const icu::DateFormat* dateFormat(bool withYear) const
+    const icu::DateFormat *dateFormat(bool withYear) const
     {
         std::call_once(m_datesOnce, [this] {
             const icu::Locale locale = icuLocale(formattingTag(arabic));
@@ -102,13 +113,12 @@ struct Copy::Data {
         return withYear ? m_dayMonthYear.get() : m_dayMonth.get();
     }
 
-    const icu::RelativeDateTimeFormatter* relativeFormatter() const
+    const icu::RelativeDateTimeFormatter *relativeFormatter() const
     {
         std::call_once(m_relativeOnce, [this] {
             UErrorCode status = U_ZERO_ERROR;
-            auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(
-                icuLocale(relativeTag(arabic)), nullptr, UDAT_STYLE_LONG,
-                UDISPCTX_CAPITALIZATION_NONE, status);
+            auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale(relativeTag(arabic)),
+                nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
             if (U_SUCCESS(status))
                 m_relative = std::move(formatter);
         });
@@ -149,9 +159,15 @@ Copy::Copy(QString locale, QJsonObject root)
 {
 }
 
-QString Copy::locale() const { return m_data->locale; }
+QString Copy::locale() const
+{
+    return m_data->locale;
+}
 
-bool Copy::isArabic() const { return m_data->arabic; }
+bool Copy::isArabic() const
+{
+    return m_data->arabic;
+}
 
 // Empty pieces are dropped, so "t..shell.newSpace" and ".t.shell.newSpace." address the same
 // node as "t.shell.newSpace", and the empty key addresses the top level.
@@ -184,7 +200,7 @@ QList<QJsonObject> Copy::records(QStringView key) const
     const QJsonArray array = value.toArray();
     QList<QJsonObject> result;
     result.reserve(array.size());
-    for (const QJsonValue& element : array) {
+    for (const QJsonValue &element : array) {
         if (!element.isObject())
             return {};
         result.append(element.toObject());
@@ -192,12 +208,12 @@ QList<QJsonObject> Copy::records(QStringView key) const
     return result;
 }
 
-QString Copy::format(QStringView key, const QHash<QString, QString>& vars) const
+QString Copy::format(QStringView key, const QHash<QString, QString> &vars) const
 {
     return fill((*this)[key], vars);
 }
 
-QString Copy::fill(QString tmpl, const QHash<QString, QString>& vars)
+QString Copy::fill(QString tmpl, const QHash<QString, QString> &vars)
 {
     if (vars.isEmpty() || !tmpl.contains(u'{'))
         return tmpl;
@@ -244,7 +260,7 @@ QString Copy::count(QStringView key, qint64 n) const
     if (!value.isObject())
         return plainDigits(n);
     const QJsonObject forms = value.toObject();
-    for (const QJsonValue& form : forms) {
+    for (const QJsonValue &form : forms) {
         if (!form.isString())
             return plainDigits(n);
     }
@@ -289,14 +305,14 @@ QString Copy::number(qint64 n) const
 namespace {
 
 // "Nov 14" / "14 نوفمبر" within the year, "Nov 14, 2023" otherwise, in the user's time zone.
-QString formatDay(const icu::DateFormat* prototype, const QDateTime& local, bool withYear)
+QString formatDay(const icu::DateFormat *prototype, const QDateTime &local, bool withYear)
 {
     if (prototype) {
         std::unique_ptr<icu::DateFormat> formatter(prototype->clone());
         if (formatter) {
             // The offset Qt used for `local`, so that ICU names the same calendar day.
-            formatter->adoptTimeZone(new icu::SimpleTimeZone(local.offsetFromUtc() * 1000,
-                                                             icu::UnicodeString(u"local")));
+            formatter->adoptTimeZone(
+                new icu::SimpleTimeZone(local.offsetFromUtc() * 1000, icu::UnicodeString(u"local")));
             icu::UnicodeString text;
             formatter->format(UDate(local.toMSecsSinceEpoch()), text);
             if (!text.isEmpty())
@@ -308,7 +324,7 @@ QString formatDay(const icu::DateFormat* prototype, const QDateTime& local, bool
 
 } // namespace
 
-QString Copy::ago(double ms, const QDateTime& now) const
+QString Copy::ago(double ms, const QDateTime &now) const
 {
     const QString justNow = (*this)[u"t.shellTime.justNow"];
     // Not a number, infinities and a future date all read as "just now".
@@ -339,7 +355,7 @@ QString Copy::ago(double ms, const QDateTime& now) const
     return count(u"t.shellTime.days", days);
 }
 
-QString Copy::ago(const std::optional<QDateTime>& date) const
+QString Copy::ago(const std::optional<QDateTime> &date) const
 {
     return ago(date, QDateTime::currentDateTimeUtc());
 }
@@ -349,8 +365,8 @@ namespace {
 // The largest calendar unit in which `date` differs from `now`, with its signed count (negative
 // in the past), counted in the user's time zone: 1 h 50 min back is one hour ago, 10 days back
 // one week ago.
-std::optional<std::pair<double, URelativeDateTimeUnit>> largestUnit(const QDateTime& date,
-                                                                    const QDateTime& now)
+std::optional<std::pair<double, URelativeDateTimeUnit>> largestUnit(
+    const QDateTime &date, const QDateTime &now)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::GregorianCalendar calendar(localZone(now).release(), icu::Locale::getEnglish(), status);
@@ -359,12 +375,15 @@ std::optional<std::pair<double, URelativeDateTimeUnit>> largestUnit(const QDateT
     calendar.setTime(UDate(now.toMSecsSinceEpoch()), status);
     const UDate when = UDate(date.toMSecsSinceEpoch());
     static constexpr std::pair<UCalendarDateFields, URelativeDateTimeUnit> kUnits[] = {
-        {UCAL_YEAR, UDAT_REL_UNIT_YEAR},        {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
-        {UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK}, {UCAL_DATE, UDAT_REL_UNIT_DAY},
-        {UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR}, {UCAL_MINUTE, UDAT_REL_UNIT_MINUTE},
+        {UCAL_YEAR, UDAT_REL_UNIT_YEAR},
+        {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
+        {UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK},
+        {UCAL_DATE, UDAT_REL_UNIT_DAY},
+        {UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR},
+        {UCAL_MINUTE, UDAT_REL_UNIT_MINUTE},
         {UCAL_SECOND, UDAT_REL_UNIT_SECOND},
     };
-    for (const auto& [field, unit] : kUnits) {
+    for (const auto &[field, unit] : kUnits) {
         // Each difference moves the calendar on, so the next field counts what is left.
         const int32_t difference = calendar.fieldDifference(when, field, status);
         if (U_FAILURE(status))
@@ -377,7 +396,7 @@ std::optional<std::pair<double, URelativeDateTimeUnit>> largestUnit(const QDateT
 
 } // namespace
 
-QString Copy::ago(const std::optional<QDateTime>& date, const QDateTime& now) const
+QString Copy::ago(const std::optional<QDateTime> &date, const QDateTime &now) const
 {
     if (!date || !date->isValid())
         return {};
@@ -386,7 +405,7 @@ QString Copy::ago(const std::optional<QDateTime>& date, const QDateTime& now) co
     if (std::abs(difference) < 60'000)
         return isArabic() ? QStringLiteral("الآن") : QStringLiteral("Just now");
 
-    if (const icu::RelativeDateTimeFormatter* formatter = m_data->relativeFormatter()) {
+    if (const icu::RelativeDateTimeFormatter *formatter = m_data->relativeFormatter()) {
         if (const auto unit = largestUnit(*date, reference)) {
             UErrorCode status = U_ZERO_ERROR;
             icu::UnicodeString text;

@@ -39,11 +39,11 @@ public:
     // other than objects.
     QList<QJsonObject> records(QStringView key) const;
     // The text at `key` (else the key) with its {name} placeholders filled from `vars`.
-    QString format(QStringView key, const QHash<QString, QString>& vars) const;
+    QString format(QStringView key, const QHash<QString, QString> &vars) const;
     // Replaces each "{name}" whose name has an entry in `vars` by its value, in one pass: text
     // that came from a value is never scanned again, so a value holding "{count}" stays as it is.
     // Unknown placeholders stay as written; braces have no escape.
-    static QString fill(QString tmpl, const QHash<QString, QString>& vars);
+    static QString fill(QString tmpl, const QHash<QString, QString> &vars);
 
     // The plural form at `key` for `n` with "{count}" filled by number(n); the bare ASCII digits
     // of `n` when the node is not a plural node.
@@ -56,11 +56,11 @@ public:
 
     // A short relative time for `ms` (milliseconds since 1970 UTC) seen from `now`, worded with
     // the texts under t.shellTime: just now, minutes, hours, yesterday, days, then the date.
-    QString ago(double ms, const QDateTime& now) const;
+    QString ago(double ms, const QDateTime &now) const;
     // A relative time worded by ICU in full words ("3 hours ago", "in 2 days"); empty without a
     // date, a fixed "just now" text within a minute either way.
-    QString ago(const std::optional<QDateTime>& date) const;
-    QString ago(const std::optional<QDateTime>& date, const QDateTime& now) const;
+    QString ago(const std::optional<QDateTime> &date) const;
+    QString ago(const std::optional<QDateTime> &date, const QDateTime &now) const;
 
 private:
     struct Data;

@@ -74,7 +74,7 @@ QString initials(QStringView name)
     return result;
 }
 
-bool isPlaceholder(const std::optional<QString>& url)
+bool isPlaceholder(const std::optional<QString> &url)
 {
     return url && url->contains(kPlaceholderMarker);
 }

@@ -21,6 +21,6 @@ QString initials(QStringView name);
 
 // True when the image address is one of the authentication service's generated default avatars,
 // which are drawn as colour and initials instead.
-bool isPlaceholder(const std::optional<QString>& url);
+bool isPlaceholder(const std::optional<QString> &url);
 
 } // namespace tarnu::Presence

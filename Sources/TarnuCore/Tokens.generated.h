@@ -83,18 +83,18 @@ struct Palette {
 
 // One text role. Sizes are design points; macSize() maps them to desktop sizes.
 struct TypeRole {
-    double size;             // font size in design points
-    double lineHeight;       // line height as a multiple of the size, Latin text
+    double size; // font size in design points
+    double lineHeight; // line height as a multiple of the size, Latin text
     double arabicLineHeight; // line height as a multiple of the size, Arabic text
-    int weight;              // 400 regular, 700 bold, 800 extra bold, 900 black
-    double tracking;         // letter spacing in ems; negative tightens
+    int weight; // 400 regular, 700 bold, 800 extra bold, 900 black
+    double tracking; // letter spacing in ems; negative tightens
 
     friend constexpr bool operator==(const TypeRole &, const TypeRole &) = default;
 };
 
 namespace Tokens {
 
-inline constexpr Palette light{
+inline constexpr Palette light {
     .baseBg = 0xFBFAF9,
     .surface = 0xF4F3F1,
     .subtleFill = 0xF0EEEC,
@@ -161,7 +161,7 @@ inline constexpr Palette light{
     .onTooltip = 0xFBFAF9,
 };
 
-inline constexpr Palette dark{
+inline constexpr Palette dark {
     .baseBg = 0x161514,
     .surface = 0x1C1B1A,
     .subtleFill = 0x262423,
@@ -229,8 +229,17 @@ inline constexpr Palette dark{
 };
 
 // Avatar colours, indexed by Presence::color(name).
-inline constexpr std::array<quint32, 10> presence{
-    0xAC5A41, 0x4E7A59, 0x4C749D, 0x8D6B29, 0x7F65A3, 0x387C73, 0xA06235, 0x6D7539, 0x63718E, 0x7F6E5C,
+inline constexpr std::array<quint32, 10> presence {
+    0xAC5A41,
+    0x4E7A59,
+    0x4C749D,
+    0x8D6B29,
+    0x7F65A3,
+    0x387C73,
+    0xA06235,
+    0x6D7539,
+    0x63718E,
+    0x7F6E5C,
 };
 inline constexpr quint32 presenceDarkForeground = 0x1B1815;
 inline constexpr quint32 presenceLightForeground = 0xFFFAF5;
@@ -257,16 +266,16 @@ inline constexpr double slow = 0.32;
 } // namespace Tokens
 
 namespace TypeScale {
-inline constexpr TypeRole displayXl{64.0, 1.0, 1.0, 900, -0.02};
-inline constexpr TypeRole displayLg{48.0, 1.05, 1.05, 900, -0.015};
-inline constexpr TypeRole display{44.0, 1.09, 1.2, 900, -0.012};
-inline constexpr TypeRole titleLg{26.0, 1.2, 1.2, 800, 0.0};
-inline constexpr TypeRole title{20.0, 1.3, 1.3, 700, 0.0};
-inline constexpr TypeRole bodyLg{17.0, 1.6, 1.7, 400, 0.0};
-inline constexpr TypeRole body{15.0, 1.55, 1.65, 400, 0.0};
-inline constexpr TypeRole label{15.0, 1.3, 1.4, 700, 0.0};
-inline constexpr TypeRole caption{13.0, 1.4, 1.5, 400, 0.0};
-inline constexpr TypeRole overline{12.0, 1.2, 1.2, 700, 0.06};
+inline constexpr TypeRole displayXl {64.0, 1.0, 1.0, 900, -0.02};
+inline constexpr TypeRole displayLg {48.0, 1.05, 1.05, 900, -0.015};
+inline constexpr TypeRole display {44.0, 1.09, 1.2, 900, -0.012};
+inline constexpr TypeRole titleLg {26.0, 1.2, 1.2, 800, 0.0};
+inline constexpr TypeRole title {20.0, 1.3, 1.3, 700, 0.0};
+inline constexpr TypeRole bodyLg {17.0, 1.6, 1.7, 400, 0.0};
+inline constexpr TypeRole body {15.0, 1.55, 1.65, 400, 0.0};
+inline constexpr TypeRole label {15.0, 1.3, 1.4, 700, 0.0};
+inline constexpr TypeRole caption {13.0, 1.4, 1.5, 400, 0.0};
+inline constexpr TypeRole overline {12.0, 1.2, 1.2, 700, 0.06};
 } // namespace TypeScale
 
 // Every palette field by name, in declaration order, so that tools and tests can walk them all.
@@ -275,7 +284,7 @@ struct PaletteField {
     quint32 Palette::*member;
 };
 
-inline constexpr std::array<PaletteField, 64> kPaletteFields{{
+inline constexpr std::array<PaletteField, 64> kPaletteFields {{
     {"baseBg", &Palette::baseBg},
     {"surface", &Palette::surface},
     {"subtleFill", &Palette::subtleFill},
@@ -358,7 +367,7 @@ struct TypeRoleEntry {
     TypeRole role;
 };
 
-inline constexpr std::array<TypeRoleEntry, 10> kTypeRoles{{
+inline constexpr std::array<TypeRoleEntry, 10> kTypeRoles {{
     {"displayXl", TypeScale::displayXl},
     {"displayLg", TypeScale::displayLg},
     {"display", TypeScale::display},

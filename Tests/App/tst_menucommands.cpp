@@ -47,30 +47,31 @@ std::unique_ptr<Updates> makeUpdates(bool withFeed, const QTemporaryDir &dir)
 struct Rig {
     QTemporaryDir dir;
     test::SessionRig session;
-    Prefs prefs{QStringList{QStringLiteral("en-GB")}};
+    Prefs prefs {QStringList {QStringLiteral("en-GB")}};
     Router router;
     std::unique_ptr<Updates> updates;
     int settingsOpened = 0;
     int quits = 0;
     std::unique_ptr<MenuCommands> commands;
 
-    explicit Rig(bool withFeed = false) : updates(makeUpdates(withFeed, dir))
+    explicit Rig(bool withFeed = false)
+        : updates(makeUpdates(withFeed, dir))
     {
         prefs.setLocale(QStringLiteral("en"));
         MenuCommands::Hooks hooks;
         hooks.openSettings = [this] { ++settingsOpened; };
         hooks.quit = [this] { ++quits; };
         commands = std::make_unique<MenuCommands>(
-            MenuCommands::Sources{session.session.get(), &prefs, &router, updates.get()}, hooks);
+            MenuCommands::Sources {session.session.get(), &prefs, &router, updates.get()}, hooks);
     }
 
     QAction *action(MenuCommand c) const { return commands->action(c); }
 };
 
 // The commands whose enabling the inputs decide, and the rest that are always on.
-const QList<MenuCommand> kRuled = {MenuCommand::checkForUpdates, MenuCommand::newSpace,    MenuCommand::newIdea,
-                                   MenuCommand::toggleSidebar,   MenuCommand::commandPalette, MenuCommand::previousIdea,
-                                   MenuCommand::nextIdea,        MenuCommand::moveUp,      MenuCommand::moveDown};
+const QList<MenuCommand> kRuled = {MenuCommand::checkForUpdates, MenuCommand::newSpace, MenuCommand::newIdea,
+    MenuCommand::toggleSidebar, MenuCommand::commandPalette, MenuCommand::previousIdea, MenuCommand::nextIdea,
+    MenuCommand::moveUp, MenuCommand::moveDown};
 
 } // namespace
 
@@ -89,28 +90,28 @@ private Q_SLOTS:
             MenuInputs i;
             i.ready = ready;
             if (canEdit)
-                i.current = Router::CurrentSpace{QStringLiteral("s1"), *canEdit};
+                i.current = Router::CurrentSpace {QStringLiteral("s1"), *canEdit};
             i.spaceSelected = spaceSelected;
             i.canCheck = canCheck;
             return i;
         };
-        QTest::newRow("starting, today") << in(false, std::nullopt, false, false)
-                                         << QList<bool>{false, false, false, false, false, false, false, false, false};
+        QTest::newRow("starting, today") << in(false, std::nullopt, false,
+            false) << QList<bool> {false, false, false, false, false, false, false, false, false};
         // A current space left over from before does not give the edit right while not ready.
-        QTest::newRow("signed out, editable space selected")
-            << in(false, true, true, true) << QList<bool>{true, false, false, false, false, true, true, false, false};
-        QTest::newRow("ready, today") << in(true, std::nullopt, false, true)
-                                      << QList<bool>{true, true, false, true, true, false, false, false, false};
-        QTest::newRow("ready, space, may edit")
-            << in(true, true, true, false) << QList<bool>{false, true, true, true, true, true, true, true, true};
-        QTest::newRow("ready, space, read only")
-            << in(true, false, true, false) << QList<bool>{false, true, false, true, true, true, true, false, false};
+        QTest::newRow("signed out, editable space selected") << in(false, true, true,
+            true) << QList<bool> {true, false, false, false, false, true, true, false, false};
+        QTest::newRow("ready, today") << in(true, std::nullopt, false,
+            true) << QList<bool> {true, true, false, true, true, false, false, false, false};
+        QTest::newRow("ready, space, may edit") << in(
+            true, true, true, false) << QList<bool> {false, true, true, true, true, true, true, true, true};
+        QTest::newRow("ready, space, read only") << in(true, false, true,
+            false) << QList<bool> {false, true, false, true, true, true, true, false, false};
         // The space screen not yet on screen: selected, but no current space.
-        QTest::newRow("ready, space selected, no current")
-            << in(true, std::nullopt, true, true) << QList<bool>{true, true, false, true, true, true, true, false, false};
+        QTest::newRow("ready, space selected, no current") << in(true, std::nullopt, true,
+            true) << QList<bool> {true, true, false, true, true, true, true, false, false};
         // A page selected while the last space's right lingers: the arrows are off, moving is not.
-        QTest::newRow("ready, page, current space editable")
-            << in(true, true, false, false) << QList<bool>{false, true, true, true, true, false, false, true, true};
+        QTest::newRow("ready, page, current space editable") << in(true, true, false,
+            false) << QList<bool> {false, true, true, true, true, false, false, true, true};
     }
 
     void enablingFollowsPhaseSpaceRightAndUpdater()
@@ -119,16 +120,17 @@ private Q_SLOTS:
         QFETCH(QList<bool>, enabled);
         const Copy copy = Prefs::copyFor(QStringLiteral("en"));
         for (int i = 0; i < kRuled.size(); ++i)
-            QVERIFY2(menuEntry(kRuled[i], inputs, copy).enabled == enabled[i], qPrintable(QString::number(i)));
+            QVERIFY2(
+                menuEntry(kRuled[i], inputs, copy).enabled == enabled[i], qPrintable(QString::number(i)));
         // The page commands, settings and quit have no rule at all.
-        for (MenuCommand c : {MenuCommand::today, MenuCommand::inbox, MenuCommand::myActions, MenuCommand::search,
-                              MenuCommand::settings, MenuCommand::quit})
+        for (MenuCommand c : {MenuCommand::today, MenuCommand::inbox, MenuCommand::myActions,
+                 MenuCommand::search, MenuCommand::settings, MenuCommand::quit})
             QVERIFY(menuEntry(c, inputs, copy).enabled);
     }
 
     void menusHoldEveryCommandOnceWithItsKey()
     {
-        const QList<MenuSection> menus = buildMenus(MenuInputs{}, Prefs::copyFor(QStringLiteral("en")));
+        const QList<MenuSection> menus = buildMenus(MenuInputs {}, Prefs::copyFor(QStringLiteral("en")));
         QCOMPARE(menus.size(), 4);
         QCOMPARE(menus[3].title, QStringLiteral("Go"));
         QList<MenuCommand> seen;
@@ -165,7 +167,7 @@ private Q_SLOTS:
         rig.router.setSelection(Destination::space(QStringLiteral("s1")));
         QVERIFY(rig.action(MenuCommand::previousIdea)->isEnabled());
         QVERIFY(!rig.action(MenuCommand::newIdea)->isEnabled());
-        rig.router.setCurrent(Router::CurrentSpace{QStringLiteral("s1"), true});
+        rig.router.setCurrent(Router::CurrentSpace {QStringLiteral("s1"), true});
         QVERIFY(rig.action(MenuCommand::newIdea)->isEnabled());
         QVERIFY(rig.action(MenuCommand::moveDown)->isEnabled());
 
@@ -192,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(paletteToggled(Modal::palette()), std::nullopt);
         QCOMPARE(paletteToggled(Modal::newSpace()), std::optional<Modal>(Modal::palette()));
         QCOMPARE(paletteToggled(Modal::addBlock(NewBlockKind::poll, QStringLiteral("i1"))),
-                 std::optional<Modal>(Modal::palette()));
+            std::optional<Modal>(Modal::palette()));
 
         Rig rig;
         rig.session.signIn();

@@ -9,9 +9,9 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/App/MenuCommands.h"
-#include "Tarnu/OpenSettings.h"
 #include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
+#include "Tarnu/OpenSettings.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Updates.h"
@@ -23,7 +23,7 @@ namespace {
 struct Rig {
     QTemporaryDir dir;
     test::SessionRig session;
-    Prefs prefs{QStringList{QStringLiteral("en")}};
+    Prefs prefs {QStringList {QStringLiteral("en")}};
     Router router;
     std::unique_ptr<Updates> updates;
     int windowsMade = 0;
@@ -35,7 +35,7 @@ struct Rig {
         Updater::Options options;
         options.settingsPath = dir.filePath(QStringLiteral("updates.ini"));
         options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
-        updates = std::make_unique<Updates>([] { return BundleInfo{}; }, options);
+        updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
         session.auth->setLoaded(true);
         TarnuApp::Options o;
         o.makeMainWindow = [this] {
@@ -107,7 +107,8 @@ private Q_SLOTS:
     {
         Rig rig(false);
         rig.app->launch({QUrl(QStringLiteral("tarnu://spaces/s1/ideas/i2"))});
-        QTRY_COMPARE(rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
+        QTRY_COMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
         QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i2")));
     }
 

@@ -22,7 +22,11 @@ public:
 
     class Timer final : public sync::Timer {
     public:
-        explicit Timer(ManualTimers *owner) : m_owner(owner) { owner->m_timers.push_back(this); }
+        explicit Timer(ManualTimers *owner)
+            : m_owner(owner)
+        {
+            owner->m_timers.push_back(this);
+        }
         ~Timer() override { std::erase(m_owner->m_timers, this); }
         void start(int ms) override
         {
@@ -69,18 +73,19 @@ private:
 };
 
 // Returns false from the enclosing bool function when the condition fails.
-#define QTRY_VERIFY_WITH_TIMEOUT_RET(expr, timeout)                                                                    \
-    do {                                                                                                               \
-        for (int i_ = 0; i_ < (timeout) / 10 && !(expr); ++i_)                                                        \
-            QTest::qWait(10);                                                                                          \
-        if (!(expr))                                                                                                   \
-            return false;                                                                                              \
+#define QTRY_VERIFY_WITH_TIMEOUT_RET(expr, timeout)                                                          \
+    do {                                                                                                     \
+        for (int i_ = 0; i_ < (timeout) / 10 && !(expr); ++i_)                                               \
+            QTest::qWait(10);                                                                                \
+        if (!(expr))                                                                                         \
+            return false;                                                                                    \
     } while (false)
 
 // The server side of the protocol, played by the test.
 class ScriptedServer : public QObject {
 public:
-    ScriptedServer() : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
+    ScriptedServer()
+        : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
     {
         QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
         connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
@@ -89,13 +94,17 @@ public:
                 m_requests.append(socket->request());
                 m_sockets.append(socket);
                 connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-                    m_received.append(JSON::parse(text.toUtf8()).value_or(JSON(QStringLiteral("<not json>"))));
+                    m_received.append(
+                        JSON::parse(text.toUtf8()).value_or(JSON(QStringLiteral("<not json>"))));
                 });
             }
         });
     }
 
-    QUrl deploymentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl deploymentUrl() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    }
     qsizetype connections() const { return m_sockets.size(); }
     const QNetworkRequest &request(qsizetype i) const { return m_requests.at(i); }
     QWebSocket *socket() const { return m_sockets.isEmpty() ? nullptr : m_sockets.last(); }
@@ -138,10 +147,11 @@ inline QByteArray version(quint32 querySet, quint32 identity, quint64 ts)
         .toUtf8();
 }
 
-inline QByteArray transition(const QByteArray &start, const QByteArray &end, const QByteArray &modifications = "[]")
+inline QByteArray transition(
+    const QByteArray &start, const QByteArray &end, const QByteArray &modifications = "[]")
 {
-    return R"({"type":"Transition","startVersion":)" + start + R"(,"endVersion":)" + end + R"(,"modifications":)" +
-           modifications + R"(,"clientClockSkew":0,"serverTs":0})";
+    return R"({"type":"Transition","startVersion":)" + start + R"(,"endVersion":)" + end
+        + R"(,"modifications":)" + modifications + R"(,"clientClockSkew":0,"serverTs":0})";
 }
 
 inline QByteArray updated(quint32 queryId, const QByteArray &value, const QByteArray &journal = "null")
@@ -154,7 +164,8 @@ inline QByteArray updated(quint32 queryId, const QByteArray &value, const QByteA
 
 inline QByteArray mutationOk(quint32 requestId, const QByteArray &result, quint64 ts)
 {
-    return QStringLiteral(R"({"type":"MutationResponse","requestId":%1,"success":true,"result":%2,"ts":"%3","logLines":[]})")
+    return QStringLiteral(
+        R"({"type":"MutationResponse","requestId":%1,"success":true,"result":%2,"ts":"%3","logLines":[]})")
         .arg(requestId)
         .arg(QString::fromUtf8(result), sync::encodeTimestamp(ts))
         .toUtf8();

@@ -36,7 +36,8 @@ class ConvexClientTest : public QObject {
             if (authenticated && server.next()["type"] != JSON("Authenticate"))
                 return JSON();
             const JSON set = server.next();
-            if (set["type"] != JSON("ModifyQuerySet") || set["baseVersion"] != JSON(0) || set["newVersion"] != JSON(1))
+            if (set["type"] != JSON("ModifyQuerySet") || set["baseVersion"] != JSON(0)
+                || set["newVersion"] != JSON(1))
                 return JSON();
             QStringList paths;
             for (const JSON &m : set["modifications"])
@@ -52,20 +53,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("deployment");
         QTest::addColumn<QString>("socket");
-        QTest::newRow("https") << "https://quiet-otter-42.convex.cloud" << "wss://quiet-otter-42.convex.cloud/api/sync";
-        QTest::newRow("https, trailing slash") << "https://a.example/" << "wss://a.example/api/sync";
-        QTest::newRow("https, path prefix") << "https://a.example/backend/" << "wss://a.example/backend/api/sync";
-        QTest::newRow("wss") << "wss://a.example" << "wss://a.example/api/sync";
-        QTest::newRow("loopback ws") << "ws://127.0.0.1:8187" << "ws://127.0.0.1:8187/api/sync";
-        QTest::newRow("loopback http") << "http://127.0.0.1:8187" << "ws://127.0.0.1:8187/api/sync";
-        QTest::newRow("localhost") << "http://localhost:1" << "ws://localhost:1/api/sync";
-        QTest::newRow("ipv6 loopback") << "http://[::1]:1" << "ws://[::1]:1/api/sync";
-        QTest::newRow("plain off loopback") << "http://a.example" << "";
-        QTest::newRow("plain ws to a LAN address") << "ws://10.0.0.1:8187" << "";
-        QTest::newRow("host that starts like loopback") << "http://127.0.0.1.evil.example" << "";
-        QTest::newRow("other scheme") << "ftp://a.example" << "";
-        QTest::newRow("no host") << "https:///x" << "";
-        QTest::newRow("credentials") << "https://user:pw@a.example" << "";
+        QTest::newRow("https") << "https://quiet-otter-42.convex.cloud"
+                               << "wss://quiet-otter-42.convex.cloud/api/sync";
+        QTest::newRow("https, trailing slash") << "https://a.example/"
+                                               << "wss://a.example/api/sync";
+        QTest::newRow("https, path prefix") << "https://a.example/backend/"
+                                            << "wss://a.example/backend/api/sync";
+        QTest::newRow("wss") << "wss://a.example"
+                             << "wss://a.example/api/sync";
+        QTest::newRow("loopback ws") << "ws://127.0.0.1:8187"
+                                     << "ws://127.0.0.1:8187/api/sync";
+        QTest::newRow("loopback http") << "http://127.0.0.1:8187"
+                                       << "ws://127.0.0.1:8187/api/sync";
+        QTest::newRow("localhost") << "http://localhost:1"
+                                   << "ws://localhost:1/api/sync";
+        QTest::newRow("ipv6 loopback") << "http://[::1]:1"
+                                       << "ws://[::1]:1/api/sync";
+        QTest::newRow("plain off loopback") << "http://a.example"
+                                            << "";
+        QTest::newRow("plain ws to a LAN address") << "ws://10.0.0.1:8187"
+                                                   << "";
+        QTest::newRow("host that starts like loopback") << "http://127.0.0.1.evil.example"
+                                                        << "";
+        QTest::newRow("other scheme") << "ftp://a.example"
+                                      << "";
+        QTest::newRow("no host") << "https:///x"
+                                 << "";
+        QTest::newRow("credentials") << "https://user:pw@a.example"
+                                     << "";
     }
     void syncUrlIsSecureOffLoopback()
     {
@@ -74,8 +89,8 @@ private Q_SLOTS:
         const auto url = ConvexClient::syncUrl(QUrl(deployment));
         QCOMPARE(url ? url->toString() : QString(), socket);
         if (socket.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                     ConvexClient(QUrl(deployment), std::make_shared<FakeTokenProvider>()));
+            QVERIFY_THROWS_EXCEPTION(
+                std::invalid_argument, ConvexClient(QUrl(deployment), std::make_shared<FakeTokenProvider>()));
         }
     }
 
@@ -95,8 +110,10 @@ private Q_SLOTS:
         QCOMPARE(connect["connectionCount"], JSON(0));
         QCOMPARE(connect["lastCloseReason"], JSON("InitialConnect"));
         QVERIFY(!connect.contains("maxObservedTimestamp"));
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,)"
-                                              R"("modifications":[{"type":"Add","queryId":0,"udfPath":"hub:overview","args":[{}]}]})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(
+                R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,)"
+                R"("modifications":[{"type":"Add","queryId":0,"udfPath":"hub:overview","args":[{}]}]})"));
         QVERIFY(h.server.quiet());
 
         h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "7") + "]"));
@@ -119,27 +136,30 @@ private Q_SLOTS:
         overview.open(*h.client, QStringLiteral("hub:overview"));
         QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
         h.server.send(transition(version(0, 0, 0), version(1, 0, 10),
-                                 "[" + updated(0, R"([{"n":{"$integer":"KgAAAAAAAAA="}}])") + "]"));
+            "[" + updated(0, R"([{"n":{"$integer":"KgAAAAAAAAA="}}])") + "]"));
         QTRY_COMPARE(overview.values.size(), 1);
         QCOMPARE(overview.values[0].at(0)["n"], JSON(42));
 
         // Two subscriptions in one turn travel together.
-        s1.open(*h.client, QStringLiteral("ideas:getBySpace"), Args{{"spaceId", "s1"}});
-        s2.open(*h.client, QStringLiteral("ideas:getBySpace"), Args{{"spaceId", "s2"}});
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":1,"newVersion":2,"modifications":[)"
-                                              R"({"type":"Add","queryId":1,"udfPath":"ideas:getBySpace","args":[{"spaceId":"s1"}]},)"
-                                              R"({"type":"Add","queryId":2,"udfPath":"ideas:getBySpace","args":[{"spaceId":"s2"}]}]})"));
+        s1.open(*h.client, QStringLiteral("ideas:getBySpace"), Args {{"spaceId", "s1"}});
+        s2.open(*h.client, QStringLiteral("ideas:getBySpace"), Args {{"spaceId", "s2"}});
+        QCOMPARE(h.server.next(),
+            *JSON::parse(
+                R"({"type":"ModifyQuerySet","baseVersion":1,"newVersion":2,"modifications":[)"
+                R"({"type":"Add","queryId":1,"udfPath":"ideas:getBySpace","args":[{"spaceId":"s1"}]},)"
+                R"({"type":"Add","queryId":2,"udfPath":"ideas:getBySpace","args":[{"spaceId":"s2"}]}]})"));
 
         // A subscription made and dropped in the same turn never reaches the server.
         overview.subscription.cancel();
-        brief.open(*h.client, QStringLiteral("search:query"), Args{{"q", "x"}});
+        brief.open(*h.client, QStringLiteral("search:query"), Args {{"q", "x"}});
         brief.subscription.cancel();
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":2,"newVersion":3,)"
-                                              R"("modifications":[{"type":"Remove","queryId":0}]})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":2,"newVersion":3,)"
+                         R"("modifications":[{"type":"Remove","queryId":0}]})"));
         QVERIFY(h.server.quiet());
 
         h.server.send(transition(version(1, 0, 10), version(3, 0, 20),
-                                 "[" + updated(0, "1") + "," + updated(1, R"("one")") + "]"));
+            "[" + updated(0, "1") + "," + updated(1, R"("one")") + "]"));
         QTRY_COMPARE(s1.values.size(), 1);
         QCOMPARE(s1.values[0], JSON("one"));
         QCOMPARE(overview.values.size(), 1); // cancelled: nothing more
@@ -178,11 +198,11 @@ private Q_SLOTS:
     {
         Harness h;
         Stream a;
-        a.open(*h.client, QStringLiteral("spaces:getById"), Args{{"id", "s1"}});
+        a.open(*h.client, QStringLiteral("spaces:getById"), Args {{"id", "s1"}});
         QVERIFY(!h.expectOpening({QStringLiteral("spaces:getById")}).isNull());
         h.server.send(transition(version(0, 0, 0), version(1, 0, 10),
-                                 R"([{"type":"QueryFailed","queryId":0,"errorMessage":"Uncaught Error: gone",)"
-                                 R"("logLines":[],"journal":null,"errorData":{"code":"GONE"}}])"));
+            R"([{"type":"QueryFailed","queryId":0,"errorMessage":"Uncaught Error: gone",)"
+            R"("logLines":[],"journal":null,"errorData":{"code":"GONE"}}])"));
         QTRY_COMPARE(a.ends.size(), 1);
         QVERIFY(a.ends[0]);
         QCOMPARE(a.ends[0]->domain(), BackendError::Domain::Function);
@@ -196,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(a.ends.size(), 1);
 
         Stream again;
-        again.open(*h.client, QStringLiteral("spaces:getById"), Args{{"id", "s1"}});
+        again.open(*h.client, QStringLiteral("spaces:getById"), Args {{"id", "s1"}});
         QCOMPARE(h.server.next()["modifications"].at(0)["queryId"], JSON(1));
     }
 
@@ -206,14 +226,14 @@ private Q_SLOTS:
         Stream overview;
         QStringList log;
         overview.subscription = h.client->subscribe(QStringLiteral("hub:overview"), std::nullopt,
-                                                    [&](const JSON &) { log << QStringLiteral("result"); });
+            [&](const JSON &) { log << QStringLiteral("result"); });
         QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
         h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "[]") + "]"));
         QTRY_COMPARE(log.size(), 1);
 
-        TaskProbe<JSON> pin(h.client->mutation(
-            QStringLiteral("hub:setPinned"),
-            {{"spaceId", "s1"}, {"pinned", true}, {"content", ConvexJSON{R"({"kind":"poll","options":[["a"],{"b":1}]})"}}}));
+        TaskProbe<JSON> pin(h.client->mutation(QStringLiteral("hub:setPinned"),
+            {{"spaceId", "s1"}, {"pinned", true},
+                {"content", ConvexJSON {R"({"kind":"poll","options":[["a"],{"b":1}]})"}}}));
         const JSON sent = h.server.next();
         QCOMPARE(sent["type"], JSON("Mutation"));
         QCOMPARE(sent["requestId"], JSON(0));
@@ -236,14 +256,15 @@ private Q_SLOTS:
         // A failure completes at once; a stray response is ignored.
         TaskProbe<> bad(h.client->mutate(QStringLiteral("ideas:create"), {{"title", "x"}}));
         QCOMPARE(h.server.next()["requestId"], JSON(1));
-        h.server.send(R"({"type":"MutationResponse","requestId":1,"success":false,"result":"Uncaught Error: no","ts":null,"logLines":[]})");
+        h.server.send(
+            R"({"type":"MutationResponse","requestId":1,"success":false,"result":"Uncaught Error: no","ts":null,"logLines":[]})");
         h.server.send(mutationOk(77, "null", 60));
         QTRY_VERIFY(bad.isDone());
         QCOMPARE(bad.backendError()->message(), QStringLiteral("Uncaught Error: no"));
 
         // Ready JSON that is not JSON never reaches the wire.
-        TaskProbe<JSON> broken(h.client->mutation(QStringLiteral("blocks:create"),
-                                                  {{"content", ConvexJSON{R"(1},"udfPath":"x:y","z":{)"}}}));
+        TaskProbe<JSON> broken(h.client->mutation(
+            QStringLiteral("blocks:create"), {{"content", ConvexJSON {R"(1},"udfPath":"x:y","z":{)"}}}));
         QTRY_VERIFY(broken.isDone());
         QCOMPARE(broken.backendError()->code(), BackendError::kInvalidArgument);
         QVERIFY(h.server.quiet());
@@ -258,9 +279,11 @@ private Q_SLOTS:
         TaskProbe<> login(h.client->logIn());
         QVERIFY(h.server.waitForConnections(1));
         QCOMPARE(h.server.next()["type"], JSON("Connect"));
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-1","baseVersion":0})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-1","baseVersion":0})"));
         QCOMPARE(h.server.next()["type"], JSON("ModifyQuerySet"));
-        h.server.send(transition(version(0, 0, 0), version(1, 1, 10), "[" + updated(0, "[1]", R"("j1")") + "]"));
+        h.server.send(
+            transition(version(0, 0, 0), version(1, 1, 10), "[" + updated(0, "[1]", R"("j1")") + "]"));
         QTRY_VERIFY(login.isDone());
         QVERIFY(login.succeeded());
 
@@ -276,10 +299,15 @@ private Q_SLOTS:
         h.timers->advance(1000);
         QVERIFY(h.server.waitForConnections(2));
         QCOMPARE(h.server.next()["connectionCount"], JSON(1));
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-1","baseVersion":0})"));
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,"modifications":[)"
-                                              R"({"type":"Add","queryId":0,"udfPath":"hub:overview","args":[{}],"journal":"j1"}]})"));
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Mutation","requestId":0,"udfPath":"ideas:create","args":[{"title":"kept"}]})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-1","baseVersion":0})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(
+                R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,"modifications":[)"
+                R"({"type":"Add","queryId":0,"udfPath":"hub:overview","args":[{}],"journal":"j1"}]})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(
+                R"({"type":"Mutation","requestId":0,"udfPath":"ideas:create","args":[{"title":"kept"}]})"));
         QVERIFY(h.server.quiet()); // the action is not sent again
 
         h.server.send(mutationOk(0, R"("i1")", 30));
@@ -354,7 +382,7 @@ private Q_SLOTS:
             QVERIFY(h.server.waitForConnections(n));
             QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
         }
-        QCOMPARE(waits, (QList<int>{1000, 2000, 4000}));
+        QCOMPARE(waits, (QList<int> {1000, 2000, 4000}));
 
         h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, "1") + "]"));
         QTRY_COMPARE(overview.values.size(), 1);
@@ -370,7 +398,8 @@ private Q_SLOTS:
         TaskProbe<> login(h.client->logIn());
         QVERIFY(h.server.waitForConnections(1));
         QVERIFY(!h.expectOpening({}, true).isNull());
-        h.server.send(R"({"type":"AuthError","error":"Could not verify token","baseVersion":0,"authUpdateAttempted":true})");
+        h.server.send(
+            R"({"type":"AuthError","error":"Could not verify token","baseVersion":0,"authUpdateAttempted":true})");
         h.server.socket()->close();
         QTRY_COMPARE(h.tokens->refreshCalls, 1);
         QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
@@ -390,8 +419,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("refreshTokens");
         QTest::addColumn<int>("rejections");
-        QTest::newRow("no fresh token") << QStringList{} << 1;
-        QTest::newRow("fresh tokens refused too") << QStringList{"token-2", "token-3"} << 3;
+        QTest::newRow("no fresh token") << QStringList {} << 1;
+        QTest::newRow("fresh tokens refused too") << QStringList {"token-2", "token-3"} << 3;
     }
     void tokenThatCannotBeRenewedFailsTheLogIn()
     {
@@ -403,7 +432,8 @@ private Q_SLOTS:
         for (int i = 1; i <= rejections; ++i) {
             QVERIFY(h.server.waitForConnections(i));
             QVERIFY(!h.expectOpening({}, true).isNull());
-            h.server.send(R"({"type":"AuthError","error":"refused","baseVersion":0,"authUpdateAttempted":true})");
+            h.server.send(
+                R"({"type":"AuthError","error":"refused","baseVersion":0,"authUpdateAttempted":true})");
             QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
             QTest::qWait(20);
             h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
@@ -426,13 +456,15 @@ private Q_SLOTS:
         h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
         QTRY_VERIFY(login.succeeded());
 
-        h.server.send(R"({"type":"AuthError","error":"expired","baseVersion":1,"authUpdateAttempted":false})");
+        h.server.send(
+            R"({"type":"AuthError","error":"expired","baseVersion":1,"authUpdateAttempted":false})");
         QTRY_COMPARE(h.tokens->refreshCalls, 1);
         QTRY_VERIFY(h.timers->timer(ManualTimers::Reconnect)->isActive());
         h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
         QVERIFY(h.server.waitForConnections(2));
         h.server.next();
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-2","baseVersion":0})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-2","baseVersion":0})"));
     }
 
     void pushedTokensAndLogOutReachTheServer()
@@ -445,14 +477,16 @@ private Q_SLOTS:
         QTRY_VERIFY(login.succeeded());
 
         h.tokens->push(QStringLiteral("token-9"));
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-9","baseVersion":1})"));
+        QCOMPARE(h.server.next(),
+            *JSON::parse(R"({"type":"Authenticate","tokenType":"User","value":"token-9","baseVersion":1})"));
         h.tokens->push(QStringLiteral("token-9")); // the same token again is not news
         QVERIFY(h.server.quiet());
 
         TaskProbe<> logout(h.client->logOut());
         QTRY_VERIFY(logout.succeeded());
         QCOMPARE(h.tokens->logOutCalls, 1);
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"None","baseVersion":2})"));
+        QCOMPARE(
+            h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"None","baseVersion":2})"));
         h.tokens->push(QStringLiteral("token-late")); // a refresher that outlived the log-out
         QVERIFY(h.server.quiet());
 
@@ -460,7 +494,8 @@ private Q_SLOTS:
         TaskProbe<> again(h.client->logIn());
         QCOMPARE(h.server.next()["value"], JSON("token-1"));
         h.tokens->push(std::nullopt);
-        QCOMPARE(h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"None","baseVersion":4})"));
+        QCOMPARE(
+            h.server.next(), *JSON::parse(R"({"type":"Authenticate","tokenType":"None","baseVersion":4})"));
         QTRY_VERIFY(again.isDone());
         QCOMPARE(again.backendError()->code(), BackendError::kUserAuthenticationRequired);
     }

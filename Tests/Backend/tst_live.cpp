@@ -57,14 +57,14 @@ private Q_SLOTS:
         QFETCH(bool, keepValue);
         FakeBackend::Installed fake;
         Live live;
-        live.watch(QStringLiteral("search:query"), Args{{QStringLiteral("q"), "a"}});
+        live.watch(QStringLiteral("search:query"), Args {{QStringLiteral("q"), "a"}});
         fake->push(QStringLiteral("search:query"), cards("old"));
         fake->fail(QStringLiteral("search:query"));
         QVERIFY(live.failed());
 
         QSignalSpy valueSpy(&live, &Live::valueChanged);
         QSignalSpy failedSpy(&live, &Live::failedChanged);
-        live.watch(QStringLiteral("search:query"), Args{{QStringLiteral("q"), "ab"}}, keepValue);
+        live.watch(QStringLiteral("search:query"), Args {{QStringLiteral("q"), "ab"}}, keepValue);
         QVERIFY(!live.failed());
         QCOMPARE(failedSpy.count(), 1);
         if (keepValue) {
@@ -124,8 +124,8 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         Live live;
-        const Args first{{QStringLiteral("spaceId"), "s1"}};
-        const Args second{{QStringLiteral("spaceId"), "s2"}};
+        const Args first {{QStringLiteral("spaceId"), "s1"}};
+        const Args second {{QStringLiteral("spaceId"), "s2"}};
         live.watch(QStringLiteral("ideas:getBySpace"), first);
         live.watch(QStringLiteral("ideas:getBySpace"), second);
         const auto live_ = fake->liveSubscriptions();
@@ -178,8 +178,8 @@ private Q_SLOTS:
         QVERIFY(!ok.isDone());
 
         fake->resolveNext(JSON::object({{"_id", "u1"}}));
-        const BackendError error = BackendError::function(QStringLiteral("Uncaught Error: nope"),
-                                                          JSON::object({{"code", "NOPE"}}));
+        const BackendError error = BackendError::function(
+            QStringLiteral("Uncaught Error: nope"), JSON::object({{"code", "NOPE"}}));
         fake->failNext(error);
         QTRY_VERIFY(ok.isDone() && bad.isDone());
         QCOMPARE(ok.value()->id(), QStringLiteral("u1"));
@@ -189,7 +189,8 @@ private Q_SLOTS:
     void callReadsTextResults()
     {
         FakeBackend::Installed fake;
-        TaskProbe<QString> id(Backend::call<QString>(QStringLiteral("hub:createSpace"), {{QStringLiteral("topic"), "x"}}));
+        TaskProbe<QString> id(
+            Backend::call<QString>(QStringLiteral("hub:createSpace"), {{QStringLiteral("topic"), "x"}}));
         TaskProbe<QString> wrong(Backend::call<QString>(QStringLiteral("hub:createSpace"), {}));
         fake->resolveNext(JSON("k57"));
         fake->resolveNext(JSON(3));
@@ -200,13 +201,14 @@ private Q_SLOTS:
 
     void directWriteWithoutClientDoesNothing()
     {
-        TaskProbe<> write(Backend::mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("pinned"), true}}));
+        TaskProbe<> write(
+            Backend::mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("pinned"), true}}));
         QTRY_VERIFY(write.isDone());
         QVERIFY(write.succeeded());
 
         FakeBackend::Installed fake;
         TaskProbe<> sent(Backend::mutate(QStringLiteral("hub:setPinned"),
-                                         {{QStringLiteral("spaceId"), "s1"}, {QStringLiteral("pinned"), true}}));
+            {{QStringLiteral("spaceId"), "s1"}, {QStringLiteral("pinned"), true}}));
         QCOMPARE(fake->mutations().size(), 1);
         QCOMPARE(fake->mutations().first().argsJson, QByteArray(R"({"pinned":true,"spaceId":"s1"})"));
         QVERIFY(!fake->mutations().first().wantsResult);
@@ -218,10 +220,9 @@ private Q_SLOTS:
     void argumentKindsKeepTheirKind()
     {
         // A literal is text, never a bool; whole numbers are still doubles.
-        const Args args{{QStringLiteral("a"), "yes"},
-                        {QStringLiteral("b"), 2},
-                        {QStringLiteral("c"), QStringList{QStringLiteral("x")}},
-                        {QStringLiteral("d"), ConvexJSON{QStringLiteral(R"({"n":[1]})")}}};
+        const Args args {{QStringLiteral("a"), "yes"}, {QStringLiteral("b"), 2},
+            {QStringLiteral("c"), QStringList {QStringLiteral("x")}},
+            {QStringLiteral("d"), ConvexJSON {QStringLiteral(R"({"n":[1]})")}}};
         QVERIFY(std::holds_alternative<QString>(args[QStringLiteral("a")].value()));
         QVERIFY(std::holds_alternative<double>(args[QStringLiteral("b")].value()));
         QVERIFY(std::holds_alternative<QStringList>(args[QStringLiteral("c")].value()));

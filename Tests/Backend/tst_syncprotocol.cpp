@@ -74,30 +74,33 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Args>>("args");
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("none") << std::optional<Args>() << QByteArray("{}");
-        QTest::newRow("empty map") << std::optional<Args>(Args{}) << QByteArray("{}");
-        QTest::newRow("sorted keys") << std::optional<Args>(Args{{"b", true}, {"a", false}})
+        QTest::newRow("empty map") << std::optional<Args>(Args {}) << QByteArray("{}");
+        QTest::newRow("sorted keys") << std::optional<Args>(Args {{"b", true}, {"a", false}})
                                      << QByteArray(R"({"a":false,"b":true})");
-        QTest::newRow("numbers") << std::optional<Args>(Args{{"i", 2}, {"f", 2.5}, {"big", 1e21}, {"neg", -7.0}})
-                                 << QByteArray(R"({"big":1e+21,"f":2.5,"i":2,"neg":-7})");
-        QTest::newRow("negative zero") << std::optional<Args>(Args{{"z", -0.0}})
-                                       << QByteArray(R"({"z":{"$float":"AAAAAAAAAIA="}})");
-        QTest::newRow("nan") << std::optional<Args>(Args{{"n", std::numeric_limits<double>::quiet_NaN()}})
+        QTest::newRow("numbers") << std::optional<Args>(Args {{"i", 2}, {"f", 2.5}, {"big", 1e21},
+            {"neg", -7.0}}) << QByteArray(R"({"big":1e+21,"f":2.5,"i":2,"neg":-7})");
+        QTest::newRow("negative zero")
+            << std::optional<Args>(Args {{"z", -0.0}}) << QByteArray(R"({"z":{"$float":"AAAAAAAAAIA="}})");
+        QTest::newRow("nan") << std::optional<Args>(Args {{"n", std::numeric_limits<double>::quiet_NaN()}})
                              << QByteArray(R"({"n":{"$float":"AAAAAAAA+H8="}})");
-        QTest::newRow("infinity") << std::optional<Args>(Args{{"n", std::numeric_limits<double>::infinity()}})
+        QTest::newRow("infinity") << std::optional<Args>(
+            Args {{"n", std::numeric_limits<double>::infinity()}})
                                   << QByteArray(R"({"n":{"$float":"AAAAAAAA8H8="}})");
-        QTest::newRow("escapes") << std::optional<Args>(Args{{"t", QStringLiteral("a\"b\\c\nd\te\x01/")}})
+        QTest::newRow("escapes") << std::optional<Args>(Args {{"t", QStringLiteral("a\"b\\c\nd\te\x01/")}})
                                  << QByteArray("{\"t\":\"a\\\"b\\\\c\\nd\\te\\u0001/\"}");
-        QTest::newRow("arabic as utf-8") << std::optional<Args>(Args{{"t", QStringLiteral("مرحبا")}})
+        QTest::newRow("arabic as utf-8") << std::optional<Args>(Args {{"t", QStringLiteral("مرحبا")}})
                                          << QStringLiteral(R"({"t":"مرحبا"})").toUtf8();
-        QTest::newRow("emoji pair") << std::optional<Args>(Args{{"t", QStringLiteral("🙂")}})
+        QTest::newRow("emoji pair") << std::optional<Args>(Args {{"t", QStringLiteral("🙂")}})
                                     << QStringLiteral(R"({"t":"🙂"})").toUtf8();
         QTest::newRow("lone surrogate")
-            << std::optional<Args>(Args{{"t", QString(QChar(0xD800)) + QLatin1Char('x')}})
+            << std::optional<Args>(Args {{"t", QString(QChar(0xD800)) + QLatin1Char('x')}})
             << QByteArray("{\"t\":\"\xEF\xBF\xBDx\"}");
-        QTest::newRow("list of text") << std::optional<Args>(Args{{"ids", QStringList{"a", "b\"c"}}, {"none", QStringList{}}})
-                                      << QByteArray("{\"ids\":[\"a\",\"b\\\"c\"],\"none\":[]}");
+        QTest::newRow("list of text")
+            << std::optional<Args>(Args {{"ids", QStringList {"a", "b\"c"}}, {"none", QStringList {}}})
+            << QByteArray("{\"ids\":[\"a\",\"b\\\"c\"],\"none\":[]}");
         QTest::newRow("ready json is an object, not a string")
-            << std::optional<Args>(Args{{"content", ConvexJSON{R"({"kind":"poll","options":[{"text":"a"},[1,2]]})"}}})
+            << std::optional<Args>(
+                   Args {{"content", ConvexJSON {R"({"kind":"poll","options":[{"text":"a"},[1,2]]})"}}})
             << QByteArray(R"({"content":{"kind":"poll","options":[{"text":"a"},[1,2]]}})");
     }
     void argumentsEncodeAsOneObject()
@@ -121,7 +124,7 @@ private Q_SLOTS:
     void invalidReadyJsonIsRefused()
     {
         QFETCH(QString, text);
-        QVERIFY(!argsAreValid(Args{{"content", ConvexJSON{text}}}));
+        QVERIFY(!argsAreValid(Args {{"content", ConvexJSON {text}}}));
     }
 
     void specialValuesDecode()
@@ -130,7 +133,8 @@ private Q_SLOTS:
         const auto z = decodeFloatValue(negZero);
         QVERIFY(z && *z == 0 && std::signbit(*z));
         QVERIFY(std::isnan(*decodeFloatValue(*JSON::parse(R"({"$float":"AAAAAAAA+H8="})"))));
-        QCOMPARE(decodeBytesValue(*JSON::parse(R"({"$bytes":"aGVsbG8="})")), std::optional<QByteArray>("hello"));
+        QCOMPARE(
+            decodeBytesValue(*JSON::parse(R"({"$bytes":"aGVsbG8="})")), std::optional<QByteArray>("hello"));
         QVERIFY(!decodeFloatValue(*JSON::parse(R"({"$float":"AAAA"})")));
         QVERIFY(!decodeFloatValue(*JSON::parse(R"({"$float":"AAAAAAAAAIA=","x":1})")));
         QVERIFY(!decodeBytesValue(JSON(3)));
@@ -144,34 +148,41 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         const QString session = QStringLiteral("3f2a9c1e-7b4d-4e8a-9c21-5d6e7f8a9b0c");
         QTest::newRow("first connect")
-            << encode(Connect{session, 0, QStringLiteral("InitialConnect"), std::nullopt, 1755800000000})
-            << QByteArray(R"({"type":"Connect","sessionId":"3f2a9c1e-7b4d-4e8a-9c21-5d6e7f8a9b0c",)"
-                          R"("connectionCount":0,"lastCloseReason":"InitialConnect","clientTs":1755800000000})");
+            << encode(Connect {session, 0, QStringLiteral("InitialConnect"), std::nullopt, 1755800000000})
+            << QByteArray(
+                   R"({"type":"Connect","sessionId":"3f2a9c1e-7b4d-4e8a-9c21-5d6e7f8a9b0c",)"
+                   R"("connectionCount":0,"lastCloseReason":"InitialConnect","clientTs":1755800000000})");
         QTest::newRow("reconnect")
-            << encode(Connect{session, 3, QStringLiteral("closed with code 1006"), 1755800000123456789ull, std::nullopt})
+            << encode(Connect {
+                   session, 3, QStringLiteral("closed with code 1006"), 1755800000123456789ull, std::nullopt})
             << QByteArray(R"({"type":"Connect","sessionId":"3f2a9c1e-7b4d-4e8a-9c21-5d6e7f8a9b0c",)"
                           R"("connectionCount":3,"lastCloseReason":"closed with code 1006",)"
                           R"("maxObservedTimestamp":"FU39J8zaXRg="})");
         QTest::newRow("query set")
-            << encode(ModifyQuerySet{4, 5,
-                                     {QueryAdd{7, QStringLiteral("hub:overview"), "{}", std::nullopt},
-                                      QueryAdd{8, QStringLiteral("ideas:getBySpace"), R"({"spaceId":"k1"})",
-                                               QStringLiteral("j1")},
-                                      QueryRemove{2}}})
-            << QByteArray(R"({"type":"ModifyQuerySet","baseVersion":4,"newVersion":5,"modifications":[)"
-                          R"({"type":"Add","queryId":7,"udfPath":"hub:overview","args":[{}]},)"
-                          R"({"type":"Add","queryId":8,"udfPath":"ideas:getBySpace","args":[{"spaceId":"k1"}],"journal":"j1"},)"
-                          R"({"type":"Remove","queryId":2}]})");
-        QTest::newRow("empty query set") << encode(ModifyQuerySet{0, 1, {}})
-                                         << QByteArray(R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,"modifications":[]})");
-        QTest::newRow("mutation") << encode(Mutation{4294967295u, QStringLiteral("hub:setPinned"), R"({"pinned":true})"})
-                                  << QByteArray(R"({"type":"Mutation","requestId":4294967295,"udfPath":"hub:setPinned","args":[{"pinned":true}]})");
-        QTest::newRow("action") << encode(Action{1, QStringLiteral("export:toPdf"), "{}"})
-                                << QByteArray(R"({"type":"Action","requestId":1,"udfPath":"export:toPdf","args":[{}]})");
-        QTest::newRow("authenticate") << encode(Authenticate{QStringLiteral("eyJ.a\"b"), 2})
-                                      << QByteArray("{\"type\":\"Authenticate\",\"tokenType\":\"User\",\"value\":\"eyJ.a\\\"b\",\"baseVersion\":2}");
-        QTest::newRow("sign out") << encode(Authenticate{std::nullopt, 3})
-                                  << QByteArray(R"({"type":"Authenticate","tokenType":"None","baseVersion":3})");
+            << encode(ModifyQuerySet {4, 5,
+                   {QueryAdd {7, QStringLiteral("hub:overview"), "{}", std::nullopt},
+                       QueryAdd {8, QStringLiteral("ideas:getBySpace"), R"({"spaceId":"k1"})",
+                           QStringLiteral("j1")},
+                       QueryRemove {2}}})
+            << QByteArray(
+                   R"({"type":"ModifyQuerySet","baseVersion":4,"newVersion":5,"modifications":[)"
+                   R"({"type":"Add","queryId":7,"udfPath":"hub:overview","args":[{}]},)"
+                   R"({"type":"Add","queryId":8,"udfPath":"ideas:getBySpace","args":[{"spaceId":"k1"}],"journal":"j1"},)"
+                   R"({"type":"Remove","queryId":2}]})");
+        QTest::newRow("empty query set")
+            << encode(ModifyQuerySet {0, 1, {}})
+            << QByteArray(R"({"type":"ModifyQuerySet","baseVersion":0,"newVersion":1,"modifications":[]})");
+        QTest::newRow("mutation")
+            << encode(Mutation {4294967295u, QStringLiteral("hub:setPinned"), R"({"pinned":true})"})
+            << QByteArray(
+                   R"({"type":"Mutation","requestId":4294967295,"udfPath":"hub:setPinned","args":[{"pinned":true}]})");
+        QTest::newRow("action") << encode(Action {1, QStringLiteral("export:toPdf"),
+            "{}"}) << QByteArray(R"({"type":"Action","requestId":1,"udfPath":"export:toPdf","args":[{}]})");
+        QTest::newRow("authenticate") << encode(Authenticate {QStringLiteral("eyJ.a\"b"), 2})
+                                      << QByteArray("{\"type\":\"Authenticate\",\"tokenType\":\"User\","
+                                                    "\"value\":\"eyJ.a\\\"b\",\"baseVersion\":2}");
+        QTest::newRow("sign out") << encode(Authenticate {
+            std::nullopt, 3}) << QByteArray(R"({"type":"Authenticate","tokenType":"None","baseVersion":3})");
     }
     void clientFramesEncode()
     {
@@ -196,8 +207,8 @@ private Q_SLOTS:
         QVERIFY(message);
         const auto *t = std::get_if<Transition>(&*message);
         QVERIFY(t);
-        QCOMPARE(t->startVersion, StateVersion{});
-        QCOMPARE(t->endVersion, (StateVersion{1, 1, 1755800000123456789ull}));
+        QCOMPARE(t->startVersion, StateVersion {});
+        QCOMPARE(t->endVersion, (StateVersion {1, 1, 1755800000123456789ull}));
         QCOMPARE(t->modifications.size(), size_t(3));
         const auto &updated = std::get<QueryUpdated>(t->modifications[0]);
         QCOMPARE(updated.queryId, 0u);
@@ -219,18 +230,21 @@ private Q_SLOTS:
         QCOMPARE(mutation.result, JSON("j97xz9"));
         QCOMPARE(mutation.ts, std::optional<quint64>(1755800000223456789ull));
 
-        auto failed = decodeServerMessage(R"({"type":"MutationResponse","requestId":3,"success":false,)"
-                                          R"("result":"Uncaught ConvexError: too long","ts":null,"logLines":[],"errorData":{"code":"TOO_LONG"}})");
+        auto failed = decodeServerMessage(
+            R"({"type":"MutationResponse","requestId":3,"success":false,)"
+            R"("result":"Uncaught ConvexError: too long","ts":null,"logLines":[],"errorData":{"code":"TOO_LONG"}})");
         const auto &failure = std::get<MutationResponse>(*failed);
         QVERIFY(!failure.success);
         QCOMPARE(failure.requestId, 3u);
         QCOMPARE(failure.errorMessage, QStringLiteral("Uncaught ConvexError: too long"));
         QCOMPARE(failure.errorData, std::optional<JSON>(JSON::object({{"code", "TOO_LONG"}})));
 
-        auto action = decodeServerMessage(R"({"type":"ActionResponse","requestId":1,"success":true,"result":{"url":"u"},"logLines":[]})");
+        auto action = decodeServerMessage(
+            R"({"type":"ActionResponse","requestId":1,"success":true,"result":{"url":"u"},"logLines":[]})");
         QCOMPARE(std::get<ActionResponse>(*action).result[u"url"], JSON("u"));
 
-        auto auth = decodeServerMessage(R"({"type":"AuthError","error":"bad token","baseVersion":1,"authUpdateAttempted":true})");
+        auto auth = decodeServerMessage(
+            R"({"type":"AuthError","error":"bad token","baseVersion":1,"authUpdateAttempted":true})");
         const auto &authError = std::get<AuthError>(*auth);
         QCOMPARE(authError.baseVersion, std::optional<quint32>(1));
         QCOMPARE(authError.authUpdateAttempted, std::optional<bool>(true));
@@ -238,11 +252,14 @@ private Q_SLOTS:
         QCOMPARE(std::get<AuthError>(*oldAuth).baseVersion, std::optional<quint32>());
         QCOMPARE(std::get<AuthError>(*oldAuth).authUpdateAttempted, std::optional<bool>());
 
-        QCOMPARE(std::get<FatalError>(*decodeServerMessage(R"({"type":"FatalError","error":"BaseVersionMismatch"})")).error,
-                 QStringLiteral("BaseVersionMismatch"));
+        QCOMPARE(std::get<FatalError>(
+                     *decodeServerMessage(R"({"type":"FatalError","error":"BaseVersionMismatch"})"))
+                     .error,
+            QStringLiteral("BaseVersionMismatch"));
         QVERIFY(std::holds_alternative<Ping>(*decodeServerMessage(R"({"type":"Ping"})")));
-        QCOMPARE(std::get<UnknownMessage>(*decodeServerMessage(R"({"type":"TransitionChunk","chunk":"x"})")).type,
-                 QStringLiteral("TransitionChunk"));
+        QCOMPARE(
+            std::get<UnknownMessage>(*decodeServerMessage(R"({"type":"TransitionChunk","chunk":"x"})")).type,
+            QStringLiteral("TransitionChunk"));
     }
 
     void malformedFramesDecodeToNothing_data()
@@ -250,8 +267,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("frame");
         const QByteArray v0 = R"({"querySet":0,"identity":0,"ts":"AAAAAAAAAAA="})";
         auto transition = [&](const QByteArray &end, const QByteArray &mods) {
-            return R"({"type":"Transition","startVersion":)" + v0 + R"(,"endVersion":)" + end +
-                   R"(,"modifications":)" + mods + "}";
+            return R"({"type":"Transition","startVersion":)" + v0 + R"(,"endVersion":)" + end
+                + R"(,"modifications":)" + mods + "}";
         };
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not json") << QByteArray("{type:Ping}");
@@ -260,24 +277,34 @@ private Q_SLOTS:
         QTest::newRow("no type") << QByteArray(R"({"error":"x"})");
         QTest::newRow("numeric type") << QByteArray(R"({"type":7})");
         QTest::newRow("invalid utf-8") << QByteArray("{\"type\":\"Fatal\xff\"}");
-        QTest::newRow("no end version") << QByteArray(R"({"type":"Transition","startVersion":)" + v0 + R"(,"modifications":[]})");
+        QTest::newRow("no end version")
+            << QByteArray(R"({"type":"Transition","startVersion":)" + v0 + R"(,"modifications":[]})");
         QTest::newRow("short ts") << transition(R"({"querySet":1,"identity":0,"ts":"AQIDBA=="})", "[]");
         QTest::newRow("numeric ts") << transition(R"({"querySet":1,"identity":0,"ts":5})", "[]");
-        QTest::newRow("negative version") << transition(R"({"querySet":-1,"identity":0,"ts":"AAAAAAAAAAA="})", "[]");
-        QTest::newRow("fractional version") << transition(R"({"querySet":1.5,"identity":0,"ts":"AAAAAAAAAAA="})", "[]");
-        QTest::newRow("version above u32") << transition(R"({"querySet":4294967296,"identity":0,"ts":"AAAAAAAAAAA="})", "[]");
+        QTest::newRow("negative version")
+            << transition(R"({"querySet":-1,"identity":0,"ts":"AAAAAAAAAAA="})", "[]");
+        QTest::newRow("fractional version")
+            << transition(R"({"querySet":1.5,"identity":0,"ts":"AAAAAAAAAAA="})", "[]");
+        QTest::newRow("version above u32")
+            << transition(R"({"querySet":4294967296,"identity":0,"ts":"AAAAAAAAAAA="})", "[]");
         QTest::newRow("modifications not a list") << transition(v0, "{}");
         QTest::newRow("unknown modification") << transition(v0, R"([{"type":"QueryMoved","queryId":1}])");
-        QTest::newRow("query id as text") << transition(v0, R"([{"type":"QueryUpdated","queryId":"1","value":1}])");
+        QTest::newRow("query id as text")
+            << transition(v0, R"([{"type":"QueryUpdated","queryId":"1","value":1}])");
         QTest::newRow("failure without message") << transition(v0, R"([{"type":"QueryFailed","queryId":1}])");
-        QTest::newRow("success without ts") << QByteArray(R"({"type":"MutationResponse","requestId":0,"success":true,"result":1})");
-        QTest::newRow("failure result not text")
-            << QByteArray(R"({"type":"MutationResponse","requestId":0,"success":false,"result":{"m":1},"ts":null})");
-        QTest::newRow("success as text") << QByteArray(R"({"type":"MutationResponse","requestId":0,"success":"yes","result":1,"ts":"AAAAAAAAAAA="})");
-        QTest::newRow("request id missing") << QByteArray(R"({"type":"ActionResponse","success":true,"result":1})");
-        QTest::newRow("auth error flag as text") << QByteArray(R"({"type":"AuthError","error":"x","authUpdateAttempted":"true"})");
+        QTest::newRow("success without ts")
+            << QByteArray(R"({"type":"MutationResponse","requestId":0,"success":true,"result":1})");
+        QTest::newRow("failure result not text") << QByteArray(
+            R"({"type":"MutationResponse","requestId":0,"success":false,"result":{"m":1},"ts":null})");
+        QTest::newRow("success as text") << QByteArray(
+            R"({"type":"MutationResponse","requestId":0,"success":"yes","result":1,"ts":"AAAAAAAAAAA="})");
+        QTest::newRow("request id missing")
+            << QByteArray(R"({"type":"ActionResponse","success":true,"result":1})");
+        QTest::newRow("auth error flag as text")
+            << QByteArray(R"({"type":"AuthError","error":"x","authUpdateAttempted":"true"})");
         QTest::newRow("fatal without text") << QByteArray(R"({"type":"FatalError"})");
-        QTest::newRow("deep nesting") << QByteArray(R"({"type":"Ping","x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+        QTest::newRow("deep nesting")
+            << QByteArray(R"({"type":"Ping","x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
     }
     void malformedFramesDecodeToNothing()
     {

@@ -18,7 +18,7 @@ JSON overviewOf(int count)
     QList<JSON> cards;
     cards.reserve(count);
     for (int i = 0; i < count; ++i) {
-        QList<JSON::Member> members{
+        QList<JSON::Member> members {
             {"_id", QStringLiteral("k57card%1").arg(i)},
             {"topic", QStringLiteral("Space number %1").arg(i)},
             {"latestActivityAt", double(1.7e12 + random.bounded(1'000'000'000))},
@@ -46,8 +46,9 @@ JSON inboxOf(int count)
             {"kind", qualifies ? "mention" : (i % 2 ? "space_invite" : "reply")},
             {"read", !qualifies && i % 2 == 0},
             {"path", QStringLiteral("/spaces/s%1/ideas/i%1").arg(i)},
-            {"params", JSON::object({{"actorName", "Lina"}, {"spaceTopic", "Roadmap"},
-                                     {"excerpt", QStringLiteral("An excerpt of a comment, number %1").arg(i)}})},
+            {"params",
+                JSON::object({{"actorName", "Lina"}, {"spaceTopic", "Roadmap"},
+                    {"excerpt", QStringLiteral("An excerpt of a comment, number %1").arg(i)}})},
         }));
     }
     return JSON::array(notifications);
@@ -55,9 +56,10 @@ JSON inboxOf(int count)
 
 Copy englishCopy()
 {
-    return Copy(QStringLiteral("en"), QByteArray(R"({"t": {"hubPage": {"unreadActivity": "New activity"},)"
-                                                 R"("notifyCopy": {"mention": {"title": "{actor} mentioned you",)"
-                                                 R"("body": "In {space}: {excerpt}"}}}})"));
+    return Copy(QStringLiteral("en"),
+        QByteArray(R"({"t": {"hubPage": {"unreadActivity": "New activity"},)"
+                   R"("notifyCopy": {"mention": {"title": "{actor} mentioned you",)"
+                   R"("body": "In {space}: {excerpt}"}}}})"));
 }
 
 } // namespace
@@ -95,14 +97,16 @@ private Q_SLOTS:
     // The update itself, to subtract from the two below.
     void liveUpdateAlone()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             (*m_fake)->push("hub:overview", m_overview);
         }
     }
 
     void cardsOf10000AfterAnUpdate()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             (*m_fake)->push("hub:overview", m_overview);
             const qsizetype n = m_hub->cards().size();
             Q_UNUSED(n);
@@ -112,7 +116,8 @@ private Q_SLOTS:
     void needsYouOver5000NotificationsAfterAnUpdate()
     {
         const Copy copy = englishCopy();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             (*m_fake)->push("notifications:list", m_inbox);
             const qsizetype n = m_hub->needsYou(copy).size();
             Q_UNUSED(n);
@@ -123,7 +128,8 @@ private Q_SLOTS:
     void secondReadOfCards()
     {
         m_hub->cards();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             const qsizetype n = m_hub->cards().size();
             Q_UNUSED(n);
         }
@@ -133,7 +139,8 @@ private Q_SLOTS:
     {
         const Copy copy = englishCopy();
         m_hub->needsYou(copy);
-        QBENCHMARK {
+        QBENCHMARK
+        {
             const qsizetype n = m_hub->needsYou(copy).size();
             Q_UNUSED(n);
         }

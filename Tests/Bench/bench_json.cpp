@@ -42,17 +42,19 @@ QByteArray makeOverview(int cards)
     // The same few dozen colleagues are the members of many spaces.
     QByteArray people[40];
     for (int p = 0; p < 40; ++p) {
-        people[p] = "{\"_id\":\"" + id() + "\",\"name\":\"Person " + QByteArray::number(p) + "\",\"imageUrl\":\"https://img.example.com/"
-            + id() + ".png\",\"online\":" + (p % 2 ? "true" : "false") + "}";
+        people[p] = "{\"_id\":\"" + id() + "\",\"name\":\"Person " + QByteArray::number(p)
+            + "\",\"imageUrl\":\"https://img.example.com/" + id()
+            + ".png\",\"online\":" + (p % 2 ? "true" : "false") + "}";
     }
     QByteArray out = "{\"cards\":[";
     for (int i = 0; i < cards; ++i) {
         if (i)
             out += ',';
-        out += "{\"_id\":\"" + id() + "\",\"name\":\"Space " + QByteArray::number(i) + "\",\"topic\":\"" + topics[i % 3]
-            + " #" + QByteArray::number(i) + "\",\"pinned\":" + (i % 7 == 0 ? "true" : "false") + ",\"unread\":" + QByteArray::number(i % 5)
-            + ",\"lastActivityAt\":" + QByteArray::number(1717000000000.0 + i * 6171.5, 'f', 1) + ",\"role\":\""
-            + roles[i % 3] + "\",";
+        out += "{\"_id\":\"" + id() + "\",\"name\":\"Space " + QByteArray::number(i) + "\",\"topic\":\""
+            + topics[i % 3] + " #" + QByteArray::number(i)
+            + "\",\"pinned\":" + (i % 7 == 0 ? "true" : "false") + ",\"unread\":" + QByteArray::number(i % 5)
+            + ",\"lastActivityAt\":" + QByteArray::number(1717000000000.0 + i * 6171.5, 'f', 1)
+            + ",\"role\":\"" + roles[i % 3] + "\",";
         QByteArray count(8, '\0'); // a signed 64-bit count, little-endian, as the backend sends it
         count[0] = char(i & 0xff);
         count[1] = char((i >> 8) & 0xff);
@@ -73,11 +75,13 @@ double readCards(const JSON &overview)
 {
     double sum = 0;
     for (const JSON &card : overview["cards"]) {
-        sum += card["_id"].toString().size() + card["name"].toString().size() + card["topic"].toString().size();
+        sum += card["_id"].toString().size() + card["name"].toString().size()
+            + card["topic"].toString().size();
         sum += card["pinned"].toBool() + card["unread"].toDouble() + card["lastActivityAt"].toDouble();
         sum += card["role"].toString().size() + card["ideaCount"].toDouble();
         for (const JSON &member : card["members"])
-            sum += member["_id"].toString().size() + member["name"].toString().size() + member["online"].toBool();
+            sum += member["_id"].toString().size() + member["name"].toString().size()
+                + member["online"].toBool();
     }
     return sum;
 }
@@ -88,16 +92,23 @@ double readCards(const QJsonDocument &overview)
     const QJsonArray cards = overview.object().value(QLatin1StringView("cards")).toArray();
     for (const QJsonValue &value : cards) {
         const QJsonObject card = value.toObject();
-        sum += card.value(QLatin1StringView("_id")).toString().size() + card.value(QLatin1StringView("name")).toString().size()
+        sum += card.value(QLatin1StringView("_id")).toString().size()
+            + card.value(QLatin1StringView("name")).toString().size()
             + card.value(QLatin1StringView("topic")).toString().size();
-        sum += card.value(QLatin1StringView("pinned")).toBool() + card.value(QLatin1StringView("unread")).toDouble()
+        sum += card.value(QLatin1StringView("pinned")).toBool()
+            + card.value(QLatin1StringView("unread")).toDouble()
             + card.value(QLatin1StringView("lastActivityAt")).toDouble();
         sum += card.value(QLatin1StringView("role")).toString().size()
-            + card.value(QLatin1StringView("ideaCount")).toObject().value(QLatin1StringView("$integer")).toString().size();
+            + card.value(QLatin1StringView("ideaCount"))
+                  .toObject()
+                  .value(QLatin1StringView("$integer"))
+                  .toString()
+                  .size();
         const QJsonArray members = card.value(QLatin1StringView("members")).toArray();
         for (const QJsonValue &m : members) {
             const QJsonObject member = m.toObject();
-            sum += member.value(QLatin1StringView("_id")).toString().size() + member.value(QLatin1StringView("name")).toString().size()
+            sum += member.value(QLatin1StringView("_id")).toString().size()
+                + member.value(QLatin1StringView("name")).toString().size()
                 + member.value(QLatin1StringView("online")).toBool();
         }
     }
@@ -108,11 +119,13 @@ double readCards(simdjson::dom::element overview)
 {
     double sum = 0;
     for (simdjson::dom::element card : overview["cards"].get_array()) {
-        sum += std::string_view(card["_id"]).size() + std::string_view(card["name"]).size() + std::string_view(card["topic"]).size();
+        sum += std::string_view(card["_id"]).size() + std::string_view(card["name"]).size()
+            + std::string_view(card["topic"]).size();
         sum += bool(card["pinned"]) + double(card["unread"]) + double(card["lastActivityAt"]);
         sum += std::string_view(card["role"]).size() + std::string_view(card["ideaCount"]["$integer"]).size();
         for (simdjson::dom::element member : card["members"].get_array())
-            sum += std::string_view(member["_id"]).size() + std::string_view(member["name"]).size() + bool(member["online"]);
+            sum += std::string_view(member["_id"]).size() + std::string_view(member["name"]).size()
+                + bool(member["online"]);
     }
     return sum;
 }
@@ -154,8 +167,10 @@ int main(int argc, char **argv)
         {"JSON::parse + read", [&] { return readCards(*JSON::parse(text)); }},
         {"QJsonDocument::fromJson", [&] { return double(QJsonDocument::fromJson(text).object().size()); }},
         {"QJsonDocument::fromJson + read", [&] { return readCards(QJsonDocument::fromJson(text)); }},
-        {"simdjson DOM parse", [&] { return double(parser.parse(text.constData(), size_t(text.size())).error()); }},
-        {"simdjson DOM parse + read", [&] { return readCards(parser.parse(text.constData(), size_t(text.size())).value()); }},
+        {"simdjson DOM parse",
+            [&] { return double(parser.parse(text.constData(), size_t(text.size())).error()); }},
+        {"simdjson DOM parse + read",
+            [&] { return readCards(parser.parse(text.constData(), size_t(text.size())).value()); }},
     };
     // Contenders take turns in short blocks, so that a busy machine slows them alike; the first
     // run of each block only warms the allocator and caches up for that contender.
@@ -178,8 +193,8 @@ int main(int argc, char **argv)
         throughput[i] = megabytes / s;
         std::printf("%-32s %8.2f ms %9.1f MB/s\n", rows[i].name, s * 1e3, throughput[i]);
     }
-    std::printf("\nJSON::parse vs QJsonDocument: %.2fx (parse), %.2fx (parse + read)\n", throughput[0] / throughput[2],
-                throughput[1] / throughput[3]);
+    std::printf("\nJSON::parse vs QJsonDocument: %.2fx (parse), %.2fx (parse + read)\n",
+        throughput[0] / throughput[2], throughput[1] / throughput[3]);
     std::printf("(checksum %g)\n", sink);
     return 0;
 }

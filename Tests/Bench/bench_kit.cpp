@@ -32,11 +32,12 @@ private Q_SLOTS:
         QFETCH(bool, covered);
         QImage canvas(1400, 1000, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&canvas);
-        Paint::ShadowSpec spec{QColor(0, 0, 0, 60), 24, {0, 12}, 16};
+        Paint::ShadowSpec spec {QColor(0, 0, 0, 60), 24, {0, 12}, 16};
         spec.coveredByShape = covered;
         int w = 400;
         Paint::drawShadow(p, QRectF(100, 100, w, 600), spec); // the one render, and the painter's set-up
-        QBENCHMARK {
+        QBENCHMARK
+        {
             Paint::drawShadow(p, QRectF(100, 100, w, 600), spec);
             w = w == 1000 ? 400 : w + 1;
         }
@@ -44,8 +45,9 @@ private Q_SLOTS:
 
     void shadowFirstRender()
     {
-        const Paint::ShadowSpec spec{QColor(0, 0, 0, 60), 24, {0, 12}, 16};
-        QBENCHMARK {
+        const Paint::ShadowSpec spec {QColor(0, 0, 0, 60), 24, {0, 12}, 16};
+        QBENCHMARK
+        {
             Paint::clearShadowCache();
             Paint::shadowPixmap(QSizeF(120, 120), spec, 2.0);
         }
@@ -53,7 +55,8 @@ private Q_SLOTS:
 
     void continuousRectPath()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             const QPainterPath path = Paint::continuousRect(QRectF(0, 0, 760, 120), 16);
             Q_UNUSED(path);
         }
@@ -62,18 +65,21 @@ private Q_SLOTS:
     void tintedSymbolFromCache()
     {
         Symbols::pixmap(QStringLiteral("magnifyingglass"), 13, Qt::black, 2.0);
-        QBENCHMARK {
+        QBENCHMARK
+        {
             Symbols::pixmap(QStringLiteral("magnifyingglass"), 13, Qt::black, 2.0);
         }
     }
 
     void paragraphHeightForWidth()
     {
-        Txt t(QStringLiteral("A longer paragraph in the body role wraps at word boundaries and keeps the line spacing "
-                             "of its role, so that reading stays calm in both languages."),
-              TypeScale::body);
+        Txt t(QStringLiteral(
+                  "A longer paragraph in the body role wraps at word boundaries and keeps the line spacing "
+                  "of its role, so that reading stays calm in both languages."),
+            TypeScale::body);
         int w = 300;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             t.heightForWidth(w);
             w = w == 700 ? 300 : w + 1;
         }
@@ -88,7 +94,8 @@ private Q_SLOTS:
             springs.push_back(std::make_unique<Spring>(0));
             springs.back()->animate(100 + i);
         }
-        QBENCHMARK {
+        QBENCHMARK
+        {
             Motion::shared()->advance(1e-6);
         }
     }

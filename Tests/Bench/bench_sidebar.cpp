@@ -65,7 +65,8 @@ private Q_SLOTS:
     {
         LiveSidebar live;
         QVERIFY(QTest::qWaitForWindowExposed(live.sidebar.get()));
-        QBENCHMARK {
+        QBENCHMARK
+        {
             live.pushNext();
         }
     }
@@ -74,7 +75,8 @@ private Q_SLOTS:
     {
         LiveSidebar live;
         QVERIFY(QTest::qWaitForWindowExposed(live.sidebar.get()));
-        QBENCHMARK {
+        QBENCHMARK
+        {
             live.pushNext();
             QCoreApplication::sendPostedEvents(); // the layout request
             live.sidebar->repaint();

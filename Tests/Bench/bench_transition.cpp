@@ -23,8 +23,8 @@ namespace {
 QByteArray version(quint64 ts)
 {
     // The socket's chain starts at (0, 0, 0); the query set is at 1 from then on.
-    return R"({"querySet":)" + QByteArray(ts ? "1" : "0") + R"(,"identity":0,"ts":")" +
-           sync::encodeTimestamp(ts).toLatin1() + R"("})";
+    return R"({"querySet":)" + QByteArray(ts ? "1" : "0") + R"(,"identity":0,"ts":")"
+        + sync::encodeTimestamp(ts).toLatin1() + R"("})";
 }
 
 // One overview result: cards shaped like the hub's, each a few hundred bytes.
@@ -35,11 +35,11 @@ QByteArray cards(int count, int revision)
         if (i)
             out += ',';
         out += QStringLiteral(
-                   R"({"_id":"k57f3q%1","_creationTime":1755799990000.5,"title":"مساحة %1 Space","emoji":"🌿",)"
-                   R"("role":"%2","pinned":%3,"archived":false,"muted":false,"locked":false,"unread":%4,)"
-                   R"("lastActivityAt":%5,"ideaCount":{"$integer":"DAAAAAAAAAA="},)"
-                   R"("members":[{"name":"Ada Lovelace","imageUrl":"https://img.example.invalid/u/%1a.png"},)"
-                   R"({"name":"ليلى","imageUrl":"https://img.example.invalid/u/%1b.png"}]})")
+            R"({"_id":"k57f3q%1","_creationTime":1755799990000.5,"title":"مساحة %1 Space","emoji":"🌿",)"
+            R"("role":"%2","pinned":%3,"archived":false,"muted":false,"locked":false,"unread":%4,)"
+            R"("lastActivityAt":%5,"ideaCount":{"$integer":"DAAAAAAAAAA="},)"
+            R"("members":[{"name":"Ada Lovelace","imageUrl":"https://img.example.invalid/u/%1a.png"},)"
+            R"({"name":"ليلى","imageUrl":"https://img.example.invalid/u/%1b.png"}]})")
                    .arg(i)
                    .arg(i % 3 ? QStringLiteral("member") : QStringLiteral("owner"))
                    .arg(i % 7 == 0 ? QStringLiteral("true") : QStringLiteral("false"))
@@ -53,9 +53,10 @@ QByteArray cards(int count, int revision)
 
 QString transitionFrame(quint64 startTs, quint64 endTs, const QByteArray &value)
 {
-    return QString::fromUtf8(R"({"type":"Transition","startVersion":)" + version(startTs) + R"(,"endVersion":)" +
-                             version(endTs) + R"(,"modifications":[{"type":"QueryUpdated","queryId":0,"value":)" + value +
-                             R"(,"logLines":[],"journal":null}],"clientClockSkew":0,"serverTs":0})");
+    return QString::fromUtf8(R"({"type":"Transition","startVersion":)" + version(startTs)
+        + R"(,"endVersion":)" + version(endTs)
+        + R"(,"modifications":[{"type":"QueryUpdated","queryId":0,"value":)" + value
+        + R"(,"logLines":[],"journal":null}],"clientClockSkew":0,"serverTs":0})");
 }
 
 double median(std::vector<double> samples)
@@ -64,8 +65,7 @@ double median(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
-template<typename F>
-double timeMs(F &&f)
+template<typename F> double timeMs(F &&f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -82,16 +82,19 @@ int main(int argc, char **argv)
     QWebSocketServer server(QStringLiteral("bench"), QWebSocketServer::NonSecureMode);
     server.listen(QHostAddress::LocalHost, 0);
     QList<QWebSocket *> sockets;
-    QObject::connect(&server, &QWebSocketServer::newConnection, [&] { sockets.append(server.nextPendingConnection()); });
+    QObject::connect(
+        &server, &QWebSocketServer::newConnection, [&] { sockets.append(server.nextPendingConnection()); });
 
-    auto client = std::make_unique<ConvexClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())),
-                                                 std::make_shared<FakeTokenProvider>());
+    auto client
+        = std::make_unique<ConvexClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())),
+            std::make_shared<FakeTokenProvider>());
     ConvexClient *convex = client.get();
     Backend::shared().setClient(std::move(client));
 
     Live live;
     live.watch(QStringLiteral("hub:overview"));
-    if (!QTest::qWaitFor([&] { return convex->connectionState() == ConvexClient::ConnectionState::Open; }, 5000)) {
+    if (!QTest::qWaitFor(
+            [&] { return convex->connectionState() == ConvexClient::ConnectionState::Open; }, 5000)) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }
@@ -128,7 +131,7 @@ int main(int argc, char **argv)
                 std::abort(); // every round changes one card: the update must land
         }
         std::printf("%-8d %10lld %16.2f %20.2f\n", count, (long long)(frames[1].toUtf8().size() / 1024),
-                    median(parse), median(apply));
+            median(parse), median(apply));
     }
     Backend::shared().setClient(nullptr);
     return 0;

@@ -1,6 +1,6 @@
 // The generated bundle information: defaults that a development build relies on.
-#include <QtTest>
 #include <QUrl>
+#include <QtTest>
 
 #include "TarnuBuildConfig.h"
 
@@ -21,7 +21,7 @@ private Q_SLOTS:
         QVERIFY(u.isValid());
         const bool secure = u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("wss");
         QVERIFY2(secure || u.host() == QLatin1String("127.0.0.1") || u.host() == QLatin1String("localhost"),
-                 qPrintable(url));
+            qPrintable(url));
     }
     void versionIsSet() { QVERIFY(qstrlen(tarnu::build::kVersion) > 0); }
 };

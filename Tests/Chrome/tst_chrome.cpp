@@ -112,20 +112,30 @@ private Q_SLOTS:
         QTest::addColumn<double>("sidebarLeading");
         QTest::addColumn<double>("sidebarTrailing");
         // English: the buttons on the left are on the leading side.
-        QTest::newRow("en, sidebar shown, buttons leading") << false << true << false << true << 0.0 << 0.0 << 66.0 << 0.0;
-        QTest::newRow("en, sidebar hidden, buttons leading") << false << true << false << false << 66.0 << 0.0 << 66.0 << 0.0;
-        QTest::newRow("en, sidebar shown, buttons trailing") << false << false << false << true << 0.0 << 66.0 << 0.0 << 0.0;
-        QTest::newRow("en, sidebar hidden, buttons trailing") << false << false << false << false << 0.0 << 66.0 << 0.0 << 0.0;
+        QTest::newRow("en, sidebar shown, buttons leading")
+            << false << true << false << true << 0.0 << 0.0 << 66.0 << 0.0;
+        QTest::newRow("en, sidebar hidden, buttons leading")
+            << false << true << false << false << 66.0 << 0.0 << 66.0 << 0.0;
+        QTest::newRow("en, sidebar shown, buttons trailing")
+            << false << false << false << true << 0.0 << 66.0 << 0.0 << 0.0;
+        QTest::newRow("en, sidebar hidden, buttons trailing")
+            << false << false << false << false << 0.0 << 66.0 << 0.0 << 0.0;
         // Arabic: the leading side is the right one.
-        QTest::newRow("ar, sidebar shown, buttons leading") << true << false << false << true << 0.0 << 0.0 << 66.0 << 0.0;
-        QTest::newRow("ar, sidebar hidden, buttons leading") << true << false << false << false << 66.0 << 0.0 << 66.0 << 0.0;
+        QTest::newRow("ar, sidebar shown, buttons leading")
+            << true << false << false << true << 0.0 << 0.0 << 66.0 << 0.0;
+        QTest::newRow("ar, sidebar hidden, buttons leading")
+            << true << false << false << false << 66.0 << 0.0 << 66.0 << 0.0;
         // The buttons on the left while the sidebar is on the right: the content bar keeps room.
-        QTest::newRow("ar, sidebar shown, buttons on the left") << true << true << false << true << 0.0 << 66.0 << 0.0 << 0.0;
-        QTest::newRow("ar, sidebar hidden, buttons on the left") << true << true << false << false << 0.0 << 66.0 << 0.0 << 0.0;
+        QTest::newRow("ar, sidebar shown, buttons on the left")
+            << true << true << false << true << 0.0 << 66.0 << 0.0 << 0.0;
+        QTest::newRow("ar, sidebar hidden, buttons on the left")
+            << true << true << false << false << 0.0 << 66.0 << 0.0 << 0.0;
         // Full screen: no buttons, no room.
         QTest::newRow("full screen, en") << false << true << true << false << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("full screen, ar, buttons left") << true << true << true << true << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("full screen, en, buttons right") << false << false << true << false << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("full screen, ar, buttons left")
+            << true << true << true << true << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("full screen, en, buttons right")
+            << false << false << true << false << 0.0 << 0.0 << 0.0 << 0.0;
     }
     void insetsKeepTheButtonsClear()
     {
@@ -138,21 +148,21 @@ private Q_SLOTS:
         QFETCH(double, sidebarLeading);
         QFETCH(double, sidebarTrailing);
         QCOMPARE(TopBarInsets::content(arabic, lightsOnLeft, fullScreen, sidebar),
-                 (TopBarInsets::Insets{contentLeading, contentTrailing}));
+            (TopBarInsets::Insets {contentLeading, contentTrailing}));
         QCOMPARE(TopBarInsets::sidebar(arabic, lightsOnLeft, fullScreen),
-                 (TopBarInsets::Insets{sidebarLeading, sidebarTrailing}));
+            (TopBarInsets::Insets {sidebarLeading, sidebarTrailing}));
 
         // The same through the objects the views read.
         Router router;
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
         router.setSidebarVisible(sidebar);
         WindowState::shared()->setLightsOnLeft(lightsOnLeft);
         WindowState::shared()->setFullScreen(fullScreen);
         QCOMPARE(TopBarInsets::content(router, prefs, *WindowState::shared()),
-                 (TopBarInsets::Insets{contentLeading, contentTrailing}));
+            (TopBarInsets::Insets {contentLeading, contentTrailing}));
         QCOMPARE(TopBarInsets::sidebar(prefs, *WindowState::shared()),
-                 (TopBarInsets::Insets{sidebarLeading, sidebarTrailing}));
+            (TopBarInsets::Insets {sidebarLeading, sidebarTrailing}));
     }
 
     // ── Top bar ─────────────────────────────────────────────────────────────────────────────
@@ -163,7 +173,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lightsOnLeft");
         QTest::addColumn<bool>("fullScreen");
         QTest::addColumn<bool>("sidebar");
-        QTest::addColumn<int>("leadingPadding");  // from the leading edge to the first control
+        QTest::addColumn<int>("leadingPadding"); // from the leading edge to the first control
         QTest::addColumn<int>("trailingPadding"); // from the last control to the trailing edge
         QTest::newRow("en, sidebar hidden") << false << true << false << false << 78 << 12;
         QTest::newRow("en, sidebar shown") << false << true << false << true << 12 << 12;
@@ -181,7 +191,7 @@ private Q_SLOTS:
         QFETCH(int, trailingPadding);
         Router router;
         router.setSidebarVisible(sidebar);
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
         WindowState::shared()->setLightsOnLeft(lightsOnLeft);
         WindowState::shared()->setFullScreen(fullScreen);
@@ -227,7 +237,7 @@ private Q_SLOTS:
     void topBarFollowsTheRouterAndTheWindowState()
     {
         Router router;
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(QStringLiteral("en"));
         auto *leading = new QWidget;
         leading->setFixedSize(40, 20);
@@ -258,7 +268,7 @@ private Q_SLOTS:
     void topBarDividerLiesAlongTheBottom()
     {
         Router router;
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         TopBar with(true, nullptr, nullptr, nullptr, &router, &prefs);
         TopBar without(false, nullptr, nullptr, nullptr, &router, &prefs);
         for (TopBar *bar : {&with, &without}) {
@@ -284,7 +294,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<TitleBarAction::Action>("action");
         QTest::newRow("maximise") << "toggle-maximize" << TitleBarAction::Action::zoom;
-        QTest::newRow("maximise horizontally") << "toggle-maximize-horizontally" << TitleBarAction::Action::zoom;
+        QTest::newRow("maximise horizontally")
+            << "toggle-maximize-horizontally" << TitleBarAction::Action::zoom;
         QTest::newRow("minimise") << "minimize" << TitleBarAction::Action::minimize;
         QTest::newRow("nothing") << "none" << TitleBarAction::Action::none;
         QTest::newRow("lower: not ours to do") << "lower" << TitleBarAction::Action::none;
@@ -331,9 +342,10 @@ private Q_SLOTS:
     {
         Router router;
         router.setSidebarVisible(false);
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(QStringLiteral("en"));
-        auto *trailing = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), std::nullopt, 28);
+        auto *trailing
+            = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), std::nullopt, 28);
         int clicks = 0;
         connect(trailing, &QAbstractButton::clicked, this, [&] { ++clicks; });
         TopBar bar(false, nullptr, trailing, nullptr, &router, &prefs);
@@ -398,7 +410,8 @@ private Q_SLOTS:
         auto *late = new QWidget(&window);
         late->setGeometry(window.rect());
         late->show();
-        QCOMPARE(window.childAt(buttons->closeButton()->mapTo(&window, QPoint(10, 10))), buttons->closeButton());
+        QCOMPARE(
+            window.childAt(buttons->closeButton()->mapTo(&window, QPoint(10, 10))), buttons->closeButton());
 
         QTest::mouseClick(buttons->zoomButton(), Qt::LeftButton);
         QTest::mouseClick(buttons->minimizeButton(), Qt::LeftButton);
@@ -502,7 +515,8 @@ private Q_SLOTS:
         QTest::newRow("just inside") << QPoint(5, 150) << 0;
         QTest::newRow("top-left corner") << QPoint(2, 2) << int(Qt::TopEdge | Qt::LeftEdge);
         QTest::newRow("top edge near the right corner") << QPoint(390, 1) << int(Qt::TopEdge | Qt::RightEdge);
-        QTest::newRow("left edge near the bottom corner") << QPoint(0, 290) << int(Qt::LeftEdge | Qt::BottomEdge);
+        QTest::newRow("left edge near the bottom corner")
+            << QPoint(0, 290) << int(Qt::LeftEdge | Qt::BottomEdge);
         Q_UNUSED(s);
     }
     void edgesResizeFromWhereThePointerIs()
@@ -517,9 +531,11 @@ private Q_SLOTS:
         const QRect start(100, 100, 400, 300);
         const QSize min(200, 150);
         QCOMPARE(WindowEdges::resized(start, Qt::RightEdge, QPoint(50, 20), min), QRect(100, 100, 450, 300));
-        QCOMPARE(WindowEdges::resized(start, Qt::LeftEdge | Qt::TopEdge, QPoint(-10, 30), min), QRect(90, 130, 410, 270));
+        QCOMPARE(WindowEdges::resized(start, Qt::LeftEdge | Qt::TopEdge, QPoint(-10, 30), min),
+            QRect(90, 130, 410, 270));
         QCOMPARE(WindowEdges::resized(start, Qt::LeftEdge, QPoint(390, 0), min), QRect(300, 100, 200, 300));
-        QCOMPARE(WindowEdges::resized(start, Qt::BottomEdge, QPoint(0, -500), min), QRect(100, 100, 400, 150));
+        QCOMPARE(
+            WindowEdges::resized(start, Qt::BottomEdge, QPoint(0, -500), min), QRect(100, 100, 400, 150));
         QCOMPARE(WindowEdges::cursorFor(Qt::TopEdge | Qt::LeftEdge), Qt::SizeFDiagCursor);
         QCOMPARE(WindowEdges::cursorFor(Qt::TopEdge | Qt::RightEdge), Qt::SizeBDiagCursor);
         QCOMPARE(WindowEdges::cursorFor(Qt::LeftEdge), Qt::SizeHorCursor);
@@ -539,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(window.childAt(QPoint(200, 150)), content); // the inside stays reachable
         QTest::mousePress(chrome->edges(), Qt::LeftButton, {}, QPoint(399, 150));
         QTest::mouseRelease(chrome->edges(), Qt::LeftButton, {}, QPoint(399, 150));
-        QCOMPARE(m_actions->resizes, QList<Qt::Edges>{Qt::RightEdge});
+        QCOMPARE(m_actions->resizes, QList<Qt::Edges> {Qt::RightEdge});
     }
 };
 

@@ -97,13 +97,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, locale);
         const double sign = locale == u"ar" ? -1 : 1;
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(locale);
         double width = 250;
         int writes = 0;
         QWidget host;
-        auto *handle = new SplitHandle({[&] { return width; }, [&](const double &w) { width = w; ++writes; }},
-                                       {200, 320}, &host, &prefs);
+        auto *handle = new SplitHandle({[&] { return width; },
+                                           [&](const double &w) {
+                                               width = w;
+                                               ++writes;
+                                           }},
+            {200, 320}, &host, &prefs);
         handle->setGeometry(100, 0, 1, 200);
         host.resize(300, 200);
         host.show();
@@ -135,8 +139,12 @@ private Q_SLOTS:
         double width = 250;
         int writes = 0;
         QWidget host;
-        auto *handle = new SplitHandle({[&] { return width; }, [&](const double &w) { width = w; ++writes; }},
-                                       {200, 320}, &host);
+        auto *handle = new SplitHandle({[&] { return width; },
+                                           [&](const double &w) {
+                                               width = w;
+                                               ++writes;
+                                           }},
+            {200, 320}, &host);
         handle->setGeometry(100, 0, 1, 200);
         host.show();
         send(handle->hitArea(), QEvent::MouseButtonPress, {4, 50}, 700);
@@ -149,7 +157,7 @@ private Q_SLOTS:
     void lineLightsUpWhileHoveredOrDragged()
     {
         double width = 250;
-        Prefs prefs(QStringList{QStringLiteral("en")});
+        Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(QStringLiteral("en"));
         QWidget host;
         host.setAutoFillBackground(true);
@@ -260,8 +268,8 @@ private Q_SLOTS:
         QFETCH(bool, symbol);
         Router router;
         const QString title = QString(QStringLiteral("A very long title that cannot fit ")).repeated(6);
-        Dialog dialog(title, symbol ? std::optional<QString>(QStringLiteral("checklist")) : std::nullopt, 460, nullptr,
-                      nullptr, nullptr, &router);
+        Dialog dialog(title, symbol ? std::optional<QString>(QStringLiteral("checklist")) : std::nullopt, 460,
+            nullptr, nullptr, nullptr, &router);
         dialog.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         dialog.resize(dialog.sizeHint());
         dialog.show();
@@ -288,7 +296,8 @@ private Q_SLOTS:
 
     void darkShadowsAreMuchStronger()
     {
-        const auto alpha = [](const Paint::ShadowSpec &s) { return int(std::lround(s.color.alphaF() * 100)); };
+        const auto alpha
+            = [](const Paint::ShadowSpec &s) { return int(std::lround(s.color.alphaF() * 100)); };
         QCOMPARE(alpha(Dialog::wideShadow(true)), 55);
         QCOMPARE(alpha(Dialog::wideShadow(false)), 18);
         QCOMPARE(alpha(Dialog::tightShadow(true)), 30);
@@ -319,7 +328,8 @@ private Q_SLOTS:
         Router router;
         Backdrop backdrop;
         backdrop.resize(900, 700);
-        auto *dialog = new Dialog(QStringLiteral("T"), std::nullopt, 400, nullptr, nullptr, &backdrop, &router);
+        auto *dialog
+            = new Dialog(QStringLiteral("T"), std::nullopt, 400, nullptr, nullptr, &backdrop, &router);
         dialog->resize(dialog->sizeHint());
         dialog->move(100, 100);
         backdrop.show();

@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void noBusZooms()
     {
-        TitleBarAction action{QDBusConnection(QString())};
+        TitleBarAction action {QDBusConnection(QString())};
         QCOMPARE(action.action(), TitleBarAction::Action::zoom);
     }
 };

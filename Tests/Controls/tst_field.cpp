@@ -47,7 +47,8 @@ struct Form : QWidget {
     }
 };
 
-TarnuField *field(FocusLink link, int lines = 1, bool clearable = false, std::optional<QString> symbol = std::nullopt)
+TarnuField *field(
+    FocusLink link, int lines = 1, bool clearable = false, std::optional<QString> symbol = std::nullopt)
 {
     return new TarnuField(QStringLiteral("Search"), symbol, 17, 44, lines, clearable, link);
 }
@@ -195,7 +196,7 @@ private Q_SLOTS:
         FocusFlag flag;
         FocusNumber state;
         const FocusLink link = kind == FocusLink::Kind::boolean ? FocusLink::toBool(&flag)
-                               : kind == FocusLink::Kind::value ? FocusLink::toValue(&state, 4)
+            : kind == FocusLink::Kind::value                    ? FocusLink::toValue(&state, 4)
                                                                 : FocusLink::none();
         Form form;
         TarnuField *f = form.add(field(link, 1, false, QStringLiteral("magnifyingglass")));
@@ -332,7 +333,8 @@ private Q_SLOTS:
     void fieldOfMoreThanEightLinesKeepsItsHeight()
     {
         Form form;
-        TarnuField *f = form.add(new TarnuField(QStringLiteral("Detail"), std::nullopt, 15, 36, 12, false, FocusLink::none()));
+        TarnuField *f = form.add(
+            new TarnuField(QStringLiteral("Detail"), std::nullopt, 15, 36, 12, false, FocusLink::none()));
         QVERIFY(form.open());
         QCOMPARE(f->shownLines(), 12);
         const int h = f->height();
@@ -346,11 +348,12 @@ private Q_SLOTS:
     {
         int submits = 0;
         Form form;
-        auto *multi = form.add(new TarnuField(QStringLiteral("Reply"), std::nullopt, 15, 36, 2, false, FocusLink::none(),
-                                              [&] { ++submits; }));
-        auto *single = form.add(new TarnuField(QStringLiteral("Title"), std::nullopt, 15, 36, 1, false, FocusLink::none(),
-                                               [&] { ++submits; }));
-        auto *plain = form.add(new TarnuField(QStringLiteral("Plain"), std::nullopt, 15, 36, 1, false, FocusLink::none()));
+        auto *multi = form.add(new TarnuField(
+            QStringLiteral("Reply"), std::nullopt, 15, 36, 2, false, FocusLink::none(), [&] { ++submits; }));
+        auto *single = form.add(new TarnuField(
+            QStringLiteral("Title"), std::nullopt, 15, 36, 1, false, FocusLink::none(), [&] { ++submits; }));
+        auto *plain = form.add(
+            new TarnuField(QStringLiteral("Plain"), std::nullopt, 15, 36, 1, false, FocusLink::none()));
         QVERIFY(form.open());
         QSignalSpy submitted(multi, &TarnuField::submitted);
 

@@ -18,14 +18,13 @@ namespace {
 QList<Segmented::Option> languages()
 {
     return {{QStringLiteral("system"), QStringLiteral("System")},
-            {QStringLiteral("light"), QStringLiteral("Light")},
-            {QStringLiteral("dark"), QStringLiteral("Dark")}};
+        {QStringLiteral("light"), QStringLiteral("Light")}, {QStringLiteral("dark"), QStringLiteral("Dark")}};
 }
 
 bool near(const QRectF &a, const QRectF &b)
 {
-    return std::abs(a.x() - b.x()) < 0.01 && std::abs(a.y() - b.y()) < 0.01 && std::abs(a.width() - b.width()) < 0.01
-           && std::abs(a.height() - b.height()) < 0.01;
+    return std::abs(a.x() - b.x()) < 0.01 && std::abs(a.y() - b.y()) < 0.01
+        && std::abs(a.width() - b.width()) < 0.01 && std::abs(a.height() - b.height()) < 0.01;
 }
 
 } // namespace
@@ -262,7 +261,8 @@ private Q_SLOTS:
         const QImage img = sw.grab().toImage();
         const QColor onAccent = Theme::shared()->colors().block(&Palette::onAccent);
         const QColor accentFill = Theme::shared()->colors().block(&Palette::accentFill);
-        QCOMPARE(QColor(img.pixel(int(sw.thumbRect().center().x()), int(sw.thumbRect().center().y()))), onAccent);
+        QCOMPARE(
+            QColor(img.pixel(int(sw.thumbRect().center().x()), int(sw.thumbRect().center().y()))), onAccent);
         QCOMPARE(QColor(img.pixel(int(s.left()) + 6, int(s.center().y()))), accentFill);
     }
 };

@@ -15,12 +15,12 @@
 namespace {
 
 const QStringList kCategories = {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
-                                 QStringLiteral("few"), QStringLiteral("many"), QStringLiteral("other")};
+    QStringLiteral("few"), QStringLiteral("many"), QStringLiteral("other")};
 
 // Keys that the code composes from a prefix and a value at run time, so no literal in the sources
 // spells them out: every value the app can produce needs its text.
 struct BuiltFamily {
-    const char* prefix;
+    const char *prefix;
     QStringList suffixes;
 };
 const QList<BuiltFamily> kBuiltKeys = {
@@ -30,16 +30,16 @@ const QList<BuiltFamily> kBuiltKeys = {
     {"t.shellTime.", {"justNow", "yesterday", "minutes", "hours", "days"}},
     // Notification kinds that need the user, as the hub turns "due_soon" into "dueSoon".
     {"t.notifyCopy.",
-     {"mention.title", "mention.body", "reply.title", "reply.body", "assigned.title", "assigned.body",
-      "dueSoon.title", "dueSoon.body", "accessRequest.title", "accessRequest.body"}},
+        {"mention.title", "mention.body", "reply.title", "reply.body", "assigned.title", "assigned.body",
+            "dueSoon.title", "dueSoon.body", "accessRequest.title", "accessRequest.body"}},
 };
 
-QString copyPath(const QString& name)
+QString copyPath(const QString &name)
 {
     return QStringLiteral(TARNU_SOURCE_DIR "/resources/copy/") + name + QStringLiteral(".json");
 }
 
-QJsonObject readObject(const QString& name, QString* error = nullptr)
+QJsonObject readObject(const QString &name, QString *error = nullptr)
 {
     QFile file(copyPath(name));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -63,14 +63,14 @@ QJsonObject readObject(const QString& name, QString* error = nullptr)
 }
 
 // The table of one language as the app builds it.
-QJsonObject table(const QString& lang)
+QJsonObject table(const QString &lang)
 {
     QJsonObject base = readObject(lang);
     base.insert(QStringLiteral("mac"), readObject(QStringLiteral("mac-") + lang));
     return base;
 }
 
-bool isPluralNode(const QJsonValue& v)
+bool isPluralNode(const QJsonValue &v)
 {
     if (!v.isObject() || v.toObject().isEmpty())
         return false;
@@ -84,7 +84,7 @@ bool isPluralNode(const QJsonValue& v)
 
 // Every addressable node below `o` by dotted key: texts, plural nodes, record lists, and anything
 // else that sits where a text should (so that the checks can name it).
-void flatten(const QJsonObject& o, const QString& prefix, QMap<QString, QJsonValue>& out)
+void flatten(const QJsonObject &o, const QString &prefix, QMap<QString, QJsonValue> &out)
 {
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QString key = prefix + it.key();
@@ -95,7 +95,7 @@ void flatten(const QJsonObject& o, const QString& prefix, QMap<QString, QJsonVal
     }
 }
 
-QMap<QString, QJsonValue> flatten(const QJsonObject& o)
+QMap<QString, QJsonValue> flatten(const QJsonObject &o)
 {
     QMap<QString, QJsonValue> out;
     flatten(o, QString(), out);
@@ -103,10 +103,10 @@ QMap<QString, QJsonValue> flatten(const QJsonObject& o)
 }
 
 // The node a dotted key addresses, as the Copy table looks it up (empty pieces are skipped).
-QJsonValue lookup(const QJsonObject& root, const QString& key)
+QJsonValue lookup(const QJsonObject &root, const QString &key)
 {
     QJsonValue current = root;
-    for (const QString& piece : key.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+    for (const QString &piece : key.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
         if (!current.isObject() || !current.toObject().contains(piece))
             return QJsonValue::Undefined;
         current = current.toObject().value(piece);
@@ -114,13 +114,13 @@ QJsonValue lookup(const QJsonObject& root, const QString& key)
     return current;
 }
 
-bool hasText(const QJsonObject& root, const QString& key)
+bool hasText(const QJsonObject &root, const QString &key)
 {
     const QJsonValue v = lookup(root, key);
     return v.isString() || isPluralNode(v);
 }
 
-QSet<QString> placeholders(const QString& text)
+QSet<QString> placeholders(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})"));
     QSet<QString> names;
@@ -129,7 +129,7 @@ QSet<QString> placeholders(const QString& text)
     return names;
 }
 
-QStringList sorted(const QSet<QString>& set)
+QStringList sorted(const QSet<QString> &set)
 {
     QStringList list(set.begin(), set.end());
     list.sort();
@@ -139,9 +139,10 @@ QStringList sorted(const QSet<QString>& set)
 // Copy-key string literals in C++ source: a whole literal that starts with one of the key prefixes
 // and continues as a dotted path of identifier characters. A literal that ends in "." is a prefix the
 // code completes at run time, and does not match.
-QStringList keyLiterals(const QString& source)
+QStringList keyLiterals(const QString &source)
 {
-    static const QRegularExpression re(QStringLiteral(R"re("((?:mac|t|ui|blocks|ws)(?:\.[A-Za-z0-9_]+)+)")re"));
+    static const QRegularExpression re(
+        QStringLiteral(R"re("((?:mac|t|ui|blocks|ws)(?:\.[A-Za-z0-9_]+)+)")re"));
     QStringList keys;
     for (auto it = re.globalMatch(source); it.hasNext();)
         keys.append(it.next().captured(1));
@@ -149,7 +150,7 @@ QStringList keyLiterals(const QString& source)
 }
 
 // Every string value in a JSON value, with where it sits.
-void strings(const QJsonValue& v, const QString& where, QList<QPair<QString, QString>>& out)
+void strings(const QJsonValue &v, const QString &where, QList<QPair<QString, QString>> &out)
 {
     if (v.isString()) {
         out.append({where, v.toString()});
@@ -164,15 +165,15 @@ void strings(const QJsonValue& v, const QString& where, QList<QPair<QString, QSt
     }
 }
 
-QList<QPair<QString, QString>> strings(const QJsonObject& root)
+QList<QPair<QString, QString>> strings(const QJsonObject &root)
 {
     QList<QPair<QString, QString>> out;
     strings(root, QString(), out);
     return out;
 }
 
-const QStringList kFiles = {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("mac-en"),
-                            QStringLiteral("mac-ar")};
+const QStringList kFiles
+    = {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("mac-en"), QStringLiteral("mac-ar")};
 
 } // namespace
 
@@ -182,7 +183,7 @@ private Q_SLOTS:
     void filesParseAsObjects_data()
     {
         QTest::addColumn<QString>("file");
-        for (const QString& f : kFiles)
+        for (const QString &f : kFiles)
             QTest::newRow(qPrintable(f)) << f;
     }
     void filesParseAsObjects()
@@ -195,7 +196,8 @@ private Q_SLOTS:
         // The app replaces a general file's "mac" member with the desktop file, so texts put there
         // would never show.
         if (!file.startsWith(QLatin1String("mac-")))
-            QVERIFY2(!o.contains(QStringLiteral("mac")), qPrintable(file + QStringLiteral(".json has a \"mac\" member")));
+            QVERIFY2(!o.contains(QStringLiteral("mac")),
+                qPrintable(file + QStringLiteral(".json has a \"mac\" member")));
     }
 
     void languagesHaveTheSameKeys_data()
@@ -247,7 +249,8 @@ private Q_SLOTS:
                 problems << QStringLiteral("%1 is blank").arg(it.key());
             }
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(file + QStringLiteral(".json:\n") + problems.join(QLatin1Char('\n'))));
+        QVERIFY2(problems.isEmpty(),
+            qPrintable(file + QStringLiteral(".json:\n") + problems.join(QLatin1Char('\n'))));
     }
 
     void keyScannerFindsWholeKeyLiterals_data()
@@ -255,16 +258,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("plain and wrapped")
-            << QStringLiteral(R"(copy["mac.failed"]; QStringLiteral("t.shell.newSpace"); u"ws.ideaStatus.open"_s)")
-            << QStringList{"mac.failed", "t.shell.newSpace", "ws.ideaStatus.open"};
+            << QStringLiteral(
+                   R"(copy["mac.failed"]; QStringLiteral("t.shell.newSpace"); u"ws.ideaStatus.open"_s)")
+            << QStringList {"mac.failed", "t.shell.newSpace", "ws.ideaStatus.open"};
         QTest::newRow("prefixes for built keys are skipped")
-            << QStringLiteral(R"("t.notifyCopy." + word + ".title"; "ws.ideaStatus." + status)") << QStringList{};
+            << QStringLiteral(R"("t.notifyCopy." + word + ".title"; "ws.ideaStatus." + status)")
+            << QStringList {};
         QTest::newRow("other prefixes and bare words are not keys")
             << QStringLiteral(R"("tarnu.locale"; "hub:overview"; "mac"; "t"; "blocksy.x"; "x.mac.failed")")
-            << QStringList{};
+            << QStringList {};
         QTest::newRow("a key beside other literals")
             << QStringLiteral(R"(show("blocks.card.deleted", "t.undoToast.action"))")
-            << QStringList{"blocks.card.deleted", "t.undoToast.action"};
+            << QStringList {"blocks.card.deleted", "t.undoToast.action"};
     }
     void keyScannerFindsWholeKeyLiterals()
     {
@@ -282,14 +287,14 @@ private Q_SLOTS:
         const QJsonObject ar = table(QStringLiteral("ar"));
         QMap<QString, QStringList> missing; // key → files that use it
         int files = 0;
-        QDirIterator it(QStringLiteral(TARNU_SOURCE_DIR "/Sources"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QStringLiteral(TARNU_SOURCE_DIR "/Sources"),
+            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             ++files;
             const QString relative = file.fileName().mid(qstrlen(TARNU_SOURCE_DIR) + 1);
-            for (const QString& key : keyLiterals(QString::fromUtf8(file.readAll()))) {
+            for (const QString &key : keyLiterals(QString::fromUtf8(file.readAll()))) {
                 if (!hasText(en, key) || !hasText(ar, key))
                     missing[key] << relative;
             }
@@ -299,20 +304,22 @@ private Q_SLOTS:
         for (auto m = missing.begin(); m != missing.end(); ++m) {
             m.value().removeDuplicates();
             problems << QStringLiteral("%1 (en %2, ar %3) used in %4")
-                            .arg(m.key(), hasText(en, m.key()) ? QStringLiteral("ok") : QStringLiteral("missing"),
-                                 hasText(ar, m.key()) ? QStringLiteral("ok") : QStringLiteral("missing"),
-                                 m.value().join(QStringLiteral(", ")));
+                            .arg(m.key(),
+                                hasText(en, m.key()) ? QStringLiteral("ok") : QStringLiteral("missing"),
+                                hasText(ar, m.key()) ? QStringLiteral("ok") : QStringLiteral("missing"),
+                                m.value().join(QStringLiteral(", ")));
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("copy keys without a text:\n") + problems.join(QLatin1Char('\n'))));
+        QVERIFY2(problems.isEmpty(),
+            qPrintable(QStringLiteral("copy keys without a text:\n") + problems.join(QLatin1Char('\n'))));
     }
 
     void builtKeysHaveTextsInBothLanguages()
     {
         QStringList problems;
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("ar")}) {
             const QJsonObject root = table(lang);
-            for (const BuiltFamily& family : kBuiltKeys) {
-                for (const QString& suffix : family.suffixes) {
+            for (const BuiltFamily &family : kBuiltKeys) {
+                for (const QString &suffix : family.suffixes) {
                     const QString key = QLatin1String(family.prefix) + suffix;
                     if (!hasText(root, key))
                         problems << lang + QStringLiteral(": ") + key;
@@ -332,10 +339,10 @@ private Q_SLOTS:
         const auto en = flatten(table(QStringLiteral("en")));
         const auto ar = flatten(table(QStringLiteral("ar")));
         static const QSet<QString> numberNames = {QStringLiteral("count"), QStringLiteral("n")};
-        static const QSet<QString> arabicNumberWords = {QStringLiteral("zero"), QStringLiteral("one"),
-                                                        QStringLiteral("two")};
+        static const QSet<QString> arabicNumberWords
+            = {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")};
         QStringList problems;
-        auto formsOf = [](const QJsonValue& v) {
+        auto formsOf = [](const QJsonValue &v) {
             QMap<QString, QSet<QString>> forms;
             if (v.isString()) {
                 forms.insert(QString(), placeholders(v.toString()));
@@ -352,25 +359,28 @@ private Q_SLOTS:
             const QMap<QString, QSet<QString>> enForms = formsOf(it.value());
             const QMap<QString, QSet<QString>> arForms = formsOf(ar.value(it.key()));
             QSet<QString> enAll, arAll;
-            for (const QSet<QString>& s : enForms)
+            for (const QSet<QString> &s : enForms)
                 enAll.unite(s);
-            for (const QSet<QString>& s : arForms)
+            for (const QSet<QString> &s : arForms)
                 arAll.unite(s);
             if (enAll != arAll) {
                 problems << QStringLiteral("%1: en {%2} but ar {%3}")
-                                .arg(it.key(), sorted(enAll).join(QLatin1Char(',')), sorted(arAll).join(QLatin1Char(',')));
+                                .arg(it.key(), sorted(enAll).join(QLatin1Char(',')),
+                                    sorted(arAll).join(QLatin1Char(',')));
                 continue;
             }
             for (auto f = enForms.begin(); f != enForms.end(); ++f) {
                 if (f.value() != enAll)
-                    problems << QStringLiteral("%1.%2 (en) lacks some of {%3}").arg(it.key(), f.key(), sorted(enAll).join(QLatin1Char(',')));
+                    problems << QStringLiteral("%1.%2 (en) lacks some of {%3}")
+                                    .arg(it.key(), f.key(), sorted(enAll).join(QLatin1Char(',')));
             }
             for (auto f = arForms.begin(); f != arForms.end(); ++f) {
                 QSet<QString> needed = enAll;
                 if (arabicNumberWords.contains(f.key()))
                     needed.subtract(numberNames);
                 if (!f.value().contains(needed))
-                    problems << QStringLiteral("%1.%2 (ar) lacks some of {%3}").arg(it.key(), f.key(), sorted(needed).join(QLatin1Char(',')));
+                    problems << QStringLiteral("%1.%2 (ar) lacks some of {%3}")
+                                    .arg(it.key(), f.key(), sorted(needed).join(QLatin1Char(',')));
             }
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -382,7 +392,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("allowed");
-        QTest::newRow("en") << QStringLiteral("en") << QStringList{"one", "other"};
+        QTest::newRow("en") << QStringLiteral("en") << QStringList {"one", "other"};
         QTest::newRow("ar") << QStringLiteral("ar") << kCategories;
     }
     void pluralNodesAreComplete()
@@ -399,7 +409,7 @@ private Q_SLOTS:
             const QJsonObject o = it.value().toObject();
             if (!o.contains(QStringLiteral("other")))
                 problems << it.key() + QStringLiteral(" has no \"other\"");
-            for (const QString& category : o.keys()) {
+            for (const QString &category : o.keys()) {
                 if (!allowed.contains(category))
                     problems << QStringLiteral("%1.%2 is never chosen in %3").arg(it.key(), category, lang);
             }
@@ -415,15 +425,18 @@ private Q_SLOTS:
         const QStringList langs = {QStringLiteral("en"), QStringLiteral("ar")};
         for (int l = 0; l < 2; ++l) {
             const QJsonValue v = readObject(langs[l]).value(QStringLiteral("templates"));
-            QVERIFY2(v.isArray() && !v.toArray().isEmpty(), qPrintable(langs[l] + QStringLiteral(": no \"templates\" list")));
-            for (const QJsonValue& record : v.toArray()) {
-                QVERIFY2(record.isObject(), qPrintable(langs[l] + QStringLiteral(": a template that is not an object")));
+            QVERIFY2(v.isArray() && !v.toArray().isEmpty(),
+                qPrintable(langs[l] + QStringLiteral(": no \"templates\" list")));
+            for (const QJsonValue &record : v.toArray()) {
+                QVERIFY2(record.isObject(),
+                    qPrintable(langs[l] + QStringLiteral(": a template that is not an object")));
                 const QJsonObject o = record.toObject();
-                for (const char* member : {"id", "name", "description"}) {
+                for (const char *member : {"id", "name", "description"}) {
                     const QJsonValue m = o.value(QLatin1String(member));
                     QVERIFY2(m.isString() && !m.toString().trimmed().isEmpty(),
-                             qPrintable(QStringLiteral("%1: template %2 lacks a text \"%3\"")
-                                            .arg(langs[l], o.value(QStringLiteral("id")).toString(), QLatin1String(member))));
+                        qPrintable(QStringLiteral("%1: template %2 lacks a text \"%3\"")
+                                       .arg(langs[l], o.value(QStringLiteral("id")).toString(),
+                                           QLatin1String(member))));
                 }
                 ids[l] << o.value(QStringLiteral("id")).toString();
             }
@@ -444,12 +457,13 @@ private Q_SLOTS:
     void arabicTextsAreArabicWithoutArabicDigits()
     {
         QFETCH(QString, file);
-        static const QRegularExpression arabicIndicDigit(QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"));
+        static const QRegularExpression arabicIndicDigit(
+            QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"));
         static const QRegularExpression arabicLetter(QStringLiteral("[\\x{0621}-\\x{064A}]"));
         static const QRegularExpression placeholder(QStringLiteral(R"(\{[A-Za-z_][A-Za-z0-9_]*\})"));
         static const QRegularExpression letter(QStringLiteral("\\p{L}"));
         QStringList problems;
-        for (const auto& [where, text] : strings(readObject(file))) {
+        for (const auto &[where, text] : strings(readObject(file))) {
             if (where.startsWith(QLatin1String("templates")) && where.endsWith(QLatin1String(".id")))
                 continue; // ids are shared with the backend
             if (text.contains(arabicIndicDigit))
@@ -468,7 +482,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QStringList problems;
-        for (const auto& [where, text] : strings(readObject(file))) {
+        for (const auto &[where, text] : strings(readObject(file))) {
             for (const QChar sign : {QChar(0x2318), QChar(0x2325), QChar(0x21E7), QChar(0x2303)}) {
                 if (text.contains(sign))
                     problems << QStringLiteral("%1: %2").arg(where, text);

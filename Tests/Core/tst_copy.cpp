@@ -66,15 +66,18 @@ QDateTime local(int y, int m, int d, int h, int min = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::LocalTime);
 }
 
-double msOf(const QDateTime& t) { return double(t.toMSecsSinceEpoch()); }
+double msOf(const QDateTime &t)
+{
+    return double(t.toMSecsSinceEpoch());
+}
 
 } // namespace
 
 class CopyTest : public QObject {
     Q_OBJECT
 
-    Copy en{QStringLiteral("en"), kEnglish};
-    Copy ar{QStringLiteral("ar"), kArabic};
+    Copy en {QStringLiteral("en"), kEnglish};
+    Copy ar {QStringLiteral("ar"), kArabic};
 
 private Q_SLOTS:
     void initTestCase()
@@ -90,22 +93,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("text") << "t.shell.newSpace" << "New space";
-        QTest::newRow("desktop text") << "mac.failed" << "Something went wrong";
-        QTest::newRow("missing") << "t.shell.nope" << "t.shell.nope";
-        QTest::newRow("missing parent") << "x.y.z" << "x.y.z";
-        QTest::newRow("group") << "t.shell" << "t.shell";
-        QTest::newRow("number") << "t.shell.count" << "t.shell.count";
-        QTest::newRow("boolean") << "t.shell.flag" << "t.shell.flag";
-        QTest::newRow("null") << "t.shell.nothing" << "t.shell.nothing";
-        QTest::newRow("array") << "t.shell.list" << "t.shell.list";
-        QTest::newRow("through a text") << "t.shell.newSpace.more" << "t.shell.newSpace.more";
-        QTest::newRow("case matters") << "t.Shell.newSpace" << "t.Shell.newSpace";
-        QTest::newRow("doubled dot") << "t..shell.newSpace" << "New space";
-        QTest::newRow("leading and trailing dots") << ".t.shell.newSpace." << "New space";
-        QTest::newRow("doubled dot, missing") << "t..shell.gone" << "t..shell.gone";
-        QTest::newRow("empty key") << "" << "";
-        QTest::newRow("only dots") << "..." << "...";
+        QTest::newRow("text") << "t.shell.newSpace"
+                              << "New space";
+        QTest::newRow("desktop text") << "mac.failed"
+                                      << "Something went wrong";
+        QTest::newRow("missing") << "t.shell.nope"
+                                 << "t.shell.nope";
+        QTest::newRow("missing parent") << "x.y.z"
+                                        << "x.y.z";
+        QTest::newRow("group") << "t.shell"
+                               << "t.shell";
+        QTest::newRow("number") << "t.shell.count"
+                                << "t.shell.count";
+        QTest::newRow("boolean") << "t.shell.flag"
+                                 << "t.shell.flag";
+        QTest::newRow("null") << "t.shell.nothing"
+                              << "t.shell.nothing";
+        QTest::newRow("array") << "t.shell.list"
+                               << "t.shell.list";
+        QTest::newRow("through a text") << "t.shell.newSpace.more"
+                                        << "t.shell.newSpace.more";
+        QTest::newRow("case matters") << "t.Shell.newSpace"
+                                      << "t.Shell.newSpace";
+        QTest::newRow("doubled dot") << "t..shell.newSpace"
+                                     << "New space";
+        QTest::newRow("leading and trailing dots") << ".t.shell.newSpace."
+                                                   << "New space";
+        QTest::newRow("doubled dot, missing") << "t..shell.gone"
+                                              << "t..shell.gone";
+        QTest::newRow("empty key") << ""
+                                   << "";
+        QTest::newRow("only dots") << "..."
+                                   << "...";
     }
     void textLookup()
     {
@@ -145,28 +164,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tmpl");
         QTest::addColumn<Vars>("vars");
         QTest::addColumn<QString>("expected");
-        const QHash<QString, QString> name{{"name", "Lina"}};
+        const QHash<QString, QString> name {{"name", "Lina"}};
         QTest::newRow("twice") << "Hi {name}, {name}!" << name << "Hi Lina, Lina!";
         QTest::newRow("unknown stays") << "Hi {who}" << name << "Hi {who}";
         QTest::newRow("no placeholders") << "Plain text" << name << "Plain text";
-        QTest::newRow("no vars") << "Hi {name}" << QHash<QString, QString>{} << "Hi {name}";
+        QTest::newRow("no vars") << "Hi {name}" << QHash<QString, QString> {} << "Hi {name}";
         QTest::newRow("case matters") << "Hi {Name}" << name << "Hi {Name}";
         QTest::newRow("doubled braces") << "{{name}}" << name << "{Lina}";
         QTest::newRow("unknown before known") << "{not {name}" << name << "{not Lina";
         QTest::newRow("unclosed") << "Hi {name" << name << "Hi {name";
         QTest::newRow("stray closing brace") << "} {name} }" << name << "} Lina }";
-        QTest::newRow("empty name") << "a{}b" << QHash<QString, QString>{{"", "-"}} << "a-b";
-        QTest::newRow("empty value") << "[{name}]" << QHash<QString, QString>{{"name", ""}} << "[]";
+        QTest::newRow("empty name") << "a{}b" << QHash<QString, QString> {{"", "-"}} << "a-b";
+        QTest::newRow("empty value") << "[{name}]" << QHash<QString, QString> {{"name", ""}} << "[]";
         QTest::newRow("non-ASCII") << "مرحبا {name}" << name << "مرحبا Lina";
         // Substituted text is never scanned again, whatever order the variables come in.
         QTest::newRow("value holds another placeholder")
             << "{actor} renamed it to {space}"
-            << QHash<QString, QString>{{"actor", "{space}"}, {"space", "{actor} at {time}"}}
+            << QHash<QString, QString> {{"actor", "{space}"}, {"space", "{actor} at {time}"}}
             << "{space} renamed it to {actor} at {time}";
         QTest::newRow("value holds its own placeholder")
-            << "{name}{name}" << QHash<QString, QString>{{"name", "{name}"}} << "{name}{name}";
+            << "{name}{name}" << QHash<QString, QString> {{"name", "{name}"}} << "{name}{name}";
         QTest::newRow("user topic with a placeholder")
-            << "Meet in {space} at {time}" << QHash<QString, QString>{{"space", "{time}"}, {"time", "9:00"}}
+            << "Meet in {space} at {time}" << QHash<QString, QString> {{"space", "{time}"}, {"time", "9:00"}}
             << "Meet in {time} at 9:00";
     }
     void fill()
@@ -180,7 +199,7 @@ private Q_SLOTS:
     void formatFillsTheText()
     {
         QCOMPARE(en.format(u"t.hubPage.topic", {{"actor", "Omar"}, {"space", "{actor}"}}),
-                 u"Omar renamed it to {actor}");
+            u"Omar renamed it to {actor}");
         QCOMPARE(en.format(u"t.hubPage.gone", {{"name", "x"}}), u"t.hubPage.gone");
     }
 
@@ -198,24 +217,42 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("arabic");
-        QTest::newRow("0") << qint64(0) << "other" << "zero";
-        QTest::newRow("1") << qint64(1) << "one" << "one";
-        QTest::newRow("2") << qint64(2) << "other" << "two";
-        QTest::newRow("3") << qint64(3) << "other" << "few";
-        QTest::newRow("10") << qint64(10) << "other" << "few";
-        QTest::newRow("11") << qint64(11) << "other" << "many";
-        QTest::newRow("99") << qint64(99) << "other" << "many";
-        QTest::newRow("100") << qint64(100) << "other" << "other";
-        QTest::newRow("101") << qint64(101) << "other" << "other";
-        QTest::newRow("102") << qint64(102) << "other" << "other";
-        QTest::newRow("103") << qint64(103) << "other" << "few";
-        QTest::newRow("111") << qint64(111) << "other" << "many";
-        QTest::newRow("200") << qint64(200) << "other" << "other";
-        QTest::newRow("-1") << qint64(-1) << "one" << "one";
-        QTest::newRow("-2") << qint64(-2) << "other" << "two";
-        QTest::newRow("-11") << qint64(-11) << "other" << "many";
-        QTest::newRow("max") << std::numeric_limits<qint64>::max() << "other" << "few";      // …807
-        QTest::newRow("min") << std::numeric_limits<qint64>::min() << "other" << "few";      // …808
+        QTest::newRow("0") << qint64(0) << "other"
+                           << "zero";
+        QTest::newRow("1") << qint64(1) << "one"
+                           << "one";
+        QTest::newRow("2") << qint64(2) << "other"
+                           << "two";
+        QTest::newRow("3") << qint64(3) << "other"
+                           << "few";
+        QTest::newRow("10") << qint64(10) << "other"
+                            << "few";
+        QTest::newRow("11") << qint64(11) << "other"
+                            << "many";
+        QTest::newRow("99") << qint64(99) << "other"
+                            << "many";
+        QTest::newRow("100") << qint64(100) << "other"
+                             << "other";
+        QTest::newRow("101") << qint64(101) << "other"
+                             << "other";
+        QTest::newRow("102") << qint64(102) << "other"
+                             << "other";
+        QTest::newRow("103") << qint64(103) << "other"
+                             << "few";
+        QTest::newRow("111") << qint64(111) << "other"
+                             << "many";
+        QTest::newRow("200") << qint64(200) << "other"
+                             << "other";
+        QTest::newRow("-1") << qint64(-1) << "one"
+                            << "one";
+        QTest::newRow("-2") << qint64(-2) << "other"
+                            << "two";
+        QTest::newRow("-11") << qint64(-11) << "other"
+                             << "many";
+        QTest::newRow("max") << std::numeric_limits<qint64>::max() << "other"
+                             << "few"; // …807
+        QTest::newRow("min") << std::numeric_limits<qint64>::min() << "other"
+                             << "few"; // …808
     }
     void pluralCategory()
     {
@@ -324,7 +361,7 @@ private Q_SLOTS:
     {
         // The preferences build the table from the general file with the desktop file grafted in.
         QJsonObject root = QJsonDocument::fromJson(kEnglish).object();
-        root.insert(u"mac", QJsonObject{{"failed", "Try again"}});
+        root.insert(u"mac", QJsonObject {{"failed", "Try again"}});
         const Copy copy(QStringLiteral("en"), root);
         QCOMPARE(copy[u"mac.failed"], u"Try again");
         QCOMPARE(copy[u"t.shell.newSpace"], u"New space");
@@ -373,7 +410,8 @@ private Q_SLOTS:
         QTest::newRow("3599 s") << false << nowMs - 3'599'000 << now << "59 minutes ago";
         QTest::newRow("1 h") << false << nowMs - 3'600'000 << now << "1 hour ago";
         QTest::newRow("2 h same day") << false << nowMs - 7'200'000 << now << "2 hours ago";
-        QTest::newRow("since midnight") << false << msOf(local(2024, 3, 15, 0, 0, 1)) << now << "13 hours ago";
+        QTest::newRow("since midnight")
+            << false << msOf(local(2024, 3, 15, 0, 0, 1)) << now << "13 hours ago";
         QTest::newRow("09:00 yesterday") << false << msOf(local(2024, 3, 14, 9)) << now << "yesterday";
         // 23:00 and 01:00 local are the same UTC day: only the local calendar says "yesterday".
         QTest::newRow("2 h back across local midnight")
@@ -389,7 +427,8 @@ private Q_SLOTS:
         QTest::newRow("far future") << false << 1e300 << now << "just now";
         QTest::newRow("not a number") << false << std::nan("") << now << "just now";
         QTest::newRow("infinity") << false << std::numeric_limits<double>::infinity() << now << "just now";
-        QTest::newRow("minus infinity") << false << -std::numeric_limits<double>::infinity() << now << "just now";
+        QTest::newRow("minus infinity")
+            << false << -std::numeric_limits<double>::infinity() << now << "just now";
         QTest::newRow("invalid now") << false << nowMs << QDateTime() << "just now";
         QTest::newRow("ar minutes") << true << nowMs - 300'000 << now << "منذ 5 دقيقة";
         QTest::newRow("ar yesterday") << true << msOf(local(2024, 3, 14, 9)) << now << "أمس";
@@ -462,16 +501,15 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) {
             threads.emplace_back([&, i] {
                 results[i] = copy.number(42) + u'|' + copy.ago(msOf(local(2024, 3, 8, 1)), now) + u'|'
-                             + copy.ago(std::optional(now.addSecs(-3 * 3600)), now);
+                    + copy.ago(std::optional(now.addSecs(-3 * 3600)), now);
             });
         }
-        for (std::thread& t : threads)
+        for (std::thread &t : threads)
             t.join();
-        for (const QString& result : results)
+        for (const QString &result : results)
             QCOMPARE(result, u"42|8 مارس|قبل ٣ ساعات");
     }
 };
-
 
 QTEST_GUILESS_MAIN(CopyTest)
 #include "tst_copy.moc"

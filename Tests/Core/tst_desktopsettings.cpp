@@ -133,7 +133,7 @@ private Q_SLOTS:
 
     void withoutABusStaysLightWithMotion()
     {
-        DesktopSettings settings{QDBusConnection(QString())};
+        DesktopSettings settings {QDBusConnection(QString())};
         QVERIFY(!settings.isDark());
         QVERIFY(!settings.reduceMotion());
     }
@@ -148,7 +148,8 @@ private Q_SLOTS:
         QTest::newRow("light, reduce") << QByteArray("light") << QByteArray("1") << false << true;
         QTest::newRow("dark, motion") << QByteArray("dark") << QByteArray("0") << true << false;
         QTest::newRow("scheme only") << QByteArray("light") << QByteArray() << false << false;
-        QTest::newRow("unknown value follows portal") << QByteArray("blue") << QByteArray("yes") << true << false;
+        QTest::newRow("unknown value follows portal")
+            << QByteArray("blue") << QByteArray("yes") << true << false;
     }
     void theEnvironmentDecidesOverThePortal()
     {

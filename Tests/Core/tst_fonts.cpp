@@ -56,7 +56,8 @@ private Q_SLOTS:
         // TARNU_RESOURCES may name another build of the fonts to check.
         if (!qEnvironmentVariableIsSet("TARNU_RESOURCES"))
             qputenv("TARNU_RESOURCES", TARNU_SOURCE_DIR "/resources");
-        QVERIFY2(QFile::exists(Resources::path(u"Fonts/zain-black.ttf")), "run scripts/setup to build the fonts");
+        QVERIFY2(
+            QFile::exists(Resources::path(u"Fonts/zain-black.ttf")), "run scripts/setup to build the fonts");
         QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Zain")));
         Fonts::registerFonts();
     }
@@ -121,8 +122,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("text");
         for (const Face &f : kFaces) {
-            QTest::addRow("%s arabic", f.name) << QString::fromLatin1(f.name) << QString::fromLatin1(f.style) << kArabic;
-            QTest::addRow("%s latin", f.name) << QString::fromLatin1(f.name) << QString::fromLatin1(f.style) << kLatin;
+            QTest::addRow("%s arabic", f.name)
+                << QString::fromLatin1(f.name) << QString::fromLatin1(f.style) << kArabic;
+            QTest::addRow("%s latin", f.name)
+                << QString::fromLatin1(f.name) << QString::fromLatin1(f.style) << kLatin;
         }
     }
     void shapesArabicAndLatinWithZainItself()

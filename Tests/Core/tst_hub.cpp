@@ -23,19 +23,20 @@ JSON parse(const char *text)
 // A copy table whose texts show which variables went where.
 Copy fixtureCopy(const char *locale = "en")
 {
-    return Copy(QString::fromLatin1(locale), QByteArray(R"({)"
-        R"("t": {)"
-            R"("hubPage": {"unreadActivity": "New activity"},)"
-            R"("notifyCopy": {)"
-                R"("someone": "Someone", "aSpace": "a space", "anIdea": "an idea",)"
-                R"("dueToday": "today", "dueTomorrow": "tomorrow",)"
-                R"("mention": {"title": "{actor} mentioned you", "body": "In {space}: {excerpt}"},)"
-                R"("reply": {"title": "{actor} replied", "body": "{excerpt}"},)"
-                R"("dueSoon": {"title": "Due {due}", "body": "In {space}: {excerpt}"},)"
-                R"("accessRequest": {"title": "Access request from {actor}", "body": "To join {space}"})"
-            R"(})"
-        R"(})"
-    R"(})"));
+    return Copy(QString::fromLatin1(locale),
+        QByteArray(R"({)"
+                   R"("t": {)"
+                   R"("hubPage": {"unreadActivity": "New activity"},)"
+                   R"("notifyCopy": {)"
+                   R"("someone": "Someone", "aSpace": "a space", "anIdea": "an idea",)"
+                   R"("dueToday": "today", "dueTomorrow": "tomorrow",)"
+                   R"("mention": {"title": "{actor} mentioned you", "body": "In {space}: {excerpt}"},)"
+                   R"("reply": {"title": "{actor} replied", "body": "{excerpt}"},)"
+                   R"("dueSoon": {"title": "Due {due}", "body": "In {space}: {excerpt}"},)"
+                   R"("accessRequest": {"title": "Access request from {actor}", "body": "To join {space}"})"
+                   R"(})"
+                   R"(})"
+                   R"(})"));
 }
 
 QStringList idsOf(const QList<JSON> &values)
@@ -97,8 +98,9 @@ private Q_SLOTS:
             names << subscription.name;
             QVERIFY(!subscription.args);
         }
-        QCOMPARE(names, (QStringList{"hub:overview", "notifications:list", "collaboration:listMyInvitations",
-                                     "hub:recentDecisions"}));
+        QCOMPARE(names,
+            (QStringList {"hub:overview", "notifications:list", "collaboration:listMyInvitations",
+                "hub:recentDecisions"}));
         f.hub.start();
         QCOMPARE(f.fake->subscriptions().size(), 4);
     }
@@ -166,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(f.hub.started());
         QCOMPARE(f.fake->liveSubscriptions().size(), 4);
         f.fake->push("hub:overview", parse(R"({"cards": [{"_id": "new"}]})"));
-        QCOMPARE(idsOf(f.hub.cards()), QStringList{"new"});
+        QCOMPARE(idsOf(f.hub.cards()), QStringList {"new"});
     }
 
     // ---- derived values --------------------------------------------------------------------------
@@ -175,43 +177,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("overview");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("pinned first, newest first")
-            << QByteArray(R"({"cards": [{"_id": "a", "latestActivityAt": 1}, {"_id": "b", "latestActivityAt": 3},)"
-                 R"({"_id": "p1", "pinnedAt": 5, "latestActivityAt": 0}, {"_id": "p2", "pinnedAt": 1, "latestActivityAt": 9}]})")
-            << QStringList{"p2", "p1", "b", "a"};
-        QTest::newRow("equal times keep server order")
-            << QByteArray(R"({"cards": [{"_id": "x", "latestActivityAt": 2}, {"_id": "y", "latestActivityAt": 2},)"
-                 R"({"_id": "z", "latestActivityAt": 2}]})")
-            << QStringList{"x", "y", "z"};
+        QTest::newRow("pinned first, newest first") << QByteArray(
+            R"({"cards": [{"_id": "a", "latestActivityAt": 1}, {"_id": "b", "latestActivityAt": 3},)"
+            R"({"_id": "p1", "pinnedAt": 5, "latestActivityAt": 0}, {"_id": "p2", "pinnedAt": 1, "latestActivityAt": 9}]})")
+                                                    << QStringList {"p2", "p1", "b", "a"};
+        QTest::newRow("equal times keep server order") << QByteArray(
+            R"({"cards": [{"_id": "x", "latestActivityAt": 2}, {"_id": "y", "latestActivityAt": 2},)"
+            R"({"_id": "z", "latestActivityAt": 2}]})") << QStringList {"x", "y", "z"};
         QTest::newRow("missing times keep server order")
             << QByteArray(R"({"cards": [{"_id": "m1"}, {"_id": "m2"}, {"_id": "t", "latestActivityAt": 1}]})")
-            << QStringList{"t", "m1", "m2"};
+            << QStringList {"t", "m1", "m2"};
         QTest::newRow("negative after missing")
             << QByteArray(R"({"cards": [{"_id": "neg", "latestActivityAt": -5}, {"_id": "none"},)"
-                 R"({"_id": "text", "latestActivityAt": "9"}]})")
-            << QStringList{"none", "text", "neg"};
-        QTest::newRow("minus zero is zero")
-            << QByteArray(R"({"cards": [{"_id": "m", "latestActivityAt": -0.0}, {"_id": "z", "latestActivityAt": 0},)"
-                          R"({"_id": "none"}, {"_id": "m2", "latestActivityAt": -0}]})")
-            << QStringList{"m", "z", "none", "m2"};
-        QTest::newRow("huge and tiny times")
-            << QByteArray(R"({"cards": [{"_id": "tiny", "latestActivityAt": 5e-324}, {"_id": "neg", "latestActivityAt": -1e308},)"
-                          R"({"_id": "big", "latestActivityAt": 1e308}, {"_id": "zero", "latestActivityAt": 0}]})")
-            << QStringList{"big", "tiny", "zero", "neg"};
+                          R"({"_id": "text", "latestActivityAt": "9"}]})")
+            << QStringList {"none", "text", "neg"};
+        QTest::newRow("minus zero is zero") << QByteArray(
+            R"({"cards": [{"_id": "m", "latestActivityAt": -0.0}, {"_id": "z", "latestActivityAt": 0},)"
+            R"({"_id": "none"}, {"_id": "m2", "latestActivityAt": -0}]})")
+                                            << QStringList {"m", "z", "none", "m2"};
+        QTest::newRow("huge and tiny times") << QByteArray(
+            R"({"cards": [{"_id": "tiny", "latestActivityAt": 5e-324}, {"_id": "neg", "latestActivityAt": -1e308},)"
+            R"({"_id": "big", "latestActivityAt": 1e308}, {"_id": "zero", "latestActivityAt": 0}]})")
+                                             << QStringList {"big", "tiny", "zero", "neg"};
         QTest::newRow("archived dropped unless null")
             << QByteArray(R"({"cards": [{"_id": "n", "archivedAt": null}, {"_id": "zero", "archivedAt": 0},)"
-                 R"({"_id": "f", "archivedAt": false}, {"_id": "s", "archivedAt": ""}]})")
-            << QStringList{"n"};
+                          R"({"_id": "f", "archivedAt": false}, {"_id": "s", "archivedAt": ""}]})")
+            << QStringList {"n"};
         QTest::newRow("pinned unless null")
             << QByteArray(R"({"cards": [{"_id": "null", "pinnedAt": null, "latestActivityAt": 9},)"
-                 R"({"_id": "false", "pinnedAt": false}]})")
-            << QStringList{"false", "null"};
-        QTest::newRow("elements that are not objects stay")
-            << QByteArray(R"({"cards": [3, {"_id": "a", "latestActivityAt": 1}, "s", {"_id": "b", "latestActivityAt": -1}]})")
-            << QStringList{"a", "3", "\"s\"", "b"};
-        QTest::newRow("cards not a list") << QByteArray(R"({"cards": {"_id": "a"}})") << QStringList{};
-        QTest::newRow("overview a list") << QByteArray(R"([{"_id": "a"}])") << QStringList{};
-        QTest::newRow("no cards") << QByteArray(R"({})") << QStringList{};
+                          R"({"_id": "false", "pinnedAt": false}]})")
+            << QStringList {"false", "null"};
+        QTest::newRow("elements that are not objects stay") << QByteArray(
+            R"({"cards": [3, {"_id": "a", "latestActivityAt": 1}, "s", {"_id": "b", "latestActivityAt": -1}]})")
+                                                            << QStringList {"a", "3", "\"s\"", "b"};
+        QTest::newRow("cards not a list") << QByteArray(R"({"cards": {"_id": "a"}})") << QStringList {};
+        QTest::newRow("overview a list") << QByteArray(R"([{"_id": "a"}])") << QStringList {};
+        QTest::newRow("no cards") << QByteArray(R"({})") << QStringList {};
     }
     void cardOrder()
     {
@@ -229,15 +230,15 @@ private Q_SLOTS:
     void cardOrderMatchesAPlainStableSort()
     {
         QRandomGenerator random(42);
-        const QList<JSON> times{JSON(), JSON(0), JSON(-0.0), JSON(-3), JSON(1.5), JSON(1.7e12), JSON(1.7e12 + 1),
-                                JSON(2e12), JSON("12"), JSON(true), JSON(-1e300)};
+        const QList<JSON> times {JSON(), JSON(0), JSON(-0.0), JSON(-3), JSON(1.5), JSON(1.7e12),
+            JSON(1.7e12 + 1), JSON(2e12), JSON("12"), JSON(true), JSON(-1e300)};
         QList<JSON> cards;
         for (int i = 0; i < 3000; ++i) {
             if (random.bounded(50) == 0) {
                 cards.append(JSON(i)); // not an object
                 continue;
             }
-            QList<JSON::Member> members{{"_id", QString::number(i)}};
+            QList<JSON::Member> members {{"_id", QString::number(i)}};
             const JSON time = times[random.bounded(times.size())];
             if (!time.isNull() || random.bounded(2))
                 members.append({"latestActivityAt", time});
@@ -255,7 +256,9 @@ private Q_SLOTS:
                 expected.append(card);
         }
         const auto pinned = [](const JSON &c) { return c.isObject() && !c[u"pinnedAt"].isNull(); };
-        const auto time = [](const JSON &c) { return c[u"latestActivityAt"].isNumber() ? c[u"latestActivityAt"].toDouble() : 0.0; };
+        const auto time = [](const JSON &c) {
+            return c[u"latestActivityAt"].isNumber() ? c[u"latestActivityAt"].toDouble() : 0.0;
+        };
         std::stable_sort(expected.begin(), expected.end(), [&](const JSON &a, const JSON &b) {
             if (pinned(a) != pinned(b))
                 return pinned(a);
@@ -268,15 +271,16 @@ private Q_SLOTS:
     {
         HubFixture f;
         f.hub.start();
-        f.fake->push("hub:overview", parse(R"({"cards": [{"_id": "a"}, {"_id": "b", "latestActivityAt": 2}]})"));
+        f.fake->push(
+            "hub:overview", parse(R"({"cards": [{"_id": "a"}, {"_id": "b", "latestActivityAt": 2}]})"));
         const QList<JSON> *first = &f.hub.cards();
-        QCOMPARE(idsOf(*first), (QStringList{"b", "a"}));
+        QCOMPARE(idsOf(*first), (QStringList {"b", "a"}));
         // A second read of the same value gives the list already made, not a new one.
         QCOMPARE(&f.hub.cards(), first);
         QCOMPARE(f.hub.cards().constData(), first->constData());
         // A new result is reflected on the next read.
         f.fake->push("hub:overview", parse(R"({"cards": [{"_id": "c"}]})"));
-        QCOMPARE(idsOf(f.hub.cards()), QStringList{"c"});
+        QCOMPARE(idsOf(f.hub.cards()), QStringList {"c"});
         f.fake->push("notifications:list", parse(R"([{"read": false}])"));
         QCOMPARE(f.hub.unread(), 1);
         f.fake->push("notifications:list", parse(R"([{"read": true}])"));
@@ -288,7 +292,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("inbox");
         QTest::addColumn<int>("unread");
         QTest::newRow("read true only") << QByteArray(R"([{"read": true}, {"read": false}, {}])") << 2;
-        QTest::newRow("read not a boolean") << QByteArray(R"([{"read": "true"}, {"read": 1}, {"read": null}])") << 3;
+        QTest::newRow("read not a boolean")
+            << QByteArray(R"([{"read": "true"}, {"read": 1}, {"read": null}])") << 3;
         QTest::newRow("not objects") << QByteArray(R"([1, "x", null])") << 3;
         QTest::newRow("inbox not a list") << QByteArray(R"({"read": false})") << 0;
         QTest::newRow("empty") << QByteArray("[]") << 0;
@@ -305,35 +310,38 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("inbox");
         QTest::addColumn<QByteArray>("overview");
         QTest::addColumn<QStringList>("ids");
-        const QByteArray fiveMentions = R"([{"_id": "n1", "kind": "mention"}, {"_id": "n2", "kind": "mention"},)"
-            R"({"_id": "n3", "kind": "mention"}, {"_id": "n4", "kind": "mention"}, {"_id": "n5", "kind": "mention"}])";
-        const QByteArray threeCards = R"({"cards": [{"_id": "c1", "hasUnread": true, "latestActivityAt": 3},)"
-            R"({"_id": "c2", "hasUnread": true, "latestActivityAt": 2}, {"_id": "c3", "hasUnread": true, "latestActivityAt": 1}]})";
+        const QByteArray fiveMentions
+            = R"([{"_id": "n1", "kind": "mention"}, {"_id": "n2", "kind": "mention"},)"
+              R"({"_id": "n3", "kind": "mention"}, {"_id": "n4", "kind": "mention"}, {"_id": "n5", "kind": "mention"}])";
+        const QByteArray threeCards
+            = R"({"cards": [{"_id": "c1", "hasUnread": true, "latestActivityAt": 3},)"
+              R"({"_id": "c2", "hasUnread": true, "latestActivityAt": 2}, {"_id": "c3", "hasUnread": true, "latestActivityAt": 1}]})";
         QList<JSON> cards;
         for (int i = 1; i <= 8; ++i) {
             cards.append(JSON::object(
                 {{"_id", QString("c%1").arg(i)}, {"hasUnread", true}, {"latestActivityAt", 10 - i}}));
         }
         const QByteArray eightCards = JSON::object({{"cards", JSON::array(cards)}}).rawUtf8();
-        QTest::newRow("4 notifications, 2 cards") << fiveMentions << threeCards
-                                                  << QStringList{"n1", "n2", "n3", "n4", "c1", "c2"};
+        QTest::newRow("4 notifications, 2 cards")
+            << fiveMentions << threeCards << QStringList {"n1", "n2", "n3", "n4", "c1", "c2"};
         QTest::newRow("6 cards") << QByteArray("[]") << eightCards
-                                 << QStringList{"c1", "c2", "c3", "c4", "c5", "c6"};
-        QTest::newRow("which notifications")
-            << QByteArray(R"([{"_id": "read", "kind": "mention", "read": true}, {"_id": "noread", "kind": "reply"},)"
-                 R"({"_id": "other", "kind": "space_invite"}, {"_id": "due", "kind": "due_soon", "read": false},)"
-                 R"({"_id": "nokind"}, 7, {"_id": "acc", "kind": "access_request", "read": "yes"},)"
-                 R"({"_id": "as", "kind": "assigned"}])")
-            << QByteArray(R"({"cards": []})") << QStringList{"noread", "due", "acc", "as"};
+                                 << QStringList {"c1", "c2", "c3", "c4", "c5", "c6"};
+        QTest::newRow("which notifications") << QByteArray(
+            R"([{"_id": "read", "kind": "mention", "read": true}, {"_id": "noread", "kind": "reply"},)"
+            R"({"_id": "other", "kind": "space_invite"}, {"_id": "due", "kind": "due_soon", "read": false},)"
+            R"({"_id": "nokind"}, 7, {"_id": "acc", "kind": "access_request", "read": "yes"},)"
+            R"({"_id": "as", "kind": "assigned"}])")
+                                             << QByteArray(R"({"cards": []})")
+                                             << QStringList {"noread", "due", "acc", "as"};
         QTest::newRow("which cards")
             << QByteArray("[]")
             << QByteArray(R"({"cards": [{"_id": "muted", "hasUnread": true, "muted": true},)"
-                 R"({"_id": "read", "hasUnread": false}, {"_id": "str", "hasUnread": "true"},)"
-                 R"({"_id": "mutedText", "hasUnread": true, "muted": "yes"},)"
-                 R"({"_id": "arch", "hasUnread": true, "archivedAt": 1},)"
-                 R"({"_id": "pin", "hasUnread": true, "pinnedAt": 1}]})")
-            << QStringList{"pin", "mutedText"};
-        QTest::newRow("nothing yet") << QByteArray("null") << QByteArray("null") << QStringList{};
+                          R"({"_id": "read", "hasUnread": false}, {"_id": "str", "hasUnread": "true"},)"
+                          R"({"_id": "mutedText", "hasUnread": true, "muted": "yes"},)"
+                          R"({"_id": "arch", "hasUnread": true, "archivedAt": 1},)"
+                          R"({"_id": "pin", "hasUnread": true, "pinnedAt": 1}]})")
+            << QStringList {"pin", "mutedText"};
+        QTest::newRow("nothing yet") << QByteArray("null") << QByteArray("null") << QStringList {};
     }
     void needsYouTakesFourNotificationsThenCardsUpToSix()
     {
@@ -351,25 +359,33 @@ private Q_SLOTS:
     {
         HubFixture f;
         f.hub.start();
-        f.fake->push("notifications:list", parse(R"([)"
-            R"({"_id": "n1", "kind": "mention", "path": "/spaces/s/ideas/i",)"
-             R"("params": {"actorName": "  Lina ", "actorImageUrl": "https://img/l.png", "spaceTopic": "Roadmap",)"
-                        R"("excerpt": "Ship it"}},)"
-            R"({"_id": "n2", "kind": "reply", "path": 5, "params": {"actorName": 3, "actorImageUrl": null}}])"));
-        f.fake->push("hub:overview", parse(R"({"cards": [{"_id": "s1", "topic": "Budget", "hasUnread": true},)"
-            R"({"id": "s2", "topic": 4, "hasUnread": true}]})"));
+        f.fake->push("notifications:list",
+            parse(
+                R"([)"
+                R"({"_id": "n1", "kind": "mention", "path": "/spaces/s/ideas/i",)"
+                R"("params": {"actorName": "  Lina ", "actorImageUrl": "https://img/l.png", "spaceTopic": "Roadmap",)"
+                R"("excerpt": "Ship it"}},)"
+                R"({"_id": "n2", "kind": "reply", "path": 5, "params": {"actorName": 3, "actorImageUrl": null}}])"));
+        f.fake->push("hub:overview",
+            parse(R"({"cards": [{"_id": "s1", "topic": "Budget", "hasUnread": true},)"
+                  R"({"id": "s2", "topic": 4, "hasUnread": true}]})"));
         const QList<Hub::NeedsYou> entries = f.hub.needsYou(fixtureCopy(), kNow);
         QCOMPARE(entries.size(), 4);
-        QCOMPARE(entries[0], (Hub::NeedsYou{"n1", "Lina mentioned you", "In Roadmap: Ship it", "/spaces/s/ideas/i",
-                                            QString("  Lina "), QString("https://img/l.png"), QString("n1")}));
-        QCOMPARE(entries[1], (Hub::NeedsYou{"n2", "Someone replied", "an idea", "/inbox", std::nullopt, std::nullopt,
-                                            QString("n2")}));
-        QCOMPARE(entries[2], (Hub::NeedsYou{"s1", "Budget", "New activity", "/spaces/s1", std::nullopt, std::nullopt,
-                                            std::nullopt}));
-        QCOMPARE(entries[3], (Hub::NeedsYou{"s2", "", "New activity", "/spaces/s2", std::nullopt, std::nullopt,
-                                            std::nullopt}));
+        QCOMPARE(entries[0],
+            (Hub::NeedsYou {"n1", "Lina mentioned you", "In Roadmap: Ship it", "/spaces/s/ideas/i",
+                QString("  Lina "), QString("https://img/l.png"), QString("n1")}));
+        QCOMPARE(entries[1],
+            (Hub::NeedsYou {
+                "n2", "Someone replied", "an idea", "/inbox", std::nullopt, std::nullopt, QString("n2")}));
+        QCOMPARE(entries[2],
+            (Hub::NeedsYou {
+                "s1", "Budget", "New activity", "/spaces/s1", std::nullopt, std::nullopt, std::nullopt}));
+        QCOMPARE(entries[3],
+            (Hub::NeedsYou {
+                "s2", "", "New activity", "/spaces/s2", std::nullopt, std::nullopt, std::nullopt}));
         // Worded in the language asked for, from the same chosen entries.
-        const Copy other(QStringLiteral("en"), QByteArray(R"({"t": {"hubPage": {"unreadActivity": "Fresh"}}})"));
+        const Copy other(
+            QStringLiteral("en"), QByteArray(R"({"t": {"hubPage": {"unreadActivity": "Fresh"}}})"));
         QCOMPARE(f.hub.needsYou(other, kNow)[2].meta, QString("Fresh"));
     }
 
@@ -381,31 +397,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
         const QString long81 = QString(81, 'x');
-        QTest::newRow("no kind: own texts")
-            << QByteArray(R"({"title": "Hello", "body": "World"})") << "Hello" << "World";
+        QTest::newRow("no kind: own texts") << QByteArray(R"({"title": "Hello", "body": "World"})") << "Hello"
+                                            << "World";
         QTest::newRow("empty kind: own texts")
-            << QByteArray(R"({"kind": "", "title": "Hello", "body": 3})") << "Hello" << "";
-        QTest::newRow("kind not a text: own texts")
-            << QByteArray(R"({"kind": 4, "title": "T"})") << "T" << "";
-        QTest::newRow("empty object") << QByteArray("{}") << "" << "";
-        QTest::newRow("not an object") << QByteArray("[1]") << "" << "";
+            << QByteArray(R"({"kind": "", "title": "Hello", "body": 3})") << "Hello"
+            << "";
+        QTest::newRow("kind not a text: own texts") << QByteArray(R"({"kind": 4, "title": "T"})") << "T"
+                                                    << "";
+        QTest::newRow("empty object") << QByteArray("{}") << ""
+                                      << "";
+        QTest::newRow("not an object") << QByteArray("[1]") << ""
+                                       << "";
         QTest::newRow("all fallbacks") << QByteArray(R"({"kind": "mention"})") << "Someone mentioned you"
                                        << "In a space: an idea";
-        QTest::newRow("params not an object") << QByteArray(R"({"kind": "mention", "params": ["x"]})")
-                                              << "Someone mentioned you" << "In a space: an idea";
-        QTest::newRow("trimmed params")
-            << QByteArray(R"({"kind": "mention", "params": {"actorName": "\n Ali \t", "spaceTopic": " Plans ",)"
-                 R"("excerpt": "  Go  "}})")
-            << "Ali mentioned you" << "In Plans: Go";
+        QTest::newRow("params not an object")
+            << QByteArray(R"({"kind": "mention", "params": ["x"]})") << "Someone mentioned you"
+            << "In a space: an idea";
+        QTest::newRow("trimmed params") << QByteArray(
+            R"({"kind": "mention", "params": {"actorName": "\n Ali \t", "spaceTopic": " Plans ",)"
+            R"("excerpt": "  Go  "}})") << "Ali mentioned you"
+                                        << "In Plans: Go";
         QTest::newRow("blank excerpt falls to idea title")
             << QByteArray(R"({"kind": "reply", "params": {"excerpt": "   ", "ideaTitle": " Idea "}})")
-            << "Someone replied" << "Idea";
+            << "Someone replied"
+            << "Idea";
         QTest::newRow("blank idea title falls to copy")
             << QByteArray(R"({"kind": "reply", "params": {"excerpt": "   ", "ideaTitle": "\n"}})")
-            << "Someone replied" << "an idea";
+            << "Someone replied"
+            << "an idea";
         QTest::newRow("blank actor falls to copy")
             << QByteArray(R"({"kind": "access_request", "params": {"actorName": " ", "spaceTopic": 7}})")
-            << "Access request from Someone" << "To join a space";
+            << "Access request from Someone"
+            << "To join a space";
         QTest::newRow("excerpt of 81 is cut")
             << QByteArray(R"({"kind": "reply", "params": {"excerpt": ")" + long81.toLatin1() + R"("}})")
             << "Someone replied" << QString(79, 'x') + QChar(0x2026);
@@ -433,12 +456,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("word");
-        QTest::newRow("one piece") << "mention" << "mention";
-        QTest::newRow("two pieces") << "due_soon" << "dueSoon";
-        QTest::newRow("access request") << "access_request" << "accessRequest";
-        QTest::newRow("later pieces lowered") << "a_BIG_word" << "aBigWord";
-        QTest::newRow("first piece kept") << "Due_soon" << "DueSoon";
-        QTest::newRow("only underscores") << "___" << "";
+        QTest::newRow("one piece") << "mention"
+                                   << "mention";
+        QTest::newRow("two pieces") << "due_soon"
+                                    << "dueSoon";
+        QTest::newRow("access request") << "access_request"
+                                        << "accessRequest";
+        QTest::newRow("later pieces lowered") << "a_BIG_word"
+                                              << "aBigWord";
+        QTest::newRow("first piece kept") << "Due_soon"
+                                          << "DueSoon";
+        QTest::newRow("only underscores") << "___"
+                                          << "";
     }
     void keyWords()
     {
@@ -470,24 +499,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("due");
         const QDate today = kNow.date();
-        QTest::newRow("earlier today") << msAt(today, QTime(0, 5)) << "en" << "today";
-        QTest::newRow("late tonight") << msAt(today, QTime(23, 59)) << "en" << "today";
+        QTest::newRow("earlier today") << msAt(today, QTime(0, 5)) << "en"
+                                       << "today";
+        QTest::newRow("late tonight") << msAt(today, QTime(23, 59)) << "en"
+                                      << "today";
         // 00:30 tomorrow here is still today in UTC: the user's calendar decides.
-        QTest::newRow("just after midnight") << msAt(today.addDays(1), QTime(0, 30)) << "en" << "tomorrow";
-        QTest::newRow("tomorrow evening") << msAt(today.addDays(1), QTime(22, 0)) << "en" << "tomorrow";
-        QTest::newRow("day after") << msAt(today.addDays(2), QTime(9, 0)) << "en" << "June 5";
-        QTest::newRow("yesterday") << msAt(today.addDays(-1), QTime(9, 0)) << "en" << "June 2";
-        QTest::newRow("next year") << msAt(QDate(2027, 1, 9), QTime(9, 0)) << "en" << "January 9";
-        QTest::newRow("Arabic") << msAt(today.addDays(2), QTime(9, 0)) << "ar" << "";
-        QTest::newRow("beyond any calendar") << 1e300 << "en" << "today";
+        QTest::newRow("just after midnight") << msAt(today.addDays(1), QTime(0, 30)) << "en"
+                                             << "tomorrow";
+        QTest::newRow("tomorrow evening") << msAt(today.addDays(1), QTime(22, 0)) << "en"
+                                          << "tomorrow";
+        QTest::newRow("day after") << msAt(today.addDays(2), QTime(9, 0)) << "en"
+                                   << "June 5";
+        QTest::newRow("yesterday") << msAt(today.addDays(-1), QTime(9, 0)) << "en"
+                                   << "June 2";
+        QTest::newRow("next year") << msAt(QDate(2027, 1, 9), QTime(9, 0)) << "en"
+                                   << "January 9";
+        QTest::newRow("Arabic") << msAt(today.addDays(2), QTime(9, 0)) << "ar"
+                                << "";
+        QTest::newRow("beyond any calendar") << 1e300 << "en"
+                                             << "today";
     }
     void dueDatesByCalendarDay()
     {
         QFETCH(double, dueAt);
         QFETCH(QString, locale);
         QFETCH(QString, due);
-        const JSON notification = JSON::object({{"kind", "due_soon"}, {"params", JSON::object({{"dueAt", dueAt}})}});
-        const Hub::Rendered rendered = Hub::render(notification, fixtureCopy(locale.toLatin1().constData()), kNow);
+        const JSON notification
+            = JSON::object({{"kind", "due_soon"}, {"params", JSON::object({{"dueAt", dueAt}})}});
+        const Hub::Rendered rendered
+            = Hub::render(notification, fixtureCopy(locale.toLatin1().constData()), kNow);
         if (locale == "ar") {
             // The Arabic month name, the day in the locale's own digits, and not the English text.
             QVERIFY2(rendered.title.contains(QString::fromUtf8("يونيو")), qPrintable(rendered.title));
@@ -502,15 +542,15 @@ private Q_SLOTS:
     {
         const JSON notification = parse(R"({"kind": "due_soon", "params": {}})");
         QCOMPARE(Hub::render(notification, fixtureCopy(), kNow).title, QString("Due today"));
-        const JSON tomorrow = JSON::object(
-            {{"kind", "due_soon"}, {"params", JSON::object({{"dueAt", msAt(kNow.date().addDays(1), QTime(12, 0))}})}});
+        const JSON tomorrow = JSON::object({{"kind", "due_soon"},
+            {"params", JSON::object({{"dueAt", msAt(kNow.date().addDays(1), QTime(12, 0))}})}});
         QCOMPARE(Hub::render(tomorrow, fixtureCopy(), kNow).title, QString("Due tomorrow"));
     }
 
     void actionableKinds()
     {
         QCOMPARE(Hub::actionable(),
-                 (QSet<QString>{"mention", "reply", "assigned", "due_soon", "access_request"}));
+            (QSet<QString> {"mention", "reply", "assigned", "due_soon", "access_request"}));
     }
 };
 

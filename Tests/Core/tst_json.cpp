@@ -7,8 +7,8 @@
 #include <QJsonObject>
 
 #include <cmath>
-#include <numeric>
 #include <limits>
+#include <numeric>
 
 #include "Tarnu/JSON.h"
 
@@ -46,24 +46,33 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("raw");
         // The "$integer" rule.
         QTest::newRow("integer one") << QByteArray(R"({"$integer":"AQAAAAAAAAA="})") << QByteArray("1");
-        QTest::newRow("integer minus one") << QByteArray("{\"$integer\":\"//////////8=\"}") << QByteArray("-1");
-        QTest::newRow("integer minimum") << QByteArray(R"({"$integer":"AAAAAAAAAIA="})") << QByteArray("-9223372036854775808");
-        QTest::newRow("integer maximum rounds") << QByteArray("{\"$integer\":\"/////////38=\"}") << QByteArray("9223372036854775808");
-        QTest::newRow("integer 2^53+1 rounds to even") << QByteArray(R"({"$integer":"AQAAAAAAIAA="})") << QByteArray("9007199254740992");
+        QTest::newRow("integer minus one")
+            << QByteArray("{\"$integer\":\"//////////8=\"}") << QByteArray("-1");
+        QTest::newRow("integer minimum")
+            << QByteArray(R"({"$integer":"AAAAAAAAAIA="})") << QByteArray("-9223372036854775808");
+        QTest::newRow("integer maximum rounds")
+            << QByteArray("{\"$integer\":\"/////////38=\"}") << QByteArray("9223372036854775808");
+        QTest::newRow("integer 2^53+1 rounds to even")
+            << QByteArray(R"({"$integer":"AQAAAAAAIAA="})") << QByteArray("9007199254740992");
         QTest::newRow("integer -42") << QByteArray("{\"$integer\":\"1v////////8=\"}") << QByteArray("-42");
         QTest::newRow("integer repeated key, last wins")
             << QByteArray(R"({"$integer":"x","$integer":"AQAAAAAAAAA="})") << QByteArray("1");
-        QTest::newRow("integer array") << QByteArray("[{\"$integer\":\"AQAAAAAAAAA=\"},{\"$integer\":\"//////////8=\"}]")
-                                       << QByteArray("[1,-1]");
+        QTest::newRow("integer array")
+            << QByteArray("[{\"$integer\":\"AQAAAAAAAAA=\"},{\"$integer\":\"//////////8=\"}]")
+            << QByteArray("[1,-1]");
         QTest::newRow("integer three levels deep")
-            << QByteArray(R"({"a":{"b":{"c":{"$integer":"ywT7cR8BAAA="}}}})") << QByteArray(R"({"a":{"b":{"c":1234567890123}}})");
-        QTest::newRow("integer with second member stays")
-            << QByteArray(R"({"$integer":"AQAAAAAAAAA=","x":1})") << QByteArray(R"({"$integer":"AQAAAAAAAAA=","x":1})");
-        QTest::newRow("integer holding a number stays") << QByteArray(R"({"$integer":1})") << QByteArray(R"({"$integer":1})");
-        QTest::newRow("integer of 4 bytes stays") << QByteArray(R"({"$integer":"AQAAAA=="})") << QByteArray(R"({"$integer":"AQAAAA=="})");
+            << QByteArray(R"({"a":{"b":{"c":{"$integer":"ywT7cR8BAAA="}}}})")
+            << QByteArray(R"({"a":{"b":{"c":1234567890123}}})");
+        QTest::newRow("integer with second member stays") << QByteArray(
+            R"({"$integer":"AQAAAAAAAAA=","x":1})") << QByteArray(R"({"$integer":"AQAAAAAAAAA=","x":1})");
+        QTest::newRow("integer holding a number stays")
+            << QByteArray(R"({"$integer":1})") << QByteArray(R"({"$integer":1})");
+        QTest::newRow("integer of 4 bytes stays")
+            << QByteArray(R"({"$integer":"AQAAAA=="})") << QByteArray(R"({"$integer":"AQAAAA=="})");
         QTest::newRow("integer of 9 bytes stays")
             << QByteArray(R"({"$integer":"AQAAAAAAAAAA"})") << QByteArray(R"({"$integer":"AQAAAAAAAAAA"})");
-        QTest::newRow("integer without padding stays") << QByteArray(R"({"$integer":"AQAAAAAAAAA"})") << QByteArray(R"({"$integer":"AQAAAAAAAAA"})");
+        QTest::newRow("integer without padding stays")
+            << QByteArray(R"({"$integer":"AQAAAAAAAAA"})") << QByteArray(R"({"$integer":"AQAAAAAAAAA"})");
         QTest::newRow("integer with a bad character stays")
             << QByteArray(R"({"$integer":"AQAAAAAA*AA="})") << QByteArray(R"({"$integer":"AQAAAAAA*AA="})");
         QTest::newRow("integer in url-safe alphabet stays")
@@ -74,33 +83,47 @@ private Q_SLOTS:
             << QByteArray(R"({"$integer":"AQAAAAAAAAé="})") << QByteArray(R"({"$integer":"AQAAAAAAAAé="})");
         QTest::newRow("integer under another name stays")
             << QByteArray(R"({"$Integer":"AQAAAAAAAAA="})") << QByteArray(R"({"$Integer":"AQAAAAAAAAA="})");
-        QTest::newRow("empty integer object stays") << QByteArray(R"({"$integer":""})") << QByteArray(R"({"$integer":""})");
+        QTest::newRow("empty integer object stays")
+            << QByteArray(R"({"$integer":""})") << QByteArray(R"({"$integer":""})");
         // Numbers arrive as doubles, whatever their text.
         QTest::newRow("negative zero") << QByteArray("-0") << QByteArray("0");
         QTest::newRow("exponent") << QByteArray("1E2") << QByteArray("100");
-        QTest::newRow("largest unsigned 64-bit") << QByteArray("18446744073709551615") << QByteArray("18446744073709551616");
-        QTest::newRow("integer past 64 bits") << QByteArray("[100000000000000000000,-100000000000000000001]") << QByteArray("[1e+20,-1e+20]");
+        QTest::newRow("largest unsigned 64-bit")
+            << QByteArray("18446744073709551615") << QByteArray("18446744073709551616");
+        QTest::newRow("integer past 64 bits")
+            << QByteArray("[100000000000000000000,-100000000000000000001]") << QByteArray("[1e+20,-1e+20]");
         QTest::newRow("long integers beside long fractions")
-            << QByteArray(R"({"n":-123456789012345678901234567890,"f":0.12345678901234567890123,"e":1.5e-12345678901234567890,"s":"12345678901234567890123"})")
-            << QByteArray(R"({"n":-1.2345678901234568e+29,"f":0.12345678901234568,"e":0,"s":"12345678901234567890123"})");
+            << QByteArray(
+                   R"({"n":-123456789012345678901234567890,"f":0.12345678901234567890123,"e":1.5e-12345678901234567890,"s":"12345678901234567890123"})")
+            << QByteArray(
+                   R"({"n":-1.2345678901234568e+29,"f":0.12345678901234568,"e":0,"s":"12345678901234567890123"})");
         QTest::newRow("underflow to zero") << QByteArray("1e-400") << QByteArray("0");
         // Duplicate keys: first position, last value.
-        QTest::newRow("repeated key") << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
-        QTest::newRow("key repeated three times") << QByteArray(R"({"a":1,"a":2,"b":0,"a":3})") << QByteArray(R"({"a":3,"b":0})");
-        QTest::newRow("canonically equal keys") << QByteArray("{\"\xc3\xa9\":1,\"e\xcc\x81\":2}") << QByteArray("{\"\xc3\xa9\":2}");
+        QTest::newRow("repeated key")
+            << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
+        QTest::newRow("key repeated three times")
+            << QByteArray(R"({"a":1,"a":2,"b":0,"a":3})") << QByteArray(R"({"a":3,"b":0})");
+        QTest::newRow("canonically equal keys")
+            << QByteArray("{\"\xc3\xa9\":1,\"e\xcc\x81\":2}") << QByteArray("{\"\xc3\xa9\":2}");
         // Records of a list reuse the names and short texts they share, and only those.
         QTest::newRow("similar member names in a list")
-            << QByteArray(R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])")
-            << QByteArray(R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])");
+            << QByteArray(
+                   R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])")
+            << QByteArray(
+                   R"([{"abcdefghij1":1,"k":2},{"abcdefghij2":3,"k":4},{"abcdefghij1":5},{"abcdefghiJ1":6},{"abcdefghij":7}])");
         QTest::newRow("similar repeated texts")
-            << QByteArray(R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])")
-            << QByteArray(R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])");
+            << QByteArray(
+                   R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])")
+            << QByteArray(
+                   R"(["abcdefghijklmnop1","abcdefghijklmnop1","abcdefghijklmnop2","abcdefghijklmnop2","Abcdefghijklmnop2","abc","abd","abd"])");
         QTest::newRow("Latin-1 look-alike of a UTF-8 name")
             << QByteArray("[{\"\xc3\xa9\":1},{\"\xc3\x83\xc2\xa9\":2},{\"\xc3\xa9\":3}]")
             << QByteArray("[{\"\xc3\xa9\":1},{\"\xc3\x83\xc2\xa9\":2},{\"\xc3\xa9\":3}]");
         // Whitespace and escapes in, compact text out.
-        QTest::newRow("whitespace") << QByteArray(" \t\n{ \"a\" : [ 1 , true , null ] }\r\n ") << QByteArray(R"({"a":[1,true,null]})");
-        QTest::newRow("escapes") << QByteArray("\"\\u00e9\\ud83d\\ude00\\/\\\"\"") << QByteArray("\"\xc3\xa9\xf0\x9f\x98\x80\\/\\\"\"");
+        QTest::newRow("whitespace") << QByteArray(" \t\n{ \"a\" : [ 1 , true , null ] }\r\n ")
+                                    << QByteArray(R"({"a":[1,true,null]})");
+        QTest::newRow("escapes") << QByteArray("\"\\u00e9\\ud83d\\ude00\\/\\\"\"")
+                                 << QByteArray("\"\xc3\xa9\xf0\x9f\x98\x80\\/\\\"\"");
         QTest::newRow("scalar string") << QByteArray(R"("x")") << QByteArray(R"("x")");
     }
     void decodingGivesRaw()
@@ -186,10 +209,10 @@ private Q_SLOTS:
         QTest::newRow("bare word") << QByteArray("tru");
         QTest::newRow("NaN literal") << QByteArray("NaN");
         QTest::newRow("leading zero") << QByteArray("[01]");
-        QTest::newRow("long leading-zero integer") << QByteArray("[0123456789012345678901234, 100000000000000000000]");
+        QTest::newRow("long leading-zero integer")
+            << QByteArray("[0123456789012345678901234, 100000000000000000000]");
         QTest::newRow("out of double range") << QByteArray("1e400");
-        QTest::newRow("integer out of double range")
-            << QByteArray("1" + QByteArray(400, '0'));
+        QTest::newRow("integer out of double range") << QByteArray("1" + QByteArray(400, '0'));
         QTest::newRow("invalid UTF-8") << QByteArray("\"a\xff\"");
         QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"");
         QTest::newRow("UTF-8 surrogate") << QByteArray("\"\xed\xa0\x80\"");
@@ -198,7 +221,8 @@ private Q_SLOTS:
         QTest::newRow("raw control character") << QByteArray("\"a\nb\"");
         QTest::newRow("bad escape") << QByteArray("\"\\x\"");
         QTest::newRow("nesting 100,000 deep") << nested(100000, "[", "]");
-        QTest::newRow("objects 100,000 deep") << QByteArray(R"({"a":)").repeated(100000) + "1" + QByteArray("}").repeated(100000);
+        QTest::newRow("objects 100,000 deep")
+            << QByteArray(R"({"a":)").repeated(100000) + "1" + QByteArray("}").repeated(100000);
         QTest::newRow("100,000 unclosed") << QByteArray("[").repeated(100000);
         QTest::newRow("nesting past the limit") << nested(1100, "[", "]");
         QTest::newRow("nul byte after the value") << QByteArray("[1]\0", 4);
@@ -249,7 +273,8 @@ private Q_SLOTS:
         text += "null]";
         const JSON expected = parsed(text);
         QList<int> jobs(16);
-        const QList<JSON> results = QtConcurrent::blockingMapped(jobs, [&text](int) { return *JSON::parse(text); });
+        const QList<JSON> results
+            = QtConcurrent::blockingMapped(jobs, [&text](int) { return *JSON::parse(text); });
         for (const JSON &result : results)
             QCOMPARE(result, expected);
     }
@@ -298,7 +323,8 @@ private Q_SLOTS:
         QTest::newRow("1e-7") << 1e-7 << QByteArray("1e-07");
         QTest::newRow("1e300") << 1e300 << QByteArray("1e+300");
         QTest::newRow("smallest subnormal") << 5e-324 << QByteArray("5e-324");
-        QTest::newRow("largest double") << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157e+308");
+        QTest::newRow("largest double")
+            << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157e+308");
         QTest::newRow("fraction above 1e15") << 1000000000000000.5 << QByteArray("1000000000000000.5");
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << QByteArray("null");
         QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("null");
@@ -322,12 +348,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("raw");
         QTest::newRow("solidus and quote") << QStringLiteral("a/b\"c") << QByteArray("\"a\\/b\\\"c\"");
         QTest::newRow("reverse solidus") << QStringLiteral("a\\b") << QByteArray("\"a\\\\b\"");
-        QTest::newRow("two-character escapes") << QStringLiteral("\b\f\n\r\t") << QByteArray("\"\\b\\f\\n\\r\\t\"");
-        QTest::newRow("other controls") << QString(QChar(0)) + QChar(1) + QChar(0x1f) << QByteArray("\"\\u0000\\u0001\\u001f\"");
+        QTest::newRow("two-character escapes")
+            << QStringLiteral("\b\f\n\r\t") << QByteArray("\"\\b\\f\\n\\r\\t\"");
+        QTest::newRow("other controls")
+            << QString(QChar(0)) + QChar(1) + QChar(0x1f) << QByteArray("\"\\u0000\\u0001\\u001f\"");
         QTest::newRow("delete is not escaped") << QString(QChar(0x7f)) << QByteArray("\"\x7f\"");
         QTest::newRow("Arabic as UTF-8") << QStringLiteral("مرحبا") << QStringLiteral("\"مرحبا\"").toUtf8();
         QTest::newRow("line separator as UTF-8") << QString(QChar(0x2028)) << QByteArray("\"\xe2\x80\xa8\"");
-        QTest::newRow("astral as UTF-8") << QString::fromUtf8("\xf0\x9f\x98\x80") << QByteArray("\"\xf0\x9f\x98\x80\"");
+        QTest::newRow("astral as UTF-8")
+            << QString::fromUtf8("\xf0\x9f\x98\x80") << QByteArray("\"\xf0\x9f\x98\x80\"");
         QTest::newRow("empty") << QString() << QByteArray(R"("")");
         QTest::newRow("lone high surrogate") << QString(QChar(0xd800)) + u"x"_s << QByteArray(R"("")");
         QTest::newRow("high surrogate at the end") << u"x"_s + QChar(0xd83d) << QByteArray(R"("")");
@@ -354,7 +383,8 @@ private Q_SLOTS:
         QTest::newRow("members in given order")
             << JSON::object({{"z", 1}, {"a", JSON::array({"x", false})}, {"m", JSON::object({{"k", -2.5}})}})
             << QByteArray(R"({"z":1,"a":["x",false],"m":{"k":-2.5}})");
-        QTest::newRow("repeated builder key") << JSON::object({{"a", 1}, {"b", 2}, {"a", 3}}) << QByteArray(R"({"a":3,"b":2})");
+        QTest::newRow("repeated builder key")
+            << JSON::object({{"a", 1}, {"b", 2}, {"a", 3}}) << QByteArray(R"({"a":3,"b":2})");
         QTest::newRow("null") << JSON() << QByteArray("null");
         QTest::newRow("false") << JSON(false) << QByteArray("false");
         QTest::newRow("integer type") << JSON(42) << QByteArray("42");
@@ -381,12 +411,14 @@ private Q_SLOTS:
         QTest::newRow("only key") << QByteArray(R"({"key":"k"})") << u"k"_s;
         QTest::newRow("null id skipped") << QByteArray(R"({"id":null,"key":"k"})") << u"k"_s;
         QTest::newRow("empty string counts") << QByteArray(R"({"_id":""})") << QString();
-        QTest::newRow("none") << QByteArray(R"({"name":"n","_id":{"a":1}})") << uR"({"name":"n","_id":{"a":1}})"_s;
+        QTest::newRow("none") << QByteArray(R"({"name":"n","_id":{"a":1}})")
+                              << uR"({"name":"n","_id":{"a":1}})"_s;
         QTest::newRow("string value") << QByteArray(R"("x")") << uR"("x")"_s;
         QTest::newRow("number") << QByteArray("2.5") << u"2.5"_s;
         QTest::newRow("null") << QByteArray("null") << u"null"_s;
         QTest::newRow("array") << QByteArray(R"([{"_id":"a"}])") << uR"([{"_id":"a"}])"_s;
-        QTest::newRow("integer id") << QByteArray(R"({"id":{"$integer":"AQAAAAAAAAA="}})") << uR"({"id":1})"_s;
+        QTest::newRow("integer id") << QByteArray(R"({"id":{"$integer":"AQAAAAAAAAA="}})")
+                                    << uR"({"id":1})"_s;
     }
     void idPicksTheFirstStringIdentifier()
     {
@@ -437,7 +469,8 @@ private Q_SLOTS:
 
     void readingFallsBackOnOtherKinds()
     {
-        const JSON value = parsed(R"({"s":"t","n":2,"f":2.5,"big":3e9,"b":true,"a":[1,"x",null],"o":{"k":1}})");
+        const JSON value
+            = parsed(R"({"s":"t","n":2,"f":2.5,"big":3e9,"b":true,"a":[1,"x",null],"o":{"k":1}})");
         QCOMPARE(value["s"].toString(u"d"_s), u"t"_s);
         QCOMPARE(value["n"].toString(u"d"_s), u"d"_s);
         QCOMPARE(value["n"].toInt(-1), 2);
@@ -478,7 +511,8 @@ private Q_SLOTS:
         QTest::newRow("null and empty string") << JSON() << JSON("") << false;
         QTest::newRow("zero and negative zero") << JSON(0.0) << JSON(-0.0) << true;
         QTest::newRow("NaN") << JSON(nan) << JSON(nan) << false;
-        QTest::newRow("integer and its double") << parsed(R"({"$integer":"AQAAAAAAAAA="})") << JSON(1.0) << true;
+        QTest::newRow("integer and its double")
+            << parsed(R"({"$integer":"AQAAAAAAAAA="})") << JSON(1.0) << true;
         QTest::newRow("canonically equal strings") << JSON(u"\u00e9"_s) << JSON(u"e\u0301"_s) << true;
         QTest::newRow("different strings") << JSON(u"\u00e9"_s) << JSON(u"e"_s) << false;
         QTest::newRow("ASCII strings differ") << JSON("ab") << JSON("ba") << false;
@@ -487,7 +521,8 @@ private Q_SLOTS:
         QTest::newRow("an extra member") << parsed(R"({"a":1})") << parsed(R"({"a":1,"b":null})") << false;
         QTest::newRow("other keys") << parsed(R"({"a":1})") << parsed(R"({"b":1})") << false;
         QTest::newRow("other values") << parsed(R"({"a":1})") << parsed(R"({"a":2})") << false;
-        QTest::newRow("canonically equal keys") << JSON::object({{u"\u00e9"_s, 1}}) << JSON::object({{u"e\u0301"_s, 1}}) << true;
+        QTest::newRow("canonically equal keys")
+            << JSON::object({{u"\u00e9"_s, 1}}) << JSON::object({{u"e\u0301"_s, 1}}) << true;
         QTest::newRow("array order matters") << parsed("[1,2]") << parsed("[2,1]") << false;
         QTest::newRow("array length") << parsed("[1]") << parsed("[1,1]") << false;
         QTest::newRow("empty array and object") << JSON::array() << JSON::object({}) << false;
@@ -497,9 +532,11 @@ private Q_SLOTS:
             forward.append({QStringLiteral("k%1").arg(i), i});
             backward.prepend(forward.last());
         }
-        QTest::newRow("large objects, other order") << JSON::object(forward) << JSON::object(backward) << true;
+        QTest::newRow("large objects, other order")
+            << JSON::object(forward) << JSON::object(backward) << true;
         backward.first().second = -1;
-        QTest::newRow("large objects, one value differs") << JSON::object(forward) << JSON::object(backward) << false;
+        QTest::newRow("large objects, one value differs")
+            << JSON::object(forward) << JSON::object(backward) << false;
     }
     void equality()
     {
@@ -542,10 +579,12 @@ private Q_SLOTS:
 
     void qtJSONBridge()
     {
-        const QJsonDocument document = QJsonDocument::fromJson("{\"a\":[1,true,null,\"s\",{\"$integer\":\"//////////8=\"}],\"b\":{\"c\":2.5}}");
+        const QJsonDocument document = QJsonDocument::fromJson(
+            "{\"a\":[1,true,null,\"s\",{\"$integer\":\"//////////8=\"}],\"b\":{\"c\":2.5}}");
         const JSON value = JSON::fromQJsonValue(document.object());
         QCOMPARE(value, parsed(R"({"a":[1,true,null,"s",-1],"b":{"c":2.5}})"));
-        QCOMPARE(value.toQJsonValue().toObject(), QJsonDocument::fromJson(R"({"a":[1,true,null,"s",-1],"b":{"c":2.5}})").object());
+        QCOMPARE(value.toQJsonValue().toObject(),
+            QJsonDocument::fromJson(R"({"a":[1,true,null,"s",-1],"b":{"c":2.5}})").object());
         QVERIFY(JSON::fromQJsonValue(QJsonValue(QJsonValue::Undefined)).isNull());
         QVERIFY(JSON().toQJsonValue().isNull());
     }

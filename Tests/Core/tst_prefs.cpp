@@ -21,12 +21,21 @@ using namespace tarnu;
 
 namespace {
 
-QSettings store() { return QSettings("Tarnu", "Tarnu"); }
+QSettings store()
+{
+    return QSettings("Tarnu", "Tarnu");
+}
 
-QString realResources() { return QStringLiteral(TARNU_SOURCE_DIR "/resources"); }
+QString realResources()
+{
+    return QStringLiteral(TARNU_SOURCE_DIR "/resources");
+}
 
 // A desktop that is light with motion on and never changes.
-std::unique_ptr<DesktopSettings> quietDesktop() { return std::make_unique<DesktopSettings>(QDBusConnection(QString())); }
+std::unique_ptr<DesktopSettings> quietDesktop()
+{
+    return std::make_unique<DesktopSettings>(QDBusConnection(QString()));
+}
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -62,11 +71,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("languages");
         QTest::addColumn<QString>("locale");
-        QTest::newRow("Arabic with region") << QStringList{"ar-EG", "en-US"} << "ar";
-        QTest::newRow("Arabic") << QStringList{"ar"} << "ar";
-        QTest::newRow("American English") << QStringList{"en-US", "ar"} << "en";
-        QTest::newRow("French first") << QStringList{"fr-FR", "ar"} << "en";
-        QTest::newRow("no languages") << QStringList{} << "en";
+        QTest::newRow("Arabic with region") << QStringList {"ar-EG", "en-US"} << "ar";
+        QTest::newRow("Arabic") << QStringList {"ar"} << "ar";
+        QTest::newRow("American English") << QStringList {"en-US", "ar"} << "en";
+        QTest::newRow("French first") << QStringList {"fr-FR", "ar"} << "en";
+        QTest::newRow("no languages") << QStringList {} << "en";
     }
     void firstLaunchTakesTheSystemLanguage()
     {
@@ -89,14 +98,14 @@ private Q_SLOTS:
     void aStoredLanguageWinsOverTheSystem()
     {
         store().setValue(Prefs::kLocaleKey, "en");
-        Prefs prefs(QStringList{"ar-SA"});
+        Prefs prefs(QStringList {"ar-SA"});
         QCOMPARE(prefs.locale(), QString("en"));
         QCOMPARE(prefs.copy().locale(), QString("en"));
     }
 
     void switchingLanguageRebuildsCopyAndDirection()
     {
-        Prefs prefs(QStringList{"ar"});
+        Prefs prefs(QStringList {"ar"});
         auto desktop = quietDesktop();
         Appearance appearance(&prefs, desktop.get());
         QWidget window;
@@ -115,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(!prefs.copy().isArabic());
         QVERIFY(prefs.copy()[u"mac.failed"] != arabicFailed);
         QCOMPARE(store().value(Prefs::kLocaleKey).toString(), QString("en"));
-        QCOMPARE(store().value(Prefs::kLanguagesKey).toStringList(), QStringList{"en"});
+        QCOMPARE(store().value(Prefs::kLanguagesKey).toStringList(), QStringList {"en"});
         // At once, on the open window and on the application.
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(window.layoutDirection(), Qt::LeftToRight);
@@ -126,20 +135,20 @@ private Q_SLOTS:
         QCOMPARE(later.layoutDirection(), Qt::LeftToRight);
 
         prefs.setLocale("ar");
-        QCOMPARE(store().value(Prefs::kLanguagesKey).toStringList(), QStringList{"ar"});
+        QCOMPARE(store().value(Prefs::kLanguagesKey).toStringList(), QStringList {"ar"});
         QCOMPARE(window.layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QLocale().language(), QLocale::Arabic);
         QCOMPARE(prefs.copy()[u"mac.failed"], arabicFailed);
 
         // A fresh start reads the choice back.
-        Prefs again(QStringList{"en"});
+        Prefs again(QStringList {"en"});
         QCOMPARE(again.locale(), QString("ar"));
     }
 
     void anUnknownStoredLanguageActsAsEnglish()
     {
         store().setValue(Prefs::kLocaleKey, "fr");
-        Prefs prefs(QStringList{"ar"});
+        Prefs prefs(QStringList {"ar"});
         QCOMPARE(prefs.locale(), QString("fr"));
         QCOMPARE(prefs.copy().locale(), QString("en"));
         QCOMPARE(prefs.copy()[u"mac.failed"], Prefs::copyFor("en")[u"mac.failed"]);
@@ -150,28 +159,40 @@ private Q_SLOTS:
 
         prefs.setLocale("de");
         QCOMPARE(prefs.locale(), QString("de"));
-        QCOMPARE(store().value(Prefs::kLanguagesKey).toStringList(), QStringList{"en"});
+        QCOMPARE(store().value(Prefs::kLanguagesKey).toStringList(), QStringList {"en"});
     }
 
     void theDesktopCopyIsGraftedUnderMac_data()
     {
-        QTest::addColumn<QByteArray>("general");   // en.json; empty: no file
-        QTest::addColumn<QByteArray>("desktop");   // mac-en.json; empty: no file
+        QTest::addColumn<QByteArray>("general"); // en.json; empty: no file
+        QTest::addColumn<QByteArray>("desktop"); // mac-en.json; empty: no file
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
-        const QByteArray general = R"({"t": {"hello": "Hello"}, "mac": {"failed": "general", "only": "here"}})";
+        const QByteArray general
+            = R"({"t": {"hello": "Hello"}, "mac": {"failed": "general", "only": "here"}})";
         const QByteArray desktop = R"({"failed": "Failed", "nested": {"x": "X"}})";
-        QTest::newRow("desktop text") << general << desktop << "mac.failed" << "Failed";
-        QTest::newRow("nested desktop text") << general << desktop << "mac.nested.x" << "X";
-        QTest::newRow("general mac member is replaced") << general << desktop << "mac.only" << "mac.only";
-        QTest::newRow("general text") << general << desktop << "t.hello" << "Hello";
-        QTest::newRow("no desktop file") << general << QByteArray() << "mac.failed" << "mac.failed";
-        QTest::newRow("no desktop file, general kept") << general << QByteArray() << "t.hello" << "Hello";
-        QTest::newRow("no general file, desktop text") << QByteArray() << desktop << "mac.failed" << "Failed";
-        QTest::newRow("no general file") << QByteArray() << desktop << "t.hello" << "t.hello";
-        QTest::newRow("desktop file not JSON") << general << QByteArray("{oops") << "mac.failed" << "mac.failed";
-        QTest::newRow("desktop file an array") << general << QByteArray("[1]") << "mac.failed" << "mac.failed";
-        QTest::newRow("general file an array") << QByteArray(R"([u"t"])") << desktop << "mac.failed" << "Failed";
+        QTest::newRow("desktop text") << general << desktop << "mac.failed"
+                                      << "Failed";
+        QTest::newRow("nested desktop text") << general << desktop << "mac.nested.x"
+                                             << "X";
+        QTest::newRow("general mac member is replaced") << general << desktop << "mac.only"
+                                                        << "mac.only";
+        QTest::newRow("general text") << general << desktop << "t.hello"
+                                      << "Hello";
+        QTest::newRow("no desktop file") << general << QByteArray() << "mac.failed"
+                                         << "mac.failed";
+        QTest::newRow("no desktop file, general kept") << general << QByteArray() << "t.hello"
+                                                       << "Hello";
+        QTest::newRow("no general file, desktop text") << QByteArray() << desktop << "mac.failed"
+                                                       << "Failed";
+        QTest::newRow("no general file") << QByteArray() << desktop << "t.hello"
+                                         << "t.hello";
+        QTest::newRow("desktop file not JSON") << general << QByteArray("{oops") << "mac.failed"
+                                               << "mac.failed";
+        QTest::newRow("desktop file an array") << general << QByteArray("[1]") << "mac.failed"
+                                               << "mac.failed";
+        QTest::newRow("general file an array") << QByteArray(R"([u"t"])") << desktop << "mac.failed"
+                                               << "Failed";
     }
     void theDesktopCopyIsGraftedUnderMac()
     {
@@ -194,7 +215,7 @@ private Q_SLOTS:
     void withoutResourcesEveryTextIsItsKey()
     {
         qputenv("TARNU_RESOURCES", QByteArray("/nonexistent/tarnu-resources"));
-        Prefs prefs(QStringList{"ar"});
+        Prefs prefs(QStringList {"ar"});
         QCOMPARE(prefs.copy().locale(), QString("ar"));
         QCOMPARE(prefs.copy()[u"mac.failed"], QString("mac.failed"));
         QCOMPARE(prefs.copy()[u"t.shell.newSpace"], QString("t.shell.newSpace"));
@@ -220,7 +241,7 @@ private Q_SLOTS:
         qputenv("TARNU_COLOR_SCHEME", desktopDark ? "dark" : "light");
         auto desktop = quietDesktop();
         qunsetenv("TARNU_COLOR_SCHEME");
-        Prefs prefs(QStringList{"en"});
+        Prefs prefs(QStringList {"en"});
         QCOMPARE(prefs.theme(), theme);
         Appearance appearance(&prefs, desktop.get());
         QCOMPARE(appearance.isDark(), dark);
@@ -230,7 +251,7 @@ private Q_SLOTS:
 
     void changingTheThemeSwitchesAtOnceAndKeepsTheCopy()
     {
-        Prefs prefs(QStringList{"en"});
+        Prefs prefs(QStringList {"en"});
         auto desktop = quietDesktop();
         Appearance appearance(&prefs, desktop.get());
         QVERIFY(!Theme::shared()->isDark());
@@ -253,7 +274,7 @@ private Q_SLOTS:
         portal.portal.set("org.freedesktop.appearance", "color-scheme", 2u);
         portal.portal.set("org.gnome.desktop.interface", "enable-animations", true);
 
-        Prefs prefs(QStringList{"en"});
+        Prefs prefs(QStringList {"en"});
         DesktopSettings desktop(bus.connect("client"));
         Appearance appearance(&prefs, &desktop);
         QTRY_COMPARE(portal.portal.reads, 2);

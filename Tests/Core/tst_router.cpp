@@ -17,7 +17,10 @@ Q_DECLARE_METATYPE(tarnu::UrlRoute::Kind)
 
 namespace {
 const std::optional<QString> none = std::nullopt;
-std::optional<QString> some(const char *text) { return QString::fromUtf8(text); }
+std::optional<QString> some(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 } // namespace
 
 class RouterTest : public QObject {
@@ -30,7 +33,7 @@ private Q_SLOTS:
             names << rawValue(kind);
             QCOMPARE(newBlockKindFromRaw(rawValue(kind)), kind);
         }
-        QCOMPARE(names, (QStringList{"poll", "checklist", "highlight", "link"}));
+        QCOMPARE(names, (QStringList {"poll", "checklist", "highlight", "link"}));
         QCOMPARE(newBlockKindFromRaw("Poll"), std::nullopt);
         QSet<NewBlockKind> set(allNewBlockKinds().begin(), allNewBlockKinds().end());
         QCOMPARE(set.size(), 4);
@@ -43,8 +46,8 @@ private Q_SLOTS:
         QVERIFY(Destination::today() != Destination::inbox());
         QVERIFY(Destination::today() != Destination::space(""));
         QCOMPARE(qHash(Destination::space("a")), qHash(Destination::space("a")));
-        QSet<Destination> destinations{Destination::today(), Destination::space("a"), Destination::space("a"),
-                                       Destination::space("b")};
+        QSet<Destination> destinations {
+            Destination::today(), Destination::space("a"), Destination::space("a"), Destination::space("b")};
         QCOMPARE(destinations.size(), 3);
 
         QCOMPARE(Modal::addBlock(NewBlockKind::poll, "i"), Modal::addBlock(NewBlockKind::poll, "i"));
@@ -89,13 +92,15 @@ private Q_SLOTS:
         QTest::newRow("space doubled slash") << "/spaces//a" << space("a") << true << none;
         QTest::newRow("query idea") << "/spaces/a?idea=b" << space("a") << true << some("b");
         QTest::newRow("ideas segment") << "/spaces/a/ideas/b" << space("a") << true << some("b");
-        QTest::newRow("ideas segment beats query") << "/spaces/a/ideas/b?idea=c" << space("a") << true << some("b");
+        QTest::newRow("ideas segment beats query")
+            << "/spaces/a/ideas/b?idea=c" << space("a") << true << some("b");
         QTest::newRow("ideas and more") << "/spaces/a/ideas/b/c/d" << space("a") << true << some("b");
         QTest::newRow("three segments") << "/spaces/a/ideas?idea=c" << space("a") << true << some("c");
         QTest::newRow("other third segment") << "/spaces/a/x/b?idea=c" << space("a") << true << some("c");
         QTest::newRow("idea without value") << "/spaces/a?idea" << space("a") << true << none;
         QTest::newRow("idea empty value") << "/spaces/a?idea=" << space("a") << true << some("");
-        QTest::newRow("first idea item wins") << "/spaces/a?x=1&idea=b&idea=c" << space("a") << true << some("b");
+        QTest::newRow("first idea item wins")
+            << "/spaces/a?x=1&idea=b&idea=c" << space("a") << true << some("b");
         QTest::newRow("escaped idea") << "/spaces/a?idea=b%20c" << space("a") << true << some("b c");
         QTest::newRow("escaped id") << "/spaces/a%2Db" << space("a-b") << true << none;
         QTest::newRow("fragment ignored") << "/spaces/a#x" << space("a") << true << none;
@@ -154,7 +159,8 @@ private Q_SLOTS:
         QTest::addColumn<UrlRoute::Kind>("kind");
         QTest::addColumn<QString>("path");
         using K = UrlRoute::Kind;
-        QTest::newRow("space with idea") << "tarnu://spaces/abc?idea=xyz" << K::path << "/spaces/abc?idea=xyz";
+        QTest::newRow("space with idea")
+            << "tarnu://spaces/abc?idea=xyz" << K::path << "/spaces/abc?idea=xyz";
         QTest::newRow("space ideas") << "tarnu://spaces/abc/ideas/xyz" << K::path << "/spaces/abc/ideas/xyz";
         QTest::newRow("no host") << "tarnu:///inbox" << K::path << "/inbox";
         QTest::newRow("trailing slash") << "tarnu://inbox/" << K::path << "/inbox";
@@ -191,8 +197,10 @@ private Q_SLOTS:
         QTest::newRow("today again from ideas") << today << Pane::ideas << today << Pane::sidebar << 0;
         QTest::newRow("same space") << a << Pane::sidebar << a << Pane::ideas << 0;
         QTest::newRow("other space") << a << Pane::content << Destination::space("b") << Pane::ideas << 1;
-        QTest::newRow("inbox keeps content") << today << Pane::content << Destination::inbox() << Pane::content << 1;
-        QTest::newRow("inbox keeps sidebar") << a << Pane::sidebar << Destination::inbox() << Pane::sidebar << 1;
+        QTest::newRow("inbox keeps content")
+            << today << Pane::content << Destination::inbox() << Pane::content << 1;
+        QTest::newRow("inbox keeps sidebar")
+            << a << Pane::sidebar << Destination::inbox() << Pane::sidebar << 1;
         QTest::newRow("search from ideas") << a << Pane::ideas << Destination::search() << Pane::sidebar << 1;
     }
     void goAdjustsThePane()
@@ -297,11 +305,11 @@ private Q_SLOTS:
         QObject receiver;
         connect(&router, &Router::commands, &receiver, [&](SpaceCommand c) { received.append(c); });
         router.send(SpaceCommand::nextIdea);
-        QCOMPARE(received, QList<SpaceCommand>{SpaceCommand::nextIdea}); // synchronous
+        QCOMPARE(received, QList<SpaceCommand> {SpaceCommand::nextIdea}); // synchronous
         router.send(SpaceCommand::moveUp);
         router.send(SpaceCommand::deleteIdea);
         QCOMPARE(received,
-                 (QList<SpaceCommand>{SpaceCommand::nextIdea, SpaceCommand::moveUp, SpaceCommand::deleteIdea}));
+            (QList<SpaceCommand> {SpaceCommand::nextIdea, SpaceCommand::moveUp, SpaceCommand::deleteIdea}));
     }
 
     void signOutReturnsToToday()
@@ -309,7 +317,7 @@ private Q_SLOTS:
         Router router;
         router.openPath("/spaces/a/ideas/b");
         router.setModal(Modal::addBlock(NewBlockKind::link, "b"));
-        router.setCurrent(Router::CurrentSpace{"a", true});
+        router.setCurrent(Router::CurrentSpace {"a", true});
         router.setSidebarVisible(false);
         QSignalSpy forwarded(&router, &Router::selectionChanged);
         router.resetForSignOut();
@@ -326,8 +334,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
-        QTest::newRow("by object name") << "main" << "Something";
-        QTest::newRow("by title") << "" << "Tarnu";
+        QTest::newRow("by object name") << "main"
+                                        << "Something";
+        QTest::newRow("by title") << ""
+                                  << "Tarnu";
     }
     void bringForwardFrontsTheMainWindow()
     {

@@ -34,7 +34,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("design");
         QTest::addColumn<double>("desktop");
-        const struct { const char *name; double design, desktop; } rows[] = {
+        const struct {
+            const char *name;
+            double design, desktop;
+        } rows[] = {
             {"100 scales", 100, 70},
             {"displayXl 64", 64, 44.8},
             {"jump at 60", 60, 42},
@@ -78,14 +81,14 @@ private Q_SLOTS:
 
     void blockIsTheOpaquePaletteColour()
     {
-        const Colors dark{Tokens::dark};
+        const Colors dark {Tokens::dark};
         const QColor accent = dark.block(&Palette::accent);
         QCOMPARE(accent.spec(), QColor::Rgb);
         QCOMPARE(accent.red(), 0xD2);
         QCOMPARE(accent.green(), 0xBB);
         QCOMPARE(accent.blue(), 0xAA);
         QCOMPARE(accent.alpha(), 255);
-        QCOMPARE(Colors{}.block(&Palette::raised), QColor(255, 255, 255));
+        QCOMPARE(Colors {}.block(&Palette::raised), QColor(255, 255, 255));
         QCOMPARE(Colors::rgb(0x010203), QColor(1, 2, 3));
     }
 
@@ -110,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, overlay);
         QFETCH(uint, rgb);
         QFETCH(double, opacity);
-        const Colors colors{dark ? Tokens::dark : Tokens::light};
+        const Colors colors {dark ? Tokens::dark : Tokens::light};
         QColor c;
         if (overlay == QLatin1String("focus"))
             c = colors.focus();
@@ -130,21 +133,21 @@ private Q_SLOTS:
     {
         Palette custom = Tokens::dark;
         custom.canvas = 0x161515;
-        const Colors almostDark{custom};
+        const Colors almostDark {custom};
         QVERIFY(!almostDark.isDark());
         QVERIFY(std::abs(almostDark.hover().alphaF() - 0.045) < 1e-4);
         QCOMPARE(almostDark.hover().rgb() & 0xFFFFFFu, 0xF5F3F1u);
 
         Palette lightWithDarkCanvas = Tokens::light;
         lightWithDarkCanvas.canvas = Tokens::dark.canvas;
-        QVERIFY(Colors{lightWithDarkCanvas}.isDark());
-        QVERIFY(std::abs(Colors{lightWithDarkCanvas}.focus().alphaF() - 0.55) < 1e-4);
+        QVERIFY(Colors {lightWithDarkCanvas}.isDark());
+        QVERIFY(std::abs(Colors {lightWithDarkCanvas}.focus().alphaF() - 0.55) < 1e-4);
     }
 
     void defaultColorsAreLight()
     {
-        QCOMPARE(Colors{}.p, Tokens::light);
-        QVERIFY(!Colors{}.isDark());
+        QCOMPARE(Colors {}.p, Tokens::light);
+        QVERIFY(!Colors {}.isDark());
     }
 
     void sharedThemeSwitchesPalette()
@@ -192,10 +195,10 @@ private Q_SLOTS:
         const QFont font = Fonts::face(name, 15);
         QCOMPARE(font.pixelSize(), 15);
         if (weight) {
-            QCOMPARE(font.families(), QStringList{QStringLiteral("Zain")});
+            QCOMPARE(font.families(), QStringList {QStringLiteral("Zain")});
             QCOMPARE(font.weight(), QFont::Weight(weight));
         } else {
-            QCOMPARE(font.families(), QStringList{name});
+            QCOMPARE(font.families(), QStringList {name});
         }
     }
 
@@ -226,7 +229,7 @@ private Q_SLOTS:
         text.close();
         QVERIFY(copyFont(kFontsDir + "/zain-black.ttf", dir.filePath("three.otf")));
 
-        QCOMPARE(Fonts::registerFonts(dir.path()), QStringList{QStringLiteral("one.ttf")});
+        QCOMPARE(Fonts::registerFonts(dir.path()), QStringList {QStringLiteral("one.ttf")});
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Zain")));
         QVERIFY(QFontDatabase::addApplicationFont(dir.filePath("two.TTF")) >= 0);
     }
@@ -240,7 +243,7 @@ private Q_SLOTS:
         bad.close();
         QVERIFY(copyFont(kFontsDir + "/zain-regular.ttf", dir.filePath("good.ttf")));
         QVERIFY(QDir().mkdir(dir.filePath("folder.ttf")));
-        QCOMPARE(Fonts::registerFonts(dir.path()), QStringList{QStringLiteral("good.ttf")});
+        QCOMPARE(Fonts::registerFonts(dir.path()), QStringList {QStringLiteral("good.ttf")});
         QCOMPARE(Fonts::registerFonts(dir.filePath("missing")), QStringList());
     }
 

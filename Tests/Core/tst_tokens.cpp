@@ -16,7 +16,10 @@ static_assert(Tokens::dark.canvas == 0x161514);
 static_assert(paletteField("ink") == &Palette::ink);
 static_assert(paletteField("nope") == nullptr);
 
-QString hex(quint32 v) { return QStringLiteral("0x%1").arg(v, 6, 16, QLatin1Char('0')).toUpper(); }
+QString hex(quint32 v)
+{
+    return QStringLiteral("0x%1").arg(v, 6, 16, QLatin1Char('0')).toUpper();
+}
 
 } // namespace
 
@@ -28,7 +31,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<uint>("light");
         QTest::addColumn<uint>("dark");
-        const struct { const char *name; uint light, dark; } rows[] = {
+        const struct {
+            const char *name;
+            uint light, dark;
+        } rows[] = {
             {"baseBg", 0xFBFAF9, 0x161514},
             {"borderSubtle", 0x8C8782, 0x7D7873},
             {"textDecorativeMuted", 0xA19B96, 0x7F7A75},
@@ -78,14 +84,14 @@ private Q_SLOTS:
         static_assert(sizeof(Palette) == 64 * sizeof(quint32));
         std::set<std::string_view> names;
         std::set<size_t> offsets;
-        const Palette probe{};
+        const Palette probe {};
         size_t previous = 0;
         for (size_t i = 0; i < kPaletteFields.size(); ++i) {
             const PaletteField &f = kPaletteFields[i];
             QVERIFY(!f.name.empty());
             QVERIFY2(names.insert(f.name).second, f.name.data());
-            const size_t offset = size_t(reinterpret_cast<const char *>(&(probe.*f.member))
-                                         - reinterpret_cast<const char *>(&probe));
+            const size_t offset = size_t(
+                reinterpret_cast<const char *>(&(probe.*f.member)) - reinterpret_cast<const char *>(&probe));
             QVERIFY(offsets.insert(offset).second);
             if (i > 0)
                 QVERIFY2(offset > previous, f.name.data());

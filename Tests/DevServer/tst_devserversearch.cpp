@@ -20,7 +20,8 @@ private:
     JSON search(const QString &q)
     {
         const QJsonObject body {{QStringLiteral("path"), QStringLiteral("search:query")},
-                                {QStringLiteral("args"), QJsonObject {{QStringLiteral("q"), q}, {QStringLiteral("limit"), 12.0}}}};
+            {QStringLiteral("args"),
+                QJsonObject {{QStringLiteral("q"), q}, {QStringLiteral("limit"), 12.0}}}};
         const QJsonObject answer = m_server.post(QStringLiteral("/_test/query"), body);
         return JSON::fromQJsonValue(answer.value(QStringLiteral("value")));
     }
@@ -38,14 +39,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("q");
         QTest::addColumn<QStringList>("rows"); // id | group | detail
-        QTest::newRow("english") << "en" << "offline"
+        QTest::newRow("english") << "en"
+                                 << "offline"
                                  << QStringList {"r.0.id_roadmap_offline|Ideas|Product roadmap 2026",
                                         "r.1.bk_offline_1|Blocks|Product roadmap 2026, Offline mode",
                                         "r.2.bk_offline_2|Blocks|Product roadmap 2026, Offline mode"};
-        QTest::newRow("arabic") << "ar" << "بودكاست"
-                                << QStringList {"r.0.id_marketing_podcast|الأفكار|",
-                                       "r.1.bk_podcast_1|العناصر|"};
-        QTest::newRow("spaces are not rows") << "en" << "roadmap" << QStringList {};
+        QTest::newRow("arabic") << "ar"
+                                << "بودكاست"
+                                << QStringList {
+                                       "r.0.id_marketing_podcast|الأفكار|", "r.1.bk_podcast_1|العناصر|"};
+        QTest::newRow("spaces are not rows") << "en"
+                                             << "roadmap" << QStringList {};
     }
 
     void resultsBecomePaletteRows()
@@ -76,11 +80,13 @@ private Q_SLOTS:
     {
         const QJsonObject created = m_server.post(QStringLiteral("/_test/mutate"),
             {{QStringLiteral("path"), QStringLiteral("hub:createSpace")},
-                {QStringLiteral("args"), QJsonObject {{QStringLiteral("templateId"), QStringLiteral("blank")},
-                                             {QStringLiteral("locale"), QStringLiteral("en")},
-                                             {QStringLiteral("topic"), QStringLiteral("Caf\u00e9 d\u00e9cor")}}}});
+                {QStringLiteral("args"),
+                    QJsonObject {{QStringLiteral("templateId"), QStringLiteral("blank")},
+                        {QStringLiteral("locale"), QStringLiteral("en")},
+                        {QStringLiteral("topic"), QStringLiteral("Caf\u00e9 d\u00e9cor")}}}});
         QCOMPARE(created.value(QStringLiteral("status")).toString(), QStringLiteral("success"));
-        for (const QString &q : {QStringLiteral("cafe\u0301"), QStringLiteral("CAF\u00c9"), QStringLiteral("Cafe\u0301 de\u0301")}) {
+        for (const QString &q : {QStringLiteral("cafe\u0301"), QStringLiteral("CAF\u00c9"),
+                 QStringLiteral("Cafe\u0301 de\u0301")}) {
             const JSON results = search(q)["results"];
             QCOMPARE(results.size(), 1);
             QCOMPARE(results.at(0)["spaceTopic"].toString(), QStringLiteral("Caf\u00e9 d\u00e9cor"));

@@ -28,7 +28,7 @@ void check(bool condition)
 // anything is sent, so every accepted callback ends as a failed sign-in without the network.
 class NoAuth final : public AuthService {
 public:
-    void configure(const AuthOptions &) override {}
+    void configure(const AuthOptions &) override { }
     bool isLoaded() const override { return true; }
     std::optional<QString> sessionId() const override { return std::nullopt; }
     std::optional<AuthUser> user() const override { return std::nullopt; }
@@ -74,11 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString text = input;
     text.replace(QStringLiteral("{STATE}"), state);
     const QUrl url(text);
-    const std::optional<QString> code = signin::acceptedCode(url, signin::Pending{QStringLiteral("v"), state});
+    const std::optional<QString> code
+        = signin::acceptedCode(url, signin::Pending {QStringLiteral("v"), state});
     if (code) {
         // Only the exact callback address with the pending state, and a code, gets through; the
         // router hands exactly such URLs to the session.
-        check(url.scheme() == u"tarnu" && url.host() == u"auth" && url.path(QUrl::FullyDecoded) == u"/callback");
+        check(url.scheme() == u"tarnu" && url.host() == u"auth"
+            && url.path(QUrl::FullyDecoded) == u"/callback");
         check(!code->isEmpty());
         check(QUrlQuery(url).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == state);
         check(routeForUrl(url).kind == UrlRoute::Kind::authCallback);

@@ -24,7 +24,8 @@ void checkTimestamp(quint64 ts)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto message = decodeServerMessage(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const auto message
+        = decodeServerMessage(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!message)
         return 0;
     if (const auto *transition = std::get_if<Transition>(&*message)) {

@@ -22,10 +22,11 @@ private Q_SLOTS:
         QList<UpdatePrompt> prompts;
         Updater::Options options;
         options.settingsPath = dir.filePath(QStringLiteral("updates.ini"));
-        options.present = [&prompts](const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done) {
-            prompts << prompt;
-            done(UpdatePrompt::Choice::dismiss);
-        };
+        options.present
+            = [&prompts](const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done) {
+                  prompts << prompt;
+                  done(UpdatePrompt::Choice::dismiss);
+              };
         options.language = [] { return QStringLiteral("en"); };
         const QString feed = server.httpBase() + QStringLiteral("/appcast.xml");
         Updates updates(
@@ -43,8 +44,10 @@ private Q_SLOTS:
         updates.checkNow();
         QVERIFY(!updates.canCheck());
         QTRY_COMPARE_WITH_TIMEOUT(prompts.size(), 1, 10000);
-        QVERIFY2(!prompts[0].downloadLabel.isEmpty(), qPrintable(QString(prompts[0].title + QStringLiteral(" / ") + prompts[0].text)));
-        QVERIFY(prompts[0].text.contains(QStringLiteral("0.9.0")) || prompts[0].title.contains(QStringLiteral("0.9.0")));
+        QVERIFY2(!prompts[0].downloadLabel.isEmpty(),
+            qPrintable(QString(prompts[0].title + QStringLiteral(" / ") + prompts[0].text)));
+        QVERIFY(prompts[0].text.contains(QStringLiteral("0.9.0"))
+            || prompts[0].title.contains(QStringLiteral("0.9.0")));
         QTRY_VERIFY(updates.canCheck());
     }
 };

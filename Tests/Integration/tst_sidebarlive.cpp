@@ -115,8 +115,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.inPinnedSection(id), 10000);
         // Pinned spaces keep newest activity first: roadmap (20 min), design (2 h), launch (5 h).
         const QList<Destination> order = Sidebar::order(rig.hub);
-        QCOMPARE(order.mid(3, 3), (QList<Destination> {Destination::space("sp_roadmap"), Destination::space(id),
-                                                       Destination::space("sp_launch")}));
+        QCOMPARE(order.mid(3, 3),
+            (QList<Destination> {
+                Destination::space("sp_roadmap"), Destination::space(id), Destination::space("sp_launch")}));
 
         // And back.
         rig.openMenu(id);

@@ -53,10 +53,12 @@ public:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), launchInRuntimeDir);
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+            environment.insert(
+                QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
             launched = new QProcess(&m_network);
             launched->setProcessEnvironment(environment);
-            launched->start(QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu"), {target.toString(QUrl::FullyEncoded)});
+            launched->start(
+                QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu"), {target.toString(QUrl::FullyEncoded)});
         });
     }
 
@@ -89,14 +91,16 @@ class SignInRoadTest : public QObject {
         authOptions.baseUrl = QUrl(m_server.httpBase());
         authOptions.store = m_keyring;
         environment.auth = std::make_shared<AuthClient>(authOptions);
-        environment.makeClient = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+        environment.makeClient
+            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
             return std::make_unique<ConvexClient>(url, std::move(tokens));
         };
         environment.clock = Clock::system();
         environment.openUrl = [this](const QUrl &page) { m_browser.visit(page); };
         environment.bringToFront = [] {};
         m_session = std::make_unique<Session>(std::move(environment));
-        QObject::connect(Router::shared(), &Router::authCallbackReceived, m_session.get(), &Session::handleCallback);
+        QObject::connect(
+            Router::shared(), &Router::authCallbackReceived, m_session.get(), &Session::handleCallback);
         TaskProbe<> started(m_session->start());
         QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
     }
@@ -164,7 +168,8 @@ private Q_SLOTS:
         // The next write goes through on a fresh token, and the user's record stays live.
         Args args;
         args.insert(QStringLiteral("name"), QStringLiteral("Layla H."));
-        TaskProbe<> renamed(Backend::shared().client()->mutate(QStringLiteral("users:syncCurrentUserProfile"), args));
+        TaskProbe<> renamed(
+            Backend::shared().client()->mutate(QStringLiteral("users:syncCurrentUserProfile"), args));
         QTRY_VERIFY_WITH_TIMEOUT(renamed.isDone(), 15000);
         QVERIFY(renamed.succeeded());
         QTRY_COMPARE_WITH_TIMEOUT(m_session->me()["name"].toString(), QStringLiteral("Layla H."), 10000);
@@ -200,7 +205,8 @@ private Q_SLOTS:
 
         // This process is the running client, listening where a later launch looks for it.
         QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         SingleInstance running;

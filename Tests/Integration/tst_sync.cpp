@@ -20,7 +20,8 @@ namespace {
 // connection, which is how a reply gets lost on the way.
 class CuttableProxy : public QObject {
 public:
-    explicit CuttableProxy(quint16 target) : m_target(target)
+    explicit CuttableProxy(quint16 target)
+        : m_target(target)
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -28,7 +29,8 @@ public:
                 auto *upstream = new QTcpSocket(this);
                 client->setParent(this);
                 m_pairs.append(qMakePair(QPointer<QTcpSocket>(client), QPointer<QTcpSocket>(upstream)));
-                connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+                connect(client, &QTcpSocket::readyRead, upstream,
+                    [client, upstream] { upstream->write(client->readAll()); });
                 connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
                     const QByteArray bytes = upstream->readAll();
                     if (!m_swallow)
@@ -42,7 +44,10 @@ public:
         });
     }
 
-    QUrl deploymentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl deploymentUrl() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    }
     void setSwallow(bool on) { m_swallow = on; }
     void cutAll()
     {
@@ -81,7 +86,7 @@ struct Stream {
     }
 };
 
-const Args kCounter{{"name", "c"}};
+const Args kCounter {{"name", "c"}};
 
 } // namespace
 
@@ -107,13 +112,21 @@ class SyncTest : public QObject {
             return true;
         }
 
-        QJsonArray sessions() { return server.get(QStringLiteral("/_test/state")).value(QStringLiteral("sessions")).toArray(); }
-        int mutationsRun() { return server.get(QStringLiteral("/_test/state")).value(QStringLiteral("mutationsRun")).toInt(); }
+        QJsonArray sessions()
+        {
+            return server.get(QStringLiteral("/_test/state")).value(QStringLiteral("sessions")).toArray();
+        }
+        int mutationsRun()
+        {
+            return server.get(QStringLiteral("/_test/state")).value(QStringLiteral("mutationsRun")).toInt();
+        }
         void increment(int by = 1)
         {
             server.post(QStringLiteral("/_test/mutate"),
-                        {{QStringLiteral("path"), QStringLiteral("demo:increment")},
-                         {QStringLiteral("args"), QJsonObject{{QStringLiteral("name"), QStringLiteral("c")}, {QStringLiteral("by"), by}}}});
+                {{QStringLiteral("path"), QStringLiteral("demo:increment")},
+                    {QStringLiteral("args"),
+                        QJsonObject {
+                            {QStringLiteral("name"), QStringLiteral("c")}, {QStringLiteral("by"), by}}}});
         }
         bool hook(const QString &name, const QJsonObject &body = {})
         {
@@ -163,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(*increment->value(), JSON(1));
 
         TaskProbe<> failing(h.client->mutate(QStringLiteral("demo:fail"),
-                                             {{"message", "Nope"}, {"data", ConvexJSON{R"({"code":"NOPE","n":[1]})"}}}));
+            {{"message", "Nope"}, {"data", ConvexJSON {R"({"code":"NOPE","n":[1]})"}}}));
         QTRY_VERIFY(failing.isDone());
         QCOMPARE(failing.backendError()->domain(), BackendError::Domain::Function);
         QVERIFY(failing.backendError()->message().contains(QStringLiteral("Nope")));
@@ -182,7 +195,8 @@ private Q_SLOTS:
 
         // The server runs the mutation, but its reply never reaches the client.
         h.proxy->setSwallow(true);
-        TaskProbe<JSON> increment(h.client->mutation(QStringLiteral("demo:increment"), {{"name", "c"}, {"by", 1}}));
+        TaskProbe<JSON> increment(
+            h.client->mutation(QStringLiteral("demo:increment"), {{"name", "c"}, {"by", 1}}));
         QTRY_COMPARE(h.mutationsRun(), 1);
         h.proxy->cutAll();
         h.proxy->setSwallow(false);
@@ -197,8 +211,10 @@ private Q_SLOTS:
         QCOMPARE(counter.values[1]["value"], JSON(1));
         const QJsonArray sessions = h.sessions();
         QCOMPARE(sessions.size(), 1);
-        QCOMPARE(sessions.at(0).toObject().value(QStringLiteral("sessionId")).toString(), h.client->sessionId());
-        QCOMPARE(sessions.at(0).toObject().value(QStringLiteral("subject")).toString(), QStringLiteral("user_demo"));
+        QCOMPARE(
+            sessions.at(0).toObject().value(QStringLiteral("sessionId")).toString(), h.client->sessionId());
+        QCOMPARE(sessions.at(0).toObject().value(QStringLiteral("subject")).toString(),
+            QStringLiteral("user_demo"));
     }
 
     void confirmedTokenActsAsTheUser()
@@ -242,7 +258,8 @@ private Q_SLOTS:
             QVERIFY(login.succeeded());
             QCOMPARE(me.values[0]["subject"], JSON("user_demo"));
         } else {
-            QCOMPARE(login.backendError(), std::optional<BackendError>(BackendError::authenticationRequired()));
+            QCOMPARE(
+                login.backendError(), std::optional<BackendError>(BackendError::authenticationRequired()));
             QVERIFY(me.values[0].isNull()); // carries on signed out
         }
     }
@@ -260,11 +277,13 @@ private Q_SLOTS:
         h.tokens->refreshTokens = {h.server.token()};
         QVERIFY(h.hook(QStringLiteral("expire-token"), {{QStringLiteral("immediately"), true}}));
         QTRY_COMPARE(h.tokens->refreshCalls, 1);
-        TaskProbe<JSON> increment(h.client->mutation(QStringLiteral("demo:increment"), {{"name", "c"}, {"by", 1}}));
+        TaskProbe<JSON> increment(
+            h.client->mutation(QStringLiteral("demo:increment"), {{"name", "c"}, {"by", 1}}));
         QTRY_VERIFY_WITH_TIMEOUT(increment.isDone(), 10000);
         QVERIFY(increment.succeeded());
         QTRY_COMPARE(counter.values.size(), 2);
-        QTRY_COMPARE(h.sessions().at(0).toObject().value(QStringLiteral("subject")).toString(), QStringLiteral("user_demo"));
+        QTRY_COMPARE(h.sessions().at(0).toObject().value(QStringLiteral("subject")).toString(),
+            QStringLiteral("user_demo"));
     }
 
     void stalledServerIsLeftAfterInactivity()
@@ -280,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(states.count(), 0);
 
         QVERIFY(h.hook(QStringLiteral("stall")));
-        QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::Open, 10000);
         h.increment();
         QTRY_COMPARE(counter.values.size(), 2);

@@ -43,10 +43,11 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
     }
-    void respond(const QByteArray &body, const QByteArray &extraHeaders = {}, const QByteArray &status = "200 OK")
+    void respond(
+        const QByteArray &body, const QByteArray &extraHeaders = {}, const QByteArray &status = "200 OK")
     {
         response = "HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: "
-                   + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
+            + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
     }
 };
 
@@ -86,12 +87,15 @@ private Q_SLOTS:
         QTest::newRow("none") << std::optional<QString>() << false;
         QTest::newRow("empty") << std::optional<QString>(QString()) << false;
         QTest::newRow("https") << std::optional<QString>("https://img.example.com/u/1.png") << true;
-        QTest::newRow("placeholder") << std::optional<QString>("https://img.example.com/eyJ0eXBlIjoiZGVmYXVsdCI?x") << false;
+        QTest::newRow("placeholder") << std::optional<QString>(
+            "https://img.example.com/eyJ0eXBlIjoiZGVmYXVsdCI?x")
+                                     << false;
         QTest::newRow("placeholder marker in lower case is real")
             << std::optional<QString>("https://img.example.com/eyj0exblijoizgvmyxvsdci") << true;
         QTest::newRow("does not parse") << std::optional<QString>("https://exa mple.com/%zz") << false;
         QTest::newRow("no scheme") << std::optional<QString>("img.example.com/1.png") << false;
-        QTest::newRow("plain http elsewhere") << std::optional<QString>("http://img.example.com/1.png") << false;
+        QTest::newRow("plain http elsewhere")
+            << std::optional<QString>("http://img.example.com/1.png") << false;
         QTest::newRow("http loopback") << std::optional<QString>("http://127.0.0.1:8187/1.png") << true;
         QTest::newRow("http localhost") << std::optional<QString>("http://localhost/1.png") << true;
         QTest::newRow("file") << std::optional<QString>("file:///etc/passwd") << false;
@@ -126,7 +130,8 @@ private Q_SLOTS:
         bool foreground = false;
         for (int x = 10; x < 30; ++x)
             for (int y = 12; y < 30; ++y)
-                foreground |= img.pixelColor(x, y).rgb() == Colors::rgb(Tokens::presenceLightForeground).rgb();
+                foreground
+                    |= img.pixelColor(x, y).rgb() == Colors::rgb(Tokens::presenceLightForeground).rgb();
         QVERIFY(foreground);
     }
 
@@ -135,7 +140,7 @@ private Q_SLOTS:
         QList<JSON> people;
         for (int i = 0; i < 6; ++i)
             people << JSON::object({{QStringLiteral("name"), JSON(QStringLiteral("P%1").arg(i))},
-                                    {QStringLiteral("imageUrl"), JSON(QStringLiteral("https://x.example/%1").arg(i))}});
+                {QStringLiteral("imageUrl"), JSON(QStringLiteral("https://x.example/%1").arg(i))}});
         AvatarStack stack(people, 24);
         QCOMPARE(stack.avatars().size(), 4);
         QCOMPARE(stack.avatars().at(3)->name(), QStringLiteral("P3"));
@@ -144,7 +149,8 @@ private Q_SLOTS:
         QCOMPARE(stack.width(), 75);
         // Left to right, each 16.8 after the previous; later ones lie on top.
         QCOMPARE(stack.avatars().at(1)->x(), 17);
-        QVERIFY(stack.children().indexOf(stack.avatars().at(3)) > stack.children().indexOf(stack.avatars().at(0)));
+        QVERIFY(stack.children().indexOf(stack.avatars().at(3))
+            > stack.children().indexOf(stack.avatars().at(0)));
         // Mirrored in right-to-left: the first avatar at the right end.
         stack.setLayoutDirection(Qt::RightToLeft);
         QCOMPARE(stack.avatars().at(0)->geometry().right(), stack.width() - 1);
@@ -176,21 +182,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("response");
         const QByteArray huge(AvatarImages::kMaxBytes + 10, 'x');
-        QTest::newRow("over the byte cap")
-            << ("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(huge.size()) + "\r\nConnection: close\r\n\r\n" + huge);
-        QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        QTest::newRow("over the byte cap") << ("HTTP/1.1 200 OK\r\nContent-Length: "
+            + QByteArray::number(huge.size()) + "\r\nConnection: close\r\n\r\n" + huge);
+        QTest::newRow("not found") << QByteArray(
+            "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         QTest::newRow("not a picture")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
         QTest::newRow("redirect to plain http elsewhere")
-            << QByteArray("HTTP/1.1 302 Found\r\nLocation: http://img.example.com/x.png\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: http://img.example.com/x.png\r\nContent-Length: "
+                          "0\r\nConnection: close\r\n\r\n");
         QImage wide(AvatarImages::kMaxSide + 1, 1, QImage::Format_Mono);
         wide.fill(0);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         wide.save(&buffer, "PNG");
-        QTest::newRow("more pixels than allowed")
-            << ("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n" + bytes);
+        QTest::newRow("more pixels than allowed") << ("HTTP/1.1 200 OK\r\nContent-Length: "
+            + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n" + bytes);
     }
     void refusedPicturesKeepTheInitials()
     {
@@ -201,11 +209,11 @@ private Q_SLOTS:
         bool answered = false;
         QImage got;
         QObject context;
-        loader.load(QUrl(server.url(QStringLiteral("/%1").arg(QTest::currentDataTag()).replace(' ', '_'))), &context,
-                    [&](const QImage &img) {
-                        answered = true;
-                        got = img;
-                    });
+        loader.load(QUrl(server.url(QStringLiteral("/%1").arg(QTest::currentDataTag()).replace(' ', '_'))),
+            &context, [&](const QImage &img) {
+                answered = true;
+                got = img;
+            });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY(got.isNull());
     }
@@ -214,7 +222,8 @@ private Q_SLOTS:
     {
         // A server that starts a picture and never finishes it.
         OneShotServer server;
-        server.response = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n" + png(Qt::red).left(10);
+        server.response = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n"
+            + png(Qt::red).left(10);
         QList<QTcpSocket *> held;
         server.disconnect();
         connect(&server, &QTcpServer::newConnection, &server, [&] {

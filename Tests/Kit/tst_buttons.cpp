@@ -87,10 +87,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<int>("height");
-        QTest::newRow("compact") << true << "Share" << "" << 26;
-        QTest::newRow("compact, tall script and symbol") << true << "مشاركة ÉÇ" << "link" << 26;
-        QTest::newRow("compact, empty") << true << "" << "" << 26;
-        QTest::newRow("regular") << false << "New space" << "plus" << 32;
+        QTest::newRow("compact") << true << "Share"
+                                 << "" << 26;
+        QTest::newRow("compact, tall script and symbol") << true << "مشاركة ÉÇ"
+                                                         << "link" << 26;
+        QTest::newRow("compact, empty") << true << ""
+                                        << "" << 26;
+        QTest::newRow("regular") << false << "New space"
+                                 << "plus" << 32;
     }
     void heightsArePinnedWhateverTheLabel()
     {
@@ -205,13 +209,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("background");
         QTest::addColumn<double>("opacity");
-        QTest::newRow("resting") << false << 0.0 << false << true << "inkMuted" << "none" << 1.0;
-        QTest::newRow("hovered") << false << 1.0 << false << true << "ink" << "hover" << 1.0;
-        QTest::newRow("pressed") << false << 1.0 << true << true << "ink" << "press" << 1.0;
-        QTest::newRow("active, pointer away") << true << 0.0 << false << true << "accent" << "hover" << 1.0;
-        QTest::newRow("active, hovered") << true << 1.0 << false << true << "accent" << "hover" << 1.0;
-        QTest::newRow("active, pressed") << true << 1.0 << true << true << "accent" << "press" << 1.0;
-        QTest::newRow("disabled") << false << 0.0 << false << false << "inkMuted" << "none" << 0.4;
+        QTest::newRow("resting") << false << 0.0 << false << true << "inkMuted"
+                                 << "none" << 1.0;
+        QTest::newRow("hovered") << false << 1.0 << false << true << "ink"
+                                 << "hover" << 1.0;
+        QTest::newRow("pressed") << false << 1.0 << true << true << "ink"
+                                 << "press" << 1.0;
+        QTest::newRow("active, pointer away") << true << 0.0 << false << true << "accent"
+                                              << "hover" << 1.0;
+        QTest::newRow("active, hovered") << true << 1.0 << false << true << "accent"
+                                         << "hover" << 1.0;
+        QTest::newRow("active, pressed") << true << 1.0 << true << true << "accent"
+                                         << "press" << 1.0;
+        QTest::newRow("disabled") << false << 0.0 << false << false << "inkMuted"
+                                  << "none" << 0.4;
     }
     void iconStyleLooks()
     {
@@ -223,13 +234,13 @@ private Q_SLOTS:
         QFETCH(QString, background);
         QFETCH(double, opacity);
         for (bool dark : {false, true}) {
-            const Colors c{dark ? Tokens::dark : Tokens::light};
+            const Colors c {dark ? Tokens::dark : Tokens::light};
             const IconStyle::Look l = IconStyle::look(c, active, hover, pressed, enabled);
             const QHash<QString, QColor> symbols = {{"inkMuted", c.block(&Palette::inkMuted)},
-                                                    {"ink", c.block(&Palette::ink)},
-                                                    {"accent", c.block(&Palette::interactiveAccent)}};
+                {"ink", c.block(&Palette::ink)}, {"accent", c.block(&Palette::interactiveAccent)}};
             QCOMPARE(l.symbol.rgba(), symbols.value(symbol).rgba());
-            const QHash<QString, QColor> backgrounds = {{"none", QColor()}, {"hover", c.hover()}, {"press", c.press()}};
+            const QHash<QString, QColor> backgrounds
+                = {{"none", QColor()}, {"hover", c.hover()}, {"press", c.press()}};
             QCOMPARE(l.background.isValid(), background != "none");
             if (l.background.isValid())
                 QCOMPARE(l.background.rgba(), backgrounds.value(background).rgba());
@@ -243,7 +254,8 @@ private Q_SLOTS:
             TooltipController::shared()->dismiss();
             QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
             QApplication::sendEvent(&b, &enter);
-            const bool pending = TooltipController::shared()->isPending() || TooltipController::shared()->isShowing();
+            const bool pending
+                = TooltipController::shared()->isPending() || TooltipController::shared()->isShowing();
             QEvent leave(QEvent::Leave);
             QApplication::sendEvent(&b, &leave);
             return pending;
@@ -280,7 +292,8 @@ private Q_SLOTS:
     {
         // Off the symbol, the hover overlay tints the square though the pointer is elsewhere.
         Host host;
-        auto *onHost = new IconButton(QStringLiteral("sidebar.leading"), QStringLiteral("Sidebar"), std::nullopt, 28, true, {}, &host);
+        auto *onHost = new IconButton(
+            QStringLiteral("sidebar.leading"), QStringLiteral("Sidebar"), std::nullopt, 28, true, {}, &host);
         host.resize(onHost->size());
         QVERIFY(host.grab().toImage().pixel(4, 14) != kBehind.rgb());
         onHost->setActive(false);
@@ -312,7 +325,8 @@ private Q_SLOTS:
             for (int x = 0; x < img.width(); ++x)
                 if (img.pixel(x, y) != kBehind.rgb())
                     (x < img.width() / 2 ? left : right) += 1;
-        QVERIFY2(inkLeft ? left > right * 1.1 : right > left * 1.1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        QVERIFY2(inkLeft ? left > right * 1.1 : right > left * 1.1,
+            qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
     }
 
     void chevronsAreNeverMirrored()
@@ -320,7 +334,8 @@ private Q_SLOTS:
         auto grabIn = [](Qt::LayoutDirection d) {
             Host host;
             host.setLayoutDirection(d);
-            auto *b = new IconButton(QStringLiteral("chevron.left"), std::nullopt, std::nullopt, 48, false, {}, &host);
+            auto *b = new IconButton(
+                QStringLiteral("chevron.left"), std::nullopt, std::nullopt, 48, false, {}, &host);
             host.resize(b->size());
             return host.grab().toImage();
         };
@@ -384,7 +399,7 @@ private Q_SLOTS:
 
         int runs = 0;
         StateView full(QStringLiteral("No spaces yet"), QStringLiteral("Spaces you join show up here."),
-                       QStringLiteral("square.stack"), StateView::Action{QStringLiteral("New space"), [&] { ++runs; }});
+            QStringLiteral("square.stack"), StateView::Action {QStringLiteral("New space"), [&] { ++runs; }});
         full.resize(800, 400);
         full.show();
         QApplication::processEvents();
@@ -392,7 +407,8 @@ private Q_SLOTS:
         QCOMPARE(full.actionButton()->kind(), TarnuButton::Kind::soft);
         QVERIFY(full.actionButton()->compact());
         QVERIFY(full.titleLabel()->width() <= StateView::kMaxWidth);
-        const int centre = full.titleLabel()->geometry().center().x() + full.titleLabel()->parentWidget()->x();
+        const int centre
+            = full.titleLabel()->geometry().center().x() + full.titleLabel()->parentWidget()->x();
         QVERIFY(qAbs(centre - 400) <= 1);
         QVERIFY(!full.symbolRect().isEmpty());
         QTest::mouseClick(full.actionButton(), Qt::LeftButton, {}, full.actionButton()->rect().center());

@@ -31,7 +31,8 @@ private Q_SLOTS:
 
     void skeletonRowWidthsCycleEveryFive()
     {
-        const QList<std::pair<qreal, qreal>> expected = {{210, 120}, {160, 90}, {240, 140}, {180, 100}, {200, 110}};
+        const QList<std::pair<qreal, qreal>> expected
+            = {{210, 120}, {160, 90}, {240, 140}, {180, 100}, {200, 110}};
         for (int n = 0; n < 12; ++n)
             QCOMPARE(SkeletonRows::barWidths(n), expected.at(n % 5));
         SkeletonRows rows(7, true);
@@ -40,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(blocks.size(), 21);
         QCOMPARE(blocks.at(15)->width(), 28);
         QCOMPARE(blocks.at(16)->width(), 210); // row 5 repeats row 0
-        QCOMPARE(blocks.at(20)->width(), 90);  // row 6 repeats row 1
+        QCOMPARE(blocks.at(20)->width(), 90); // row 6 repeats row 1
         QCOMPARE(blocks.at(17)->height(), 9);
         SkeletonRows none(0, true);
         QVERIFY(none.findChildren<Skeleton *>().isEmpty());

@@ -62,8 +62,8 @@ private Q_SLOTS:
     void springSettlesOnTarget()
     {
         QFETCH(double, damping);
-        const SpringParams p{0.26, damping};
-        const SpringState start{0, 0};
+        const SpringParams p {0.26, damping};
+        const SpringState start {0, 0};
         // Starts where it was, ends where it is sent, and has settled within two seconds.
         QCOMPARE(springAt(start, 100, p, 0).position, 0.0);
         const SpringState late = springAt(start, 100, p, 2.0);
@@ -80,11 +80,12 @@ private Q_SLOTS:
 
     void springVelocityIsTheDerivativeOfPosition()
     {
-        const SpringParams p{0.26, 0.9};
-        const SpringState start{10, -40};
+        const SpringParams p {0.26, 0.9};
+        const SpringState start {10, -40};
         for (double t : {0.01, 0.05, 0.1, 0.2}) {
             const double h = 1e-5;
-            const double numeric = (springAt(start, 50, p, t + h).position - springAt(start, 50, p, t - h).position) / (2 * h);
+            const double numeric
+                = (springAt(start, 50, p, t + h).position - springAt(start, 50, p, t - h).position) / (2 * h);
             QVERIFY(qAbs(numeric - springAt(start, 50, p, t).velocity) < 1e-3);
         }
     }

@@ -1,7 +1,7 @@
 // Painting helpers: continuous corners, strokes inside shapes, and the shadow cache.
-#include <QtTest>
 #include <QImage>
 #include <QPainter>
+#include <QtTest>
 
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -102,14 +102,15 @@ private Q_SLOTS:
     void shadowsAreRenderedOncePerKey()
     {
         Paint::clearShadowCache();
-        const Paint::ShadowSpec spec{QColor(0, 0, 0, 40), 12, {0, 6}, 16};
+        const Paint::ShadowSpec spec {QColor(0, 0, 0, 40), 12, {0, 6}, 16};
         QImage img = canvas(QSize(200, 200));
         QPainter p(&img);
         const int before = Paint::shadowRenderCount();
         Paint::drawShadow(p, QRectF(40, 40, 60, 60), spec);
         Paint::drawShadow(p, QRectF(20, 30, 60, 60), spec); // same size elsewhere: cached
         QCOMPARE(Paint::shadowRenderCount(), before + 1);
-        Paint::drawShadow(p, QRectF(40, 40, 60, 60), spec, Paint::currentPaletteVersion() + 7); // a new palette
+        Paint::drawShadow(
+            p, QRectF(40, 40, 60, 60), spec, Paint::currentPaletteVersion() + 7); // a new palette
         QCOMPARE(Paint::shadowRenderCount(), before + 2);
         auto other = spec;
         other.color = QColor(255, 0, 0, 40);
@@ -120,7 +121,7 @@ private Q_SLOTS:
     void largeShadowsFromSlicesMatchAFullRender()
     {
         Paint::clearShadowCache();
-        const Paint::ShadowSpec spec{QColor(0, 0, 0, 200), 10, {0, 4}, 12};
+        const Paint::ShadowSpec spec {QColor(0, 0, 0, 200), 10, {0, 4}, 12};
         const QRectF shape(30, 30, 300, 180);
         QImage sliced = canvas(QSize(360, 250));
         {
@@ -131,7 +132,8 @@ private Q_SLOTS:
         {
             QPainter p(&full);
             const qreal m = std::ceil(Paint::shadowMargin(spec.blur));
-            p.drawPixmap(shape.topLeft() + spec.offset - QPointF(m, m), Paint::shadowPixmap(shape.size(), spec, 1.0));
+            p.drawPixmap(
+                shape.topLeft() + spec.offset - QPointF(m, m), Paint::shadowPixmap(shape.size(), spec, 1.0));
         }
         // Resizing a large shape must not blur again, and the result must look the same.
         int worst = 0;

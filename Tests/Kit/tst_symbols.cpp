@@ -1,6 +1,6 @@
 // Symbols and shortcut texts: every design name resolves, tints, and mirrors where it points.
-#include <QtTest>
 #include <QPainter>
+#include <QtTest>
 
 #include "Tarnu/Shortcuts.h"
 #include "Tarnu/Symbols.h"
@@ -34,14 +34,14 @@ private Q_SLOTS:
     void everyDesignSymbolDrawsSomething()
     {
         // The names screens use; each must resolve to a bundled icon or a shape of our own.
-        const QStringList design = {
-            "tornado", "checkmark", "sidebar.leading", "xmark", "magnifyingglass", "xmark.circle.fill", "plus",
-            "chevron.down", "chevron.up.chevron.down", "rectangle.on.rectangle", "sun.max", "circle", "return",
-            "lock", "lock.fill", "link", "safari", "ellipsis", "plus.rectangle", "line.3.horizontal.decrease",
-            "checkmark.square.fill", "square", "doc.on.doc", "flag", "trash", "hand.thumbsup", "hand.thumbsup.fill",
-            "checkmark.circle.fill", "checkmark.circle", "arrow.up.forward", "chevron.left", "chevron.right",
-            "square.stack", "pin", "pin.fill", "pin.slash", "macwindow", "power", "tray", "checklist", "gearshape",
-            "moon", "text.bubble", "seal", "globe", "g.circle.fill", "apple.logo", "circle.fill", "chart.bar",
+        const QStringList design = {"tornado", "checkmark", "sidebar.leading", "xmark", "magnifyingglass",
+            "xmark.circle.fill", "plus", "chevron.down", "chevron.up.chevron.down", "rectangle.on.rectangle",
+            "sun.max", "circle", "return", "lock", "lock.fill", "link", "safari", "ellipsis",
+            "plus.rectangle", "line.3.horizontal.decrease", "checkmark.square.fill", "square", "doc.on.doc",
+            "flag", "trash", "hand.thumbsup", "hand.thumbsup.fill", "checkmark.circle.fill",
+            "checkmark.circle", "arrow.up.forward", "chevron.left", "chevron.right", "square.stack", "pin",
+            "pin.fill", "pin.slash", "macwindow", "power", "tray", "checklist", "gearshape", "moon",
+            "text.bubble", "seal", "globe", "g.circle.fill", "apple.logo", "circle.fill", "chart.bar",
             "arrow.up.forward.square", "rectangle.portrait.and.arrow.right", "arrow.up", "arrow.down",
             "arrow.forward.circle", "archivebox", "plus.square.on.square", "sparkle"};
         for (const QString &name : design) {
@@ -81,14 +81,16 @@ private Q_SLOTS:
     {
         // The sidebar symbol's panel line sits on the leading side: left, or right in Arabic.
         const auto [l, r] = inkLeftRight(Symbols::pixmap("sidebar.leading", 30, Qt::black, 1.0).toImage());
-        const auto [lm, rm] = inkLeftRight(Symbols::pixmap("sidebar.leading", 30, Qt::black, 1.0, Symbols::Weight::Regular, true).toImage());
+        const auto [lm, rm] = inkLeftRight(
+            Symbols::pixmap("sidebar.leading", 30, Qt::black, 1.0, Symbols::Weight::Regular, true).toImage());
         QVERIFY(l > r);
         QVERIFY(rm > lm);
         QCOMPARE(l, rm);
         // Chevrons are picked per language by the screens and never mirror.
         QVERIFY(!Symbols::isDirectional("chevron.left"));
         const QImage a = Symbols::pixmap("chevron.left", 30, Qt::black, 1.0).toImage();
-        const QImage b = Symbols::pixmap("chevron.left", 30, Qt::black, 1.0, Symbols::Weight::Regular, true).toImage();
+        const QImage b
+            = Symbols::pixmap("chevron.left", 30, Qt::black, 1.0, Symbols::Weight::Regular, true).toImage();
         QCOMPARE(a, b);
     }
 
@@ -112,10 +114,12 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("keys");
         QTest::addColumn<QString>("hint");
         QTest::newRow("palette") << "⌘K" << QKeySequence(Qt::CTRL | Qt::Key_K) << "Ctrl+K";
-        QTest::newRow("new idea") << "⇧⌘N" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N) << "Ctrl+Shift+N";
+        QTest::newRow("new idea") << "⇧⌘N" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)
+                                  << "Ctrl+Shift+N";
         QTest::newRow("sidebar") << "⌃⌘S" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) << "Ctrl+Alt+S";
         QTest::newRow("move up") << "⌥⌘↑" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up) << "Ctrl+Alt+↑";
-        QTest::newRow("delete idea") << "⌘⌫" << QKeySequence(Qt::CTRL | Qt::Key_Backspace) << "Ctrl+Backspace";
+        QTest::newRow("delete idea") << "⌘⌫" << QKeySequence(Qt::CTRL | Qt::Key_Backspace)
+                                     << "Ctrl+Backspace";
         QTest::newRow("settings") << "⌘," << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "Ctrl+,";
         QTest::newRow("today") << "⌘1" << QKeySequence(Qt::CTRL | Qt::Key_1) << "Ctrl+1";
         QTest::newRow("post") << "⌘↩" << QKeySequence(Qt::CTRL | Qt::Key_Return) << "Ctrl+Enter";

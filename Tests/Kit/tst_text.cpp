@@ -69,8 +69,10 @@ private Q_SLOTS:
         QTest::newRow("body ar") << "body" << true << 14.0 << 2.8 << 0.0 << "Zain-Regular";
         QTest::newRow("overline en") << "overline" << false << 11.5 << 0.0 << 0.69 << "Zain-Bold";
         QTest::newRow("overline ar: no tracking") << "overline" << true << 11.5 << 0.0 << 0.0 << "Zain-Bold";
-        QTest::newRow("display en: negative tracking") << "display" << false << 32.0 << 0.0 << -0.384 << "Zain-Black";
-        QTest::newRow("titleLg below 1.45: never negative") << "titleLg" << false << 21.0 << 0.0 << 0.0 << "Zain-ExtraBold";
+        QTest::newRow("display en: negative tracking")
+            << "display" << false << 32.0 << 0.0 << -0.384 << "Zain-Black";
+        QTest::newRow("titleLg below 1.45: never negative")
+            << "titleLg" << false << 21.0 << 0.0 << 0.0 << "Zain-ExtraBold";
         QTest::newRow("bodyLg ar") << "bodyLg" << true << 15.0 << 3.75 << 0.0 << "Zain-Regular";
         QTest::newRow("caption en") << "caption" << false << 12.5 << 0.0 << 0.0 << "Zain-Regular";
     }
@@ -82,9 +84,9 @@ private Q_SLOTS:
         QFETCH(double, lineSpacing);
         QFETCH(double, tracking);
         QFETCH(QString, face);
-        const QHash<QString, TypeRole> roles = {{"body", TypeScale::body},       {"overline", TypeScale::overline},
-                                                {"display", TypeScale::display}, {"titleLg", TypeScale::titleLg},
-                                                {"bodyLg", TypeScale::bodyLg},   {"caption", TypeScale::caption}};
+        const QHash<QString, TypeRole> roles = {{"body", TypeScale::body}, {"overline", TypeScale::overline},
+            {"display", TypeScale::display}, {"titleLg", TypeScale::titleLg}, {"bodyLg", TypeScale::bodyLg},
+            {"caption", TypeScale::caption}};
         const TypeStyle s = typeStyle(roles.value(role), std::nullopt, arabic);
         QCOMPARE(s.size, size);
         QVERIFY2(qAbs(s.lineSpacing - lineSpacing) < 1e-9, qPrintable(QString::number(s.lineSpacing)));
@@ -126,7 +128,8 @@ private Q_SLOTS:
 
     void longTextWrapsWithTheRolesSpacing()
     {
-        Txt t(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"), TypeScale::body);
+        Txt t(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"),
+            TypeScale::body);
         const int oneLine = t.heightForWidth(10000);
         const int wrapped = t.heightForWidth(60);
         QVERIFY(wrapped > 3 * oneLine);
@@ -160,7 +163,7 @@ private Q_SLOTS:
         card.show();
         QApplication::processEvents();
         QCOMPARE(child->geometry(), QRect(0, 0, 200, 40)); // flush against the border
-        QCOMPARE(card.sizeHint().height(), 40);            // the border adds nothing
+        QCOMPARE(card.sizeHint().height(), 40); // the border adds nothing
         Card padded(12);
         auto *inner = new QWidget;
         inner->setFixedHeight(10);
@@ -208,7 +211,8 @@ private Q_SLOTS:
         QApplication::processEvents();
         QCOMPARE(s.titleLabel()->geometry().left(), 4);
         QCOMPARE(trailing->geometry().right(), 400 - 4 - 1);
-        QCOMPARE(body->geometry().top(), std::max(s.titleLabel()->geometry().bottom(), trailing->geometry().bottom()) + 1 + 10);
+        QCOMPARE(body->geometry().top(),
+            std::max(s.titleLabel()->geometry().bottom(), trailing->geometry().bottom()) + 1 + 10);
     }
 
     void pageCentresAColumnOfAtMost760()

@@ -25,10 +25,11 @@ JSON parse(const char *text)
 }
 
 // Two unread spaces (one muted) and one read.
-const char *kOverview = "{\"cards\":["
-                        "{\"_id\":\"s1\",\"topic\":\"Roadmap\",\"hasUnread\":true,\"latestActivityAt\":3},"
-                        "{\"_id\":\"s2\",\"topic\":\"Muted\",\"hasUnread\":true,\"muted\":true,\"latestActivityAt\":2},"
-                        "{\"_id\":\"s3\",\"topic\":\"Read\",\"latestActivityAt\":1}]}";
+const char *kOverview
+    = "{\"cards\":["
+      "{\"_id\":\"s1\",\"topic\":\"Roadmap\",\"hasUnread\":true,\"latestActivityAt\":3},"
+      "{\"_id\":\"s2\",\"topic\":\"Muted\",\"hasUnread\":true,\"muted\":true,\"latestActivityAt\":2},"
+      "{\"_id\":\"s3\",\"topic\":\"Read\",\"latestActivityAt\":1}]}";
 // One unread mention, one read mention, one unread kind that needs nothing.
 const char *kInbox = "[{\"_id\":\"n1\",\"kind\":\"mention\",\"read\":false,\"path\":\"/spaces/s9/ideas/i4\","
                      "\"createdAt\":1,\"params\":{\"actorName\":\"Ada\"}},"
@@ -47,7 +48,7 @@ QByteArray manyCards(int n)
 
 struct Rig {
     test::SessionRig session;
-    Prefs prefs{QStringList{QStringLiteral("en")}};
+    Prefs prefs {QStringList {QStringLiteral("en")}};
     Router router;
     Hub hub;
     int mainOpened = 0;
@@ -73,7 +74,7 @@ struct Rig {
         hooks.quit = [this] { ++quits; };
         hooks.dismiss = [this] { ++dismissed; };
         auto view = std::make_unique<MenuBarView>(
-            MenuBarView::Sources{session.session.get(), &prefs, &router, &hub}, hooks);
+            MenuBarView::Sources {session.session.get(), &prefs, &router, &hub}, hooks);
         view->show();
         return view;
     }
@@ -229,16 +230,18 @@ private Q_SLOTS:
         static_cast<QAbstractButton *>(rows[0])->click();
         QCOMPARE(rig.dismissed, 1);
         QCOMPARE(rig.mainOpened, 1);
-        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s9"))));
+        QCOMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s9"))));
         QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i4")));
         QTRY_COMPARE(rig.session.backend->mutations(QStringLiteral("notifications:markRead")).size(), 1);
         QCOMPARE(rig.session.backend->mutations(QStringLiteral("notifications:markRead"))[0].argsJson,
-                 QByteArray("{\"ids\":[\"n1\"]}"));
+            QByteArray("{\"ids\":[\"n1\"]}"));
 
         // The space: no write, straight to the space.
         const int writes = int(rig.session.backend->mutations().size());
         static_cast<QAbstractButton *>(view->entryRows()[1])->click();
-        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
+        QCOMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
         QTest::qWait(1);
         QCOMPARE(int(rig.session.backend->mutations().size()), writes);
     }
@@ -274,11 +277,12 @@ private Q_SLOTS:
         Q_UNUSED(screen);
         QTest::newRow("under a top-bar icon, trailing edges lined up")
             << QRect(900, 0, 24, 24) << QPoint(910, 10) << QPoint(924 - 310, 28);
-        QTest::newRow("over a bottom-panel icon") << QRect(500, 776, 24, 24) << QPoint(510, 790)
-                                                  << QPoint(524 - 310, 776 - 4 - 300);
+        QTest::newRow("over a bottom-panel icon")
+            << QRect(500, 776, 24, 24) << QPoint(510, 790) << QPoint(524 - 310, 776 - 4 - 300);
         QTest::newRow("kept on screen at the left") << QRect(10, 0, 24, 24) << QPoint(12, 5) << QPoint(0, 28);
         QTest::newRow("no icon place: at the pointer") << QRect() << QPoint(400, 300) << QPoint(400, 304);
-        QTest::newRow("no icon place, low pointer: above it") << QRect() << QPoint(400, 700) << QPoint(400, 396);
+        QTest::newRow("no icon place, low pointer: above it")
+            << QRect() << QPoint(400, 700) << QPoint(400, 396);
     }
 
     void panelPlacement()

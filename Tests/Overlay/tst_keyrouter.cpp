@@ -195,10 +195,13 @@ private Q_SLOTS:
         Window w;
         Recorder later;
         KeyMonitor *victim = onKeyDown(w.pane, later.handler(), KeyRouter::Level::Window);
-        onKeyDown(w.pane, [&](QKeyEvent *) {
-            delete victim;
-            return false;
-        }, KeyRouter::Level::Modal);
+        onKeyDown(
+            w.pane,
+            [&](QKeyEvent *) {
+                delete victim;
+                return false;
+            },
+            KeyRouter::Level::Modal);
         QVERIFY(w.showActive());
         QTest::keyClick(w.field, Qt::Key_Escape);
         QCOMPARE(later.seen.size(), 0);

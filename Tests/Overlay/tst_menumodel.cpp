@@ -30,9 +30,15 @@ QString render(const MenuItems &items)
     QStringList out;
     for (const MenuItem &i : items) {
         switch (i.kind) {
-        case MenuItem::Kind::Divider: out << "-"; break;
-        case MenuItem::Kind::Header: out << "#" + i.title; break;
-        case MenuItem::Kind::Action: out << (i.enabled ? i.title : "x!" + i.title); break;
+        case MenuItem::Kind::Divider:
+            out << "-";
+            break;
+        case MenuItem::Kind::Header:
+            out << "#" + i.title;
+            break;
+        case MenuItem::Kind::Action:
+            out << (i.enabled ? i.title : "x!" + i.title);
+            break;
         }
     }
     return out.join(' ');
@@ -53,14 +59,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("leading, doubled and trailing") << "- - A - - B -" << "A - B";
-        QTest::newRow("only dividers") << "- -" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("divider after a header stays") << "#H - A" << "#H - A";
-        QTest::newRow("header at the end stays") << "A - #H" << "A - #H";
-        QTest::newRow("headers never merged") << "A #H #G" << "A #H #G";
-        QTest::newRow("header alone") << "- #H -" << "#H";
-        QTest::newRow("disabled rows untouched") << "x!A - - x!B" << "x!A - x!B";
+        QTest::newRow("leading, doubled and trailing") << "- - A - - B -"
+                                                       << "A - B";
+        QTest::newRow("only dividers") << "- -"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("divider after a header stays") << "#H - A"
+                                                      << "#H - A";
+        QTest::newRow("header at the end stays") << "A - #H"
+                                                 << "A - #H";
+        QTest::newRow("headers never merged") << "A #H #G"
+                                              << "A #H #G";
+        QTest::newRow("header alone") << "- #H -"
+                                      << "#H";
+        QTest::newRow("disabled rows untouched") << "x!A - - x!B"
+                                                 << "x!A - x!B";
     }
 
     void tidyKeepsHeadersAndDropsStrayDividers()
@@ -81,7 +95,7 @@ private Q_SLOTS:
 
     void listsBuildLikeTheMenuFunctions()
     {
-        auto sub = [] { return MenuItems{MenuItem("B", {}), MenuItem("C", {})}; };
+        auto sub = [] { return MenuItems {MenuItem("B", {}), MenuItem("C", {})}; };
         const bool showD = false;
         MenuItems menu;
         menu << MenuItem("A", {}) << sub();
@@ -92,7 +106,11 @@ private Q_SLOTS:
         QCOMPARE(render(menu), QStringLiteral("A B C E F"));
 
         // Every build makes fresh identities.
-        const MenuItems again = [&] { MenuItems m; m << MenuItem("A", {}) << sub(); return m; }();
+        const MenuItems again = [&] {
+            MenuItems m;
+            m << MenuItem("A", {}) << sub();
+            return m;
+        }();
         QVERIFY(again[0].id != menu[0].id);
         QVERIFY(again[1].id != menu[1].id);
     }
@@ -127,16 +145,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("letter");
         using C = MenuKeys::Command;
         QTest::newRow("return") << int(Qt::Key_Return) << 0 << "\r" << int(C::Choose) << "";
-        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << int(C::Choose) << "";
+        QTest::newRow("keypad enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << int(C::Choose) << "";
         QTest::newRow("space") << int(Qt::Key_Space) << 0 << " " << int(C::Choose) << "";
         QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << "\x1b" << int(C::Close) << "";
         QTest::newRow("down") << int(Qt::Key_Down) << 0 << "" << int(C::Down) << "";
         QTest::newRow("up") << int(Qt::Key_Up) << 0 << "" << int(C::Up) << "";
-        QTest::newRow("ctrl+comma") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << "," << int(C::CloseAndPass) << "";
-        QTest::newRow("ctrl+down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << "" << int(C::CloseAndPass) << "";
+        QTest::newRow("ctrl+comma") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << ","
+                                    << int(C::CloseAndPass) << "";
+        QTest::newRow("ctrl+down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << ""
+                                   << int(C::CloseAndPass) << "";
         QTest::newRow("letter") << int(Qt::Key_S) << 0 << "s" << int(C::Jump) << "s";
-        QTest::newRow("shift letter") << int(Qt::Key_S) << int(Qt::ShiftModifier) << "S" << int(C::Jump) << "S";
-        QTest::newRow("alt letter without text") << int(Qt::Key_R) << int(Qt::AltModifier) << "" << int(C::Jump) << "r";
+        QTest::newRow("shift letter")
+            << int(Qt::Key_S) << int(Qt::ShiftModifier) << "S" << int(C::Jump) << "S";
+        QTest::newRow("alt letter without text")
+            << int(Qt::Key_R) << int(Qt::AltModifier) << "" << int(C::Jump) << "r";
         QTest::newRow("arabic letter") << 0x0634 << 0 << "ش" << int(C::Jump) << "ش";
         QTest::newRow("digit") << int(Qt::Key_3) << 0 << "3" << int(C::Ignore) << "";
         QTest::newRow("punctuation") << int(Qt::Key_Period) << 0 << "." << int(C::Ignore) << "";

@@ -1,13 +1,13 @@
 // Menus in a window, offscreen: placement against anchors and the pointer, the keyboard while a
 // menu is open, clicks and scrolls elsewhere, context menus and the card's mouse rules.
 #include "Support/ShowActive.h"
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/OverlayClock.h"
-#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Theme.h"
 
 #include <QAction>
@@ -59,22 +59,23 @@ struct Fixture {
         settings.setShortcutContext(Qt::WindowShortcut);
         top.addAction(&settings);
         menuButton = MenuButton::attach(button, [this] { return standardMenu(); });
-        tarnuContextMenu(rowA, [this] { return MenuItems{MenuItem("Open A", [this] { ran << "Open A"; }),
-                                                         MenuItem("Rename A", [this] { ran << "Rename A"; })}; });
-        tarnuContextMenu(rowB, [this] { return MenuItems{MenuItem("Open B", [this] { ran << "Open B"; })}; });
+        tarnuContextMenu(rowA, [this] {
+            return MenuItems {MenuItem("Open A", [this] { ran << "Open A"; }),
+                MenuItem("Rename A", [this] { ran << "Rename A"; })};
+        });
+        tarnuContextMenu(
+            rowB, [this] { return MenuItems {MenuItem("Open B", [this] { ran << "Open B"; })}; });
     }
 
     //  0 #Space  1 Pin  2 Share  3 x!Sync  4 -  5 Settings…  6 Delete (destructive)
     MenuItems standardMenu()
     {
         auto note = [this](QString t) { return [this, t] { ran << t; }; };
-        return {MenuItem::header("Space"),
-                MenuItem("Pin", note("Pin"), {.symbol = "pin"}),
-                MenuItem("Share", note("Share"), {.shortcut = "⌘L"}),
-                MenuItem("Sync", note("Sync"), {.enabled = false}),
-                MenuItem::divider(),
-                MenuItem("Settings", note("Settings"), {.checked = true}),
-                MenuItem("Delete", note("Delete"), {.symbol = "trash", .destructive = true})};
+        return {MenuItem::header("Space"), MenuItem("Pin", note("Pin"), {.symbol = "pin"}),
+            MenuItem("Share", note("Share"), {.shortcut = "⌘L"}),
+            MenuItem("Sync", note("Sync"), {.enabled = false}), MenuItem::divider(),
+            MenuItem("Settings", note("Settings"), {.checked = true}),
+            MenuItem("Delete", note("Delete"), {.symbol = "trash", .destructive = true})};
     }
 
     bool show()
@@ -99,7 +100,8 @@ struct Fixture {
         const QRectF f = menus()->rowFrames().value(i);
         const QRectF c = menus()->cardGeometry();
         return QPointF(c.left() + f.center().x() - Placement::kMenuMargin,
-                       c.top() + f.center().y() - Placement::kMenuMargin).toPoint();
+            c.top() + f.center().y() - Placement::kMenuMargin)
+            .toPoint();
     }
     void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(field, k, m); }
 };
@@ -185,10 +187,10 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
         QWidget host;
         host.setLayoutDirection(Qt::RightToLeft);
-        const MenuItems items{MenuItem::header(QStringLiteral("المساحة")), MenuItem(QStringLiteral("أرشفة"), {}),
-                              MenuItem(QStringLiteral("نقل إلى المهملات نهائيًا"), {}),
-                              MenuItem(QStringLiteral("الإشعارات"), {}, {.checked = true}),
-                              MenuItem(QStringLiteral("Latin"), {})};
+        const MenuItems items {MenuItem::header(QStringLiteral("المساحة")),
+            MenuItem(QStringLiteral("أرشفة"), {}), MenuItem(QStringLiteral("نقل إلى المهملات نهائيًا"), {}),
+            MenuItem(QStringLiteral("الإشعارات"), {}, {.checked = true}),
+            MenuItem(QStringLiteral("Latin"), {})};
         MenuSurface *card = MenuSurface::specimen(items, std::nullopt, 300, &host);
         const QImage img = card->grab().toImage();
         const QColor raised = Theme::shared()->colors().block(&Palette::raised);
@@ -207,7 +209,8 @@ private Q_SLOTS:
         const int edge = int(rows[0].right()) - 9;
         for (int i = 0; i < int(items.size()); ++i) {
             const int x = rightmostInk(rows[i]);
-            QVERIFY2(x > edge - 4 && x <= edge, qPrintable(QStringLiteral("row %1 ends at %2, not %3").arg(i).arg(x).arg(edge)));
+            QVERIFY2(x > edge - 4 && x <= edge,
+                qPrintable(QStringLiteral("row %1 ends at %2, not %3").arg(i).arg(x).arg(edge)));
         }
     }
 
@@ -220,7 +223,8 @@ private Q_SLOTS:
         // A context menu after it is not held to 216.
         menus()->showAt({MenuItem("Open", {})}, f.top.mapToGlobal(QPoint(300, 300)), &f.top);
         QCOMPARE(menus()->cardGeometry().width(), 200.0);
-        const QString longTitle = QString("Move this idea to another space and keep its comments").repeated(2);
+        const QString longTitle
+            = QString("Move this idea to another space and keep its comments").repeated(2);
         menus()->showAt({MenuItem(longTitle, {})}, f.top.mapToGlobal(QPoint(10, 300)), &f.top);
         QVERIFY(menus()->cardGeometry().width() > 400);
     }
@@ -385,7 +389,7 @@ private Q_SLOTS:
         menus()->show(f.standardMenu(), f.button);
         const QPoint p = f.centerOf(f.other);
         QWheelEvent wheel(p, f.top.mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(f.other, &wheel);
         QVERIFY(!MenuController::isOpen());
     }

@@ -26,11 +26,14 @@ private Q_SLOTS:
         const QRectF win(0, 0, 800, 600);
         const QSizeF card(200, 100);
         QTest::newRow("anchor, room below: leading edges, 4 under")
-            << false << QRectF(100, 100, 80, 24) << card << false << win << win << QRectF(100, 128, 200, 100) << false;
+            << false << QRectF(100, 100, 80, 24) << card << false << win << win << QRectF(100, 128, 200, 100)
+            << false;
         QTest::newRow("anchor, right to left: right edges aligned")
-            << false << QRectF(400, 100, 80, 24) << card << true << win << win << QRectF(280, 128, 200, 100) << false;
+            << false << QRectF(400, 100, 80, 24) << card << true << win << win << QRectF(280, 128, 200, 100)
+            << false;
         QTest::newRow("anchor near the bottom: above, 4 over")
-            << false << QRectF(100, 540, 80, 24) << card << false << win << win << QRectF(100, 436, 200, 100) << true;
+            << false << QRectF(100, 540, 80, 24) << card << false << win << win << QRectF(100, 436, 200, 100)
+            << true;
         QTest::newRow("no room above either, crosses the screen's bottom: above")
             << false << QRectF(100, 120, 80, 24) << QSizeF(200, 250) << false << QRectF(0, 0, 800, 300)
             << QRectF(0, 0, 800, 300) << QRectF(100, -134, 200, 250) << true;
@@ -41,9 +44,11 @@ private Q_SLOTS:
             << false << QRectF(100, 440, 80, 24) << card << false << QRectF(0, 0, 800, 500) << win
             << QRectF(100, 336, 200, 100) << true;
         QTest::newRow("pulled in from the window's right edge, 8 inside")
-            << false << QRectF(760, 100, 30, 24) << card << false << win << win << QRectF(592, 128, 200, 100) << false;
+            << false << QRectF(760, 100, 30, 24) << card << false << win << win << QRectF(592, 128, 200, 100)
+            << false;
         QTest::newRow("right to left, pulled in from the left edge")
-            << false << QRectF(10, 100, 30, 24) << card << true << win << win << QRectF(8, 128, 200, 100) << false;
+            << false << QRectF(10, 100, 30, 24) << card << true << win << win << QRectF(8, 128, 200, 100)
+            << false;
         QTest::newRow("pulled inside the screen after the window")
             << false << QRectF(50, 100, 30, 24) << card << false << QRectF(100, 0, 500, 600) << win
             << QRectF(100, 128, 200, 100) << false;
@@ -51,15 +56,20 @@ private Q_SLOTS:
             << false << QRectF(100, 100, 80, 24) << QSizeF(400, 100) << false << QRectF(0, 0, 300, 600)
             << QRectF(0, 0, 300, 600) << QRectF(100, 128, 400, 100) << false;
         QTest::newRow("pointer: top-left corner at the pointer")
-            << true << QRectF(300, 200, 0, 0) << card << false << win << win << QRectF(300, 200, 200, 100) << false;
+            << true << QRectF(300, 200, 0, 0) << card << false << win << win << QRectF(300, 200, 200, 100)
+            << false;
         QTest::newRow("pointer, right to left: top-right corner at the pointer")
-            << true << QRectF(300, 200, 0, 0) << card << true << win << win << QRectF(100, 200, 200, 100) << false;
+            << true << QRectF(300, 200, 0, 0) << card << true << win << win << QRectF(100, 200, 200, 100)
+            << false;
         QTest::newRow("pointer near the bottom: bottom corner at the pointer")
-            << true << QRectF(300, 550, 0, 0) << card << false << win << win << QRectF(300, 450, 200, 100) << true;
+            << true << QRectF(300, 550, 0, 0) << card << false << win << win << QRectF(300, 450, 200, 100)
+            << true;
         QTest::newRow("pointer at the right edge, right to left stays")
-            << true << QRectF(790, 200, 0, 0) << card << true << win << win << QRectF(590, 200, 200, 100) << false;
+            << true << QRectF(790, 200, 0, 0) << card << true << win << win << QRectF(590, 200, 200, 100)
+            << false;
         QTest::newRow("pointer at the right edge, left to right is pulled in")
-            << true << QRectF(790, 200, 0, 0) << card << false << win << win << QRectF(592, 200, 200, 100) << false;
+            << true << QRectF(790, 200, 0, 0) << card << false << win << win << QRectF(592, 200, 200, 100)
+            << false;
     }
 
     void menuCards()
@@ -91,7 +101,8 @@ private Q_SLOTS:
         QTest::newRow("at the bottom: 6 above") << QRectF(100, 570, 40, 20) << v << QRectF(90, 540, 60, 24);
         QTest::newRow("right edge: 4 inside") << QRectF(780, 100, 20, 20) << v << QRectF(736, 126, 60, 24);
         QTest::newRow("left edge: 4 inside") << QRectF(0, 100, 10, 20) << v << QRectF(4, 126, 60, 24);
-        QTest::newRow("no room: no correction") << QRectF(0, 590, 10, 20) << QRectF() << QRectF(-25, 616, 60, 24);
+        QTest::newRow("no room: no correction")
+            << QRectF(0, 590, 10, 20) << QRectF() << QRectF(-25, 616, 60, 24);
     }
 
     void tooltips()

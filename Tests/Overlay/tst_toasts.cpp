@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         int runs = 0;
         int expired = 0;
-        toasts->show("Idea deleted", Toasts::Action{"Undo", [&] { ++runs; }}, [&] { ++expired; });
+        toasts->show("Idea deleted", Toasts::Action {"Undo", [&] { ++runs; }}, [&] { ++expired; });
         QVERIFY(toasts->hasAction());
         QCOMPARE(*toasts->current()->actionLabel, QStringLiteral("Undo"));
         toasts->runAction();
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void anUndoLeftAloneNeverRuns()
     {
         int runs = 0;
-        toasts->show("Archived", Toasts::Action{"Undo", [&] { ++runs; }});
+        toasts->show("Archived", Toasts::Action {"Undo", [&] { ++runs; }});
         clock->advance(5.01);
         QVERIFY(!toasts->current());
         QCOMPARE(runs, 0);
@@ -145,7 +145,7 @@ private Q_SLOTS:
     {
         // A failed undo reports itself: by then the undo toast is gone, and the new toast has its
         // own five seconds.
-        toasts->show("Deleted", Toasts::Action{"Undo", [&] { toasts->show("Failed"); }});
+        toasts->show("Deleted", Toasts::Action {"Undo", [&] { toasts->show("Failed"); }});
         clock->advance(3);
         toasts->runAction();
         QCOMPARE(shownMessage(), QStringLiteral("Failed"));
@@ -214,7 +214,7 @@ private Q_SLOTS:
     void aFailureReplacesAnUndoToast()
     {
         int undone = 0;
-        toasts->show("Deleted", Toasts::Action{"Undo", [&] { ++undone; }});
+        toasts->show("Deleted", Toasts::Action {"Undo", [&] { ++undone; }});
         int stage = 0;
         attempt(failLater(&stage));
         QTRY_COMPARE(stage, 1);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(!overlay->hitArea()->isVisible());
 
         int undone = 0;
-        toasts->show("Idea deleted", Toasts::Action{"Undo", [&] { ++undone; }});
+        toasts->show("Idea deleted", Toasts::Action {"Undo", [&] { ++undone; }});
         Motion::shared()->advanceFrames(1.5);
         const QRectF capsule = overlay->capsuleRect();
         QCOMPARE(capsule.height(), 40.0);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         overlay->setGeometry(window.rect());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        toasts->show("حُذفت الفكرة", Toasts::Action{"تراجع", [] {}});
+        toasts->show("حُذفت الفكرة", Toasts::Action {"تراجع", [] {}});
         const QRectF capsule = overlay->capsuleRect();
         const QRectF action = overlay->actionRect();
         QVERIFY(action.left() <= capsule.left() + 1);
@@ -321,8 +321,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         int undone = 0;
-        toasts->show(QString("The idea and every comment, poll and checklist under it moved to the trash ").repeated(3),
-                     Toasts::Action{"Undo", [&] { ++undone; }});
+        toasts->show(QString("The idea and every comment, poll and checklist under it moved to the trash ")
+                         .repeated(3),
+            Toasts::Action {"Undo", [&] { ++undone; }});
         Motion::shared()->advanceFrames(1.5);
         const QRectF capsule = overlay->capsuleRect();
         QCOMPARE(capsule.left(), double(ToastOverlay::kSideRoom));

@@ -36,7 +36,7 @@ struct Fixture {
     QPushButton *b = new QPushButton("B", &top);
     QPushButton *low = new QPushButton("Low", &top);
     QPushButton *edge = new QPushButton("Edge", &top);
-    QPoint away{400, 150};
+    QPoint away {400, 150};
 
     Fixture()
     {
@@ -99,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(g.height(), 24);
         QVERIFY(qAbs(g.center().x() - f.a->geometry().center().x()) <= 1);
         QCOMPARE(g.size(), tips()->view()->sizeFor("New idea", "⌘N"));
-        QVERIFY(tips()->view()->sizeFor("New idea", "⌘N").width() > tips()->view()->sizeFor("New idea", {}).width());
+        QVERIFY(tips()->view()->sizeFor("New idea", "⌘N").width()
+            > tips()->view()->sizeFor("New idea", {}).width());
         // Fades in over 0.14 s.
         QCOMPARE(tips()->view()->opacity(), 0.0);
         Motion::shared()->advanceFrames(TooltipController::kFadeSeconds + 0.02);
@@ -256,8 +257,9 @@ private Q_SLOTS:
         more->setGeometry(300, 100, 30, 24);
         auto *bare = new QPushButton("…", &f.top);
         bare->setGeometry(360, 100, 30, 24);
-        MenuButton::attach(more, [] { return MenuItems{MenuItem("Pin", {})}; }, {.help = "More", .shortcut = "⌘."});
-        MenuButton::attach(bare, [] { return MenuItems{MenuItem("Pin", {})}; });
+        MenuButton::attach(
+            more, [] { return MenuItems {MenuItem("Pin", {})}; }, {.help = "More", .shortcut = "⌘."});
+        MenuButton::attach(bare, [] { return MenuItems {MenuItem("Pin", {})}; });
         QVERIFY(f.show());
         f.hover(more);
         advance(TooltipController::kDelay + 0.01);

@@ -60,7 +60,8 @@ private:
     Router *m_router = nullptr;
     Prefs *m_prefs = nullptr;
 
-    palette::Sources sources(QList<JSON> spaces = {}, std::optional<JSON> results = std::nullopt, bool dark = false)
+    palette::Sources sources(
+        QList<JSON> spaces = {}, std::optional<JSON> results = std::nullopt, bool dark = false)
     {
         palette::Sources s;
         s.router = m_router;
@@ -92,11 +93,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<bool>>("canEdit"); // none: no space open
         QTest::addColumn<QStringList>("actions");
-        const QStringList withoutNewIdea{"a.newSpace", "a.today", "a.inbox", "a.actions", "a.search", "a.settings"};
+        const QStringList withoutNewIdea {
+            "a.newSpace", "a.today", "a.inbox", "a.actions", "a.search", "a.settings"};
         QTest::newRow("no space open") << std::optional<bool>() << withoutNewIdea;
-        QTest::newRow("space the user may edit")
-            << std::optional<bool>(true)
-            << QStringList{"a.newIdea", "a.newSpace", "a.today", "a.inbox", "a.actions", "a.search"};
+        QTest::newRow("space the user may edit") << std::optional<bool>(
+            true) << QStringList {"a.newIdea", "a.newSpace", "a.today", "a.inbox", "a.actions", "a.search"};
         QTest::newRow("space the user may not edit") << std::optional<bool>(false) << withoutNewIdea;
     }
 
@@ -105,21 +106,21 @@ private Q_SLOTS:
         QFETCH(std::optional<bool>, canEdit);
         QFETCH(QStringList, actions);
         if (canEdit)
-            m_router->setCurrent(Router::CurrentSpace{QStringLiteral("sp0"), *canEdit});
+            m_router->setCurrent(Router::CurrentSpace {QStringLiteral("sp0"), *canEdit});
         for (const QString &query : {QString(), QStringLiteral(" \t ")}) {
             const QList<PaletteEntry> list = palette::entries(query, sources(cards(7)));
-            QCOMPARE(idsOf(list), (actions + QStringList{"s.sp0", "s.sp1", "s.sp2", "s.sp3", "s.sp4"}));
+            QCOMPARE(idsOf(list), (actions + QStringList {"s.sp0", "s.sp1", "s.sp2", "s.sp3", "s.sp4"}));
         }
     }
 
     void actionsCarryTheirTitlesSymbolsAndShortcuts()
     {
-        m_router->setCurrent(Router::CurrentSpace{QStringLiteral("sp0"), true});
+        m_router->setCurrent(Router::CurrentSpace {QStringLiteral("sp0"), true});
         // A query that every action title holds, so the cap does not apply.
         const QList<PaletteEntry> all = palette::actions(QString(), sources());
         QCOMPARE(all.size(), 6);
         const QList<PaletteEntry> settings = palette::entries(QStringLiteral("settings"), sources());
-        QCOMPARE(idsOf(settings), QStringList{"a.settings"});
+        QCOMPARE(idsOf(settings), QStringList {"a.settings"});
         QCOMPARE(settings.first().title, QStringLiteral("Settings"));
         QCOMPARE(settings.first().symbol, QStringLiteral("gearshape"));
         QCOMPARE(settings.first().shortcut, QStringLiteral("⌘,"));
@@ -127,10 +128,10 @@ private Q_SLOTS:
         QVERIFY(!settings.first().detail && !settings.first().glyph);
 
         const auto side = palette::entries(QStringLiteral("sidebar"), sources());
-        QCOMPARE(idsOf(side), QStringList{"a.sidebar"});
+        QCOMPARE(idsOf(side), QStringList {"a.sidebar"});
         QCOMPARE(side.first().shortcut, QStringLiteral("⌃⌘S"));
         const auto idea = palette::entries(QStringLiteral("new idea"), sources());
-        QCOMPARE(idsOf(idea), QStringList{"a.newIdea"});
+        QCOMPARE(idsOf(idea), QStringList {"a.newIdea"});
         QCOMPARE(idea.first().shortcut, QStringLiteral("⇧⌘N"));
     }
 
@@ -140,8 +141,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("dark") << true << "Switch to light theme" << "sun.max" << "light";
-        QTest::newRow("light") << false << "Switch to dark theme" << "moon" << "dark";
+        QTest::newRow("dark") << true << "Switch to light theme"
+                              << "sun.max"
+                              << "light";
+        QTest::newRow("light") << false << "Switch to dark theme"
+                               << "moon"
+                               << "dark";
     }
 
     void themeActionFollowsTheDarkTest()
@@ -181,7 +186,7 @@ private Q_SLOTS:
 
     void actionsActOnTheRouter()
     {
-        m_router->setCurrent(Router::CurrentSpace{QStringLiteral("sp0"), true});
+        m_router->setCurrent(Router::CurrentSpace {QStringLiteral("sp0"), true});
         m_router->setPane(Pane::ideas);
         const auto run = [this](const char *query, const char *id) {
             const auto list = palette::entries(QString::fromUtf8(query), sources());
@@ -222,18 +227,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("matches");
         const QString precomposed = QStringLiteral("Caf\u00e9 plans");
         const QString decomposed = QStringLiteral("Cafe\u0301 plans");
-        QTest::newRow("precomposed title, decomposed query") << precomposed << QStringLiteral("cafe\u0301") << true;
-        QTest::newRow("decomposed title, precomposed query") << decomposed << QStringLiteral("caf\u00e9") << true;
+        QTest::newRow("precomposed title, decomposed query")
+            << precomposed << QStringLiteral("cafe\u0301") << true;
+        QTest::newRow("decomposed title, precomposed query")
+            << decomposed << QStringLiteral("caf\u00e9") << true;
         QTest::newRow("accent in title, not in query") << precomposed << QStringLiteral("cafe") << false;
-        QTest::newRow("accent in decomposed title, not in query") << decomposed << QStringLiteral("cafe ") << false;
-        QTest::newRow("accent in query, not in title") << QStringLiteral("Cafe") << QStringLiteral("café") << false;
-        QTest::newRow("capitals and spaces around") << QStringLiteral("Inbox") << QStringLiteral("  INB\t") << true;
-        QTest::newRow("anywhere in the title") << QStringLiteral("My actions") << QStringLiteral("acti") << true;
+        QTest::newRow("accent in decomposed title, not in query")
+            << decomposed << QStringLiteral("cafe ") << false;
+        QTest::newRow("accent in query, not in title")
+            << QStringLiteral("Cafe") << QStringLiteral("café") << false;
+        QTest::newRow("capitals and spaces around")
+            << QStringLiteral("Inbox") << QStringLiteral("  INB\t") << true;
+        QTest::newRow("anywhere in the title")
+            << QStringLiteral("My actions") << QStringLiteral("acti") << true;
         QTest::newRow("capital sharp letters") << QStringLiteral("ÉCOLE") << QStringLiteral("éco") << true;
         QTest::newRow("arabic marks in topic, not in query")
             << QStringLiteral("مَسَاحَة التصميم") << QStringLiteral("مساحة") << false;
-        QTest::newRow("arabic without marks") << QStringLiteral("خطة الإطلاق الصيفي") << QStringLiteral("الإطلاق")
-                                              << true;
+        QTest::newRow("arabic without marks")
+            << QStringLiteral("خطة الإطلاق الصيفي") << QStringLiteral("الإطلاق") << true;
         QTest::newRow("arabic letter forms are not folded")
             << QStringLiteral("خطة الإطلاق") << QStringLiteral("الاطلاق") << false;
         QTest::newRow("empty query") << QStringLiteral("anything") << QString() << true;
@@ -246,22 +257,23 @@ private Q_SLOTS:
         QFETCH(bool, matches);
         QCOMPARE(palette::matches(candidate, palette::folded(palette::trimmed(query))), matches);
         // The same rule filters spaces by their topic.
-        const auto spaces = palette::spaces(palette::folded(palette::trimmed(query)), sources({card("x", candidate)}));
+        const auto spaces
+            = palette::spaces(palette::folded(palette::trimmed(query)), sources({card("x", candidate)}));
         QCOMPARE(spaces.size(), matches ? 1 : 0);
     }
 
     void queryOrdersSpacesThenResultsThenActions()
     {
-        const QList<JSON> spaces{card("a", "Inbox zero"), card("b", "Roadmap"), card("c", "Inbound leads")};
+        const QList<JSON> spaces {card("a", "Inbox zero"), card("b", "Roadmap"), card("c", "Inbound leads")};
         const JSON answer = parsed(R"({"results":[
             {"kind":"comment","blockId":"b1","spaceId":"a","snippet":"inbox rules"},
             {"kind":"idea","ideaId":"i1","spaceId":"a","snippet":"Inbox filters"}]})");
         const auto list = palette::entries(QStringLiteral("  INB "), sources(spaces, answer));
-        QCOMPARE(idsOf(list), (QStringList{"s.a", "s.c", "r.1.i1", "r.0.b1", "a.inbox"}));
+        QCOMPARE(idsOf(list), (QStringList {"s.a", "s.c", "r.1.i1", "r.0.b1", "a.inbox"}));
         QStringList groups;
         for (const PaletteEntry &entry : list)
             groups << entry.group;
-        QCOMPARE(groups, (QStringList{"Spaces", "Spaces", "Ideas", "Blocks", "Commands"}));
+        QCOMPARE(groups, (QStringList {"Spaces", "Spaces", "Ideas", "Blocks", "Commands"}));
         // The spaces carry their topic as title and glyph, and nothing else.
         QCOMPARE(list.first().title, QStringLiteral("Inbox zero"));
         QCOMPARE(list.first().glyph, QStringLiteral("Inbox zero"));
@@ -272,9 +284,10 @@ private Q_SLOTS:
     {
         QCOMPARE(palette::spaces(QString(), sources(cards(12))).size(), 5);
         const auto matching = palette::spaces(QStringLiteral("space"), sources(cards(12)));
-        QCOMPARE(idsOf(matching), (QStringList{"s.sp0", "s.sp1", "s.sp2", "s.sp3", "s.sp4", "s.sp5", "s.sp6", "s.sp7"}));
+        QCOMPARE(idsOf(matching),
+            (QStringList {"s.sp0", "s.sp1", "s.sp2", "s.sp3", "s.sp4", "s.sp5", "s.sp6", "s.sp7"}));
         // A card without a string topic has an empty title and glyph, and matches only no query.
-        const QList<JSON> odd{JSON::object({{"_id", "n"}, {"topic", 4.0}})};
+        const QList<JSON> odd {JSON::object({{"_id", "n"}, {"topic", 4.0}})};
         const auto shown = palette::spaces(QString(), sources(odd));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, QString());
@@ -284,7 +297,8 @@ private Q_SLOTS:
 
     void oneCharacterShowsNoResults()
     {
-        const JSON answer = parsed(R"({"results":[{"kind":"idea","ideaId":"i","spaceId":"s","snippet":"x"}]})");
+        const JSON answer
+            = parsed(R"({"results":[{"kind":"idea","ideaId":"i","spaceId":"s","snippet":"x"}]})");
         QVERIFY(palette::results(palette::folded(QStringLiteral("x")), sources({}, answer)).isEmpty());
         QCOMPARE(palette::results(palette::folded(QStringLiteral("xy")), sources({}, answer)).size(), 1);
         // One user-perceived character, even when it takes two code units.
@@ -305,26 +319,61 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
 
         QTest::newRow("idea shows only the space topic")
-            << "en" << QByteArray(R"({"kind":"idea","ideaId":"i1","spaceId":"s1","spaceTopic":"Roadmap","ideaTitle":"Offline","snippet":"Offline mode"})")
-            << "r.0.i1" << "Ideas" << "Offline mode" << "Roadmap" << "rectangle.on.rectangle";
+            << "en"
+            << QByteArray(
+                   R"({"kind":"idea","ideaId":"i1","spaceId":"s1","spaceTopic":"Roadmap","ideaTitle":"Offline","snippet":"Offline mode"})")
+            << "r.0.i1"
+            << "Ideas"
+            << "Offline mode"
+            << "Roadmap"
+            << "rectangle.on.rectangle";
         QTest::newRow("block joins topic and idea in English")
-            << "en" << QByteArray(R"({"kind":"comment","blockId":"b1","ideaId":"i1","spaceId":"s1","spaceTopic":"Roadmap","ideaTitle":"Offline","snippet":"ship it"})")
-            << "r.0.b1" << "Blocks" << "ship it" << "Roadmap, Offline" << "text.bubble";
+            << "en"
+            << QByteArray(
+                   R"({"kind":"comment","blockId":"b1","ideaId":"i1","spaceId":"s1","spaceTopic":"Roadmap","ideaTitle":"Offline","snippet":"ship it"})")
+            << "r.0.b1"
+            << "Blocks"
+            << "ship it"
+            << "Roadmap, Offline"
+            << "text.bubble";
         QTest::newRow("block joins with the Arabic comma in Arabic")
-            << "ar" << QByteArray(R"({"kind":"poll","blockId":"b1","spaceTopic":"خطة","ideaTitle":"قائمة","snippet":"س"})")
-            << "r.0.b1" << "العناصر" << "س" << "خطة، قائمة" << "text.bubble";
+            << "ar"
+            << QByteArray(
+                   R"({"kind":"poll","blockId":"b1","spaceTopic":"خطة","ideaTitle":"قائمة","snippet":"س"})")
+            << "r.0.b1"
+            << "العناصر"
+            << "س"
+            << "خطة، قائمة"
+            << "text.bubble";
         QTest::newRow("empty members are left out")
             << "en" << QByteArray(R"({"kind":"comment","blockId":"b","spaceTopic":"","ideaTitle":"Idea"})")
-            << "r.0.b" << "Blocks" << "" << "Idea" << "text.bubble";
+            << "r.0.b"
+            << "Blocks"
+            << ""
+            << "Idea"
+            << "text.bubble";
         QTest::newRow("id falls back to the idea, then the space")
-            << "en" << QByteArray(R"({"kind":"link","blockId":7,"ideaId":"i9","spaceId":"s9"})")
-            << "r.0.i9" << "Blocks" << "" << "" << "text.bubble";
+            << "en" << QByteArray(R"({"kind":"link","blockId":7,"ideaId":"i9","spaceId":"s9"})") << "r.0.i9"
+            << "Blocks"
+            << ""
+            << ""
+            << "text.bubble";
         QTest::newRow("space id last")
-            << "en" << QByteArray(R"({"kind":"idea","spaceId":"s9","snippet":5})")
-            << "r.0.s9" << "Ideas" << "" << "" << "rectangle.on.rectangle";
+            << "en" << QByteArray(R"({"kind":"idea","spaceId":"s9","snippet":5})") << "r.0.s9"
+            << "Ideas"
+            << ""
+            << ""
+            << "rectangle.on.rectangle";
         QTest::newRow("no kind is a block, no ids at all")
-            << "en" << QByteArray(R"({"snippet":"x"})") << "r.0." << "Blocks" << "x" << "" << "text.bubble";
-        QTest::newRow("not an object is a block") << "en" << QByteArray("42") << "r.0." << "Blocks" << "" << ""
+            << "en" << QByteArray(R"({"snippet":"x"})") << "r.0."
+            << "Blocks"
+            << "x"
+            << ""
+            << "text.bubble";
+        QTest::newRow("not an object is a block") << "en" << QByteArray("42") << "r.0."
+                                                  << "Blocks"
+                                                  << ""
+                                                  << ""
                                                   << "text.bubble";
     }
 
@@ -361,7 +410,7 @@ private Q_SLOTS:
             {"kind":"idea","ideaId":"i2","spaceId":"s1"}]})");
         const auto list = palette::results(QStringLiteral("ab"), sources({}, answer));
         // Two results with the same block still differ by their position.
-        QCOMPARE(idsOf(list), (QStringList{"r.2.i1", "r.4.i2", "r.1.b1", "r.3.b1"}));
+        QCOMPARE(idsOf(list), (QStringList {"r.2.i1", "r.4.i2", "r.1.b1", "r.3.b1"}));
     }
 
     void resultRunFocusesTheIdeaAndOpensItsSpace_data()
@@ -372,7 +421,8 @@ private Q_SLOTS:
         QTest::newRow("idea") << QByteArray(R"({"kind":"idea","ideaId":"i1","spaceId":"s1"})")
                               << std::optional<QString>("i1") << "s1";
         QTest::newRow("block without idea clears the focus")
-            << QByteArray(R"({"kind":"comment","blockId":"b","spaceId":"s2"})") << std::optional<QString>() << "s2";
+            << QByteArray(R"({"kind":"comment","blockId":"b","spaceId":"s2"})") << std::optional<QString>()
+            << "s2";
         // Without a space there is nowhere to go: the empty id must never reach the router.
         QTest::newRow("no space id") << QByteArray(R"({"kind":"idea","ideaId":"i1"})")
                                      << std::optional<QString>("earlier") << "";

@@ -68,7 +68,7 @@ private Q_SLOTS:
         search.setQuery(QStringLiteral(" plan \t"));
         clock->advance(40ms);
         QCOMPARE(fake->subscriptions().size(), 1);
-        QCOMPARE(clock->requested(), QList<qint64>{140});
+        QCOMPARE(clock->requested(), QList<qint64> {140});
         // Back to the same text after the answer: nothing new is asked.
         search.setQuery(QStringLiteral("plan"));
         clock->advance(1s);

@@ -37,8 +37,8 @@ JSON overview(int count)
 {
     QList<JSON> cards;
     for (int i = 0; i < count; ++i)
-        cards << JSON::object({{"_id", QStringLiteral("sp%1").arg(i)}, {"topic", QStringLiteral("Space %1").arg(i)},
-                               {"latestActivityAt", double(1000 - i)}});
+        cards << JSON::object({{"_id", QStringLiteral("sp%1").arg(i)},
+            {"topic", QStringLiteral("Space %1").arg(i)}, {"latestActivityAt", double(1000 - i)}});
     return JSON::object({{"cards", JSON(cards)}});
 }
 
@@ -75,14 +75,18 @@ struct Host {
         return QTest::qWaitForWindowActive(&window);
     }
 
-    void key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, key); }
+    void key(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, key);
+    }
     void type(const QString &text) { palette->setQuery(text); }
     PaletteList *list() const { return palette->list(); }
 };
 
 void moveMouse(QWidget *w, QPointF local)
 {
-    QMouseEvent move(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
 
@@ -134,9 +138,11 @@ private Q_SLOTS:
         QCOMPARE(host.palette->selected(), 0);
         QCOMPARE(host.list()->selected(), 0);
         QCOMPARE(host.list()->entries().size(), 11); // six actions, five spaces
-        QCOMPARE(host.palette->queryField()->placeholderText(), QStringLiteral("Search, or jump to a space or command…"));
-        Router::shared()->setCurrent(Router::CurrentSpace{QStringLiteral("sp0"), true});
-        QCOMPARE(host.palette->queryField()->placeholderText(), QStringLiteral("Search, or run a command in this space…"));
+        QCOMPARE(host.palette->queryField()->placeholderText(),
+            QStringLiteral("Search, or jump to a space or command…"));
+        Router::shared()->setCurrent(Router::CurrentSpace {QStringLiteral("sp0"), true});
+        QCOMPARE(host.palette->queryField()->placeholderText(),
+            QStringLiteral("Search, or run a command in this space…"));
         QCOMPARE(host.list()->entries().first().id, QStringLiteral("a.newIdea"));
         // The card's top edge is where the host put it.
         QCOMPARE(host.palette->mapTo(&host.window, host.palette->cardRect().topLeft()).y(), 78);
@@ -151,13 +157,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         QTest::addColumn<bool>("passedOn"); // the window's own handler saw the key
         QTest::newRow("down moves on") << QString() << 0 << int(Qt::Key_Down) << 1 << false;
-        QTest::newRow("down from the last wraps to the first") << QString() << 10 << int(Qt::Key_Down) << 0 << false;
-        QTest::newRow("up from the first wraps to the last") << QString() << 0 << int(Qt::Key_Up) << 10 << false;
+        QTest::newRow("down from the last wraps to the first")
+            << QString() << 10 << int(Qt::Key_Down) << 0 << false;
+        QTest::newRow("up from the first wraps to the last")
+            << QString() << 0 << int(Qt::Key_Up) << 10 << false;
         QTest::newRow("up moves back") << QString() << 3 << int(Qt::Key_Up) << 2 << false;
-        QTest::newRow("down on an empty list is swallowed") << QStringLiteral("qqq") << 0 << int(Qt::Key_Down) << 0
-                                                            << false;
-        QTest::newRow("up on an empty list is swallowed") << QStringLiteral("qqq") << 0 << int(Qt::Key_Up) << 0
-                                                          << false;
+        QTest::newRow("down on an empty list is swallowed")
+            << QStringLiteral("qqq") << 0 << int(Qt::Key_Down) << 0 << false;
+        QTest::newRow("up on an empty list is swallowed")
+            << QStringLiteral("qqq") << 0 << int(Qt::Key_Up) << 0 << false;
         QTest::newRow("escape goes on to the host") << QString() << 2 << int(Qt::Key_Escape) << 2 << true;
         QTest::newRow("left is the field's") << QString() << 2 << int(Qt::Key_Left) << 2 << true;
     }
@@ -199,7 +207,7 @@ private Q_SLOTS:
         std::optional<std::optional<Modal>> modalWhenRun;
         QObject probe;
         connect(Router::shared(), &Router::selectionChanged, &probe,
-                [&] { modalWhenRun = Router::shared()->modal(); });
+            [&] { modalWhenRun = Router::shared()->modal(); });
         host.key(Qt::Key(key));
         // Closed at once; the entry has not run yet.
         QCOMPARE(Router::shared()->modal(), std::nullopt);
@@ -320,7 +328,8 @@ private Q_SLOTS:
         host.type(QStringLiteral("space"));
         QVERIFY(!list->entries().isEmpty());
         QVERIFY(list->loadingBar()->isVisible());
-        QVERIFY(list->loadingBar()->geometry().top() > list->rowRect(int(list->entries().size()) - 1).bottom());
+        QVERIFY(
+            list->loadingBar()->geometry().top() > list->rowRect(int(list->entries().size()) - 1).bottom());
         QVERIFY(!list->skeletonRows()->isVisible());
     }
 

@@ -22,12 +22,14 @@ using namespace tarnu;
 namespace {
 
 const char *kMe = "{\"_id\":\"u1\",\"name\":\"Layla Haddad\",\"email\":\"layla@example.com\"}";
-const char *kOverview = "{\"cards\":["
-                        "{\"_id\":\"s1\",\"topic\":\"Product roadmap\",\"hasUnread\":true,\"latestActivityAt\":3},"
-                        "{\"_id\":\"s2\",\"topic\":\"Hiring plan\",\"hasUnread\":true,\"latestActivityAt\":2}]}";
-const char *kInbox = "[{\"_id\":\"n1\",\"kind\":\"mention\",\"read\":false,\"path\":\"/spaces/s1/ideas/i4\","
-                     "\"createdAt\":1,\"params\":{\"actorName\":\"Omar Nasser\",\"excerpt\":\"Can you check the "
-                     "launch dates?\",\"ideaTitle\":\"Launch\"}}]";
+const char *kOverview
+    = "{\"cards\":["
+      "{\"_id\":\"s1\",\"topic\":\"Product roadmap\",\"hasUnread\":true,\"latestActivityAt\":3},"
+      "{\"_id\":\"s2\",\"topic\":\"Hiring plan\",\"hasUnread\":true,\"latestActivityAt\":2}]}";
+const char *kInbox
+    = "[{\"_id\":\"n1\",\"kind\":\"mention\",\"read\":false,\"path\":\"/spaces/s1/ideas/i4\","
+      "\"createdAt\":1,\"params\":{\"actorName\":\"Omar Nasser\",\"excerpt\":\"Can you check the "
+      "launch dates?\",\"ideaTitle\":\"Launch\"}}]";
 
 QString outDir()
 {
@@ -53,7 +55,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         for (const char *l : {"en", "ar"}) {
             for (const char *t : {"light", "dark"})
-                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(l, t))) << QString::fromLatin1(l) << QString::fromLatin1(t);
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(l, t)))
+                    << QString::fromLatin1(l) << QString::fromLatin1(t);
         }
     }
 
@@ -96,8 +99,8 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(&settingsWindow);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        auto *settings = new SettingsView(
-            SettingsView::Sources{prefs, session, &updates, QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {}});
+        auto *settings = new SettingsView(SettingsView::Sources {
+            prefs, session, &updates, QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {}});
         column->addWidget(settings);
         settingsWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&settingsWindow));
@@ -107,7 +110,7 @@ private Q_SLOTS:
         auto *panelColumn = new QVBoxLayout(&panelWindow);
         panelColumn->setContentsMargins(0, 0, 0, 0);
         panelColumn->setSizeConstraint(QLayout::SetFixedSize);
-        auto *panel = new MenuBarView(MenuBarView::Sources{session, prefs, &router, &hub});
+        auto *panel = new MenuBarView(MenuBarView::Sources {session, prefs, &router, &hub});
         panelColumn->addWidget(panel);
         panelWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panelWindow));
@@ -127,7 +130,8 @@ private Q_SLOTS:
         // The canvas behind the settings and the raised panel are in the scheme's colours.
         const Palette &p = theme == u"dark" ? Tokens::dark : Tokens::light;
         QCOMPARE(settingsShot.pixelColor(3, settingsShot.height() - 3).rgb(), Colors::rgb(p.canvas).rgb());
-        QCOMPARE(panelShot.pixelColor(panelShot.width() - 2, panelShot.height() / 2).rgb(), Colors::rgb(p.raised).rgb());
+        QCOMPARE(panelShot.pixelColor(panelShot.width() - 2, panelShot.height() / 2).rgb(),
+            Colors::rgb(p.raised).rgb());
         QCOMPARE(settings->isRightToLeft(), locale == u"ar");
         QCOMPARE(panel->isRightToLeft(), locale == u"ar");
     }

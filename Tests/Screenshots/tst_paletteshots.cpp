@@ -42,7 +42,7 @@ protected:
 JSON card(const char *id, const QString &topic, double time, bool pinned = false)
 {
     return JSON::object({{"_id", id}, {"topic", topic}, {"latestActivityAt", time},
-                         {"pinnedAt", pinned ? JSON(1.0) : JSON()}});
+        {"pinnedAt", pinned ? JSON(1.0) : JSON()}});
 }
 
 } // namespace
@@ -86,12 +86,12 @@ private Q_SLOTS:
         Hub::shared()->setConnectedCheck([] { return true; });
         Hub::shared()->start();
         fake->push(QStringLiteral("hub:overview"),
-                   JSON::object({{"cards", JSON(QList<JSON>{
-                                      card("sp_launch", QStringLiteral("خطة الإطلاق الصيفي"), 900, true),
-                                      card("sp_plan", QStringLiteral("Launch plan"), 800),
-                                      card("sp_budget", QStringLiteral("خطة الميزانية 2026"), 700),
-                                      card("sp_design", QStringLiteral("Design system refresh"), 600),
-                                      card("sp_market", QStringLiteral("Marketing plans"), 500)})}}));
+            JSON::object({{"cards",
+                JSON(QList<JSON> {card("sp_launch", QStringLiteral("خطة الإطلاق الصيفي"), 900, true),
+                    card("sp_plan", QStringLiteral("Launch plan"), 800),
+                    card("sp_budget", QStringLiteral("خطة الميزانية 2026"), 700),
+                    card("sp_design", QStringLiteral("Design system refresh"), 600),
+                    card("sp_market", QStringLiteral("Marketing plans"), 500)})}}));
         Router::shared()->setCurrent(std::nullopt);
         Router::shared()->setModal(Modal::palette());
 
@@ -125,11 +125,13 @@ private Q_SLOTS:
 
         const QImage image = host.grab().toImage();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral(TARNU_BINARY_DIR "/screenshots/commandpalette-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        QVERIFY(image.save(QStringLiteral(TARNU_BINARY_DIR "/screenshots/commandpalette-%1.png")
+                               .arg(QString::fromLatin1(QTest::currentDataTag()))));
 
         // The card is the raised colour, and the magnifying glass sits on the reading side.
         const QRect card = palette->cardRect().translated(palette->pos());
-        QCOMPARE(image.pixelColor(card.center().x(), card.bottom() - 40).rgb(), Kit::color(&Palette::raised).rgb());
+        QCOMPARE(image.pixelColor(card.center().x(), card.bottom() - 40).rgb(),
+            Kit::color(&Palette::raised).rgb());
         const QWidget *field = palette->queryField();
         const QPoint fieldAt = field->mapTo(&host, QPoint(0, 0));
         if (arabic)

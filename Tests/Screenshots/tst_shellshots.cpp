@@ -17,8 +17,8 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session/Clock.h"
 #include "Tarnu/Shell/MainView.h"
-#include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/RootView.h"
 #include "Tarnu/Shell/SignInView.h"
 #include "Tarnu/Theme.h"
@@ -94,7 +94,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         for (const char *locale : {"en", "ar"})
             for (const char *theme : {"light", "dark"})
-                QTest::addRow("%s-%s", locale, theme) << QString::fromLatin1(locale) << QString::fromLatin1(theme);
+                QTest::addRow("%s-%s", locale, theme)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(theme);
     }
     void signInScreen()
     {
@@ -126,15 +127,18 @@ private Q_SLOTS:
         const bool arabic = locale == u"ar";
         QCOMPARE(signIn->isRightToLeft(), arabic);
         QCOMPARE(signIn->termsLink()->x() > signIn->languageSwitch()->x(), arabic);
-        QCOMPARE(signIn->languageSwitch()->text(), arabic ? QStringLiteral("English") : QStringLiteral("العربية"));
+        QCOMPARE(
+            signIn->languageSwitch()->text(), arabic ? QStringLiteral("English") : QStringLiteral("العربية"));
     }
 
     void mainWindowAfterSigningIn_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("theme");
-        QTest::newRow("en-light") << "en" << "light";
-        QTest::newRow("ar-dark") << "ar" << "dark";
+        QTest::newRow("en-light") << "en"
+                                  << "light";
+        QTest::newRow("ar-dark") << "ar"
+                                 << "dark";
     }
     void mainWindowAfterSigningIn()
     {
@@ -156,8 +160,8 @@ private Q_SLOTS:
         authOptions.baseUrl = QUrl(server.httpBase());
         authOptions.store = std::make_shared<MemoryCredentialStore>();
         environment.auth = std::make_shared<AuthClient>(authOptions);
-        environment.makeClient = [](const QUrl &url,
-                                    std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+        environment.makeClient
+            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
             return std::make_unique<ConvexClient>(url, std::move(tokens));
         };
         environment.clock = Clock::system();
@@ -200,13 +204,15 @@ private Q_SLOTS:
         QCOMPARE(column.right() == main->width() - 1, arabic);
 
         // The palette over the scrim, 78 points below the top.
-        const QColor contentBefore = QColor(shot.pixel(int(600 * shot.devicePixelRatio()), int(700 * shot.devicePixelRatio())));
+        const QColor contentBefore
+            = QColor(shot.pixel(int(600 * shot.devicePixelRatio()), int(700 * shot.devicePixelRatio())));
         Router::shared()->setModal(Modal::palette());
         Motion::shared()->advance(1);
         QApplication::processEvents();
         const QImage modal = window->grab().toImage();
         QVERIFY(modal.save(shotPath(QStringLiteral("palette-%1-%2").arg(locale, theme))));
-        QVERIFY(QColor(modal.pixel(int(600 * modal.devicePixelRatio()), int(700 * modal.devicePixelRatio()))) != contentBefore);
+        QVERIFY(QColor(modal.pixel(int(600 * modal.devicePixelRatio()), int(700 * modal.devicePixelRatio())))
+            != contentBefore);
         QCOMPARE(main->modalHost()->sheet()->y(), ModalHost::kPaletteTop);
         Router::shared()->setModal(std::nullopt);
         Motion::shared()->advance(1);

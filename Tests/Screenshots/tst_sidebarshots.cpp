@@ -30,7 +30,8 @@ class SidebarShotsTest : public QObject {
 
     JSON query(const QString &name)
     {
-        const QJsonObject answer = m_server.post(QStringLiteral("/_test/query"), {{QStringLiteral("path"), name}});
+        const QJsonObject answer
+            = m_server.post(QStringLiteral("/_test/query"), {{QStringLiteral("path"), name}});
         return JSON::fromQJsonValue(answer.value(QStringLiteral("value")));
     }
 
@@ -41,20 +42,18 @@ private Q_SLOTS:
         Fonts::registerFonts();
         QVERIFY(m_server.start());
         // A session signed in against an in-process backend that serves the demo user's data.
-        m_rig = std::make_unique<test::SessionRig>(
-            test::SessionRigOptions{.site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false});
-        m_rig->signIn(AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
+        m_rig = std::make_unique<test::SessionRig>(test::SessionRigOptions {
+            .site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false});
+        m_rig->signIn(
+            AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
         FakeBackend *backend = m_rig->backend;
         for (const char *name : {"hub:overview", "notifications:list", "collaboration:listMyInvitations",
-                                 "hub:recentDecisions", "users:getMe"})
+                 "hub:recentDecisions", "users:getMe"})
             backend->setResult(QString::fromLatin1(name), query(QString::fromLatin1(name)));
         backend->push(QStringLiteral("users:getMe"), query(QStringLiteral("users:getMe")));
     }
 
-    void cleanupTestCase()
-    {
-        m_rig.reset();
-    }
+    void cleanupTestCase() { m_rig.reset(); }
 
     void sidebar_data()
     {

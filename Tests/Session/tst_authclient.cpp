@@ -13,8 +13,7 @@ using namespace tarnu;
 namespace {
 
 // Runs a task to its end in a nested event loop (at most 10 s) and keeps its result or error.
-template<typename T>
-struct Outcome {
+template<typename T> struct Outcome {
     bool done = false;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
@@ -33,8 +32,7 @@ struct Outcome {
     }
 };
 
-template<typename T>
-Outcome<T> finish(QCoro::Task<T> task)
+template<typename T> Outcome<T> finish(QCoro::Task<T> task)
 {
     auto outcome = std::make_shared<Outcome<T>>();
     [](QCoro::Task<T> running, std::shared_ptr<Outcome<T>> out) -> QCoro::Task<> {
@@ -60,14 +58,15 @@ QByteArray jwtWithExpiry(qint64 exp, const QByteArray &tag = "a")
     const auto part = [](const QByteArray &json) {
         return json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     };
-    return part(R"({"alg":"RS256"})") + "." + part(R"({"sub":"user_1","exp":)" + QByteArray::number(exp) + "}") + "."
-        + part(tag);
+    return part(R"({"alg":"RS256"})") + "."
+        + part(R"({"sub":"user_1","exp":)" + QByteArray::number(exp) + "}") + "." + part(tag);
 }
 
 // The frontend API's native mode as far as the client uses it, with switches for failures.
 class FakeFrontendApi {
 public:
-    explicit FakeFrontendApi(HttpStub &server) : m_server(server)
+    explicit FakeFrontendApi(HttpStub &server)
+        : m_server(server)
     {
         server.setHandler([this](const HttpStub::Request &request) { return answer(request); });
     }
@@ -76,7 +75,7 @@ public:
     int tokenSerial = 1;
     QSet<QByteArray> validClientTokens;
     bool signedIn = false;
-    bool clientDown = false;      // GET /v1/client drops the connection
+    bool clientDown = false; // GET /v1/client drops the connection
     bool tokenWithoutJwt = false; // token answers carry no jwt
     bool removeFails = false;
     qint64 tokenExpiry = 0;
@@ -102,7 +101,8 @@ private:
                 return HttpStub::Response::dropped();
             if (!known)
                 return HttpStub::Response::json(401, R"({"errors":[{"code":"authentication_invalid"}]})");
-            auto response = HttpStub::Response::json(200, R"({"response":)" + clientJson(signedIn) + R"(,"client":null})");
+            auto response = HttpStub::Response::json(
+                200, R"({"response":)" + clientJson(signedIn) + R"(,"client":null})");
             if (!rotateOnClientTo.isEmpty()) {
                 validClientTokens.insert(rotateOnClientTo);
                 response.withHeader("Authorization", rotateOnClientTo);
@@ -115,9 +115,10 @@ private:
             signedIn = true;
             const QByteArray issued = "client-token-" + QByteArray::number(tokenSerial++);
             validClientTokens.insert(issued);
-            return HttpStub::Response::json(200, R"({"response":{"object":"sign_in","status":"complete",)"
-                                                 R"("created_session_id":"sess_1"},"client":)"
-                                                     + clientJson(true) + "}")
+            return HttpStub::Response::json(200,
+                R"({"response":{"object":"sign_in","status":"complete",)"
+                R"("created_session_id":"sess_1"},"client":)"
+                    + clientJson(true) + "}")
                 .withHeader("Authorization", issued);
         }
         if (request.path == u"/v1/client/sessions/sess_1/tokens/convex" && request.method == "POST") {
@@ -126,16 +127,16 @@ private:
             ++tokensIssued;
             if (tokenWithoutJwt)
                 return HttpStub::Response::json(200, R"({"object":"token"})");
-            return HttpStub::Response::json(200, R"({"object":"token","jwt":")"
-                                                     + jwtWithExpiry(tokenExpiry, QByteArray::number(tokensIssued))
-                                                     + "\"}");
+            return HttpStub::Response::json(200,
+                R"({"object":"token","jwt":")" + jwtWithExpiry(tokenExpiry, QByteArray::number(tokensIssued))
+                    + "\"}");
         }
         if (request.path == u"/v1/client/sessions/sess_1/remove" && request.method == "POST") {
             if (removeFails)
                 return HttpStub::Response::json(500, "{}");
             signedIn = false;
-            return HttpStub::Response::json(200, R"({"response":{"object":"session","status":"removed"},"client":)"
-                                                     + clientJson(false) + "}");
+            return HttpStub::Response::json(200,
+                R"({"response":{"object":"session","status":"removed"},"client":)" + clientJson(false) + "}");
         }
         return HttpStub::Response::json(404, R"({"errors":[{"code":"resource_not_found"}]})");
     }
@@ -168,7 +169,7 @@ class AuthClientTest : public QObject {
 
     struct Rig {
         HttpStub server;
-        FakeFrontendApi api{server};
+        FakeFrontendApi api {server};
         std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
         qint64 clock = 1'000'000;
         std::unique_ptr<AuthClient> client;
@@ -198,17 +199,28 @@ private Q_SLOTS:
         // base64 of "quiet-otter-42.clerk.accounts.dev$", unpadded
         QTest::newRow("development") << "pk_test_cXVpZXQtb3R0ZXItNDIuY2xlcmsuYWNjb3VudHMuZGV2JA"
                                      << "https://quiet-otter-42.clerk.accounts.dev";
-        QTest::newRow("production") << "pk_live_Y2xlcmsudGFybnUuYXBwJA" << "https://clerk.tarnu.app";
-        QTest::newRow("with port") << "pk_test_MTI3LjAuMC4xOjgxODck" << "https://127.0.0.1:8187";
-        QTest::newRow("no dollar") << "pk_test_Y2xlcmsudGFybnUuYXBw" << "";
-        QTest::newRow("no dot") << "pk_test_bG9jYWxob3N0JA" << "";
-        QTest::newRow("two dollars") << "pk_test_Y2xlcmsudGFybnUuYXBwJCQ" << "";
-        QTest::newRow("slash in host") << "pk_test_ZXZpbC5leGFtcGxlL3BhdGgk" << "";
-        QTest::newRow("user info") << "pk_test_YUBldmlsLmV4YW1wbGUk" << "";
-        QTest::newRow("other prefix") << "sk_test_Y2xlcmsudGFybnUuYXBwJA" << "";
-        QTest::newRow("extra part") << "pk_test_x_Y2xlcmsudGFybnUuYXBwJA" << "";
-        QTest::newRow("not base64") << "pk_test_!!!" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("production") << "pk_live_Y2xlcmsudGFybnUuYXBwJA"
+                                    << "https://clerk.tarnu.app";
+        QTest::newRow("with port") << "pk_test_MTI3LjAuMC4xOjgxODck"
+                                   << "https://127.0.0.1:8187";
+        QTest::newRow("no dollar") << "pk_test_Y2xlcmsudGFybnUuYXBw"
+                                   << "";
+        QTest::newRow("no dot") << "pk_test_bG9jYWxob3N0JA"
+                                << "";
+        QTest::newRow("two dollars") << "pk_test_Y2xlcmsudGFybnUuYXBwJCQ"
+                                     << "";
+        QTest::newRow("slash in host") << "pk_test_ZXZpbC5leGFtcGxlL3BhdGgk"
+                                       << "";
+        QTest::newRow("user info") << "pk_test_YUBldmlsLmV4YW1wbGUk"
+                                   << "";
+        QTest::newRow("other prefix") << "sk_test_Y2xlcmsudGFybnUuYXBwJA"
+                                      << "";
+        QTest::newRow("extra part") << "pk_test_x_Y2xlcmsudGFybnUuYXBwJA"
+                                    << "";
+        QTest::newRow("not base64") << "pk_test_!!!"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void publishableKeyNamesTheHost()
     {

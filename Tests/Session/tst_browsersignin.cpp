@@ -16,8 +16,9 @@ private Q_SLOTS:
     void challengeFollowsTheS256Method()
     {
         // RFC 7636, appendix B.
-        const QByteArray octets = QByteArray::fromHex("7418dfb49799e0254ffa607dd8adbbba16d4254d69d6bff05b5805585384"
-                                                      "8d79");
+        const QByteArray octets
+            = QByteArray::fromHex("7418dfb49799e0254ffa607dd8adbbba16d4254d69d6bff05b5805585384"
+                                  "8d79");
         const QString verifier = base64Url(octets);
         QCOMPARE(verifier, QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"));
         QCOMPARE(challenge(verifier), QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
@@ -73,31 +74,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("google") << "https://tarnu.app" << "oauth_google"
-                                << "https://tarnu.app/sign-in/desktop?provider=oauth_google&challenge=C-_&state=S";
-        QTest::newRow("site with slash") << "https://tarnu.app/" << "oauth_apple"
-                                         << "https://tarnu.app/sign-in/desktop?provider=oauth_apple&challenge=C-_&state=S";
-        QTest::newRow("site under a path") << "https://example.com/tarnu" << ""
-                                           << "https://example.com/tarnu/sign-in/desktop?challenge=C-_&state=S";
-        QTest::newRow("provider encoded") << "http://127.0.0.1:8187" << "a&b=c +"
-                                          << "http://127.0.0.1:8187/sign-in/desktop?provider=a%26b%3Dc%20%2B&challenge=C-_&state=S";
+        QTest::newRow("google")
+            << "https://tarnu.app"
+            << "oauth_google"
+            << "https://tarnu.app/sign-in/desktop?provider=oauth_google&challenge=C-_&state=S";
+        QTest::newRow("site with slash")
+            << "https://tarnu.app/"
+            << "oauth_apple"
+            << "https://tarnu.app/sign-in/desktop?provider=oauth_apple&challenge=C-_&state=S";
+        QTest::newRow("site under a path")
+            << "https://example.com/tarnu"
+            << ""
+            << "https://example.com/tarnu/sign-in/desktop?challenge=C-_&state=S";
+        QTest::newRow("provider encoded")
+            << "http://127.0.0.1:8187"
+            << "a&b=c +"
+            << "http://127.0.0.1:8187/sign-in/desktop?provider=a%26b%3Dc%20%2B&challenge=C-_&state=S";
     }
     void signInPageCarriesProviderChallengeAndStateInOrder()
     {
         QFETCH(QString, site);
         QFETCH(QString, provider);
         QFETCH(QString, expected);
-        const std::optional<QString> given = provider.isEmpty() ? std::nullopt : std::optional<QString>(provider);
-        const std::optional<QUrl> url = signInPageUrl(QUrl(site), given, QStringLiteral("C-_"), QStringLiteral("S"));
+        const std::optional<QString> given
+            = provider.isEmpty() ? std::nullopt : std::optional<QString>(provider);
+        const std::optional<QUrl> url
+            = signInPageUrl(QUrl(site), given, QStringLiteral("C-_"), QStringLiteral("S"));
         QVERIFY(url);
         QCOMPARE(url->toString(QUrl::FullyEncoded), expected);
     }
 
     void aSiteThatIsNoAddressGivesNoPage()
     {
-        QVERIFY(!signInPageUrl(QUrl(), QStringLiteral("oauth_google"), QStringLiteral("c"), QStringLiteral("s")));
-        QVERIFY(!signInPageUrl(QUrl(QStringLiteral("relative/path")), std::nullopt, QStringLiteral("c"),
-                               QStringLiteral("s")));
+        QVERIFY(
+            !signInPageUrl(QUrl(), QStringLiteral("oauth_google"), QStringLiteral("c"), QStringLiteral("s")));
+        QVERIFY(!signInPageUrl(
+            QUrl(QStringLiteral("relative/path")), std::nullopt, QStringLiteral("c"), QStringLiteral("s")));
     }
 
     void callbackChecks_data()
@@ -117,7 +129,8 @@ private Q_SLOTS:
         QTest::newRow("other path") << "tarnu://auth/callbacks?code=c1&state=STATE" << true << "";
         QTest::newRow("trailing slash") << "tarnu://auth/callback/?code=c1&state=STATE" << true << "";
         QTest::newRow("path case") << "tarnu://auth/Callback?code=c1&state=STATE" << true << "";
-        QTest::newRow("encoded path is the same path") << "tarnu://auth/%63allback?code=c1&state=STATE" << true << "c1";
+        QTest::newRow("encoded path is the same path")
+            << "tarnu://auth/%63allback?code=c1&state=STATE" << true << "c1";
         QTest::newRow("no query") << "tarnu://auth/callback" << true << "";
         QTest::newRow("empty query") << "tarnu://auth/callback?" << true << "";
         QTest::newRow("no code") << "tarnu://auth/callback?state=STATE" << true << "";
@@ -128,10 +141,12 @@ private Q_SLOTS:
         QTest::newRow("wrong state") << "tarnu://auth/callback?code=c1&state=STATF" << true << "";
         QTest::newRow("state prefix") << "tarnu://auth/callback?code=c1&state=STAT" << true << "";
         QTest::newRow("state case") << "tarnu://auth/callback?code=c1&state=state" << true << "";
-        QTest::newRow("first code counts") << "tarnu://auth/callback?code=c1&code=c2&state=STATE" << true << "c1";
-        QTest::newRow("first state counts") << "tarnu://auth/callback?code=c1&state=x&state=STATE" << true << "";
-        QTest::newRow("encoded code is decoded") << "tarnu://auth/callback?code=a%2Bb%20c&state=STATE" << true
-                                                 << "a+b c";
+        QTest::newRow("first code counts")
+            << "tarnu://auth/callback?code=c1&code=c2&state=STATE" << true << "c1";
+        QTest::newRow("first state counts")
+            << "tarnu://auth/callback?code=c1&state=x&state=STATE" << true << "";
+        QTest::newRow("encoded code is decoded")
+            << "tarnu://auth/callback?code=a%2Bb%20c&state=STATE" << true << "a+b c";
         QTest::newRow("fragment ignored") << "tarnu://auth/callback?code=c1&state=STATE#x" << true << "c1";
     }
     void callbackChecks()
@@ -139,9 +154,9 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, pending);
         QFETCH(QString, code);
-        const std::optional<Pending> sign = pending ? std::optional<Pending>(Pending{QStringLiteral("verifier"),
-                                                                                     QStringLiteral("STATE")})
-                                                    : std::nullopt;
+        const std::optional<Pending> sign = pending
+            ? std::optional<Pending>(Pending {QStringLiteral("verifier"), QStringLiteral("STATE")})
+            : std::nullopt;
         const std::optional<QString> accepted = acceptedCode(QUrl(url), sign);
         QCOMPARE(accepted.value_or(QString()), code);
     }
@@ -153,9 +168,10 @@ private Q_SLOTS:
         QCOMPARE(request.rawHeader("content-type"), QByteArray("application/json"));
         QCOMPARE(request.transferTimeout(), 60000);
         QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                 int(QNetworkRequest::ManualRedirectPolicy));
+            int(QNetworkRequest::ManualRedirectPolicy));
 
-        const std::optional<JSON> body = JSON::parse(exchangeBody(QStringLiteral("c\"1"), QStringLiteral("v/2")));
+        const std::optional<JSON> body
+            = JSON::parse(exchangeBody(QStringLiteral("c\"1"), QStringLiteral("v/2")));
         QVERIFY(body);
         QCOMPARE(body->keys().size(), 2);
         QCOMPARE((*body)["code"].toString(), QStringLiteral("c\"1"));

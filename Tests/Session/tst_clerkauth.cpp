@@ -97,11 +97,11 @@ private Q_SLOTS:
         rig.clock->advance(44s);
         QCOMPARE(rig.pushed[0].size(), 0);
         rig.clock->advance(1s);
-        QCOMPARE(rig.pushed[0], (QList<std::optional<QString>>{QStringLiteral("jwt-2")}));
+        QCOMPARE(rig.pushed[0], (QList<std::optional<QString>> {QStringLiteral("jwt-2")}));
         QCOMPARE(rig.service->tokenRequests.last().skipCache, true);
         rig.clock->advance(90s);
         QCOMPARE(rig.pushed[0].size(), 3);
-        QCOMPARE(rig.clock->requested(), (QList<qint64>{45000, 45000, 45000, 45000}));
+        QCOMPARE(rig.clock->requested(), (QList<qint64> {45000, 45000, 45000, 45000}));
     }
 
     void twoLogInsLeaveOneRefresher()
@@ -167,7 +167,7 @@ private Q_SLOTS:
         rig.clock->advance(90s);
         QCOMPARE(rig.pushed[0].size(), 0);
         rig.clock->advance(45s);
-        QCOMPARE(rig.pushed[0], (QList<std::optional<QString>>{QStringLiteral("jwt-4")}));
+        QCOMPARE(rig.pushed[0], (QList<std::optional<QString>> {QStringLiteral("jwt-4")}));
     }
 
     void theEndOfTheSessionPushesNoToken()
@@ -177,7 +177,7 @@ private Q_SLOTS:
         rig.clock->advance(10s);
         rig.service->setSession(std::nullopt);
         rig.clock->advance(35s);
-        QCOMPARE(rig.pushed[0], (QList<std::optional<QString>>{std::nullopt}));
+        QCOMPARE(rig.pushed[0], (QList<std::optional<QString>> {std::nullopt}));
         // The session is gone without a token request (nothing to ask for).
         QCOMPARE(rig.service->tokenRequests.size(), 1);
     }

@@ -16,8 +16,7 @@ namespace {
 
 const char *const kChildVariable = "TARNU_KEYRING_CHILD";
 
-template<typename T>
-T finish(QCoro::Task<T> task)
+template<typename T> T finish(QCoro::Task<T> task)
 {
     TaskProbe<T> probe(std::move(task));
     if (!QTest::qWaitFor([&] { return probe.isDone(); }, 10000))
@@ -25,7 +24,10 @@ T finish(QCoro::Task<T> task)
     return *probe.value();
 }
 
-bool onPath(const char *program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
+bool onPath(const char *program)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
 
 } // namespace
 
@@ -82,7 +84,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         environment.insert(QStringLiteral("HOME"), home.path());
@@ -95,10 +97,10 @@ private Q_SLOTS:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QStringLiteral("dbus-run-session"),
-                    {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null "
-                                    "&& exec \"$0\" aWorkingKeyringRoundTripsTheCredential"),
-                     QCoreApplication::applicationFilePath()});
+            {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null "
+                               "&& exec \"$0\" aWorkingKeyringRoundTripsTheCredential"),
+                QCoreApplication::applicationFilePath()});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray output = child.readAll();
         if (child.exitCode() != 0)

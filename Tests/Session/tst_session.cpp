@@ -22,7 +22,8 @@ struct Rig : test::SessionRig {
     int clientsMade = 0;
     std::optional<BackendError> logInError;
 
-    Rig() : SessionRig({.autoResolve = false})
+    Rig()
+        : SessionRig({.autoResolve = false})
     {
         onClient = [this](FakeBackend &client) {
             ++clientsMade;
@@ -90,7 +91,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<int>("sessionAfterPolls"); // -1: never
-        QTest::addColumn<int>("loadedAfterPolls");  // -1: never
+        QTest::addColumn<int>("loadedAfterPolls"); // -1: never
         QTest::addColumn<int>("waits");
         QTest::addColumn<Session::Phase>("phase");
         QTest::newRow("loaded, no session: at once") << true << -1 << -1 << 0 << Session::Phase::signedOut;
@@ -169,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(!rig.backend->mutations().last().wantsResult);
 
         // The user's record follows the query.
-        const JSON me = JSON::object({{QStringLiteral("_id"), JSON("u1")}, {QStringLiteral("name"), JSON("Ada")}});
+        const JSON me
+            = JSON::object({{QStringLiteral("_id"), JSON("u1")}, {QStringLiteral("name"), JSON("Ada")}});
         rig.backend->push(QStringLiteral("users:getMe"), me);
         QCOMPARE(rig.session->me(), me);
         // A failed stream keeps the last record and does not subscribe again.
@@ -202,13 +204,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("args"); // empty: no mutation
         const std::optional<QString> none;
         const auto some = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
-        QTest::newRow("both names and an image") << true << some("Ada") << some("Lovelace") << "https://i/a.png"
-                                                 << QByteArray("{\"imageUrl\":\"https://i/a.png\",\"name\":\"Ada Lovelace\"}");
-        QTest::newRow("first name only") << true << some("Ada") << none << "" << QByteArray(R"({"name":"Ada"})");
-        QTest::newRow("last name only") << true << none << some("Lovelace") << "u"
-                                        << QByteArray(R"({"imageUrl":"u","name":"Lovelace"})");
-        QTest::newRow("empty first name keeps its place") << true << some("") << some("Lovelace") << ""
-                                                          << QByteArray(R"({"name":" Lovelace"})");
+        QTest::newRow("both names and an image")
+            << true << some("Ada") << some("Lovelace") << "https://i/a.png"
+            << QByteArray("{\"imageUrl\":\"https://i/a.png\",\"name\":\"Ada Lovelace\"}");
+        QTest::newRow("first name only")
+            << true << some("Ada") << none << "" << QByteArray(R"({"name":"Ada"})");
+        QTest::newRow("last name only")
+            << true << none << some("Lovelace") << "u" << QByteArray(R"({"imageUrl":"u","name":"Lovelace"})");
+        QTest::newRow("empty first name keeps its place")
+            << true << some("") << some("Lovelace") << "" << QByteArray(R"({"name":" Lovelace"})");
         QTest::newRow("no names, no image: empty map") << true << none << none << "" << QByteArray("{}");
         QTest::newRow("empty names") << true << some("") << none << "" << QByteArray("{}");
         QTest::newRow("no user: nothing sent") << false << none << none << "" << QByteArray();
@@ -222,13 +226,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, args);
         Rig rig;
         rig.signedInAtStart();
-        rig.auth->setUser(hasUser ? std::optional<AuthUser>(AuthUser{QStringLiteral("u"), firstName, lastName, imageUrl})
-                                  : std::nullopt);
+        rig.auth->setUser(hasUser
+                ? std::optional<AuthUser>(AuthUser {QStringLiteral("u"), firstName, lastName, imageUrl})
+                : std::nullopt);
         rig.start();
         QTRY_COMPARE(rig.backend->mutations().size(), 1);
         rig.backend->resolveNext();
         SteppedClock::settle();
-        const QList<FakeBackend::MutationRecord> sent = rig.backend->mutations(QStringLiteral("users:syncCurrentUserProfile"));
+        const QList<FakeBackend::MutationRecord> sent
+            = rig.backend->mutations(QStringLiteral("users:syncCurrentUserProfile"));
         if (args.isEmpty()) {
             QCOMPARE(sent.size(), 0);
         } else {
@@ -245,7 +251,7 @@ private Q_SLOTS:
         rig.start();
         QCOMPARE(rig.backend->logInCalls(), 1);
         rig.clock->advance(1s + 2s + 4s + 8s + 16s + 30s + 30s + 30s);
-        QCOMPARE(rig.pauses(), (QList<qint64>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000}));
+        QCOMPARE(rig.pauses(), (QList<qint64> {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000}));
         QCOMPARE(rig.backend->logInCalls(), 9);
         QCOMPARE(rig.session->phase(), Session::Phase::ready);
         QVERIFY(!rig.session->connected());
@@ -265,7 +271,7 @@ private Q_SLOTS:
         rig.signedInAtStart();
         rig.logInError = BackendError::function(QStringLiteral("offline"));
         rig.start();
-        QCOMPARE(rig.pauses(), (QList<qint64>{1000}));
+        QCOMPARE(rig.pauses(), (QList<qint64> {1000}));
         // The session ends (elsewhere) while the client keeps failing.
         rig.auth->setSession(std::nullopt);
         rig.clock->advance(1s);
@@ -273,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(!rig.session->connected());
         rig.clock->advance(120s);
         QCOMPARE(rig.backend->logInCalls(), 2);
-        QCOMPARE(rig.pauses(), (QList<qint64>{1000}));
+        QCOMPARE(rig.pauses(), (QList<qint64> {1000}));
     }
 
     void noSessionWhileTheServiceHasNotLoadedKeepsTrying()

@@ -24,10 +24,11 @@ struct ExchangeServer {
 struct Rig : ExchangeServer, test::SessionRig {
     explicit Rig(QUrl httpActions = {})
         : SessionRig({.httpActionsUrl = httpActions.isEmpty() ? exchange.url() : httpActions,
-                      .publishableKey = {},
-                      .autoResolve = false})
+            .publishableKey = {},
+            .autoResolve = false})
     {
-        exchange.setHandler([](const HttpStub::Request &) { return HttpStub::Response::json(200, R"({"ticket":"tk_1"})"); });
+        exchange.setHandler(
+            [](const HttpStub::Request &) { return HttpStub::Response::json(200, R"({"ticket":"tk_1"})"); });
         // Signed out after start-up: the sign-in screen.
         startSignedOut();
     }
@@ -45,7 +46,10 @@ struct Rig : ExchangeServer, test::SessionRig {
         return QUrl(QStringLiteral("tarnu://auth/callback?code=%1&state=%2").arg(code, state));
     }
     // Waits for the exchange to end: the wait for the browser is over either way.
-    bool finished() { return QTest::qWaitFor([this] { return !session->waitingForBrowser(); }, 5000); }
+    bool finished()
+    {
+        return QTest::qWaitFor([this] { return !session->waitingForBrowser(); }, 5000);
+    }
 };
 
 } // namespace
@@ -95,7 +99,7 @@ private Q_SLOTS:
         // The verifier sent is the one whose challenge the page got.
         QCOMPARE(signin::challenge((*body)["verifier"].toString()), challenge);
 
-        QCOMPARE(rig.auth->tickets, QStringList{QStringLiteral("tk_1")});
+        QCOMPARE(rig.auth->tickets, QStringList {QStringLiteral("tk_1")});
         QCOMPARE(rig.session->phase(), Session::Phase::ready);
         QCOMPARE(phases.count(), 1);
         QCOMPARE(rig.session->signInError(), std::nullopt);
@@ -147,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(rig.finished());
         QCOMPARE(rig.session->signInError(), QStringLiteral("failed"));
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
-        QCOMPARE(order, (QStringList{"error", "phase", "waiting"}));
+        QCOMPARE(order, (QStringList {"error", "phase", "waiting"}));
         QCOMPARE(rig.auth->tickets.size(), ticketRefused ? 1 : 0);
         QVERIFY(!rig.session->connected());
 
@@ -171,7 +175,8 @@ private Q_SLOTS:
         rig.session->handleCallback(Rig::callback(QStringLiteral("c2"), second));
         QVERIFY(rig.finished());
         QCOMPARE(rig.exchange.requests().size(), 1);
-        QCOMPARE((*JSON::parse(rig.exchange.requests().first().body))["code"].toString(), QStringLiteral("c2"));
+        QCOMPARE(
+            (*JSON::parse(rig.exchange.requests().first().body))["code"].toString(), QStringLiteral("c2"));
     }
 
     void anIncompleteCallbackLeavesTheSignInPending()
@@ -179,9 +184,9 @@ private Q_SLOTS:
         Rig rig;
         const QString state = rig.signIn();
         for (const QString &url : {QStringLiteral("tarnu://auth/callback?state=%1"),
-                                   QStringLiteral("tarnu://auth/other?code=c&state=%1"),
-                                   QStringLiteral("https://auth/callback?code=c&state=%1"),
-                                   QStringLiteral("tarnu://auth/callback?code=c&state=%1x")})
+                 QStringLiteral("tarnu://auth/other?code=c&state=%1"),
+                 QStringLiteral("https://auth/callback?code=c&state=%1"),
+                 QStringLiteral("tarnu://auth/callback?code=c&state=%1x")})
             rig.session->handleCallback(QUrl(url.arg(state)));
         SteppedClock::settle();
         QVERIFY(rig.exchange.requests().isEmpty());
@@ -245,7 +250,8 @@ private Q_SLOTS:
     {
         Rig rig;
         const QString state = rig.signIn();
-        QObject::connect(Router::shared(), &Router::authCallbackReceived, rig.session.get(), &Session::handleCallback);
+        QObject::connect(
+            Router::shared(), &Router::authCallbackReceived, rig.session.get(), &Session::handleCallback);
         const std::optional<Destination> before = Router::shared()->selection();
         Router::shared()->open(Rig::callback(QStringLiteral("c"), state));
         QVERIFY(rig.finished());

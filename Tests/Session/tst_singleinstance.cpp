@@ -16,7 +16,10 @@ using namespace tarnu;
 
 namespace {
 
-QString executable() { return QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu"); }
+QString executable()
+{
+    return QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu");
+}
 
 // The environment of a client process started by this suite: its own runtime folder, offscreen,
 // and no session bus, so that it never touches the keyring of whoever runs the tests.
@@ -54,12 +57,9 @@ private Q_SLOTS:
     void launchArgumentsKeepOnlyAppUrls()
     {
         const QString longUrl = QStringLiteral("tarnu://spaces/") + QString(9000, u'a');
-        QStringList arguments{QStringLiteral("--verbose"),
-                              QStringLiteral("tarnu://spaces/a?idea=b"),
-                              QStringLiteral("https://tarnu.app/spaces/a"),
-                              QStringLiteral("file:///etc/passwd"),
-                              longUrl,
-                              QStringLiteral("TARNU://inbox")};
+        QStringList arguments {QStringLiteral("--verbose"), QStringLiteral("tarnu://spaces/a?idea=b"),
+            QStringLiteral("https://tarnu.app/spaces/a"), QStringLiteral("file:///etc/passwd"), longUrl,
+            QStringLiteral("TARNU://inbox")};
         for (int i = 0; i < 20; ++i)
             arguments << QStringLiteral("tarnu://spaces/s%1").arg(i);
         const QList<QUrl> urls = SingleInstance::appUrls(arguments);
@@ -83,8 +83,8 @@ private Q_SLOTS:
         QVERIFY(running.listen());
         QSignalSpy received(&running, &SingleInstance::urlReceived);
 
-        const QList<QUrl> urls{QUrl(QStringLiteral("tarnu://auth/callback?code=c&state=s")),
-                               QUrl(QStringLiteral("tarnu://spaces/a"))};
+        const QList<QUrl> urls {QUrl(QStringLiteral("tarnu://auth/callback?code=c&state=s")),
+            QUrl(QStringLiteral("tarnu://spaces/a"))};
         // The later launch blocks while it waits, so it runs on another thread here.
         QFuture<SingleInstance::Role> later = QtConcurrent::run([path = running.socketPath(), urls] {
             SingleInstance launch(path);
@@ -104,9 +104,8 @@ private Q_SLOTS:
         QVERIFY(running.listen());
         QSignalSpy activation(&running, &SingleInstance::activationRequested);
         QSignalSpy received(&running, &SingleInstance::urlReceived);
-        QFuture<bool> later = QtConcurrent::run([path = running.socketPath()] {
-            return SingleInstance::handOver(path, {}, 3000);
-        });
+        QFuture<bool> later = QtConcurrent::run(
+            [path = running.socketPath()] { return SingleInstance::handOver(path, {}, 3000); });
         QTRY_VERIFY(later.isFinished());
         QVERIFY(later.result());
         QCOMPARE(activation.count(), 1);
@@ -122,7 +121,8 @@ private Q_SLOTS:
         QSignalSpy activation(&running, &SingleInstance::activationRequested);
 
         // Other schemes are dropped on the way in, not only by the sender.
-        sendRaw(running.socketPath(), "tarnu-open 1\nhttps://evil.example/\nfile:///etc/passwd\ntarnu://inbox\n\n");
+        sendRaw(running.socketPath(),
+            "tarnu-open 1\nhttps://evil.example/\nfile:///etc/passwd\ntarnu://inbox\n\n");
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received[0][0].toUrl(), QUrl(QStringLiteral("tarnu://inbox")));
 
@@ -136,7 +136,8 @@ private Q_SLOTS:
 
     void noRunningClientMeansRunningAlone()
     {
-        QVERIFY(!SingleInstance::handOver(socketPath("nobody.socket"), {QUrl(QStringLiteral("tarnu://inbox"))}, 200));
+        QVERIFY(!SingleInstance::handOver(
+            socketPath("nobody.socket"), {QUrl(QStringLiteral("tarnu://inbox"))}, 200));
     }
 
     void leftoversOfACrashedClientAreTakenOver()
@@ -159,9 +160,8 @@ private Q_SLOTS:
         SingleInstance running(path);
         QCOMPARE(running.claim({}), SingleInstance::Role::Primary);
         QVERIFY(running.listen());
-        QFuture<bool> later = QtConcurrent::run([path] {
-            return SingleInstance::handOver(path, {QUrl(QStringLiteral("tarnu://inbox"))}, 3000);
-        });
+        QFuture<bool> later = QtConcurrent::run(
+            [path] { return SingleInstance::handOver(path, {QUrl(QStringLiteral("tarnu://inbox"))}, 3000); });
         QSignalSpy received(&running, &SingleInstance::urlReceived);
         QTRY_VERIFY(later.isFinished());
         QVERIFY(later.result());
@@ -172,27 +172,29 @@ private Q_SLOTS:
     {
         QVERIFY(QFileInfo::exists(executable()));
         QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QProcess first;
         first.setProcessEnvironment(clientEnvironment(runtime.path()));
         first.start(executable(), {});
         QVERIFY(first.waitForStarted(5000));
         // Running once its socket is there.
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime.path()).entryList({QStringLiteral("*.socket")}, QDir::System).isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(runtime.path()).entryList({QStringLiteral("*.socket")}, QDir::System).isEmpty(), 10000);
 
         QProcess second;
         second.setProcessEnvironment(clientEnvironment(runtime.path()));
-        second.start(executable(), {QStringLiteral("tarnu://auth/callback?code=secret-code-1&state=state-1")});
+        second.start(
+            executable(), {QStringLiteral("tarnu://auth/callback?code=secret-code-1&state=state-1")});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
 
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += first.readAllStandardError()).contains("received tarnu://auth/callback"),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += first.readAllStandardError()).contains("received tarnu://auth/callback"), 5000);
         // The query, with the sign-in's code and state, is never written anywhere.
         QVERIFY(!log.contains("secret-code-1"));
         QVERIFY(!log.contains("state-1"));
@@ -203,7 +205,8 @@ private Q_SLOTS:
         third.start(executable(), {});
         QVERIFY(third.waitForFinished(10000));
         QCOMPARE(third.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT((log += first.readAllStandardError()).contains("asked to come forward"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += first.readAllStandardError()).contains("asked to come forward"), 5000);
 
         first.terminate();
         QVERIFY(first.waitForFinished(5000));

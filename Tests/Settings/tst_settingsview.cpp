@@ -27,7 +27,7 @@ namespace {
 struct Rig {
     QTemporaryDir dir;
     test::SessionRig session;
-    Prefs prefs{QStringList{QStringLiteral("en-GB")}};
+    Prefs prefs {QStringList {QStringLiteral("en-GB")}};
     std::unique_ptr<Updates> updates;
     QList<QUrl> fetched;
     QList<QUrl> opened;
@@ -51,9 +51,9 @@ struct Rig {
             },
             options);
         TextLink::setOpener([this](const QUrl &url) { opened << url; });
-        view = std::make_unique<SettingsView>(SettingsView::Sources{
-            &prefs, session.session.get(), updates.get(), QUrl(QStringLiteral("https://tarnu.example")),
-            [this](const QUrl &url) { opened << url; }});
+        view = std::make_unique<SettingsView>(
+            SettingsView::Sources {&prefs, session.session.get(), updates.get(),
+                QUrl(QStringLiteral("https://tarnu.example")), [this](const QUrl &url) { opened << url; }});
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
@@ -100,12 +100,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
 
         QTest::newRow("custom image preferred")
-            << QByteArray("{\"name\":\"Ada\",\"email\":\"ada@example.com\",\"customAvatarUrl\":\"https://c/1.png\",\"imageUrl\":\"https://i/1.png\"}")
+            << QByteArray("{\"name\":\"Ada\",\"email\":\"ada@example.com\",\"customAvatarUrl\":\"https://c/"
+                          "1.png\",\"imageUrl\":\"https://i/1.png\"}")
             << "Ada" << std::optional<QString>(QStringLiteral("https://c/1.png")) << "ada@example.com";
-        QTest::newRow("service image") << QByteArray("{\"name\":\"Ada\",\"imageUrl\":\"https://i/1.png\",\"email\":\"\"}") << "Ada"
-                                       << std::optional<QString>(QStringLiteral("https://i/1.png")) << "";
+        QTest::newRow("service image")
+            << QByteArray("{\"name\":\"Ada\",\"imageUrl\":\"https://i/1.png\",\"email\":\"\"}") << "Ada"
+            << std::optional<QString>(QStringLiteral("https://i/1.png")) << "";
         QTest::newRow("members of the wrong kind")
-            << QByteArray("{\"name\":7,\"email\":true,\"imageUrl\":[\"x\"]}") << "" << std::optional<QString>() << "";
+            << QByteArray("{\"name\":7,\"email\":true,\"imageUrl\":[\"x\"]}") << ""
+            << std::optional<QString>() << "";
     }
 
     void accountRowReadsTheUserRecord()
@@ -204,11 +207,12 @@ private Q_SLOTS:
         rig.view->manageAccount()->click();
         rig.view->termsLink()->click();
         rig.view->privacyLink()->click();
-        QCOMPARE(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tarnu.example/settings")),
-                                          QUrl(QStringLiteral("https://tarnu.example/terms")),
-                                          QUrl(QStringLiteral("https://tarnu.example/privacy"))}));
+        QCOMPARE(rig.opened,
+            (QList<QUrl> {QUrl(QStringLiteral("https://tarnu.example/settings")),
+                QUrl(QStringLiteral("https://tarnu.example/terms")),
+                QUrl(QStringLiteral("https://tarnu.example/privacy"))}));
         QCOMPARE(siteAddress(QUrl(QStringLiteral("https://tarnu.example/app/")), QStringLiteral("terms")),
-                 QUrl(QStringLiteral("https://tarnu.example/app/terms")));
+            QUrl(QStringLiteral("https://tarnu.example/app/terms")));
     }
 
     void footerLinkUnderlinesOnlyUnderThePointer()

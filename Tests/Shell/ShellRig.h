@@ -23,7 +23,10 @@ inline void isolateSettings(QTemporaryDir &dir)
 
 struct ShellRig : test::SessionRig {
     // The shell's suites answer each mutation themselves.
-    ShellRig() : SessionRig({.autoResolve = false}) {}
+    ShellRig()
+        : SessionRig({.autoResolve = false})
+    {
+    }
 
     // Start-up finds a stored sign-in: the session is ready and connects.
     void startReady()

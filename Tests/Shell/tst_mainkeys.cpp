@@ -31,11 +31,21 @@ QStringList names(const QList<Destination> &order)
     QStringList out;
     for (const Destination &d : order) {
         switch (d.kind()) {
-        case Destination::Kind::today: out << "today"; break;
-        case Destination::Kind::inbox: out << "inbox"; break;
-        case Destination::Kind::actions: out << "actions"; break;
-        case Destination::Kind::search: out << "search"; break;
-        case Destination::Kind::space: out << d.spaceId(); break;
+        case Destination::Kind::today:
+            out << "today";
+            break;
+        case Destination::Kind::inbox:
+            out << "inbox";
+            break;
+        case Destination::Kind::actions:
+            out << "actions";
+            break;
+        case Destination::Kind::search:
+            out << "search";
+            break;
+        case Destination::Kind::space:
+            out << d.spaceId();
+            break;
         }
     }
     return out;
@@ -77,40 +87,69 @@ private Q_SLOTS:
         const int keypad = Qt::KeypadModifier;
 
         // Ctrl+Z takes the toast's action in any pane, and only when there is one.
-        QTest::newRow("ctrl+z with action, sidebar") << Pane::sidebar << int(Qt::Key_Z) << ctrl << false << false << true << true << Action::runToastAction;
-        QTest::newRow("ctrl+z with action, content") << Pane::content << int(Qt::Key_Z) << ctrl << false << false << true << true << Action::runToastAction;
-        QTest::newRow("ctrl+z without action") << Pane::ideas << int(Qt::Key_Z) << ctrl << false << false << true << false << Action::none;
-        QTest::newRow("ctrl+shift+z") << Pane::ideas << int(Qt::Key_Z) << (ctrl | shift) << false << false << true << true << Action::none;
-        QTest::newRow("plain z") << Pane::sidebar << int(Qt::Key_Z) << none << false << false << true << true << Action::none;
+        QTest::newRow("ctrl+z with action, sidebar") << Pane::sidebar << int(Qt::Key_Z) << ctrl << false
+                                                     << false << true << true << Action::runToastAction;
+        QTest::newRow("ctrl+z with action, content") << Pane::content << int(Qt::Key_Z) << ctrl << false
+                                                     << false << true << true << Action::runToastAction;
+        QTest::newRow("ctrl+z without action")
+            << Pane::ideas << int(Qt::Key_Z) << ctrl << false << false << true << false << Action::none;
+        QTest::newRow("ctrl+shift+z") << Pane::ideas << int(Qt::Key_Z) << (ctrl | shift) << false << false
+                                      << true << true << Action::none;
+        QTest::newRow("plain z") << Pane::sidebar << int(Qt::Key_Z) << none << false << false << true << true
+                                 << Action::none;
         // Ctrl+Backspace deletes in the ideas pane only; other modifiers with it are not ours.
-        QTest::newRow("ctrl+backspace ideas") << Pane::ideas << int(Qt::Key_Backspace) << ctrl << false << true << true << false << Action::deleteIdea;
-        QTest::newRow("ctrl+backspace sidebar") << Pane::sidebar << int(Qt::Key_Backspace) << ctrl << false << true << true << false << Action::none;
-        QTest::newRow("ctrl+backspace content") << Pane::content << int(Qt::Key_Backspace) << ctrl << false << true << true << false << Action::none;
-        QTest::newRow("alt+ctrl+backspace") << Pane::ideas << int(Qt::Key_Backspace) << (ctrl | alt) << false << true << true << false << Action::none;
-        QTest::newRow("meta+ctrl+backspace") << Pane::ideas << int(Qt::Key_Backspace) << (ctrl | meta) << false << true << true << false << Action::none;
-        QTest::newRow("ctrl+down is not a step") << Pane::sidebar << int(Qt::Key_Down) << ctrl << false << false << true << false << Action::none;
-        QTest::newRow("shift+down") << Pane::sidebar << int(Qt::Key_Down) << shift << false << false << true << false << Action::none;
+        QTest::newRow("ctrl+backspace ideas") << Pane::ideas << int(Qt::Key_Backspace) << ctrl << false
+                                              << true << true << false << Action::deleteIdea;
+        QTest::newRow("ctrl+backspace sidebar") << Pane::sidebar << int(Qt::Key_Backspace) << ctrl << false
+                                                << true << true << false << Action::none;
+        QTest::newRow("ctrl+backspace content") << Pane::content << int(Qt::Key_Backspace) << ctrl << false
+                                                << true << true << false << Action::none;
+        QTest::newRow("alt+ctrl+backspace") << Pane::ideas << int(Qt::Key_Backspace) << (ctrl | alt) << false
+                                            << true << true << false << Action::none;
+        QTest::newRow("meta+ctrl+backspace") << Pane::ideas << int(Qt::Key_Backspace) << (ctrl | meta)
+                                             << false << true << true << false << Action::none;
+        QTest::newRow("ctrl+down is not a step")
+            << Pane::sidebar << int(Qt::Key_Down) << ctrl << false << false << true << false << Action::none;
+        QTest::newRow("shift+down") << Pane::sidebar << int(Qt::Key_Down) << shift << false << false << true
+                                    << false << Action::none;
         // The keypad flag is not a modifier.
-        QTest::newRow("keypad down") << Pane::sidebar << int(Qt::Key_Down) << keypad << false << false << true << false << Action::sidebarDown;
+        QTest::newRow("keypad down") << Pane::sidebar << int(Qt::Key_Down) << keypad << false << false << true
+                                     << false << Action::sidebarDown;
 
-        QTest::newRow("sidebar up") << Pane::sidebar << int(Qt::Key_Up) << none << false << false << true << false << Action::sidebarUp;
-        QTest::newRow("sidebar down") << Pane::sidebar << int(Qt::Key_Down) << none << false << false << true << false << Action::sidebarDown;
-        QTest::newRow("sidebar right into a space (en)") << Pane::sidebar << int(Qt::Key_Right) << none << false << true << true << false << Action::toIdeas;
-        QTest::newRow("sidebar right on a page (en)") << Pane::sidebar << int(Qt::Key_Right) << none << false << false << true << false << Action::none;
-        QTest::newRow("sidebar left (en)") << Pane::sidebar << int(Qt::Key_Left) << none << false << true << true << false << Action::none;
-        QTest::newRow("sidebar left into a space (ar)") << Pane::sidebar << int(Qt::Key_Left) << none << true << true << true << false << Action::toIdeas;
-        QTest::newRow("sidebar right (ar)") << Pane::sidebar << int(Qt::Key_Right) << none << true << true << true << false << Action::none;
-        QTest::newRow("sidebar return") << Pane::sidebar << int(Qt::Key_Return) << none << false << true << true << false << Action::none;
+        QTest::newRow("sidebar up") << Pane::sidebar << int(Qt::Key_Up) << none << false << false << true
+                                    << false << Action::sidebarUp;
+        QTest::newRow("sidebar down") << Pane::sidebar << int(Qt::Key_Down) << none << false << false << true
+                                      << false << Action::sidebarDown;
+        QTest::newRow("sidebar right into a space (en)") << Pane::sidebar << int(Qt::Key_Right) << none
+                                                         << false << true << true << false << Action::toIdeas;
+        QTest::newRow("sidebar right on a page (en)")
+            << Pane::sidebar << int(Qt::Key_Right) << none << false << false << true << false << Action::none;
+        QTest::newRow("sidebar left (en)")
+            << Pane::sidebar << int(Qt::Key_Left) << none << false << true << true << false << Action::none;
+        QTest::newRow("sidebar left into a space (ar)")
+            << Pane::sidebar << int(Qt::Key_Left) << none << true << true << true << false << Action::toIdeas;
+        QTest::newRow("sidebar right (ar)")
+            << Pane::sidebar << int(Qt::Key_Right) << none << true << true << true << false << Action::none;
+        QTest::newRow("sidebar return")
+            << Pane::sidebar << int(Qt::Key_Return) << none << false << true << true << false << Action::none;
 
-        QTest::newRow("ideas up") << Pane::ideas << int(Qt::Key_Up) << none << false << true << true << false << Action::previousIdea;
-        QTest::newRow("ideas down") << Pane::ideas << int(Qt::Key_Down) << none << false << true << true << false << Action::nextIdea;
-        QTest::newRow("ideas left back (en)") << Pane::ideas << int(Qt::Key_Left) << none << false << true << true << false << Action::toSidebar;
-        QTest::newRow("ideas right back (ar)") << Pane::ideas << int(Qt::Key_Right) << none << true << true << true << false << Action::toSidebar;
-        QTest::newRow("ideas left (ar) is inward") << Pane::ideas << int(Qt::Key_Left) << none << true << true << true << false << Action::none;
-        QTest::newRow("ideas outward, sidebar hidden") << Pane::ideas << int(Qt::Key_Left) << none << false << true << false << false << Action::none;
+        QTest::newRow("ideas up") << Pane::ideas << int(Qt::Key_Up) << none << false << true << true << false
+                                  << Action::previousIdea;
+        QTest::newRow("ideas down") << Pane::ideas << int(Qt::Key_Down) << none << false << true << true
+                                    << false << Action::nextIdea;
+        QTest::newRow("ideas left back (en)") << Pane::ideas << int(Qt::Key_Left) << none << false << true
+                                              << true << false << Action::toSidebar;
+        QTest::newRow("ideas right back (ar)") << Pane::ideas << int(Qt::Key_Right) << none << true << true
+                                               << true << false << Action::toSidebar;
+        QTest::newRow("ideas left (ar) is inward")
+            << Pane::ideas << int(Qt::Key_Left) << none << true << true << true << false << Action::none;
+        QTest::newRow("ideas outward, sidebar hidden")
+            << Pane::ideas << int(Qt::Key_Left) << none << false << true << false << false << Action::none;
 
-        QTest::newRow("content up") << Pane::content << int(Qt::Key_Up) << none << false << true << true << false << Action::none;
-        QTest::newRow("content left") << Pane::content << int(Qt::Key_Left) << none << false << true << true << false << Action::none;
+        QTest::newRow("content up") << Pane::content << int(Qt::Key_Up) << none << false << true << true
+                                    << false << Action::none;
+        QTest::newRow("content left")
+            << Pane::content << int(Qt::Key_Left) << none << false << true << true << false << Action::none;
     }
 
     void dispatch()
@@ -130,7 +169,7 @@ private Q_SLOTS:
         state.selectionIsSpace = selectionIsSpace;
         state.sidebarVisible = sidebarVisible;
         state.toastHasAction = toastHasAction;
-        const MainKeys::Press press{key, Qt::KeyboardModifiers(modifiers)};
+        const MainKeys::Press press {key, Qt::KeyboardModifiers(modifiers)};
         QCOMPARE(MainKeys::dispatch(press, state), expected);
 
         // An open modal or a text with the keyboard takes nothing from the window, ever.
@@ -165,8 +204,8 @@ private Q_SLOTS:
         QFETCH(int, delta);
         QFETCH(QString, expected);
 
-        const QList<Destination> order{Destination::today(), Destination::inbox(), Destination::actions(),
-                                       Destination::space("s1"), Destination::space("s2")};
+        const QList<Destination> order {Destination::today(), Destination::inbox(), Destination::actions(),
+            Destination::space("s1"), Destination::space("s2")};
         std::optional<Destination> here;
         if (current == "today")
             here = Destination::today();
@@ -176,7 +215,7 @@ private Q_SLOTS:
             here = Destination::search();
         else if (!current.isEmpty())
             here = Destination::space(current);
-        QCOMPARE(names({MainKeys::stepTarget(order, here, delta)}), QStringList{expected});
+        QCOMPARE(names({MainKeys::stepTarget(order, here, delta)}), QStringList {expected});
     }
 
     void stepTargetOnAnEmptyOrderStays()
@@ -190,13 +229,16 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("spacesOpen");
         QTest::addColumn<QStringList>("expected");
 
-        const QStringList nav{"today", "inbox", "actions"};
-        QTest::newRow("both open") << QVariant() << QVariant() << nav + QStringList{"p1", "p2", "a", "b", "c"};
-        QTest::newRow("pinned collapsed") << QVariant(false) << QVariant(true) << nav + QStringList{"a", "b", "c"};
-        QTest::newRow("spaces collapsed") << QVariant(true) << QVariant(false) << nav + QStringList{"p1", "p2"};
+        const QStringList nav {"today", "inbox", "actions"};
+        QTest::newRow("both open") << QVariant() << QVariant()
+                                   << nav + QStringList {"p1", "p2", "a", "b", "c"};
+        QTest::newRow("pinned collapsed")
+            << QVariant(false) << QVariant(true) << nav + QStringList {"a", "b", "c"};
+        QTest::newRow("spaces collapsed")
+            << QVariant(true) << QVariant(false) << nav + QStringList {"p1", "p2"};
         QTest::newRow("both collapsed") << QVariant(false) << QVariant(false) << nav;
-        QTest::newRow("a value that is not a Boolean counts as open")
-            << QVariant(3.5) << QVariant(QStringLiteral("maybe")) << nav + QStringList{"p1", "p2", "a", "b", "c"};
+        QTest::newRow("a value that is not a Boolean counts as open") << QVariant(
+            3.5) << QVariant(QStringLiteral("maybe")) << nav + QStringList {"p1", "p2", "a", "b", "c"};
     }
 
     void sidebarOrderFollowsPinnedAndOpenSections()

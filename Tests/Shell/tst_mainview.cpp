@@ -11,16 +11,15 @@
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Shell/SearchPill.h"
-#include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
-
 
 namespace {
 
@@ -36,8 +35,8 @@ struct View {
         hub.setConnectedCheck([this] { return rig.session->connected(); });
         if (connected)
             rig.startReady();
-        view = std::make_unique<MainView>(nullptr, MainView::Objects{rig.session.get(), &router, Prefs::shared(), &hub,
-                                                                     Toasts::shared()});
+        view = std::make_unique<MainView>(
+            nullptr, MainView::Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
         view->resize(1180, 780);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -281,7 +280,7 @@ private Q_SLOTS:
         View v;
         int undone = 0;
         Toasts::shared()->show(QStringLiteral("Moved to trash"),
-                               Toasts::Action{QStringLiteral("Undo"), [&undone] { ++undone; }});
+            Toasts::Action {QStringLiteral("Undo"), [&undone] { ++undone; }});
         QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
         QVERIFY(v.view->handle(&ctrlZ));
         QCOMPARE(undone, 1);

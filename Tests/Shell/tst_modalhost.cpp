@@ -170,11 +170,16 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("hint");
         QTest::addColumn<QRect>("expected");
         const QRect area(0, 0, 1000, 700);
-        QTest::newRow("palette 78 below the top") << Modal::Kind::palette << QSize(600, 400) << QRect(200, 78, 600, 400);
-        QTest::newRow("palette taller than the room") << Modal::Kind::palette << QSize(600, 900) << QRect(200, 78, 600, 622);
-        QTest::newRow("new space centred") << Modal::Kind::newSpace << QSize(500, 300) << QRect(250, 200, 500, 300);
-        QTest::newRow("add block centred") << Modal::Kind::addBlock << QSize(460, 420) << QRect(270, 140, 460, 420);
-        QTest::newRow("too tall sheet fits") << Modal::Kind::newSpace << QSize(500, 900) << QRect(250, 0, 500, 700);
+        QTest::newRow("palette 78 below the top")
+            << Modal::Kind::palette << QSize(600, 400) << QRect(200, 78, 600, 400);
+        QTest::newRow("palette taller than the room")
+            << Modal::Kind::palette << QSize(600, 900) << QRect(200, 78, 600, 622);
+        QTest::newRow("new space centred")
+            << Modal::Kind::newSpace << QSize(500, 300) << QRect(250, 200, 500, 300);
+        QTest::newRow("add block centred")
+            << Modal::Kind::addBlock << QSize(460, 420) << QRect(270, 140, 460, 420);
+        QTest::newRow("too tall sheet fits")
+            << Modal::Kind::newSpace << QSize(500, 900) << QRect(250, 0, 500, 700);
     }
     void sheetPlacement()
     {
@@ -200,8 +205,8 @@ private Q_SLOTS:
 
     void scrimDimsByTheme()
     {
-        QCOMPARE(ModalHost::scrimOpacity(Colors{Tokens::light}), 0.16);
-        QCOMPARE(ModalHost::scrimOpacity(Colors{Tokens::dark}), 0.45);
+        QCOMPARE(ModalHost::scrimOpacity(Colors {Tokens::light}), 0.16);
+        QCOMPARE(ModalHost::scrimOpacity(Colors {Tokens::dark}), 0.45);
 
         Window w;
         w.router.setModal(Modal::newSpace());

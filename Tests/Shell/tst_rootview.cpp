@@ -4,8 +4,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "Support/EnvGuard.h"
 #include "Shell/ShellRig.h"
+#include "Support/EnvGuard.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
@@ -208,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(view.providerButton(0)->kind(), TarnuButton::Kind::primary);
         QCOMPARE(view.providerButton(1)->kind(), TarnuButton::Kind::soft);
         QCOMPARE(SignInView::kindFor("oauth_github"), TarnuButton::Kind::soft);
-        const QString google = Copy::fill(Prefs::shared()->copy()[u"t.login.continueWith"], {{"provider", "Google"}});
+        const QString google
+            = Copy::fill(Prefs::shared()->copy()[u"t.login.continueWith"], {{"provider", "Google"}});
         QCOMPARE(view.providerButton(0)->text(), google);
         QVERIFY(google.contains("Google"));
     }
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QTest::mouseClick(view.termsLink(), Qt::LeftButton);
         QTest::mouseClick(view.privacyLink(), Qt::LeftButton);
         QCOMPARE(m_linksOpened,
-                 (QList<QUrl>{QUrl("https://tarnu.app/terms"), QUrl("https://tarnu.app/privacy")}));
+            (QList<QUrl> {QUrl("https://tarnu.app/terms"), QUrl("https://tarnu.app/privacy")}));
         // Only the browser is asked; the session's page opener is not.
         QVERIFY(rig.opened.isEmpty());
     }

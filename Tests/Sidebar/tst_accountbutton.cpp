@@ -26,7 +26,8 @@ namespace {
 
 // A session signed in against a fake backend, whose user record the test pushes.
 struct SignedIn : test::SessionRig {
-    SignedIn() : SessionRig({.site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false})
+    SignedIn()
+        : SessionRig({.site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false})
     {
         storeSignIn(ada({}));
         startAndSettle();
@@ -77,8 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("url");
         const auto user = [](std::initializer_list<JSON::Member> members) { return JSON::object(members); };
         QTest::newRow("no record yet") << JSON() << QString() << std::optional<QString>();
-        QTest::newRow("custom picture wins") << user({{"name", JSON("Ada")}, {"customAvatarUrl", JSON("https://a/c.png")},
-                                                      {"imageUrl", JSON("https://a/i.png")}})
+        QTest::newRow("custom picture wins") << user({{"name", JSON("Ada")},
+            {"customAvatarUrl", JSON("https://a/c.png")}, {"imageUrl", JSON("https://a/i.png")}})
                                              << "Ada" << std::optional<QString>("https://a/c.png");
         QTest::newRow("empty custom picture still wins")
             << user({{"customAvatarUrl", JSON("")}, {"imageUrl", JSON("https://a/i.png")}}) << QString()
@@ -89,8 +90,8 @@ private Q_SLOTS:
         QTest::newRow("numeric custom picture falls back")
             << user({{"customAvatarUrl", JSON(4)}, {"imageUrl", JSON("https://a/i.png")}}) << QString()
             << std::optional<QString>("https://a/i.png");
-        QTest::newRow("name not a string") << user({{"name", JSON(7)}, {"imageUrl", JSON(true)}}) << QString()
-                                           << std::optional<QString>();
+        QTest::newRow("name not a string")
+            << user({{"name", JSON(7)}, {"imageUrl", JSON(true)}}) << QString() << std::optional<QString>();
         QTest::newRow("not an object") << JSON("Ada") << QString() << std::optional<QString>();
     }
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(button.avatar()->name(), QString());
         QCOMPARE(button.avatar()->url(), std::nullopt);
         rig.backend->push(QStringLiteral("users:getMe"),
-                          JSON::object({{"name", JSON("Layla Haddad")}, {"imageUrl", JSON("https://img.example/l.png")}}));
+            JSON::object({{"name", JSON("Layla Haddad")}, {"imageUrl", JSON("https://img.example/l.png")}}));
         QCOMPARE(button.avatar()->name(), QStringLiteral("Layla Haddad"));
         QCOMPARE(button.avatar()->url(), QStringLiteral("https://img.example/l.png"));
         QCOMPARE(button.accessibleName(), QStringLiteral("Layla Haddad"));
@@ -137,7 +138,8 @@ private Q_SLOTS:
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
         AccountButton button(rig.session.get(), nullptr);
-        rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{"name", JSON("A")}, {"customAvatarUrl", JSON(url)}}));
+        rig.backend->push(QStringLiteral("users:getMe"),
+            JSON::object({{"name", JSON("A")}, {"customAvatarUrl", JSON(url)}}));
         QCOMPARE(button.avatar()->url(), url);
         QCOMPARE(AvatarImages::shouldLoad(button.avatar()->url()), loads);
     }
@@ -147,19 +149,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QList<bool>>("checked");
-        //                      settings search div  THEME system light dark LANG  en    ar    div  manage signout
-        const QList<bool> base {false, false, false, false, false, false, false, false, false, false, false, false, false};
+        //                      settings search div  THEME system light dark LANG  en    ar    div  manage
+        //                      signout
+        const QList<bool> base {
+            false, false, false, false, false, false, false, false, false, false, false, false, false};
         const auto with = [&base](std::initializer_list<int> on) {
             QList<bool> c = base;
             for (int i : on)
                 c[i] = true;
             return c;
         };
-        QTest::newRow("system, English") << "system" << "en" << with({4, 8});
-        QTest::newRow("light, English") << "light" << "en" << with({5, 8});
-        QTest::newRow("dark, Arabic") << "dark" << "ar" << with({6, 9});
-        QTest::newRow("unknown theme checks none") << "sepia" << "en" << with({8});
-        QTest::newRow("unknown locale checks English") << "system" << "fr" << with({4, 8});
+        QTest::newRow("system, English") << "system"
+                                         << "en" << with({4, 8});
+        QTest::newRow("light, English") << "light"
+                                        << "en" << with({5, 8});
+        QTest::newRow("dark, Arabic") << "dark"
+                                      << "ar" << with({6, 9});
+        QTest::newRow("unknown theme checks none") << "sepia"
+                                                   << "en" << with({8});
+        QTest::newRow("unknown locale checks English") << "system"
+                                                       << "fr" << with({4, 8});
     }
 
     void menuRowsFollowThePreferences()
@@ -175,14 +184,14 @@ private Q_SLOTS:
         QCOMPARE(checks(items), checked);
         const Copy copy = Prefs::shared()->copy();
         QCOMPARE(rowTitles(items),
-                 (QStringList {copy[u"t.shell.settings"], copy[u"t.shell.search"], QString(),
-                               copy[u"t.settingsPage.theme"], copy[u"t.settingsPage.themeSystem"],
-                               copy[u"t.settingsPage.themeLight"], copy[u"t.settingsPage.themeDark"],
-                               copy[u"t.settingsPage.language"], "English", "العربية", QString(),
-                               copy[u"mac.manageAccount"], copy[u"t.shell.signOut"]}));
+            (QStringList {copy[u"t.shell.settings"], copy[u"t.shell.search"], QString(),
+                copy[u"t.settingsPage.theme"], copy[u"t.settingsPage.themeSystem"],
+                copy[u"t.settingsPage.themeLight"], copy[u"t.settingsPage.themeDark"],
+                copy[u"t.settingsPage.language"], "English", "العربية", QString(), copy[u"mac.manageAccount"],
+                copy[u"t.shell.signOut"]}));
         using K = MenuItem::Kind;
         const QList<K> kinds {K::Action, K::Action, K::Divider, K::Header, K::Action, K::Action, K::Action,
-                              K::Header, K::Action, K::Action, K::Divider, K::Action, K::Action};
+            K::Header, K::Action, K::Action, K::Divider, K::Action, K::Action};
         for (int i = 0; i < items.size(); ++i) {
             QCOMPARE(items[i].kind, kinds[i]);
             QVERIFY(items[i].enabled);

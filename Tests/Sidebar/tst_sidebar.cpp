@@ -30,12 +30,12 @@ Q_DECLARE_METATYPE(QList<tarnu::Destination>)
 namespace {
 
 JSON card(const QString &id, const QString &topic, const JSON &pinnedAt = JSON(), double activity = 0,
-          const JSON &hasUnread = JSON(false))
+    const JSON &hasUnread = JSON(false))
 {
     return JSON::object({{QStringLiteral("_id"), JSON(id)}, {QStringLiteral("topic"), JSON(topic)},
-                         {QStringLiteral("pinnedAt"), pinnedAt}, {QStringLiteral("archivedAt"), JSON()},
-                         {QStringLiteral("latestActivityAt"), JSON(activity)}, {QStringLiteral("hasUnread"), hasUnread},
-                         {QStringLiteral("role"), JSON("host")}});
+        {QStringLiteral("pinnedAt"), pinnedAt}, {QStringLiteral("archivedAt"), JSON()},
+        {QStringLiteral("latestActivityAt"), JSON(activity)}, {QStringLiteral("hasUnread"), hasUnread},
+        {QStringLiteral("role"), JSON("host")}});
 }
 
 JSON overview(const QList<JSON> &cards)
@@ -84,7 +84,8 @@ struct Rig {
     {
         QList<JSON> notes;
         for (int i = 0; i < n; ++i)
-            notes << JSON::object({{QStringLiteral("_id"), JSON(QString::number(i))}, {QStringLiteral("read"), JSON(false)}});
+            notes << JSON::object(
+                {{QStringLiteral("_id"), JSON(QString::number(i))}, {QStringLiteral("read"), JSON(false)}});
         fake->push(QStringLiteral("notifications:list"), JSON::array(notes));
     }
 };
@@ -125,8 +126,8 @@ private Q_SLOTS:
         QTest::newRow("pinned closed") << QVariant(false) << QVariant() << pages + others;
         QTest::newRow("spaces closed") << QVariant() << QVariant(false) << pages + pinned;
         QTest::newRow("both closed") << QVariant(false) << QVariant(false) << pages;
-        QTest::newRow("not Booleans count as open") << QVariant(QStringLiteral("no")) << QVariant(0)
-                                                    << pages + pinned + others;
+        QTest::newRow("not Booleans count as open")
+            << QVariant(QStringLiteral("no")) << QVariant(0) << pages + pinned + others;
     }
 
     void orderFollowsSectionsAndStoredFlags()
@@ -141,9 +142,9 @@ private Q_SLOTS:
         hub.setConnectedCheck([] { return true; });
         hub.start();
         fake->push(QStringLiteral("hub:overview"),
-                   overview({card("u1", "U1", JSON(), 30), JSON("odd"), card("p1", "P1", JSON(1.0), 10),
-                             card("p2", "P2", JSON(2.0), 5), JSON::object({{QStringLiteral("_id"), JSON("u2")},
-                                                                          {QStringLiteral("pinnedAt"), JSON()}})}));
+            overview({card("u1", "U1", JSON(), 30), JSON("odd"), card("p1", "P1", JSON(1.0), 10),
+                card("p2", "P2", JSON(2.0), 5),
+                JSON::object({{QStringLiteral("_id"), JSON("u2")}, {QStringLiteral("pinnedAt"), JSON()}})}));
         QCOMPARE(Sidebar::order(hub), expected);
     }
 
@@ -187,14 +188,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<bool>("emptyText");
         QTest::newRow("no cards") << QList<JSON>() << false << QStringList() << true;
-        QTest::newRow("no pinned") << QList<JSON> {card("a", "Alpha", JSON(), 2), card("b", "Beta", JSON(), 1)} << false
-                                   << QStringList {"Alpha", "Beta"} << false;
-        QTest::newRow("all pinned") << QList<JSON> {card("a", "Alpha", JSON(5.0))} << true << QStringList {"Alpha"}
-                                    << false;
-        QTest::newRow("mixed, pinned first") << QList<JSON> {card("a", "Alpha", JSON(), 9), card("b", "Beta", JSON(1.0), 1)}
-                                             << true << QStringList {"Beta", "Alpha"} << false;
-        QTest::newRow("only archived") << QList<JSON> {JSON::object({{QStringLiteral("_id"), JSON("z")},
-                                                                    {QStringLiteral("archivedAt"), JSON(3.0)}})}
+        QTest::newRow("no pinned") << QList<JSON> {card("a", "Alpha", JSON(), 2),
+            card("b", "Beta", JSON(), 1)}
+                                   << false << QStringList {"Alpha", "Beta"} << false;
+        QTest::newRow("all pinned") << QList<JSON> {card("a", "Alpha", JSON(5.0))} << true
+                                    << QStringList {"Alpha"} << false;
+        QTest::newRow("mixed, pinned first")
+            << QList<JSON> {card("a", "Alpha", JSON(), 9), card("b", "Beta", JSON(1.0), 1)} << true
+            << QStringList {"Beta", "Alpha"} << false;
+        QTest::newRow("only archived") << QList<JSON> {JSON::object(
+            {{QStringLiteral("_id"), JSON("z")}, {QStringLiteral("archivedAt"), JSON(3.0)}})}
                                        << false << QStringList() << true;
     }
 
@@ -321,7 +324,8 @@ private Q_SLOTS:
         QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
         rig.router.go(Destination::search());
         QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
-        for (Destination::Kind kind : {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
+        for (Destination::Kind kind :
+            {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
             QVERIFY(!rig.sidebar->pageRow(kind)->selected());
     }
 
@@ -339,7 +343,8 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasFocus());
         rig.router.setPane(Pane::content);
         bool withMotion = false;
-        connect(&rig.router, &Router::selectionChanged, this, [&withMotion] { withMotion = ToggleMotion::active(); });
+        connect(&rig.router, &Router::selectionChanged, this,
+            [&withMotion] { withMotion = ToggleMotion::active(); });
         rig.sidebar->pageRow(Destination::Kind::inbox)->click();
         QVERIFY(withMotion); // the content cross-fades for a row's click
         QVERIFY(!field->hasFocus());
@@ -394,7 +399,8 @@ private Q_SLOTS:
         QTest::newRow("count beats dot") << 2 << true << true << true << SidebarRow::Mark::badge;
         QTest::newRow("count of one") << 1 << false << false << false << SidebarRow::Mark::badge;
         QTest::newRow("zero count, unread") << 0 << true << true << true << SidebarRow::Mark::dot;
-        QTest::newRow("negative count is no badge") << -3 << false << false << false << SidebarRow::Mark::none;
+        QTest::newRow("negative count is no badge")
+            << -3 << false << false << false << SidebarRow::Mark::none;
         QTest::newRow("hint only while hovered") << 0 << false << true << true << SidebarRow::Mark::hint;
         QTest::newRow("no hint at rest") << 0 << false << false << true << SidebarRow::Mark::none;
         QTest::newRow("no hint without shortcut") << 0 << false << true << false << SidebarRow::Mark::none;
@@ -413,7 +419,7 @@ private Q_SLOTS:
     void hoveringARowShowsItsHint()
     {
         SidebarRow row(QStringLiteral("Today"), false, 0, false, std::nullopt, QStringLiteral("⌘1"),
-                       SidebarRow::symbol(QStringLiteral("sun.max")), {});
+            SidebarRow::symbol(QStringLiteral("sun.max")), {});
         row.setGeometry(400, 400, 240, 28);
         QCursor::setPos(0, 0);
         row.show();
@@ -443,7 +449,7 @@ private Q_SLOTS:
         QFETCH(bool, arabic);
         test::setArabic(arabic);
         SidebarRow row(QStringLiteral("Inbox"), true, 12, false, std::nullopt, std::nullopt,
-                       SidebarRow::symbol(QStringLiteral("tray")), {});
+            SidebarRow::symbol(QStringLiteral("tray")), {});
         row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         row.resize(240, 28);
         const QImage image = row.grab().toImage();
@@ -518,8 +524,10 @@ private Q_SLOTS:
     void headerTrailingShowsOnHoverAndStaysClickable()
     {
         int clicks = 0;
-        auto *plus = new IconButton(QStringLiteral("plus"), QString(), QString(), 22, false, [&clicks] { ++clicks; });
-        SidebarHeader header(QStringLiteral("Spaces"), true, [](bool) {}, plus);
+        auto *plus = new IconButton(
+            QStringLiteral("plus"), QString(), QString(), 22, false, [&clicks] { ++clicks; });
+        SidebarHeader header(
+            QStringLiteral("Spaces"), true, [](bool) {}, plus);
         header.resize(240, SidebarHeader::kSpaceAbove + SidebarHeader::kHeight);
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
@@ -540,15 +548,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initial");
-        QTest::newRow("plain") << "roadmap" << "R";
-        QTest::newRow("leading spaces and tabs") << " \t  design" << "D";
-        QTest::newRow("empty") << "" << "·";
-        QTest::newRow("only spaces") << "   " << "·";
-        QTest::newRow("line break is not trimmed") << "\nabc" << "\n";
-        QTest::newRow("no-break space trimmed") << QString(QChar(0x00A0)) + "x" << "X";
-        QTest::newRow("Arabic") << "  خطة" << "خ";
-        QTest::newRow("emoji stays whole") << "🚀 launch" << "🚀";
-        QTest::newRow("letter with combining mark") << "e\u0301te" << "E\u0301";
+        QTest::newRow("plain") << "roadmap"
+                               << "R";
+        QTest::newRow("leading spaces and tabs") << " \t  design"
+                                                 << "D";
+        QTest::newRow("empty") << ""
+                               << "·";
+        QTest::newRow("only spaces") << "   "
+                                     << "·";
+        QTest::newRow("line break is not trimmed") << "\nabc"
+                                                   << "\n";
+        QTest::newRow("no-break space trimmed") << QString(QChar(0x00A0)) + "x"
+                                                << "X";
+        QTest::newRow("Arabic") << "  خطة"
+                                << "خ";
+        QTest::newRow("emoji stays whole") << "🚀 launch"
+                                           << "🚀";
+        QTest::newRow("letter with combining mark") << "e\u0301te"
+                                                    << "E\u0301";
     }
 
     void glyphInitials()

@@ -25,10 +25,10 @@ QString shownMessage()
 }
 
 JSON card(const QString &id, const QString &topic, std::optional<double> pinnedAt = std::nullopt,
-          const JSON &role = JSON("editor"), const JSON &currentUserRole = JSON())
+    const JSON &role = JSON("editor"), const JSON &currentUserRole = JSON())
 {
     QList<JSON::Member> members {{QStringLiteral("_id"), JSON(id)}, {QStringLiteral("topic"), JSON(topic)},
-                                 {QStringLiteral("role"), role}, {QStringLiteral("currentUserRole"), currentUserRole}};
+        {QStringLiteral("role"), role}, {QStringLiteral("currentUserRole"), currentUserRole}};
     members.append({QStringLiteral("pinnedAt"), pinnedAt ? JSON(*pinnedAt) : JSON()});
     return JSON::object(members);
 }
@@ -69,26 +69,30 @@ private Q_SLOTS:
         QTest::addColumn<JSON>("card");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("symbols");
-        const QStringList head {text("t.commandPalette.openSpace"), text("mac.copyLink"), text("mac.openOnWeb"), QString()};
+        const QStringList head {
+            text("t.commandPalette.openSpace"), text("mac.copyLink"), text("mac.openOnWeb"), QString()};
         const QStringList headSymbols {"arrow.forward.circle", "link", "safari", QString()};
-        QTest::newRow("unpinned guest") << card("s1", "A") << head + QStringList {text("mac.pin"), text("mac.archive")}
-                                        << headSymbols + QStringList {"pin", "archivebox"};
-        QTest::newRow("pinned guest") << card("s1", "A", 5) << head + QStringList {text("mac.unpin"), text("mac.archive")}
-                                      << headSymbols + QStringList {"pin.slash", "archivebox"};
+        QTest::newRow("unpinned guest")
+            << card("s1", "A") << head + QStringList {text("mac.pin"), text("mac.archive")}
+            << headSymbols + QStringList {"pin", "archivebox"};
+        QTest::newRow("pinned guest")
+            << card("s1", "A", 5) << head + QStringList {text("mac.unpin"), text("mac.archive")}
+            << headSymbols + QStringList {"pin.slash", "archivebox"};
         const QStringList hostTail {text("mac.pin"), text("mac.archive"), QString(), text("mac.moveToTrash")};
         const QStringList hostSymbols {"pin", "archivebox", QString(), "trash"};
-        QTest::newRow("host by role") << card("s1", "A", std::nullopt, JSON("host")) << head + hostTail
-                                      << headSymbols + hostSymbols;
-        QTest::newRow("host by current role over another role")
-            << card("s1", "A", std::nullopt, JSON("editor"), JSON("host")) << head + hostTail << headSymbols + hostSymbols;
+        QTest::newRow("host by role")
+            << card("s1", "A", std::nullopt, JSON("host")) << head + hostTail << headSymbols + hostSymbols;
+        QTest::newRow("host by current role over another role") << card("s1", "A", std::nullopt,
+            JSON("editor"), JSON("host")) << head + hostTail << headSymbols + hostSymbols;
         QTest::newRow("role not a string") << card("s1", "A", std::nullopt, JSON(1), JSON(true))
                                            << head + QStringList {text("mac.pin"), text("mac.archive")}
                                            << headSymbols + QStringList {"pin", "archivebox"};
         QTest::newRow("role differs in case") << card("s1", "A", std::nullopt, JSON("Host"))
                                               << head + QStringList {text("mac.pin"), text("mac.archive")}
                                               << headSymbols + QStringList {"pin", "archivebox"};
-        QTest::newRow("not an object") << JSON("s1") << head + QStringList {text("mac.pin"), text("mac.archive")}
-                                       << headSymbols + QStringList {"pin", "archivebox"};
+        QTest::newRow("not an object")
+            << JSON("s1") << head + QStringList {text("mac.pin"), text("mac.archive")}
+            << headSymbols + QStringList {"pin", "archivebox"};
     }
 
     void itemsFollowPinStateAndHostRole()
@@ -160,11 +164,13 @@ private Q_SLOTS:
         const Args space {{"spaceId", "s1"}};
         for (bool open : {true, false}) {
             const QByteArray where = open ? " while open" : " from elsewhere";
-            QTest::newRow(("archive" + where).constData()) << "mac.archive" << "hub:setArchived" << archived
-                                                           << "t.hubPage.archived" << "hub:setArchived" << restored << open;
-            QTest::newRow(("trash" + where).constData()) << "mac.moveToTrash" << "spaces:remove" << space
-                                                         << "t.hubPage.trashed" << "spaces:restoreSpaceFromTrash" << space
-                                                         << open;
+            QTest::newRow(("archive" + where).constData())
+                << "mac.archive"
+                << "hub:setArchived" << archived << "t.hubPage.archived"
+                << "hub:setArchived" << restored << open;
+            QTest::newRow(("trash" + where).constData()) << "mac.moveToTrash"
+                                                         << "spaces:remove" << space << "t.hubPage.trashed"
+                                                         << "spaces:restoreSpaceFromTrash" << space << open;
         }
     }
 
@@ -181,8 +187,8 @@ private Q_SLOTS:
         Router router;
         const Destination elsewhere = Destination::inbox();
         router.go(open ? Destination::space(QStringLiteral("s1")) : elsewhere);
-        const MenuItems items = spaceMenuItems(card("s1", "Roadmap", std::nullopt, JSON("host")),
-                                               Prefs::shared()->copy(), &router);
+        const MenuItems items = spaceMenuItems(
+            card("s1", "Roadmap", std::nullopt, JSON("host")), Prefs::shared()->copy(), &router);
         itemTitled(items, text(itemKey.toLatin1().constData())).action();
 
         QCOMPARE(router.selection(), open ? Destination::today() : elsewhere);
@@ -273,17 +279,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("link");
-        QTest::newRow("bare host") << "https://tarnu.example" << "spaces/abc" << "https://tarnu.example/spaces/abc";
-        QTest::newRow("trailing slash") << "https://tarnu.example/" << "spaces/abc" << "https://tarnu.example/spaces/abc";
-        QTest::newRow("base path") << "https://example.com/app" << "spaces/abc" << "https://example.com/app/spaces/abc";
-        QTest::newRow("base path with slash") << "https://example.com/app/" << "spaces/a/ideas/b"
+        QTest::newRow("bare host") << "https://tarnu.example"
+                                   << "spaces/abc"
+                                   << "https://tarnu.example/spaces/abc";
+        QTest::newRow("trailing slash") << "https://tarnu.example/"
+                                        << "spaces/abc"
+                                        << "https://tarnu.example/spaces/abc";
+        QTest::newRow("base path") << "https://example.com/app"
+                                   << "spaces/abc"
+                                   << "https://example.com/app/spaces/abc";
+        QTest::newRow("base path with slash") << "https://example.com/app/"
+                                              << "spaces/a/ideas/b"
                                               << "https://example.com/app/spaces/a/ideas/b";
-        QTest::newRow("loopback with port") << "http://127.0.0.1:8787" << "settings" << "http://127.0.0.1:8787/settings";
+        QTest::newRow("loopback with port") << "http://127.0.0.1:8787"
+                                            << "settings"
+                                            << "http://127.0.0.1:8787/settings";
         QTest::newRow("query and fragment characters stay in the id")
-            << "https://tarnu.example" << "spaces/a?b#c" << "https://tarnu.example/spaces/a%3Fb%23c";
-        QTest::newRow("percent and space") << "https://tarnu.example" << "spaces/50% off"
+            << "https://tarnu.example"
+            << "spaces/a?b#c"
+            << "https://tarnu.example/spaces/a%3Fb%23c";
+        QTest::newRow("percent and space") << "https://tarnu.example"
+                                           << "spaces/50% off"
                                            << "https://tarnu.example/spaces/50%25%20off";
-        QTest::newRow("non-Latin id") << "https://tarnu.example" << "spaces/مساحة"
+        QTest::newRow("non-Latin id") << "https://tarnu.example"
+                                      << "spaces/مساحة"
                                       << "https://tarnu.example/spaces/%D9%85%D8%B3%D8%A7%D8%AD%D8%A9";
     }
 

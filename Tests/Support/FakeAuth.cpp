@@ -41,8 +41,8 @@ void FakeAuth::releaseTokens()
         held.resolve();
 }
 
-QCoro::Task<std::optional<QString>> FakeAuth::sessionToken(QString templateName, int expirationBufferSeconds,
-                                                           bool skipCache)
+QCoro::Task<std::optional<QString>> FakeAuth::sessionToken(
+    QString templateName, int expirationBufferSeconds, bool skipCache)
 {
     const QPointer<FakeAuth> self(this);
     tokenRequests.append({templateName, expirationBufferSeconds, skipCache});

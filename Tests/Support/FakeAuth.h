@@ -42,8 +42,8 @@ public:
     bool isLoaded() const override { return m_loaded; }
     std::optional<QString> sessionId() const override { return m_sessionId; }
     std::optional<AuthUser> user() const override { return m_user; }
-    QCoro::Task<std::optional<QString>> sessionToken(QString templateName, int expirationBufferSeconds,
-                                                   bool skipCache) override;
+    QCoro::Task<std::optional<QString>> sessionToken(
+        QString templateName, int expirationBufferSeconds, bool skipCache) override;
     QCoro::Task<> signInWithTicket(QString ticket) override;
     QCoro::Task<> signOut() override;
     bool remembersSignIn() const override { return m_remembers; }
@@ -70,8 +70,8 @@ public:
     // ---- Ticket sign-in: succeeds with session "sess_fake" (and `userOnSignIn`) unless an error is set.
     QStringList tickets;
     bool failSignIn = false;
-    AuthUser userOnSignIn{QStringLiteral("user_fake"), QStringLiteral("Ada"), QStringLiteral("Lovelace"),
-                          QStringLiteral("https://img.example/ada.png")};
+    AuthUser userOnSignIn {QStringLiteral("user_fake"), QStringLiteral("Ada"), QStringLiteral("Lovelace"),
+        QStringLiteral("https://img.example/ada.png")};
 
     // ---- Sign-out: the session ends either way; throws when failSignOut.
     int signOutCalls = 0;

@@ -29,7 +29,8 @@ QCoro::Task<> done()
 } // namespace
 
 FakeBackend::FakeBackend(std::shared_ptr<TokenProvider> tokens, QObject *parent)
-    : BackendClient(parent), m_tokens(std::move(tokens))
+    : BackendClient(parent)
+    , m_tokens(std::move(tokens))
 {
 }
 
@@ -47,8 +48,8 @@ QCoro::Task<> FakeBackend::logIn()
     return runLogIn(QPointer<FakeBackend>(this), m_tokens, m_logInError);
 }
 
-QCoro::Task<> FakeBackend::runLogIn(QPointer<FakeBackend> self, std::shared_ptr<TokenProvider> tokens,
-                                    std::optional<BackendError> error)
+QCoro::Task<> FakeBackend::runLogIn(
+    QPointer<FakeBackend> self, std::shared_ptr<TokenProvider> tokens, std::optional<BackendError> error)
 {
     if (tokens) {
         TokenProvider::TokenCallback callback = [self](std::optional<QString> token) {
@@ -80,8 +81,8 @@ QCoro::Task<> FakeBackend::logOut()
 
 // ---- Queries ---------------------------------------------------------------------------------
 
-Subscription FakeBackend::subscribe(const QString &name, const std::optional<Args> &args, ResultHandler onResult,
-                                    EndHandler onEnd)
+Subscription FakeBackend::subscribe(
+    const QString &name, const std::optional<Args> &args, ResultHandler onResult, EndHandler onEnd)
 {
     auto entry = std::make_shared<Entry>();
     entry->record.name = name;
@@ -132,12 +133,13 @@ QList<FakeBackend::SubscriptionRecord> FakeBackend::liveSubscriptions(const QStr
     return records;
 }
 
-QList<std::shared_ptr<FakeBackend::Entry>> FakeBackend::matching(const QString &name,
-                                                                const std::optional<QByteArray> &argsJson) const
+QList<std::shared_ptr<FakeBackend::Entry>> FakeBackend::matching(
+    const QString &name, const std::optional<QByteArray> &argsJson) const
 {
     QList<std::shared_ptr<Entry>> found;
     for (const auto &entry : m_entries) {
-        if (entry->record.isLive() && entry->record.name == name && (!argsJson || entry->record.argsJson == *argsJson))
+        if (entry->record.isLive() && entry->record.name == name
+            && (!argsJson || entry->record.argsJson == *argsJson))
             found.append(entry);
     }
     return found;

@@ -30,9 +30,9 @@ public:
     struct SubscriptionRecord {
         QString name;
         std::optional<Args> args; // absent: subscribed without an argument map
-        QByteArray argsJson;      // the arguments as the wire would carry them, e.g. {"id":"k1"}
-        bool cancelled = false;   // its handle was released or replaced
-        bool ended = false;       // its stream ended (fail() or finish())
+        QByteArray argsJson; // the arguments as the wire would carry them, e.g. {"id":"k1"}
+        bool cancelled = false; // its handle was released or replaced
+        bool ended = false; // its stream ended (fail() or finish())
         bool isLive() const { return !cancelled && !ended; }
     };
 
@@ -53,7 +53,7 @@ public:
     QCoro::Task<> logIn() override;
     QCoro::Task<> logOut() override;
     [[nodiscard]] Subscription subscribe(const QString &name, const std::optional<Args> &args,
-                                         ResultHandler onResult, EndHandler onEnd = {}) override;
+        ResultHandler onResult, EndHandler onEnd = {}) override;
     QCoro::Task<JSON> mutation(QString name, Args args) override;
     QCoro::Task<> mutate(QString name, Args args) override;
 
@@ -75,7 +75,8 @@ public:
     // Like push, and later subscriptions of `name` receive it too, on the turn after subscribing.
     void setResult(const QString &name, const JSON &value);
     // Ends the live streams of `name` with an error (a server-side failure by default).
-    int fail(const QString &name, const BackendError &error = BackendError::function(QStringLiteral("failed")));
+    int fail(
+        const QString &name, const BackendError &error = BackendError::function(QStringLiteral("failed")));
     // Ends the live streams of `name` normally.
     int finish(const QString &name);
 
@@ -119,9 +120,10 @@ private:
         Completion<JSON> completion;
     };
 
-    static QCoro::Task<> runLogIn(QPointer<FakeBackend> self, std::shared_ptr<TokenProvider> tokens,
-                                  std::optional<BackendError> error);
-    QList<std::shared_ptr<Entry>> matching(const QString &name, const std::optional<QByteArray> &argsJson) const;
+    static QCoro::Task<> runLogIn(
+        QPointer<FakeBackend> self, std::shared_ptr<TokenProvider> tokens, std::optional<BackendError> error);
+    QList<std::shared_ptr<Entry>> matching(
+        const QString &name, const std::optional<QByteArray> &argsJson) const;
     int end(const QString &name, const std::optional<BackendError> &error);
     Completion<JSON> record(const QString &name, const Args &args, bool wantsResult);
 

@@ -16,7 +16,8 @@ PrivateSessionBus::PrivateSessionBus()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         return;
-    m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    m_daemon.start(daemon,
+        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted())
         return;
     const QDeadlineTimer deadline(10000);
@@ -79,15 +80,17 @@ QVariant FakePortal::lookup(const QString &nameSpace, const QString &key)
     const auto found = values.constFind(nameSpace + u' ' + key);
     if (found == values.constEnd()) {
         sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                       QStringLiteral("Requested setting not found"));
+            QStringLiteral("Requested setting not found"));
         return 0u;
     }
     return *found;
 }
 
-PortalOnBus::PortalOnBus(QDBusConnection connection) : bus(std::move(connection))
+PortalOnBus::PortalOnBus(QDBusConnection connection)
+    : bus(std::move(connection))
 {
-    registered = bus.registerObject(kPath, &portal, QDBusConnection::ExportAllSlots) && bus.registerService(kService);
+    registered = bus.registerObject(kPath, &portal, QDBusConnection::ExportAllSlots)
+        && bus.registerService(kService);
 }
 
 PortalOnBus::~PortalOnBus()
@@ -102,7 +105,8 @@ bool PortalOnBus::announce(const QString &nameSpace, const QString &key, const Q
     return sendSettingChanged(bus, nameSpace, key, value);
 }
 
-bool sendSettingChanged(QDBusConnection &bus, const QString &nameSpace, const QString &key, const QVariant &value)
+bool sendSettingChanged(
+    QDBusConnection &bus, const QString &nameSpace, const QString &key, const QVariant &value)
 {
     QDBusMessage message = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("SettingChanged"));
     message << nameSpace << key << QVariant::fromValue(QDBusVariant(value));

@@ -68,6 +68,7 @@ struct PortalOnBus {
 };
 
 // Sends the portal's change signal from any connection (the real portal, or an impostor).
-bool sendSettingChanged(QDBusConnection &bus, const QString &nameSpace, const QString &key, const QVariant &value);
+bool sendSettingChanged(
+    QDBusConnection &bus, const QString &nameSpace, const QString &key, const QVariant &value);
 
 } // namespace tarnu::test

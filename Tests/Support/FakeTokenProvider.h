@@ -29,10 +29,7 @@ public:
         const QString answer = *token;
         co_return answer;
     }
-    QCoro::Task<QString> logInFromCache(TokenCallback onToken) override
-    {
-        return logIn(std::move(onToken));
-    }
+    QCoro::Task<QString> logInFromCache(TokenCallback onToken) override { return logIn(std::move(onToken)); }
     void logOut() override { ++logOutCalls; }
     QCoro::Task<QString> refreshToken() override
     {

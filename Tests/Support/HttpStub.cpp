@@ -6,7 +6,9 @@
 
 namespace tarnu {
 
-HttpStub::HttpStub(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+HttpStub::HttpStub(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
     m_handler = [](const Request &) { return Response::json(404, "{}"); };
     m_server->listen(QHostAddress::LocalHost, 0);
@@ -21,9 +23,15 @@ HttpStub::HttpStub(QObject *parent) : QObject(parent), m_server(new QTcpServer(t
 
 HttpStub::~HttpStub() = default;
 
-QUrl HttpStub::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
+QUrl HttpStub::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+}
 
-quint16 HttpStub::port() const { return m_server->serverPort(); }
+quint16 HttpStub::port() const
+{
+    return m_server->serverPort();
+}
 
 void HttpStub::serve(QTcpSocket *socket)
 {
@@ -48,7 +56,8 @@ void HttpStub::serve(QTcpSocket *socket)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(
+                lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (buffer.size() - (headEnd + 4) < length)
@@ -67,7 +76,8 @@ void HttpStub::serve(QTcpSocket *socket)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         for (const auto &[name, value] : response.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size())
+            + "\r\nConnection: close\r\n\r\n";
         out += response.body;
         socket->write(out);
         socket->disconnectFromHost();

@@ -2,8 +2,8 @@
 // handler the test sets. One request per connection.
 //
 //     HttpStub server;
-//     server.setHandler([](const HttpStub::Request &r) { return HttpStub::Response::json(200, R"({"ticket":"t"})"); });
-//     QUrl base = server.url();                      // http://127.0.0.1:<port>
+//     server.setHandler([](const HttpStub::Request &r) { return HttpStub::Response::json(200,
+//     R"({"ticket":"t"})"); }); QUrl base = server.url();                      // http://127.0.0.1:<port>
 //     ...
 //     QCOMPARE(server.requests().first().path, "/desktop-auth/exchange");
 #pragma once
@@ -26,7 +26,7 @@ class HttpStub final : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QString path;  // decoded
+        QString path; // decoded
         QString query; // as sent
         QMap<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;

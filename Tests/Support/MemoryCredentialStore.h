@@ -17,10 +17,10 @@ public:
     {
         ++reads;
         if (unavailable)
-            co_return ReadResult{Status::Unavailable, {}};
+            co_return ReadResult {Status::Unavailable, {}};
         if (!secret)
-            co_return ReadResult{Status::NotFound, {}};
-        co_return ReadResult{Status::Ok, *secret};
+            co_return ReadResult {Status::NotFound, {}};
+        co_return ReadResult {Status::Ok, *secret};
     }
     QCoro::Task<Status> write(QByteArray value) override
     {

@@ -55,15 +55,15 @@ struct SessionRig {
         environment.bundleId = QStringLiteral("app.tarnu.test");
         environment.auth = auth;
         environment.clock = clock;
-        environment.makeClient = [this, autoResolve = options.autoResolve](const QUrl &,
-                                                                           std::shared_ptr<TokenProvider> tokens) {
-            auto client = std::make_unique<FakeBackend>(std::move(tokens));
-            client->setAutoResolve(autoResolve);
-            if (onClient)
-                onClient(*client);
-            backend = client.get();
-            return std::unique_ptr<BackendClient>(std::move(client));
-        };
+        environment.makeClient
+            = [this, autoResolve = options.autoResolve](const QUrl &, std::shared_ptr<TokenProvider> tokens) {
+                  auto client = std::make_unique<FakeBackend>(std::move(tokens));
+                  client->setAutoResolve(autoResolve);
+                  if (onClient)
+                      onClient(*client);
+                  backend = client.get();
+                  return std::unique_ptr<BackendClient>(std::move(client));
+              };
         environment.openUrl = [this](const QUrl &url) { opened.append(url); };
         environment.bringToFront = [this] { ++broughtToFront; };
         session = std::make_unique<Session>(std::move(environment));
@@ -80,7 +80,8 @@ struct SessionRig {
 
     static AuthUser ada(const QString &imageUrl = QStringLiteral("https://img.example/ada.png"))
     {
-        return AuthUser{QStringLiteral("user_1"), QStringLiteral("Ada"), QStringLiteral("Lovelace"), imageUrl};
+        return AuthUser {
+            QStringLiteral("user_1"), QStringLiteral("Ada"), QStringLiteral("Lovelace"), imageUrl};
     }
 
     // What start-up finds stored: a sign-in for the user.
@@ -113,10 +114,7 @@ struct SessionRig {
         QTRY_VERIFY(session->connected());
     }
 
-    void pushMe(const JSON &record)
-    {
-        backend->push(QStringLiteral("users:getMe"), record);
-    }
+    void pushMe(const JSON &record) { backend->push(QStringLiteral("users:getMe"), record); }
 
     void signOut()
     {

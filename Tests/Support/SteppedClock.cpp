@@ -29,8 +29,8 @@ void SteppedClock::settle()
 
 int SteppedClock::pending() const
 {
-    return int(std::count_if(m_sleepers.begin(), m_sleepers.end(),
-                             [](const Sleeper &sleeper) { return !sleeper.done.isDone(); }));
+    return int(std::count_if(
+        m_sleepers.begin(), m_sleepers.end(), [](const Sleeper &sleeper) { return !sleeper.done.isDone(); }));
 }
 
 void SteppedClock::advance(std::chrono::milliseconds by)
@@ -40,7 +40,7 @@ void SteppedClock::advance(std::chrono::milliseconds by)
     for (;;) {
         std::erase_if(m_sleepers, [](const Sleeper &sleeper) { return sleeper.done.isDone(); });
         auto next = std::min_element(m_sleepers.begin(), m_sleepers.end(),
-                                     [](const Sleeper &a, const Sleeper &b) { return a.due < b.due; });
+            [](const Sleeper &a, const Sleeper &b) { return a.due < b.due; });
         if (next == m_sleepers.end() || next->due > target)
             break;
         m_now = std::max(m_now, next->due);

@@ -19,8 +19,7 @@
 
 namespace tarnu {
 
-template<typename T = void>
-class TaskProbe {
+template<typename T = void> class TaskProbe {
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     struct State {
         bool done = false;
@@ -29,7 +28,8 @@ class TaskProbe {
     };
 
 public:
-    explicit TaskProbe(QCoro::Task<T> task) : m_state(std::make_shared<State>())
+    explicit TaskProbe(QCoro::Task<T> task)
+        : m_state(std::make_shared<State>())
     {
         [](QCoro::Task<T> running, std::shared_ptr<State> state) -> QCoro::Task<> {
             try {

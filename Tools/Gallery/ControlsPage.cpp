@@ -44,9 +44,9 @@ QString t(const char *en, const char16_t *ar)
 struct InertActions final : WindowActions {
     bool startMove(QWidget *) override { return true; }
     bool startResize(QWidget *, Qt::Edges) override { return true; }
-    void zoom(QWidget *) override {}
-    void minimize(QWidget *) override {}
-    void close(QWidget *) override {}
+    void zoom(QWidget *) override { }
+    void minimize(QWidget *) override { }
+    void close(QWidget *) override { }
 };
 
 InertActions *inert()
@@ -59,7 +59,9 @@ InertActions *inert()
 class Panel final : public QWidget {
 public:
     Panel(quint32 Palette::*color, qreal radius, bool outline = false)
-        : m_color(color), m_radius(radius), m_outline(outline)
+        : m_color(color)
+        , m_radius(radius)
+        , m_outline(outline)
     {
         Kit::follow(this);
     }
@@ -97,9 +99,10 @@ QWidget *sidebarHeader(Router *router, Prefs *prefs)
     else
         l->setContentsMargins(leading, 0, trailing, 0);
     l->addStretch(1);
-    auto *collapse = new IconButton(QStringLiteral("sidebar.leading"), prefs->copy()[u"t.shell.collapseSidebar"],
-                                    QStringLiteral("⌃⌘S"), 28);
-    QObject::connect(collapse, &QAbstractButton::clicked, router, [router] { router->setSidebarVisible(false); });
+    auto *collapse = new IconButton(QStringLiteral("sidebar.leading"),
+        prefs->copy()[u"t.shell.collapseSidebar"], QStringLiteral("⌃⌘S"), 28);
+    QObject::connect(
+        collapse, &QAbstractButton::clicked, router, [router] { router->setSidebarVisible(false); });
     l->addWidget(collapse);
     return header;
 }
@@ -137,21 +140,21 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
         sl->addWidget(sidebarHeader(router, Prefs::shared()));
         sl->addWidget(sidebarList({t("Today", u"اليوم"), t("Inbox", u"الوارد")}));
         row->addWidget(side);
-        row->addWidget(new SplitHandle(
-            {[sidebarWidth] { return *sidebarWidth; },
-             [sidebarWidth, side](const double &w) {
-                 *sidebarWidth = w;
-                 side->setFixedWidth(int(std::lround(w)));
-             }},
+        row->addWidget(new SplitHandle({[sidebarWidth] { return *sidebarWidth; },
+                                           [sidebarWidth, side](const double &w) {
+                                               *sidebarWidth = w;
+                                               side->setFixedWidth(int(std::lround(w)));
+                                           }},
             {200, 320}));
     }
     auto *content = new QWidget;
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
-    auto *search = new TarnuButton(t("Search", u"بحث"), QStringLiteral("magnifyingglass"), TarnuButton::Kind::soft, true);
-    cl->addWidget(new TopBar(true, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label), search, nullptr,
-                             router));
+    auto *search = new TarnuButton(
+        t("Search", u"بحث"), QStringLiteral("magnifyingglass"), TarnuButton::Kind::soft, true);
+    cl->addWidget(new TopBar(
+        true, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label), search, nullptr, router));
     cl->addStretch(1);
     row->addWidget(content, 1);
 
@@ -163,8 +166,7 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
 }
 
 // Keeps fields' focus states alive with the page.
-template <class T>
-T *owned(QWidget *owner, T *object)
+template<class T> T *owned(QWidget *owner, T *object)
 {
     object->setParent(owner);
     return object;
@@ -179,24 +181,24 @@ void addControlsSections(QVBoxLayout *sections)
     static double widthShown = 220;
     static double widthHidden = 220;
     sections->addWidget(new PageSection(t("Window chrome", u"إطار النافذة"), nullptr,
-                                        column({windowMock(true, &widthShown), windowMock(false, &widthHidden)}, 16)));
+        column({windowMock(true, &widthShown), windowMock(false, &widthHidden)}, 16)));
 
     // Dialog with fields and buttons.
     {
         auto *page = new QWidget;
         auto *focus = owned(page, new FocusNumber(0));
-        auto *body = column({new TarnuField(t("Checklist title", u"عنوان القائمة"), std::nullopt, 15, 38, 1, false,
-                                            FocusLink::toValue(focus, 0)),
-                             new TarnuField(t("First item", u"العنصر الأول"), QStringLiteral("checklist"), 15, 38, 1, true,
-                                            FocusLink::toValue(focus, 1))},
-                            10);
+        auto *body = column({new TarnuField(t("Checklist title", u"عنوان القائمة"), std::nullopt, 15, 38, 1,
+                                 false, FocusLink::toValue(focus, 0)),
+                                new TarnuField(t("First item", u"العنصر الأول"), QStringLiteral("checklist"),
+                                    15, 38, 1, true, FocusLink::toValue(focus, 1))},
+            10);
         auto *buttons = row({new TarnuButton(t("Cancel", u"إلغاء"), TarnuButton::Kind::quiet, false),
-                             new TarnuButton(t("Add", u"إضافة"), TarnuButton::Kind::primary, false)},
-                            8);
-        auto *dialog = new Dialog(t("Add a checklist", u"إضافة قائمة مهام"), QStringLiteral("checklist"), 460, body,
-                                  buttons);
+                                new TarnuButton(t("Add", u"إضافة"), TarnuButton::Kind::primary, false)},
+            8);
+        auto *dialog = new Dialog(
+            t("Add a checklist", u"إضافة قائمة مهام"), QStringLiteral("checklist"), 460, body, buttons);
         auto *plain = new Dialog(t("New space", u"مساحة جديدة"), std::nullopt, 300,
-                                 new Txt(t("A dialog without a symbol.", u"نافذة بلا رمز."), TypeScale::body), nullptr);
+            new Txt(t("A dialog without a symbol.", u"نافذة بلا رمز."), TypeScale::body), nullptr);
         // The dialogs' shadows need their room: the cards stand apart by it.
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
@@ -209,10 +211,9 @@ void addControlsSections(QVBoxLayout *sections)
     // Segmented controls and switches.
     {
         const QList<Segmented::Option> themes = {{QStringLiteral("system"), t("System", u"النظام")},
-                                                 {QStringLiteral("light"), t("Light", u"فاتح")},
-                                                 {QStringLiteral("dark"), t("Dark", u"داكن")}};
+            {QStringLiteral("light"), t("Light", u"فاتح")}, {QStringLiteral("dark"), t("Dark", u"داكن")}};
         const QList<Segmented::Option> filter = {{QStringLiteral("all"), t("All", u"الكل")},
-                                                 {QStringLiteral("unread"), t("Unread", u"غير المقروء")}};
+            {QStringLiteral("unread"), t("Unread", u"غير المقروء")}};
         auto *on = new TarnuSwitch(t("Check for updates automatically", u"التحقق من التحديثات تلقائيًا"));
         on->setChecked(true);
         auto *off = new TarnuSwitch(t("Show done", u"إظهار المنجز"));
@@ -221,36 +222,38 @@ void addControlsSections(QVBoxLayout *sections)
         disabled->setEnabled(false);
         auto *switches = column({on, off, disabled}, 10);
         switches->setMaximumWidth(360);
-        sections->addWidget(new PageSection(
-            t("Segmented control and switch", u"التبديل المقسّم والمفتاح"), nullptr,
-            column({row({new Segmented(themes, QStringLiteral("light"), false),
-                         new Segmented(filter, QStringLiteral("all"), true),
-                         new Segmented(filter, QStringLiteral("none"), true)},
-                        12),
-                    switches},
-                   16)));
+        sections->addWidget(
+            new PageSection(t("Segmented control and switch", u"التبديل المقسّم والمفتاح"), nullptr,
+                column({row({new Segmented(themes, QStringLiteral("light"), false),
+                                new Segmented(filter, QStringLiteral("all"), true),
+                                new Segmented(filter, QStringLiteral("none"), true)},
+                            12),
+                           switches},
+                    16)));
     }
 
     // Text fields.
     {
         auto *page = new QWidget;
         auto *flag = owned(page, new FocusFlag(true));
-        auto *search = new TarnuField(t("Search ideas, comments and decisions", u"ابحث في الأفكار والتعليقات والقرارات"),
-                                      QStringLiteral("magnifyingglass"), 17, 44, 1, true, FocusLink::toBool(flag));
+        auto *search = new TarnuField(
+            t("Search ideas, comments and decisions", u"ابحث في الأفكار والتعليقات والقرارات"),
+            QStringLiteral("magnifyingglass"), 17, 44, 1, true, FocusLink::toBool(flag));
         search->setText(t("roadmap", u"خارطة الطريق"));
-        auto *filter = new TarnuField(t("Filter ideas", u"تصفية الأفكار"), QStringLiteral("magnifyingglass"), 14, 32, 1,
-                                      true, FocusLink::none());
+        auto *filter = new TarnuField(t("Filter ideas", u"تصفية الأفكار"), QStringLiteral("magnifyingglass"),
+            14, 32, 1, true, FocusLink::none());
         auto *reply = new TarnuField(t("Reply…", u"ردّ…"), std::nullopt, 15, 36, 2, false, FocusLink::none());
-        reply->setText(t("Agreed. Let us keep the launch date and move the review to Thursday so that everyone "
-                         "has read the proposal first.",
-                         u"موافق. لنحافظ على موعد الإطلاق وننقل المراجعة إلى الخميس حتى يقرأ الجميع المقترح أولًا."));
-        auto *empty = new TarnuField(t("Detail (optional)", u"التفاصيل (اختياري)"), std::nullopt, 15, 36, 3, false,
-                                     FocusLink::none());
+        reply->setText(
+            t("Agreed. Let us keep the launch date and move the review to Thursday so that everyone "
+              "has read the proposal first.",
+                u"موافق. لنحافظ على موعد الإطلاق وننقل المراجعة إلى الخميس حتى يقرأ الجميع المقترح أولًا."));
+        auto *empty = new TarnuField(
+            t("Detail (optional)", u"التفاصيل (اختياري)"), std::nullopt, 15, 36, 3, false, FocusLink::none());
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(14);
         for (QWidget *w : {static_cast<QWidget *>(search), static_cast<QWidget *>(filter),
-                           static_cast<QWidget *>(reply), static_cast<QWidget *>(empty)})
+                 static_cast<QWidget *>(reply), static_cast<QWidget *>(empty)})
             l->addWidget(w);
         page->setMaximumWidth(520);
         sections->addWidget(new PageSection(t("Text field", u"حقل النص"), nullptr, page));
@@ -285,11 +288,11 @@ QWidget *makeChromeDemoWindow()
     sl->addWidget(sidebarHeader(router, Prefs::shared()));
     sl->addWidget(sidebarList({t("Today", u"اليوم"), t("Inbox", u"الوارد"), t("My actions", u"مهامي")}));
     auto *handle = new SplitHandle({[] { return sidebarWidth; },
-                                    [side](const double &w) {
-                                        sidebarWidth = w;
-                                        side->setFixedWidth(int(std::lround(w)));
-                                    }},
-                                   {200, 320});
+                                       [side](const double &w) {
+                                           sidebarWidth = w;
+                                           side->setFixedWidth(int(std::lround(w)));
+                                       }},
+        {200, 320});
     row->addWidget(side);
     row->addWidget(handle);
 
@@ -297,8 +300,8 @@ QWidget *makeChromeDemoWindow()
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
-    auto *search = new TarnuField(t("Search", u"بحث"), QStringLiteral("magnifyingglass"), 14, 32, 1, true,
-                                  FocusLink::none());
+    auto *search = new TarnuField(
+        t("Search", u"بحث"), QStringLiteral("magnifyingglass"), 14, 32, 1, true, FocusLink::none());
     search->setFixedWidth(240);
     cl->addWidget(new TopBar(false, new Txt(t("Today", u"اليوم"), TypeScale::label), search));
     auto *body = new QWidget;
@@ -306,9 +309,10 @@ QWidget *makeChromeDemoWindow()
     bl->setContentsMargins(24, 16, 24, 24);
     bl->setSpacing(16);
     bl->addWidget(new Segmented({{1, t("All", u"الكل")}, {2, t("Unread", u"غير المقروء")}}, 1, true), 0,
-                  Qt::AlignLeading);
+        Qt::AlignLeading);
     bl->addWidget(new TarnuSwitch(t("Show done", u"إظهار المنجز")));
-    bl->addWidget(new TarnuField(t("Write a reply…", u"اكتب ردًا…"), std::nullopt, 15, 36, 2, false, FocusLink::none()));
+    bl->addWidget(
+        new TarnuField(t("Write a reply…", u"اكتب ردًا…"), std::nullopt, 15, 36, 2, false, FocusLink::none()));
     bl->addStretch(1);
     cl->addWidget(body, 1);
     row->addWidget(content, 1);

@@ -1,7 +1,7 @@
 #include "Gallery.h"
 #include "ControlsPage.h"
-#include "OverlayPage.h"
 #include "Layouts.h"
+#include "OverlayPage.h"
 #include "SidebarPage.h"
 
 #include "Tarnu/Kit/Avatar.h"
@@ -71,14 +71,14 @@ protected:
             const QRectF box(x, r * kCell, kCell, kCell);
             const bool filled = names[i].endsWith(QLatin1String(".fill"));
             Symbols::paint(p, box.adjusted(0, 0, 0, -12), names[i], 15,
-                           Kit::color(filled ? &Palette::accent : &Palette::ink2), Symbols::Weight::Medium,
-                           isRightToLeft());
+                Kit::color(filled ? &Palette::accent : &Palette::ink2), Symbols::Weight::Medium,
+                isRightToLeft());
             QFont f = QApplication::font();
             Fonts::setPixelSize(f, 8);
             p.setFont(f);
             p.setPen(Kit::color(&Palette::inkFaint));
             p.drawText(box.adjusted(1, kCell - 14, -1, 0), Qt::AlignHCenter | Qt::AlignTop,
-                       QFontMetrics(f).elidedText(names[i], Qt::ElideMiddle, kCell - 2));
+                QFontMetrics(f).elidedText(names[i], Qt::ElideMiddle, kCell - 2));
         }
     }
 
@@ -112,11 +112,13 @@ protected:
 
 QList<JSON> people(int n)
 {
-    const char16_t *arNames[] = {u"ليلى حسن", u"Omar Farouk", u"سارة", u"Dana Whitfield", u"يوسف علي", u"Mia"};
+    const char16_t *arNames[]
+        = {u"ليلى حسن", u"Omar Farouk", u"سارة", u"Dana Whitfield", u"يوسف علي", u"Mia"};
     const char *enNames[] = {"Leila Hassan", "Omar Farouk", "Sara", "Dana Whitfield", "Youssef Ali", "Mia"};
     QList<JSON> out;
     for (int i = 0; i < n; ++i) {
-        const QString name = Kit::arabic() ? QString::fromUtf16(arNames[i % 6]) : QString::fromUtf8(enNames[i % 6]);
+        const QString name
+            = Kit::arabic() ? QString::fromUtf16(arNames[i % 6]) : QString::fromUtf8(enNames[i % 6]);
         out << JSON::object({{QStringLiteral("name"), JSON(name)}});
     }
     return out;
@@ -124,7 +126,8 @@ QList<JSON> people(int n)
 
 } // namespace
 
-Gallery::Gallery(QWidget *parent) : QWidget(parent)
+Gallery::Gallery(QWidget *parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Tarnu kit gallery"));
     m_layout = new QVBoxLayout(this);
@@ -169,21 +172,21 @@ void Gallery::paintEvent(QPaintEvent *)
 QWidget *Gallery::buildBar()
 {
     auto *theme = new TarnuButton(Theme::shared()->isDark() ? t("Light", u"فاتح") : t("Dark", u"داكن"),
-                                  Theme::shared()->isDark() ? QStringLiteral("sun.max") : QStringLiteral("moon"),
-                                  TarnuButton::Kind::soft, true);
+        Theme::shared()->isDark() ? QStringLiteral("sun.max") : QStringLiteral("moon"),
+        TarnuButton::Kind::soft, true);
     connect(theme, &QAbstractButton::clicked, this, [this] {
         Theme::shared()->setDark(!Theme::shared()->isDark());
         QTimer::singleShot(0, this, &Gallery::rebuild);
     });
     auto *language = new TarnuButton(Kit::arabic() ? QStringLiteral("English") : QStringLiteral("العربية"),
-                                     QStringLiteral("globe"), TarnuButton::Kind::soft, true);
+        QStringLiteral("globe"), TarnuButton::Kind::soft, true);
     connect(language, &QAbstractButton::clicked, this, [this] {
         applySetting(Theme::shared()->isDark(), !Kit::arabic(), Motion::reduceMotion());
         QTimer::singleShot(0, this, &Gallery::rebuild);
     });
-    auto *motion = new TarnuButton(Motion::reduceMotion() ? t("Motion: reduced", u"الحركة: مخففة")
-                                                          : t("Motion: full", u"الحركة: كاملة"),
-                                   TarnuButton::Kind::quiet, true);
+    auto *motion = new TarnuButton(
+        Motion::reduceMotion() ? t("Motion: reduced", u"الحركة: مخففة") : t("Motion: full", u"الحركة: كاملة"),
+        TarnuButton::Kind::quiet, true);
     connect(motion, &QAbstractButton::clicked, this, [this] {
         Motion::setReduceMotion(!Motion::reduceMotion());
         QTimer::singleShot(0, this, &Gallery::rebuild);
@@ -207,28 +210,30 @@ QWidget *Gallery::buildPage()
             const char *name;
             const TypeRole &role;
         } roles[] = {{"displayLg", TypeScale::displayLg}, {"display", TypeScale::display},
-                     {"titleLg", TypeScale::titleLg},     {"title", TypeScale::title},
-                     {"bodyLg", TypeScale::bodyLg},       {"body", TypeScale::body},
-                     {"label", TypeScale::label},         {"caption", TypeScale::caption}};
+            {"titleLg", TypeScale::titleLg}, {"title", TypeScale::title}, {"bodyLg", TypeScale::bodyLg},
+            {"body", TypeScale::body}, {"label", TypeScale::label}, {"caption", TypeScale::caption}};
         for (const auto &r : roles) {
-            auto *name = new Txt(QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &Palette::inkFaint);
+            auto *name
+                = new Txt(QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &Palette::inkFaint);
             name->setFixedWidth(80);
             card->addWidget(row({name, new Txt(t("Ideas worth deciding", u"أفكار تستحق القرار"), r.role)}, 12,
-                                Qt::AlignVCenter));
+                Qt::AlignVCenter));
         }
         card->content()->addSpacing(8);
-        card->addWidget(new Txt(t("A longer paragraph in the body role wraps at word boundaries and keeps the "
-                                  "line spacing of its role, so that reading stays calm in both languages.",
-                                  u"فقرة أطول بدور النص تلتف عند حدود الكلمات وتحافظ على تباعد الأسطر الخاص "
-                                  u"بدورها، لتبقى القراءة هادئة في اللغتين."),
-                                TypeScale::body));
+        card->addWidget(
+            new Txt(t("A longer paragraph in the body role wraps at word boundaries and keeps the "
+                      "line spacing of its role, so that reading stays calm in both languages.",
+                        u"فقرة أطول بدور النص تلتف عند حدود الكلمات وتحافظ على تباعد الأسطر الخاص "
+                        u"بدورها، لتبقى القراءة هادئة في اللغتين."),
+                TypeScale::body));
         card->content()->addSpacing(8);
-        card->addWidget(row({new Txt(t("Weight 700", u"وزن 700"), TypeScale::body, 700),
-                             new Txt(t("Weight 900", u"وزن 900"), TypeScale::body, 900),
-                             new Txt(t("inkMuted", u"باهت"), TypeScale::body, std::nullopt, &Palette::inkMuted),
-                             new Txt(t("dangerInk", u"خطر"), TypeScale::body, std::nullopt, &Palette::dangerInk),
-                             new Overline(t("Overline label", u"عنوان صغير"))},
-                            16));
+        card->addWidget(
+            row({new Txt(t("Weight 700", u"وزن 700"), TypeScale::body, 700),
+                    new Txt(t("Weight 900", u"وزن 900"), TypeScale::body, 900),
+                    new Txt(t("inkMuted", u"باهت"), TypeScale::body, std::nullopt, &Palette::inkMuted),
+                    new Txt(t("dangerInk", u"خطر"), TypeScale::body, std::nullopt, &Palette::dangerInk),
+                    new Overline(t("Overline label", u"عنوان صغير"))},
+                16));
         sections->addWidget(new PageSection(t("Text", u"النص"), new KeyHint(QStringLiteral("⌘K")), card));
     }
 
@@ -243,9 +248,10 @@ QWidget *Gallery::buildPage()
             l->setContentsMargins(14, 10, 14, 10);
             l->setSpacing(12);
             l->addWidget(new Avatar(people(3).at(i)["name"].toString(), std::nullopt, 28));
-            l->addWidget(new Txt(i == 1 ? t("Row button (hairline inset 0 above)", u"زر صف (خط بلا إزاحة فوقه)")
-                                        : t("Row button (hairline inset 44)", u"زر صف (خط بإزاحة ٤٤)"),
-                                 TypeScale::body));
+            l->addWidget(
+                new Txt(i == 1 ? t("Row button (hairline inset 0 above)", u"زر صف (خط بلا إزاحة فوقه)")
+                               : t("Row button (hairline inset 44)", u"زر صف (خط بإزاحة ٤٤)"),
+                    TypeScale::body));
             l->addStretch(1);
             l->addWidget(new KeyHint(QStringLiteral("⇧⌘N")));
             list->addWidget(r);
@@ -254,20 +260,20 @@ QWidget *Gallery::buildPage()
         auto *ql = new QHBoxLayout(quiet);
         ql->setContentsMargins(10, 8, 10, 8);
         ql->addWidget(new Txt(t("Quiet row, radius 8", u"صف هادئ، نصف قطر ٨"), TypeScale::caption));
-        sections->addWidget(new PageSection(t("Cards, rows and hairlines", u"البطاقات والصفوف والخطوط"), nullptr,
-                                            column({list, quiet}, 12)));
+        sections->addWidget(new PageSection(
+            t("Cards, rows and hairlines", u"البطاقات والصفوف والخطوط"), nullptr, column({list, quiet}, 12)));
     }
 
     // Avatars.
     {
         auto *avatars = row({new Avatar(QStringLiteral("Leila Hassan"), std::nullopt, 40),
-                             new Avatar(QStringLiteral("ليلى حسن"), std::nullopt, 32),
-                             new Avatar(QStringLiteral("Omar Farouk"),
-                                        QStringLiteral("https://img.example/eyJ0eXBlIjoiZGVmYXVsdCI"), 28),
-                             new Avatar(QStringLiteral("Mia"), std::nullopt, 24),
-                             new Avatar(QStringLiteral("Dana Whitfield"), std::nullopt, 20),
-                             new AvatarStack(people(6), 24), new AvatarStack(people(2), 28)},
-                            14);
+                                new Avatar(QStringLiteral("ليلى حسن"), std::nullopt, 32),
+                                new Avatar(QStringLiteral("Omar Farouk"),
+                                    QStringLiteral("https://img.example/eyJ0eXBlIjoiZGVmYXVsdCI"), 28),
+                                new Avatar(QStringLiteral("Mia"), std::nullopt, 24),
+                                new Avatar(QStringLiteral("Dana Whitfield"), std::nullopt, 20),
+                                new AvatarStack(people(6), 24), new AvatarStack(people(2), 28)},
+            14);
         sections->addWidget(new PageSection(t("Avatars", u"الصور الرمزية"), nullptr, avatars));
     }
 
@@ -278,10 +284,9 @@ QWidget *Gallery::buildPage()
             const char *en;
             const char16_t *ar;
         } kinds[] = {{TarnuButton::Kind::primary, "New space", u"مساحة جديدة"},
-                     {TarnuButton::Kind::soft, "Share", u"مشاركة"},
-                     {TarnuButton::Kind::quiet, "Add item", u"إضافة عنصر"},
-                     {TarnuButton::Kind::danger, "Delete", u"حذف"},
-                     {TarnuButton::Kind::outcome, "Decide", u"قرار"}};
+            {TarnuButton::Kind::soft, "Share", u"مشاركة"},
+            {TarnuButton::Kind::quiet, "Add item", u"إضافة عنصر"},
+            {TarnuButton::Kind::danger, "Delete", u"حذف"}, {TarnuButton::Kind::outcome, "Decide", u"قرار"}};
         auto *regular = new QWidget;
         auto *rl = new QHBoxLayout(regular);
         rl->setContentsMargins(0, 0, 0, 0);
@@ -289,10 +294,10 @@ QWidget *Gallery::buildPage()
         auto *cl = new QHBoxLayout(compact);
         cl->setContentsMargins(0, 0, 0, 0);
         for (const auto &k : kinds) {
-            rl->addWidget(new TarnuButton(t(k.en, k.ar), k.kind == TarnuButton::Kind::primary ? QStringLiteral("plus") : QString(),
-                                          k.kind, false));
-            cl->addWidget(new TarnuButton(t(k.en, k.ar), k.kind == TarnuButton::Kind::soft ? QStringLiteral("link") : QString(),
-                                          k.kind, true));
+            rl->addWidget(new TarnuButton(t(k.en, k.ar),
+                k.kind == TarnuButton::Kind::primary ? QStringLiteral("plus") : QString(), k.kind, false));
+            cl->addWidget(new TarnuButton(t(k.en, k.ar),
+                k.kind == TarnuButton::Kind::soft ? QStringLiteral("link") : QString(), k.kind, true));
         }
         rl->addStretch(1);
         cl->addStretch(1);
@@ -301,23 +306,28 @@ QWidget *Gallery::buildPage()
         auto *disabledSoft = new TarnuButton(t("Disabled", u"معطل"), TarnuButton::Kind::soft, true);
         disabledSoft->setEnabled(false);
         sections->addWidget(new PageSection(t("Buttons", u"الأزرار"), nullptr,
-                                            column({regular, compact, row({disabled, disabledSoft})}, 12)));
+            column({regular, compact, row({disabled, disabledSoft})}, 12)));
     }
 
     // Icon buttons: the sizes in use, active, disabled, with help and shortcut tips.
     {
-        auto *disabled = new IconButton(QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), 26);
+        auto *disabled = new IconButton(
+            QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), 26);
         disabled->setEnabled(false);
-        auto *icons = row({new IconButton(QStringLiteral("sidebar.leading"), t("Sidebar", u"الشريط الجانبي"),
-                                          QStringLiteral("⌃⌘S"), 28),
-                           new IconButton(QStringLiteral("magnifyingglass"), t("Search", u"بحث"), QStringLiteral("⌘K"), 28),
-                           new IconButton(QStringLiteral("safari"), t("Open on web", u"افتح في الويب"), std::nullopt, 28),
-                           new IconButton(QStringLiteral("xmark"), t("Close", u"إغلاق"), QStringLiteral("esc"), 26),
-                           new IconButton(QStringLiteral("plus"), std::nullopt, std::nullopt, 24),
-                           new IconButton(QStringLiteral("ellipsis"), std::nullopt, std::nullopt, 22),
-                           new IconButton(QStringLiteral("sidebar.leading"), t("Active", u"نشط"), std::nullopt, 28, true),
-                           disabled},
-                          6);
+        auto *icons = row(
+            {new IconButton(QStringLiteral("sidebar.leading"), t("Sidebar", u"الشريط الجانبي"),
+                 QStringLiteral("⌃⌘S"), 28),
+                new IconButton(
+                    QStringLiteral("magnifyingglass"), t("Search", u"بحث"), QStringLiteral("⌘K"), 28),
+                new IconButton(
+                    QStringLiteral("safari"), t("Open on web", u"افتح في الويب"), std::nullopt, 28),
+                new IconButton(QStringLiteral("xmark"), t("Close", u"إغلاق"), QStringLiteral("esc"), 26),
+                new IconButton(QStringLiteral("plus"), std::nullopt, std::nullopt, 24),
+                new IconButton(QStringLiteral("ellipsis"), std::nullopt, std::nullopt, 22),
+                new IconButton(
+                    QStringLiteral("sidebar.leading"), t("Active", u"نشط"), std::nullopt, 28, true),
+                disabled},
+            6);
         sections->addWidget(new PageSection(t("Icon buttons", u"أزرار الرموز"), nullptr, icons));
     }
 
@@ -329,12 +339,11 @@ QWidget *Gallery::buildPage()
         skeletons->addWidget(new SkeletonRows(2, false));
         auto *wide = new Skeleton(std::nullopt, 14, 6);
         sections->addWidget(new PageSection(t("Waiting and loading", u"الانتظار والتحميل"), new Pulse,
-                                            column({row({new Pulse, new Txt(t("Waiting for the browser…",
-                                                                               u"بانتظار المتصفح…"),
-                                                                             TypeScale::caption, std::nullopt,
-                                                                             &Palette::inkMuted)}),
-                                                    wide, skeletons},
-                                                   12)));
+            column({row({new Pulse,
+                        new Txt(t("Waiting for the browser…", u"بانتظار المتصفح…"), TypeScale::caption,
+                            std::nullopt, &Palette::inkMuted)}),
+                       wide, skeletons},
+                12)));
     }
 
     // State views.
@@ -345,9 +354,8 @@ QWidget *Gallery::buildPage()
         sl->setSpacing(12);
         auto *a = new Card(0);
         a->addWidget(new StateView(t("No spaces yet", u"لا توجد مساحات بعد"),
-                                   t("Spaces you create or join show up here.", u"تظهر هنا المساحات التي تنشئها أو تنضم إليها."),
-                                   QStringLiteral("square.stack"),
-                                   StateView::Action{t("New space", u"مساحة جديدة"), [] {}}));
+            t("Spaces you create or join show up here.", u"تظهر هنا المساحات التي تنشئها أو تنضم إليها."),
+            QStringLiteral("square.stack"), StateView::Action {t("New space", u"مساحة جديدة"), [] {}}));
         auto *b = new Card(0);
         b->addWidget(new StateView(t("Nothing to show", u"لا شيء لعرضه")));
         sl->addWidget(a, 1);
@@ -371,11 +379,12 @@ QWidget *Gallery::buildPage()
         }
         pl->addStretch(1);
         dl->addStretch(1);
-        auto *tip = new TooltipStrip(row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &Palette::onTooltip),
-                                          new KeyHint(QStringLiteral("⌘K"), true)},
-                                         8));
-        sections->addWidget(new PageSection(t("Key hints", u"تلميحات المفاتيح"), nullptr,
-                                            column({plain, dark, row({tip})}, 10)));
+        auto *tip = new TooltipStrip(
+            row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &Palette::onTooltip),
+                    new KeyHint(QStringLiteral("⌘K"), true)},
+                8));
+        sections->addWidget(new PageSection(
+            t("Key hints", u"تلميحات المفاتيح"), nullptr, column({plain, dark, row({tip})}, 10)));
     }
 
     sections->addWidget(overlaySection());
@@ -383,7 +392,8 @@ QWidget *Gallery::buildPage()
     addControlsSections(sections);
     sections->addWidget(new PageSection(t("Symbols", u"الرموز"), nullptr, new SymbolGrid));
 
-    auto *actions = row({new IconButton(QStringLiteral("gearshape"), t("Settings", u"الإعدادات"), QStringLiteral("⌘,"), 28)});
+    auto *actions = row(
+        {new IconButton(QStringLiteral("gearshape"), t("Settings", u"الإعدادات"), QStringLiteral("⌘,"), 28)});
     return new Page(t("Kit gallery", u"معرض المكونات"), t("Tarnu desktop", u"تطبيق تارنو"), actions, content);
 }
 

@@ -29,12 +29,11 @@ QString t(const char *en, const char16_t *ar)
 MenuItems sampleMenu()
 {
     return {MenuItem::header(t("Space", u"المساحة")),
-            MenuItem(t("Pin to sidebar", u"تثبيت في الشريط"), {}, {.symbol = "pin", .shortcut = "⌘P"}),
-            MenuItem(t("Copy link", u"نسخ الرابط"), {}, {.symbol = "link", .shortcut = "⇧⌘C"}),
-            MenuItem(t("Notifications", u"الإشعارات"), {}, {.symbol = "tray", .checked = true}),
-            MenuItem(t("Archive", u"أرشفة"), {}, {.symbol = "archivebox", .enabled = false}),
-            MenuItem::divider(),
-            MenuItem(t("Move to trash", u"نقل إلى المهملات"), {}, {.symbol = "trash", .destructive = true})};
+        MenuItem(t("Pin to sidebar", u"تثبيت في الشريط"), {}, {.symbol = "pin", .shortcut = "⌘P"}),
+        MenuItem(t("Copy link", u"نسخ الرابط"), {}, {.symbol = "link", .shortcut = "⇧⌘C"}),
+        MenuItem(t("Notifications", u"الإشعارات"), {}, {.symbol = "tray", .checked = true}),
+        MenuItem(t("Archive", u"أرشفة"), {}, {.symbol = "archivebox", .enabled = false}), MenuItem::divider(),
+        MenuItem(t("Move to trash", u"نقل إلى المهملات"), {}, {.symbol = "trash", .destructive = true})};
 }
 
 // A patch of canvas to show an overlay on, as a window would.
@@ -91,7 +90,7 @@ QWidget *stillToast()
     auto *stage = new Stage(96);
     auto *overlay = new ToastOverlay(stage);
     overlay->showSpecimen({QUuid::createUuid(), t("Idea moved to the trash", u"نُقلت الفكرة إلى المهملات"),
-                           t("Undo", u"تراجع")});
+        t("Undo", u"تراجع")});
     auto *l = new QVBoxLayout(stage);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(overlay);
@@ -109,13 +108,14 @@ QWidget *liveTriggers()
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(10);
-    auto *menu = new TarnuButton(t("Open a menu", u"افتح قائمة"), QStringLiteral("ellipsis"), TarnuButton::Kind::soft, true);
+    auto *menu = new TarnuButton(
+        t("Open a menu", u"افتح قائمة"), QStringLiteral("ellipsis"), TarnuButton::Kind::soft, true);
     MenuButton::attach(menu, sampleMenu, {.minWidth = 216, .help = t("More", u"المزيد"), .shortcut = "⌘."});
     auto *toast = new TarnuButton(t("Show a toast", u"اعرض إشعارًا"), TarnuButton::Kind::soft, true);
     tip(toast, t("Shows for five seconds", u"يظهر خمس ثوانٍ"));
     QObject::connect(toast, &QAbstractButton::clicked, toast, [] {
         Toasts::shared()->show(t("Idea archived", u"أُرشفت الفكرة"),
-                               Toasts::Action{t("Undo", u"تراجع"), [] { Toasts::shared()->show(t("Restored", u"استُعيدت")); }});
+            Toasts::Action {t("Undo", u"تراجع"), [] { Toasts::shared()->show(t("Restored", u"استُعيدت")); }});
     });
     bl->addWidget(menu);
     bl->addWidget(toast);
@@ -123,8 +123,8 @@ QWidget *liveTriggers()
     col->addWidget(buttons);
 
     auto *area = new Stage(96);
-    auto *hint = new Txt(t("Right-click here for a context menu", u"انقر بالزر الأيمن هنا لقائمة السياق"), TypeScale::caption,
-                         std::nullopt, &Palette::inkMuted);
+    auto *hint = new Txt(t("Right-click here for a context menu", u"انقر بالزر الأيمن هنا لقائمة السياق"),
+        TypeScale::caption, std::nullopt, &Palette::inkMuted);
     tarnuContextMenu(area, sampleMenu);
     // The live toast shows at the bottom of this area, over the hint.
     auto *al = new QGridLayout(area);
@@ -150,7 +150,8 @@ QWidget *overlaySection()
     l->addWidget(stillOverlays());
     l->addWidget(stillToast());
     l->addWidget(liveTriggers());
-    return new PageSection(t("Menus, tooltips and toasts", u"القوائم والتلميحات والإشعارات"), nullptr, content);
+    return new PageSection(
+        t("Menus, tooltips and toasts", u"القوائم والتلميحات والإشعارات"), nullptr, content);
 }
 
 } // namespace tarnu

@@ -47,23 +47,26 @@ QWidget *sidebarSection()
     list->setContentsMargins(10, 0, 10, 12);
     list->setSpacing(1);
     list->addWidget(new SidebarRow(t("Today", u"اليوم"), true, 0, false, std::nullopt, QStringLiteral("⌘1"),
-                                   SidebarRow::symbol(QStringLiteral("sun.max")), {}));
+        SidebarRow::symbol(QStringLiteral("sun.max")), {}));
     list->addWidget(new SidebarRow(t("Inbox", u"الوارد"), false, 12, true, std::nullopt, QStringLiteral("⌘2"),
-                                   SidebarRow::symbol(QStringLiteral("tray")), {}));
+        SidebarRow::symbol(QStringLiteral("tray")), {}));
     list->addWidget(new SidebarRow(t("My actions (hover: hint)", u"مهامي (مرّر: التلميح)"), false, 0, false,
-                                   std::nullopt, QStringLiteral("⌘3"), SidebarRow::symbol(QStringLiteral("checklist")),
-                                   {}));
-    list->addWidget(new SidebarHeader(t("Pinned", u"المثبتة"), true, [](bool) {}, nullptr));
+        std::nullopt, QStringLiteral("⌘3"), SidebarRow::symbol(QStringLiteral("checklist")), {}));
+    list->addWidget(new SidebarHeader(
+        t("Pinned", u"المثبتة"), true, [](bool) {}, nullptr));
     const QString roadmap = t("Product roadmap", u"خارطة المنتج");
-    list->addWidget(new SidebarRow(roadmap, false, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(roadmap), {}));
-    list->addWidget(new SidebarHeader(t("Spaces (hover: +)", u"المساحات (مرّر: +)"), true, [](bool) {},
-                                      new IconButton(QStringLiteral("plus"), t("New space", u"مساحة جديدة"),
-                                                     QStringLiteral("⌘N"), 22)));
+    list->addWidget(
+        new SidebarRow(roadmap, false, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(roadmap), {}));
+    list->addWidget(new SidebarHeader(
+        t("Spaces (hover: +)", u"المساحات (مرّر: +)"), true, [](bool) {},
+        new IconButton(QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), 22)));
     const QString design = t("Design system refresh", u"تحديث نظام التصميم");
-    list->addWidget(new SidebarRow(design, true, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(design), {}));
-    list->addWidget(new SidebarRow(QString(), false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(QString()),
-                                   {}));
-    list->addWidget(new SidebarHeader(t("Closed section", u"قسم مغلق"), false, [](bool) {}, nullptr));
+    list->addWidget(
+        new SidebarRow(design, true, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(design), {}));
+    list->addWidget(new SidebarRow(
+        QString(), false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(QString()), {}));
+    list->addWidget(new SidebarHeader(
+        t("Closed section", u"قسم مغلق"), false, [](bool) {}, nullptr));
 
     auto *glyphs = new QWidget;
     auto *glyphRow = new QHBoxLayout(glyphs);

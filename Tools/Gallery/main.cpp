@@ -4,8 +4,8 @@
 //                 [--reduce-motion on|off] [--width PX]
 // With "both", the screenshot puts the variants side by side (and light above dark).
 //   tarnu-gallery --chrome-demo [--theme …] [--locale …]   a frameless window with the real chrome
-#include "Gallery.h"
 #include "ControlsPage.h"
+#include "Gallery.h"
 
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
@@ -56,18 +56,18 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Every view of the Tarnu kit."));
     parser.addHelpOption();
-    const QCommandLineOption shotOption(QStringLiteral("screenshot"), QStringLiteral("Render to a PNG and quit."),
-                                        QStringLiteral("file"));
+    const QCommandLineOption shotOption(
+        QStringLiteral("screenshot"), QStringLiteral("Render to a PNG and quit."), QStringLiteral("file"));
     const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light, dark or both."),
-                                         QStringLiteral("theme"), QStringLiteral("light"));
+        QStringLiteral("theme"), QStringLiteral("light"));
     const QCommandLineOption localeOption(QStringLiteral("locale"), QStringLiteral("en, ar or both."),
-                                          QStringLiteral("locale"), QStringLiteral("en"));
+        QStringLiteral("locale"), QStringLiteral("en"));
     const QCommandLineOption motionOption(QStringLiteral("reduce-motion"), QStringLiteral("on or off."),
-                                          QStringLiteral("on|off"), QStringLiteral("off"));
+        QStringLiteral("on|off"), QStringLiteral("off"));
     const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width in pixels."),
-                                         QStringLiteral("px"), QStringLiteral("900"));
-    const QCommandLineOption demoOption(QStringLiteral("chrome-demo"),
-                                       QStringLiteral("A frameless window with the drawn chrome."));
+        QStringLiteral("px"), QStringLiteral("900"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("chrome-demo"), QStringLiteral("A frameless window with the drawn chrome."));
     parser.addOptions({shotOption, themeOption, localeOption, motionOption, widthOption, demoOption});
     parser.process(app);
 

@@ -55,11 +55,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TARNU_SOURCE_DIR "/resources");
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TARNU_SOURCE_DIR "/resources");
     QDir().mkpath(folder);
     const int side = 256;
-    const bool ok = draw(tarnu::Tokens::light, side).save(folder + QStringLiteral("/mark.png")) &&
-                    draw(tarnu::Tokens::dark, side).save(folder + QStringLiteral("/mark-dark.png"));
+    const bool ok = draw(tarnu::Tokens::light, side).save(folder + QStringLiteral("/mark.png"))
+        && draw(tarnu::Tokens::dark, side).save(folder + QStringLiteral("/mark-dark.png"));
     if (!ok) {
         std::fprintf(stderr, "tarnu-markart: cannot write into %s\n", qPrintable(folder));
         return 1;

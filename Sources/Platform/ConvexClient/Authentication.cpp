@@ -27,8 +27,8 @@ QCoro::Task<> ConvexClient::logIn()
     return runLogIn(QPointer<ConvexClient>(this), m_tokens, generation);
 }
 
-QCoro::Task<> ConvexClient::runLogIn(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
-                                     quint64 generation)
+QCoro::Task<> ConvexClient::runLogIn(
+    QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation)
 {
     // Built in their own statements: g++ 12 miscompiles a capturing lambda made inside co_await.
     TokenProvider::TokenCallback callback = self->tokenCallback(generation);
@@ -109,7 +109,7 @@ void ConvexClient::setToken(const QString &token)
 
 void ConvexClient::sendAuthenticate()
 {
-    send(sync::encode(sync::Authenticate{m_token, m_identityVersion}));
+    send(sync::encode(sync::Authenticate {m_token, m_identityVersion}));
     ++m_identityVersion;
     m_authSentOnSocket = true;
     m_authPending = true;
@@ -125,7 +125,7 @@ void ConvexClient::clearToken(std::exception_ptr reason)
     m_authSentOnSocket = false;
     failAuthWaiters(reason);
     if (isOpen() && serverHoldsToken) {
-        send(sync::encode(sync::Authenticate{std::nullopt, m_identityVersion}));
+        send(sync::encode(sync::Authenticate {std::nullopt, m_identityVersion}));
         ++m_identityVersion;
     }
 }
@@ -158,8 +158,8 @@ void ConvexClient::handleAuthError(const sync::AuthError &error)
     fireAndForget(runTokenRefresh(QPointer<ConvexClient>(this), m_tokens, m_authGeneration));
 }
 
-QCoro::Task<> ConvexClient::runTokenRefresh(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
-                                            quint64 generation)
+QCoro::Task<> ConvexClient::runTokenRefresh(
+    QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation)
 {
     std::optional<QString> token;
     std::exception_ptr error;
@@ -172,7 +172,8 @@ QCoro::Task<> ConvexClient::runTokenRefresh(QPointer<ConvexClient> self, std::sh
         self->finishTokenRefresh(generation, std::move(token), error);
 }
 
-void ConvexClient::finishTokenRefresh(quint64 generation, std::optional<QString> token, std::exception_ptr error)
+void ConvexClient::finishTokenRefresh(
+    quint64 generation, std::optional<QString> token, std::exception_ptr error)
 {
     m_refreshingToken = false;
     if (generation == m_authGeneration && m_wantAuth) {

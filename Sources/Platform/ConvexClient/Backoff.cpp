@@ -10,9 +10,15 @@ int initialBackoffMs(QStringView closeReason, bool closedByClient)
     if (closedByClient)
         return 100;
     static constexpr const char16_t *kOverloaded[] = {
-        u"SubscriptionsWorkerFullError", u"TooManyConcurrentRequests", u"CommitterFullError",
-        u"AwsTooManyRequestsException",  u"ExecuteFullError",          u"SystemTimeoutError",
-        u"ExpiredInQueue",               u"VectorIndexTooLarge",       u"SearchIndexTooLarge",
+        u"SubscriptionsWorkerFullError",
+        u"TooManyConcurrentRequests",
+        u"CommitterFullError",
+        u"AwsTooManyRequestsException",
+        u"ExecuteFullError",
+        u"SystemTimeoutError",
+        u"ExpiredInQueue",
+        u"VectorIndexTooLarge",
+        u"SearchIndexTooLarge",
         u"TooManyWritesInTimePeriod",
     };
     for (const char16_t *reason : kOverloaded) {

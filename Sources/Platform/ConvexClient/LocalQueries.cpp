@@ -13,7 +13,7 @@ QByteArray LocalQuerySet::keyOf(const QString &udfPath, const QByteArray &args)
 }
 
 quint64 LocalQuerySet::subscribe(const QString &udfPath, const QByteArray &args,
-                                 BackendClient::ResultHandler onResult, BackendClient::EndHandler onEnd)
+    BackendClient::ResultHandler onResult, BackendClient::EndHandler onEnd)
 {
     const QByteArray key = keyOf(udfPath, args);
     auto found = m_byKey.constFind(key);
@@ -28,10 +28,10 @@ quint64 LocalQuerySet::subscribe(const QString &udfPath, const QByteArray &args,
         q.udfPath = udfPath;
         q.args = args;
         m_queries.emplace(queryId, std::move(q));
-        m_pending.append(QueryAdd{queryId, udfPath, args, std::nullopt});
+        m_pending.append(QueryAdd {queryId, udfPath, args, std::nullopt});
     }
     const quint64 id = m_nextSubscriberId++;
-    m_subscribers.insert(id, Subscriber{queryId, std::move(onResult), std::move(onEnd), false});
+    m_subscribers.insert(id, Subscriber {queryId, std::move(onResult), std::move(onEnd), false});
     m_queries.at(queryId).subscribers.push_back(id);
     return id;
 }
@@ -39,7 +39,7 @@ quint64 LocalQuerySet::subscribe(const QString &udfPath, const QByteArray &args,
 quint64 LocalQuerySet::addEndedSubscriber(BackendClient::EndHandler onEnd)
 {
     const quint64 id = m_nextSubscriberId++;
-    m_subscribers.insert(id, Subscriber{std::nullopt, {}, std::move(onEnd), false});
+    m_subscribers.insert(id, Subscriber {std::nullopt, {}, std::move(onEnd), false});
     return id;
 }
 
@@ -66,7 +66,7 @@ void LocalQuerySet::unsubscribe(quint64 subscriberId)
     if (unsent != m_pending.end())
         m_pending.erase(unsent);
     else
-        m_pending.append(QueryRemove{*queryId});
+        m_pending.append(QueryRemove {*queryId});
     dropQuery(*queryId);
 }
 
@@ -98,13 +98,13 @@ std::optional<LocalQuerySet::Failure> LocalQuerySet::applyFailure(const QueryFai
     auto q = m_queries.find(failure.queryId);
     if (q == m_queries.end())
         return std::nullopt;
-    Failure result{q->second.subscribers, BackendError::function(failure.errorMessage, failure.errorData)};
+    Failure result {q->second.subscribers, BackendError::function(failure.errorMessage, failure.errorData)};
     for (quint64 id : result.subscribers) {
         auto s = m_subscribers.find(id);
         if (s != m_subscribers.end())
             s->queryId.reset();
     }
-    m_pending.append(QueryRemove{failure.queryId});
+    m_pending.append(QueryRemove {failure.queryId});
     dropQuery(failure.queryId);
     return result;
 }
@@ -127,15 +127,15 @@ QList<QuerySetModification> LocalQuerySet::fullSet()
     for (quint32 id : ids) {
         Query &query = m_queries.at(id);
         query.awaitingResult = true;
-        adds.append(QueryAdd{id, query.udfPath, query.args, query.journal});
+        adds.append(QueryAdd {id, query.udfPath, query.args, query.journal});
     }
     return adds;
 }
 
 bool LocalQuerySet::allResultsArrived() const
 {
-    return std::none_of(m_queries.begin(), m_queries.end(),
-                        [](const auto &entry) { return entry.second.awaitingResult; });
+    return std::none_of(
+        m_queries.begin(), m_queries.end(), [](const auto &entry) { return entry.second.awaitingResult; });
 }
 
 const LocalQuerySet::Query *LocalQuerySet::query(quint32 queryId) const

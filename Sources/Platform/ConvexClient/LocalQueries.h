@@ -39,7 +39,7 @@ public:
     // Adds a subscriber to the query for this function and arguments, creating the query (and a
     // pending Add) when none exists.
     quint64 subscribe(const QString &udfPath, const QByteArray &args, BackendClient::ResultHandler onResult,
-                      BackendClient::EndHandler onEnd);
+        BackendClient::EndHandler onEnd);
     // A subscriber that belongs to no query: its stream only ends.
     quint64 addEndedSubscriber(BackendClient::EndHandler onEnd);
     // Drops a subscriber; its query goes too when nobody else listens (a pending Remove, or the

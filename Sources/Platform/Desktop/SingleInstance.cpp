@@ -38,7 +38,8 @@ QString SingleInstance::defaultSocketPath()
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         return {};
-    return QDir(dir).filePath(QStringLiteral("%1-%2.socket").arg(QString::fromUtf8(build::kBundleId)).arg(getuid()));
+    return QDir(dir).filePath(
+        QStringLiteral("%1-%2.socket").arg(QString::fromUtf8(build::kBundleId)).arg(getuid()));
 }
 
 bool SingleInstance::isAppUrl(const QUrl &url)
@@ -57,7 +58,9 @@ QList<QUrl> SingleInstance::appUrls(const QStringList &arguments)
     return urls;
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject *parent) : QObject(parent), m_socketPath(std::move(socketPath))
+SingleInstance::SingleInstance(QString socketPath, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(std::move(socketPath))
 {
 }
 
@@ -129,7 +132,8 @@ bool SingleInstance::handOver(const QString &socketPath, const QList<QUrl> &urls
         if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
             socket.write(message);
             QByteArray answer;
-            while (answer.size() < kAck.size() && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            while (answer.size() < kAck.size()
+                && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
                 answer += socket.readAll();
             return answer.startsWith(kAck);
         }

@@ -25,9 +25,9 @@ public:
     static constexpr int kConnectionTimeoutMs = 5000;
 
     enum class Role {
-        Primary,    // this process is the running client and listens for later launches
+        Primary, // this process is the running client and listens for later launches
         HandedOver, // the running client took the URLs: this process should exit
-        Alone,      // neither worked (no runtime folder, socket trouble): run without hand-over
+        Alone, // neither worked (no runtime folder, socket trouble): run without hand-over
     };
 
     // <user runtime folder>/<bundle id>-<uid>.socket; the lock file sits beside it.

@@ -16,7 +16,9 @@
 namespace tarnu {
 
 MenuCommands::MenuCommands(Sources sources, Hooks hooks, QObject *parent)
-    : QObject(parent), m_sources(sources), m_hooks(std::move(hooks))
+    : QObject(parent)
+    , m_sources(sources)
+    , m_hooks(std::move(hooks))
 {
     const MenuInputs now = inputs();
     const QList<MenuSection> sections = buildMenus(now, m_sources.prefs->copy());

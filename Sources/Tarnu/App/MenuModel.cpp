@@ -13,7 +13,7 @@ QString platformTitle(const Copy &copy, const char16_t *english, const char16_t 
 
 MenuEntry divider()
 {
-    return MenuEntry{std::nullopt, QString(), QString(), false};
+    return MenuEntry {std::nullopt, QString(), QString(), false};
 }
 
 } // namespace
@@ -21,11 +21,21 @@ MenuEntry divider()
 const QList<MenuCommand> &allMenuCommands()
 {
     static const QList<MenuCommand> all = {
-        MenuCommand::checkForUpdates, MenuCommand::settings,     MenuCommand::quit,
-        MenuCommand::newSpace,        MenuCommand::newIdea,      MenuCommand::toggleSidebar,
-        MenuCommand::commandPalette,  MenuCommand::today,        MenuCommand::inbox,
-        MenuCommand::myActions,       MenuCommand::search,       MenuCommand::previousIdea,
-        MenuCommand::nextIdea,        MenuCommand::moveUp,       MenuCommand::moveDown,
+        MenuCommand::checkForUpdates,
+        MenuCommand::settings,
+        MenuCommand::quit,
+        MenuCommand::newSpace,
+        MenuCommand::newIdea,
+        MenuCommand::toggleSidebar,
+        MenuCommand::commandPalette,
+        MenuCommand::today,
+        MenuCommand::inbox,
+        MenuCommand::myActions,
+        MenuCommand::search,
+        MenuCommand::previousIdea,
+        MenuCommand::nextIdea,
+        MenuCommand::moveUp,
+        MenuCommand::moveDown,
     };
     return all;
 }
@@ -33,7 +43,7 @@ const QList<MenuCommand> &allMenuCommands()
 MenuEntry menuEntry(MenuCommand command, const MenuInputs &in, const Copy &copy)
 {
     const auto entry = [&](const char16_t *key, const char16_t *keys, bool enabled) {
-        return MenuEntry{command, copy[QStringView(key)], QString::fromUtf16(keys), enabled};
+        return MenuEntry {command, copy[QStringView(key)], QString::fromUtf16(keys), enabled};
     };
     switch (command) {
     case MenuCommand::checkForUpdates:
@@ -47,7 +57,8 @@ MenuEntry menuEntry(MenuCommand command, const MenuInputs &in, const Copy &copy)
     case MenuCommand::newIdea:
         return entry(u"t.space.newIdea", u"⇧⌘N", in.canEdit());
     case MenuCommand::toggleSidebar:
-        return entry(in.sidebarVisible ? u"t.shell.collapseSidebar" : u"t.shell.expandSidebar", u"⌃⌘S", in.ready);
+        return entry(
+            in.sidebarVisible ? u"t.shell.collapseSidebar" : u"t.shell.expandSidebar", u"⌃⌘S", in.ready);
     case MenuCommand::commandPalette:
         return entry(u"t.commandPalette.title", u"⌘K", in.ready);
     // The page commands have no rule: they work in every phase, before sign-in too.
@@ -76,13 +87,15 @@ QList<MenuSection> buildMenus(const MenuInputs &in, const Copy &copy)
     const auto e = [&](MenuCommand c) { return menuEntry(c, in, copy); };
     return {
         {QStringLiteral("Tarnu"),
-         {e(MenuCommand::checkForUpdates), divider(), e(MenuCommand::settings), divider(), e(MenuCommand::quit)}},
+            {e(MenuCommand::checkForUpdates), divider(), e(MenuCommand::settings), divider(),
+                e(MenuCommand::quit)}},
         {platformTitle(copy, u"File", u"ملف"), {e(MenuCommand::newSpace), e(MenuCommand::newIdea)}},
         {platformTitle(copy, u"View", u"عرض"),
-         {e(MenuCommand::toggleSidebar), e(MenuCommand::commandPalette), divider()}},
+            {e(MenuCommand::toggleSidebar), e(MenuCommand::commandPalette), divider()}},
         {copy[u"mac.menuGo"],
-         {e(MenuCommand::today), e(MenuCommand::inbox), e(MenuCommand::myActions), e(MenuCommand::search), divider(),
-          e(MenuCommand::previousIdea), e(MenuCommand::nextIdea), e(MenuCommand::moveUp), e(MenuCommand::moveDown)}},
+            {e(MenuCommand::today), e(MenuCommand::inbox), e(MenuCommand::myActions), e(MenuCommand::search),
+                divider(), e(MenuCommand::previousIdea), e(MenuCommand::nextIdea), e(MenuCommand::moveUp),
+                e(MenuCommand::moveDown)}},
     };
 }
 

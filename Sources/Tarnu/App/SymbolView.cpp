@@ -9,9 +9,13 @@
 namespace tarnu {
 
 SymbolView::SymbolView(const QString &name, qreal pointSize, PaletteColor color, Symbols::Weight weight,
-                       qreal frameWidth, QWidget *parent)
-    : QWidget(parent), m_name(name), m_pointSize(pointSize), m_color(color), m_weight(weight),
-      m_frameWidth(frameWidth)
+    qreal frameWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_pointSize(pointSize)
+    , m_color(color)
+    , m_weight(weight)
+    , m_frameWidth(frameWidth)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

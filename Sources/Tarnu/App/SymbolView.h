@@ -16,7 +16,7 @@ public:
 
     // `pointSize` as "the system font at that size"; `frameWidth` widens the box (0: the symbol's own).
     SymbolView(const QString &name, qreal pointSize, PaletteColor color,
-               Symbols::Weight weight = Symbols::Weight::Regular, qreal frameWidth = 0, QWidget *parent = nullptr);
+        Symbols::Weight weight = Symbols::Weight::Regular, qreal frameWidth = 0, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
     void setName(const QString &name);

@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "Tarnu/App/MenuCommands.h"
-#include "Tarnu/OpenSettings.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
+#include "Tarnu/OpenSettings.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
@@ -35,12 +35,14 @@ void front(QWidget *window)
 } // namespace
 
 TarnuApp::TarnuApp(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)),
-      // The session first: it takes the router's sign-in callbacks from its creation on.
-      m_session(m_options.session ? m_options.session : Session::shared()),
-      m_prefs(m_options.prefs ? m_options.prefs : Prefs::shared()),
-      m_router(m_options.router ? m_options.router : Router::shared()),
-      m_updates(m_options.updates ? m_options.updates : Updates::shared())
+    : QObject(parent)
+    , m_options(std::move(options))
+    ,
+    // The session first: it takes the router's sign-in callbacks from its creation on.
+    m_session(m_options.session ? m_options.session : Session::shared())
+    , m_prefs(m_options.prefs ? m_options.prefs : Prefs::shared())
+    , m_router(m_options.router ? m_options.router : Router::shared())
+    , m_updates(m_options.updates ? m_options.updates : Updates::shared())
 {
     g_instance = this;
     Hub::shared();
@@ -137,10 +139,11 @@ void TarnuApp::showSettings()
         auto *column = new QVBoxLayout(window);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        column->addWidget(new SettingsView(SettingsView::Sources{m_prefs, m_session, m_updates, QUrl(), UrlOpener()}));
+        column->addWidget(
+            new SettingsView(SettingsView::Sources {m_prefs, m_session, m_updates, QUrl(), UrlOpener()}));
         window->setWindowTitle(m_prefs->copy()[u"t.settingsPage.title"]);
         connect(m_prefs, &Prefs::copyChanged, window,
-                [window, prefs = m_prefs] { window->setWindowTitle(prefs->copy()[u"t.settingsPage.title"]); });
+            [window, prefs = m_prefs] { window->setWindowTitle(prefs->copy()[u"t.settingsPage.title"]); });
         m_commands->attach(window);
         tarnuAppearance(window);
         m_settings = window;

@@ -23,7 +23,8 @@ namespace {
 // A system symbol at 14 points, medium weight, in inkMuted.
 class HeaderSymbol final : public QWidget {
 public:
-    explicit HeaderSymbol(const QString &name) : m_name(name)
+    explicit HeaderSymbol(const QString &name)
+        : m_name(name)
     {
         const int side = int(std::ceil(Symbols::boxSide(kSize)));
         setFixedSize(side, side);
@@ -35,7 +36,7 @@ protected:
     {
         QPainter p(this);
         Symbols::paint(p, rect(), m_name, kSize, Kit::color(&Palette::inkMuted), Symbols::Weight::Medium,
-                       isRightToLeft());
+            isRightToLeft());
     }
 
 private:
@@ -55,9 +56,11 @@ void setMargins(QLayout *l, int leading, int top, int trailing, int bottom, bool
 } // namespace
 
 Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content,
-               QWidget *footer, QWidget *parent, Router *router, Prefs *prefs)
-    : QWidget(parent), m_router(router ? router : Router::shared()), m_prefs(prefs ? prefs : Prefs::shared()),
-      m_width(std::max<qreal>(0, width))
+    QWidget *footer, QWidget *parent, Router *router, Prefs *prefs)
+    : QWidget(parent)
+    , m_router(router ? router : Router::shared())
+    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_width(std::max<qreal>(0, width))
 {
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(0);
@@ -78,7 +81,8 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
     // The title gives way before the close button does: the spacer keeps at least 8 points with
     // the 9-point spacing on each side of it (the layout puts spacing only before the button).
     h->addSpacerItem(new QSpacerItem(9 + 8, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    m_close = new IconButton(QStringLiteral("xmark"), m_prefs->copy()[u"mac.close"], QStringLiteral("esc"), 26, false);
+    m_close = new IconButton(
+        QStringLiteral("xmark"), m_prefs->copy()[u"mac.close"], QStringLiteral("esc"), 26, false);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_router->setModal(std::nullopt); });
     h->addWidget(m_close, 0, Qt::AlignVCenter);
     stack->addWidget(m_header);
@@ -122,7 +126,8 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
 
 Paint::ShadowSpec Dialog::wideShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18), kRadius};
+    return {
+        Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18), kRadius};
 }
 
 Paint::ShadowSpec Dialog::tightShadow(bool dark)
@@ -170,7 +175,7 @@ void Dialog::paintEvent(QPaintEvent *)
 }
 
 void Dialog::paintCard(QPainter &p, const QRectF &card, qreal radius, const Paint::ShadowSpec &wide,
-                       const Paint::ShadowSpec &tight)
+    const Paint::ShadowSpec &tight)
 {
     Paint::drawShadow(p, card, wide);
     Paint::drawShadow(p, card, tight);

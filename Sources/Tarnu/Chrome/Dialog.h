@@ -28,8 +28,8 @@ public:
     // `title` is already localised; `symbol` names a symbol shown before it; `width` is the card's
     // width in points. The dialog takes `content` and `footer` (either may be null). The close
     // button clears the router's modal; the router and preferences are the shared ones unless given.
-    Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content, QWidget *footer,
-           QWidget *parent = nullptr, Router *router = nullptr, Prefs *prefs = nullptr);
+    Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content,
+        QWidget *footer, QWidget *parent = nullptr, Router *router = nullptr, Prefs *prefs = nullptr);
 
     // The card's shadows in the current palette: the wide one, then the tight one.
     static Paint::ShadowSpec wideShadow(bool dark);
@@ -37,7 +37,7 @@ public:
     // Paints a raised sheet card: both shadows, the raised fill and a 1-point line inside. The
     // command palette's card is painted the same way with its own shadows.
     static void paintCard(QPainter &p, const QRectF &card, qreal radius, const Paint::ShadowSpec &wide,
-                          const Paint::ShadowSpec &tight);
+        const Paint::ShadowSpec &tight);
 
     // The room around the card that its shadows take. The widget is the card plus this margin,
     // the same on opposite sides, so a host that centres the widget centres the card.

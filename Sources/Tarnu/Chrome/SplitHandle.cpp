@@ -14,7 +14,9 @@ namespace tarnu {
 // The invisible strip over the line that turns the pointer into hover and drags.
 class SplitHandleHit final : public QWidget {
 public:
-    SplitHandleHit(SplitHandle *handle, QWidget *parent) : QWidget(parent), m_handle(handle)
+    SplitHandleHit(SplitHandle *handle, QWidget *parent)
+        : QWidget(parent)
+        , m_handle(handle)
     {
         setCursor(Qt::SplitHCursor);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -56,7 +58,10 @@ private:
 };
 
 SplitHandle::SplitHandle(Binding<double> width, Range range, QWidget *parent, Prefs *prefs)
-    : QWidget(parent), m_width(std::move(width)), m_range(range), m_prefs(prefs ? prefs : Prefs::shared())
+    : QWidget(parent)
+    , m_width(std::move(width))
+    , m_range(range)
+    , m_prefs(prefs ? prefs : Prefs::shared())
 {
     setFixedWidth(1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -99,7 +104,7 @@ void SplitHandle::dragged(QPointF local, double screenX)
     if (!m_start && (local - *m_pressAt).manhattanLength() < 1)
         return;
     if (!m_start) {
-        m_start = Start{screenX, m_width.get ? m_width.get() : 0};
+        m_start = Start {screenX, m_width.get ? m_width.get() : 0};
         update();
     }
     // Read from the screen, not from the handle, which moves under the pointer as the width changes.
@@ -175,8 +180,8 @@ void SplitHandle::paintEvent(QPaintEvent *)
     const QColor hot = Kit::color(&Palette::lineMid);
     const double t = m_start ? 1.0 : m_hoverFade.value();
     const QColor c = QColor::fromRgbF(float(rest.redF() + (hot.redF() - rest.redF()) * t),
-                                      float(rest.greenF() + (hot.greenF() - rest.greenF()) * t),
-                                      float(rest.blueF() + (hot.blueF() - rest.blueF()) * t));
+        float(rest.greenF() + (hot.greenF() - rest.greenF()) * t),
+        float(rest.blueF() + (hot.blueF() - rest.blueF()) * t));
     p.fillRect(rect(), c);
 }
 

@@ -38,18 +38,19 @@ TitleBarAction *TitleBarAction::shared()
     return action;
 }
 
-TitleBarAction::TitleBarAction(const QDBusConnection &bus, QObject *parent) : QObject(parent)
+TitleBarAction::TitleBarAction(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
 {
     if (!bus.isConnected())
         return;
     portal::followSettingChanges(bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     portal::readSetting(bus, QString::fromLatin1(kNamespace), QString::fromLatin1(kKey), this,
-                        [this](std::optional<QVariant> value) {
-                            // No portal, or a desktop without this setting: double clicks zoom. A
-                            // change signal that came first must not be undone by a late answer.
-                            if (value && !m_signalled)
-                                apply(*value);
-                        });
+        [this](std::optional<QVariant> value) {
+            // No portal, or a desktop without this setting: double clicks zoom. A
+            // change signal that came first must not be undone by a late answer.
+            if (value && !m_signalled)
+                apply(*value);
+        });
 }
 
 void TitleBarAction::setSetting(const QString &value)

@@ -15,16 +15,21 @@
 
 namespace tarnu {
 
-TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, Router *router, Prefs *prefs,
-               WindowState *chrome)
-    : WindowDragArea(parent), m_router(router ? router : Router::shared()), m_prefs(prefs ? prefs : Prefs::shared()),
-      m_chrome(chrome ? chrome : WindowState::shared()), m_divider(divider), m_leading(leading), m_trailing(trailing)
+TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, Router *router,
+    Prefs *prefs, WindowState *chrome)
+    : WindowDragArea(parent)
+    , m_router(router ? router : Router::shared())
+    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_chrome(chrome ? chrome : WindowState::shared())
+    , m_divider(divider)
+    , m_leading(leading)
+    , m_trailing(trailing)
 {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    m_sidebarButton = new IconButton(QStringLiteral("sidebar.leading"), m_prefs->copy()[u"t.shell.expandSidebar"],
-                                     QStringLiteral("⌃⌘S"), 28, false);
+    m_sidebarButton = new IconButton(QStringLiteral("sidebar.leading"),
+        m_prefs->copy()[u"t.shell.expandSidebar"], QStringLiteral("⌃⌘S"), 28, false);
     // The main window animates the sidebar in when it sees the change.
     connect(m_sidebarButton, &QAbstractButton::clicked, this, [this] { m_router->setSidebarVisible(true); });
 
@@ -35,14 +40,15 @@ TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *paren
         m_row->addWidget(m_leading, 0, Qt::AlignVCenter);
     // Controls stand 8 points from the spacer on both sides; the layout adds that spacing only
     // before the next control, so the spacer carries the other 8 itself.
-    m_row->addSpacerItem(new QSpacerItem(kMinGap + kSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_row->addSpacerItem(
+        new QSpacerItem(kMinGap + kSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (m_trailing)
         m_row->addWidget(m_trailing, 0, Qt::AlignVCenter);
 
     connect(m_router, &Router::sidebarVisibleChanged, this, &TopBar::relayout);
     connect(m_prefs, &Prefs::localeChanged, this, &TopBar::relayout);
     connect(m_prefs, &Prefs::copyChanged, this,
-            [this] { m_sidebarButton->setHelp(m_prefs->copy()[u"t.shell.expandSidebar"]); });
+        [this] { m_sidebarButton->setHelp(m_prefs->copy()[u"t.shell.expandSidebar"]); });
     connect(m_chrome, &WindowState::changed, this, &TopBar::relayout);
     Kit::follow(this, [this] { relayout(); });
     relayout();

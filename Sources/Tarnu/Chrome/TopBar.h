@@ -26,8 +26,8 @@ public:
 
     // `leading` and `trailing` may be null (empty). The router, preferences and window state are
     // the shared ones unless given (tests).
-    TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent = nullptr, Router *router = nullptr,
-           Prefs *prefs = nullptr, WindowState *chrome = nullptr);
+    TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent = nullptr,
+        Router *router = nullptr, Prefs *prefs = nullptr, WindowState *chrome = nullptr);
 
     bool divider() const { return m_divider; }
     void setDivider(bool divider);

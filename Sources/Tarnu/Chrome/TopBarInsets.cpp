@@ -18,7 +18,7 @@ Insets content(bool arabic, bool lightsOnLeft, bool fullScreen, bool sidebarVisi
     const bool leading = buttonsOnLeading(arabic, lightsOnLeft);
     if (sidebarVisible && leading)
         return {0, 0};
-    return leading ? Insets{kButtonsRoom, 0} : Insets{0, kButtonsRoom};
+    return leading ? Insets {kButtonsRoom, 0} : Insets {0, kButtonsRoom};
 }
 
 Insets content(const Router &router, const Prefs &prefs, const WindowState &chrome)

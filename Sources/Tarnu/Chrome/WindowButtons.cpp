@@ -25,13 +25,16 @@ constexpr int kPitch = 20;
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 } // namespace
 
-WindowButton::WindowButton(Kind kind, QWidget *parent) : QAbstractButton(parent), m_kind(kind)
+WindowButton::WindowButton(Kind kind, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_kind(kind)
 {
     setFixedSize(kSide, kSide);
     // The window manager's own keys close, minimise and maximise; these are for the pointer.
@@ -112,7 +115,8 @@ void WindowButton::paintEvent(QPaintEvent *)
     }
 }
 
-WindowButtons::WindowButtons(QWidget *parent) : WindowDragArea(parent)
+WindowButtons::WindowButtons(QWidget *parent)
+    : WindowDragArea(parent)
 {
     setFixedSize(roomSize());
     m_close = new WindowButton(WindowButton::Kind::close, this);
@@ -171,7 +175,7 @@ void WindowButtons::place()
     for (int i = 0; i < 3; ++i) {
         const int centre = kFirstCentre + i * kPitch;
         const QRectF box(centre - WindowButton::kSide / 2.0, (kBarHeight - WindowButton::kSide) / 2.0,
-                         WindowButton::kSide, WindowButton::kSide);
+            WindowButton::kSide, WindowButton::kSide);
         order[i]->move(Paint::mirrored(box, w, rtl).topLeft().toPoint());
     }
     if (QWidget *host = parentWidget())

@@ -13,7 +13,9 @@
 namespace tarnu {
 
 WindowChrome::WindowChrome(bool main, PaletteColor background, QWidget *root)
-    : QWidget(root), m_main(main), m_background(background ? background : &Palette::canvas)
+    : QWidget(root)
+    , m_main(main)
+    , m_background(background ? background : &Palette::canvas)
 {
     // Behind everything, and never in the way of a click.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -143,7 +145,8 @@ void WindowChrome::readLights()
     if (!m_main || !m_window || !m_buttons)
         return;
     const WindowButton *close = m_buttons->closeButton();
-    const QPointF middle = close->mapTo(m_window.data(), QPointF(close->width() / 2.0, close->height() / 2.0));
+    const QPointF middle
+        = close->mapTo(m_window.data(), QPointF(close->width() / 2.0, close->height() / 2.0));
     const bool onLeft = middle.x() < m_window->width() / 2.0;
     if (WindowState::shared()->lightsOnLeft() != onLeft)
         WindowState::shared()->setLightsOnLeft(onLeft);

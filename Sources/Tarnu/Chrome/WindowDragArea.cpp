@@ -7,7 +7,10 @@
 
 namespace tarnu {
 
-WindowDragArea::WindowDragArea(QWidget *parent) : QWidget(parent) {}
+WindowDragArea::WindowDragArea(QWidget *parent)
+    : QWidget(parent)
+{
+}
 
 void WindowDragArea::mousePressEvent(QMouseEvent *e)
 {

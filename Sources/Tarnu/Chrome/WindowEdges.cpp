@@ -7,7 +7,8 @@
 
 namespace tarnu {
 
-WindowEdges::WindowEdges(QWidget *window) : QWidget(window)
+WindowEdges::WindowEdges(QWidget *window)
+    : QWidget(window)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -42,7 +43,7 @@ Qt::CursorShape WindowEdges::cursorFor(Qt::Edges edges)
     const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
     if (horizontal && vertical) {
         const bool falling = ((edges & Qt::LeftEdge) && (edges & Qt::TopEdge))
-                             || ((edges & Qt::RightEdge) && (edges & Qt::BottomEdge));
+            || ((edges & Qt::RightEdge) && (edges & Qt::BottomEdge));
         return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     }
     if (horizontal)
@@ -106,7 +107,8 @@ void WindowEdges::mouseMoveEvent(QMouseEvent *e)
         return;
     }
     QWidget *w = window();
-    const QSize minimum = w->minimumSize().expandedTo(w->minimumSizeHint()).expandedTo(QSize(kCorner * 3, kCorner * 3));
+    const QSize minimum
+        = w->minimumSize().expandedTo(w->minimumSizeHint()).expandedTo(QSize(kCorner * 3, kCorner * 3));
     w->setGeometry(resized(m_startFrame, m_edges, e->globalPosition().toPoint() - m_pressGlobal, minimum));
 }
 

@@ -11,7 +11,8 @@ WindowState *WindowState::shared()
 }
 
 WindowState::WindowState(QObject *parent)
-    : QObject(parent), m_lightsOnLeft(QGuiApplication::layoutDirection() != Qt::RightToLeft)
+    : QObject(parent)
+    , m_lightsOnLeft(QGuiApplication::layoutDirection() != Qt::RightToLeft)
 {
 }
 

@@ -6,8 +6,7 @@
 
 namespace tarnu {
 
-template <class T>
-struct Binding {
+template<class T> struct Binding {
     std::function<T()> get;
     std::function<void(const T &)> set;
 

@@ -67,7 +67,9 @@ ReturnKey returnKey(const QKeyEvent *e, bool multiLine)
 
 // ── Caret ───────────────────────────────────────────────────────────────────────────────────
 
-FieldCaret::FieldCaret(QWidget *area) : QObject(area), m_area(area)
+FieldCaret::FieldCaret(QWidget *area)
+    : QObject(area)
+    , m_area(area)
 {
     connect(&m_timer, &QTimer::timeout, this, &FieldCaret::blink);
 }
@@ -114,7 +116,8 @@ void FieldCaret::paint(QPainter &p, const QRect &cursor)
 
 // ── One line ────────────────────────────────────────────────────────────────────────────────
 
-FieldLine::FieldLine(QWidget *parent) : QLineEdit(parent)
+FieldLine::FieldLine(QWidget *parent)
+    : QLineEdit(parent)
 {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -178,7 +181,8 @@ void FieldLine::focusOutEvent(QFocusEvent *e)
 
 // ── Several lines ───────────────────────────────────────────────────────────────────────────
 
-FieldEditor::FieldEditor(QWidget *parent) : QPlainTextEdit(parent)
+FieldEditor::FieldEditor(QWidget *parent)
+    : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -15,7 +15,11 @@ namespace tarnu {
 class FocusFlag final : public QObject {
     Q_OBJECT
 public:
-    explicit FocusFlag(bool value = false, QObject *parent = nullptr) : QObject(parent), m_value(value) {}
+    explicit FocusFlag(bool value = false, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_value(value)
+    {
+    }
     bool value() const { return m_value; }
     void setValue(bool value)
     {
@@ -37,7 +41,8 @@ class FocusNumber final : public QObject {
     Q_OBJECT
 public:
     explicit FocusNumber(std::optional<int> value = std::nullopt, QObject *parent = nullptr)
-        : QObject(parent), m_value(value)
+        : QObject(parent)
+        , m_value(value)
     {
     }
     std::optional<int> value() const { return m_value; }
@@ -62,7 +67,10 @@ public:
     enum class Kind { boolean, value, none };
 
     static FocusLink toBool(FocusFlag *flag) { return FocusLink(Kind::boolean, flag, nullptr, 0); }
-    static FocusLink toValue(FocusNumber *state, int number) { return FocusLink(Kind::value, nullptr, state, number); }
+    static FocusLink toValue(FocusNumber *state, int number)
+    {
+        return FocusLink(Kind::value, nullptr, state, number);
+    }
     static FocusLink none() { return FocusLink(Kind::none, nullptr, nullptr, 0); }
 
     Kind kind() const { return m_kind; }
@@ -72,7 +80,10 @@ public:
 
 private:
     FocusLink(Kind kind, FocusFlag *flag, FocusNumber *state, int number)
-        : m_kind(kind), m_flag(flag), m_state(state), m_number(number)
+        : m_kind(kind)
+        , m_flag(flag)
+        , m_state(state)
+        , m_number(number)
     {
     }
 

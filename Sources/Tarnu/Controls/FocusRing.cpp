@@ -9,7 +9,9 @@
 
 namespace tarnu {
 
-FocusRing::FocusRing(QWidget *target) : QWidget(target->parentWidget()), m_target(target)
+FocusRing::FocusRing(QWidget *target)
+    : QWidget(target->parentWidget())
+    , m_target(target)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -44,7 +46,8 @@ QWidget *FocusRing::hostFor(QWidget *target) const
         if (host->isWindow())
             return host;
         // A scrolled field is cut by its viewport, ring and all.
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(host->parentWidget()); area && area->viewport() == host)
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(host->parentWidget());
+            area && area->viewport() == host)
             return host;
         if (host->rect().contains(QRect(target->mapTo(host, ring.topLeft()), ring.size())))
             return host;
@@ -117,8 +120,8 @@ void FocusRing::paintEvent(QPaintEvent *)
     // The ring of Colors.focus at half opacity: radius 12, 3 points wide, inside this rectangle,
     // which is the field grown by 3 points, so it lies just outside the field's border.
     QPainter p(this);
-    Paint::strokeInside(p, QRectF(rect()), kRadius, kWidth,
-                        Paint::withOpacity(Kit::colors().focus(), 0.5 * m_amount));
+    Paint::strokeInside(
+        p, QRectF(rect()), kRadius, kWidth, Paint::withOpacity(Kit::colors().focus(), 0.5 * m_amount));
 }
 
 } // namespace tarnu

@@ -32,7 +32,10 @@ Segmented::Metrics Segmented::metrics(bool compact)
 }
 
 Segmented::Segmented(QList<Option> options, const QVariant &selection, bool compact, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_selection(selection), m_compact(compact)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_selection(selection)
+    , m_compact(compact)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -234,8 +237,8 @@ void Segmented::paintEvent(QPaintEvent *)
 
     const QRectF thumb = thumbRect();
     if (!thumb.isEmpty()) {
-        const Paint::ShadowSpec shadow{Paint::withOpacity(c.block(&Palette::shadow), c.isDark() ? 0.4 : 0.1), 2,
-                                       QPointF(0, 1), m.thumbRadius};
+        const Paint::ShadowSpec shadow {Paint::withOpacity(c.block(&Palette::shadow), c.isDark() ? 0.4 : 0.1),
+            2, QPointF(0, 1), m.thumbRadius};
         Paint::drawShadow(p, thumb, shadow);
         Paint::fillContinuous(p, thumb, m.thumbRadius, c.block(&Palette::raised));
     }

@@ -22,8 +22,8 @@ public:
     };
 
     struct Metrics {
-        qreal labelSize;     // "Zain-Bold" chosen, "Zain-Regular" otherwise, in plain points
-        qreal padding;       // before and after the label
+        qreal labelSize; // "Zain-Bold" chosen, "Zain-Regular" otherwise, in plain points
+        qreal padding; // before and after the label
         qreal segmentHeight;
         qreal thumbRadius;
         qreal trackRadius;
@@ -32,7 +32,8 @@ public:
 
     static constexpr qreal kInset = 2; // around the row, and between segments
 
-    Segmented(QList<Option> options, const QVariant &selection, bool compact = false, QWidget *parent = nullptr);
+    Segmented(
+        QList<Option> options, const QVariant &selection, bool compact = false, QWidget *parent = nullptr);
 
     const QList<Option> &options() const { return m_options; }
     void setOptions(QList<Option> options);

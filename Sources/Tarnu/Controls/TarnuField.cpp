@@ -23,13 +23,16 @@ namespace {
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 } // namespace
 
-FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent) : QAbstractButton(parent), m_pointSize(pointSize)
+FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_pointSize(pointSize)
 {
     // A click clears the text and leaves the keyboard where it was.
     setFocusPolicy(Qt::NoFocus);
@@ -71,25 +74,32 @@ void FieldClearButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setOpacity(m_fade.value());
-    Symbols::paint(p, rect(), QStringLiteral("xmark.circle.fill"), m_pointSize, Kit::color(&Palette::inkFaint));
+    Symbols::paint(
+        p, rect(), QStringLiteral("xmark.circle.fill"), m_pointSize, Kit::color(&Palette::inkFaint));
 }
 
-TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size, qreal height,
-                       int lines, bool clearable, FocusLink focus, std::function<void()> onSubmit, QWidget *parent)
-    : QWidget(parent), m_placeholder(placeholder), m_symbol(symbol), m_size(std::max<qreal>(1, size)),
-      m_height(std::max<qreal>(0, height)), m_lines(std::max(1, lines)), m_clearable(clearable),
-      m_focus(std::move(focus)), m_onSubmit(std::move(onSubmit))
+TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size,
+    qreal height, int lines, bool clearable, FocusLink focus, std::function<void()> onSubmit, QWidget *parent)
+    : QWidget(parent)
+    , m_placeholder(placeholder)
+    , m_symbol(symbol)
+    , m_size(std::max<qreal>(1, size))
+    , m_height(std::max<qreal>(0, height))
+    , m_lines(std::max(1, lines))
+    , m_clearable(clearable)
+    , m_focus(std::move(focus))
+    , m_onSubmit(std::move(onSubmit))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::NoFocus);
 
-    const FieldEditorHooks hooks{[this] {
-                                     if (m_onSubmit)
-                                         m_onSubmit();
-                                     Q_EMIT submitted();
-                                 },
-                                 [this] { recount(); }};
+    const FieldEditorHooks hooks {[this] {
+                                      if (m_onSubmit)
+                                          m_onSubmit();
+                                      Q_EMIT submitted();
+                                  },
+        [this] { recount(); }};
     const QFont font = Fonts::face(u"Zain-Regular", m_size);
     if (multiLine()) {
         m_multi = new FieldEditor(this);
@@ -428,7 +438,8 @@ void TarnuField::paintEvent(QPaintEvent *)
         Paint::strokeInside(p, r, kRadius, 1, Paint::withOpacity(c.block(&Palette::accent), 0.7 * t));
     if (m_symbol && !m_symbolRect.isEmpty()) {
         const QColor symbolColor = mix(c.block(&Palette::inkFaint), c.block(&Palette::inkMuted), t);
-        Symbols::paint(p, m_symbolRect, *m_symbol, 0.8 * m_size, symbolColor, Symbols::Weight::Medium, isRightToLeft());
+        Symbols::paint(
+            p, m_symbolRect, *m_symbol, 0.8 * m_size, symbolColor, Symbols::Weight::Medium, isRightToLeft());
     }
 }
 

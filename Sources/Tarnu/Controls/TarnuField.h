@@ -55,8 +55,9 @@ public:
     // `placeholder` is already localised; `size` is the text's size in points (symbol and clear
     // button at 0.8 × it); `height` the least height; `lines` 1 for a single line, more for a
     // field that starts that many lines high and grows to 8 (or keeps `lines` when above 8).
-    TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size, qreal height, int lines,
-               bool clearable, FocusLink focus, std::function<void()> onSubmit = {}, QWidget *parent = nullptr);
+    TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size, qreal height,
+        int lines, bool clearable, FocusLink focus, std::function<void()> onSubmit = {},
+        QWidget *parent = nullptr);
     ~TarnuField() override;
 
     QString text() const;

@@ -16,19 +16,21 @@ namespace {
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
 } // namespace
 
-TarnuSwitch::TarnuSwitch(const QString &label, QWidget *parent) : QAbstractButton(parent)
+TarnuSwitch::TarnuSwitch(const QString &label, QWidget *parent)
+    : QAbstractButton(parent)
 {
     setText(label);
     build(label.isEmpty() ? nullptr : new Txt(label, TypeScale::body));
 }
 
-TarnuSwitch::TarnuSwitch(QWidget *label, QWidget *parent) : QAbstractButton(parent)
+TarnuSwitch::TarnuSwitch(QWidget *label, QWidget *parent)
+    : QAbstractButton(parent)
 {
     build(label);
 }
@@ -127,7 +129,8 @@ void TarnuSwitch::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
     }
     const QRectF thumb = thumbRect();
-    Paint::drawShadow(p, thumb, {Paint::withOpacity(c.block(&Palette::shadow), 0.18), 1.5, QPointF(0, 1), thumb.height() / 2});
+    Paint::drawShadow(p, thumb,
+        {Paint::withOpacity(c.block(&Palette::shadow), 0.18), 1.5, QPointF(0, 1), thumb.height() / 2});
     p.setBrush(mix(c.block(&Palette::raised), c.block(&Palette::onAccent), t));
     p.drawEllipse(thumb);
 }

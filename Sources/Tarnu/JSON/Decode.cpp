@@ -47,8 +47,7 @@ int sextet(char16_t c) noexcept
 // Padded standard base64 of exactly 8 bytes is always 11 alphabet characters and one "=": any
 // other valid text decodes to another length. The two unused low bits of the last character are
 // not checked, as common decoders do not check them.
-template <typename Char>
-std::optional<double> integerFromBase64(const Char *text, size_t length) noexcept
+template<typename Char> std::optional<double> integerFromBase64(const Char *text, size_t length) noexcept
 {
     if (length != 12 || text[11] != Char('='))
         return std::nullopt;
@@ -209,7 +208,8 @@ std::optional<QByteArray> widenLongIntegers(QByteArrayView text)
     bool changed = false;
     qsizetype copied = 0;
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    auto inNumber = [&](char c) { return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+    auto inNumber
+        = [&](char c) { return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
     for (qsizetype i = 0; i < n;) {
         const char c = data[i];
         if (c == '"') {
@@ -339,6 +339,9 @@ std::optional<JSON> JSON::parse(QByteArrayView utf8)
     return result;
 }
 
-JSON JSON::fromQJsonValue(const QJsonValue &value) { return fromQt(value, 0); }
+JSON JSON::fromQJsonValue(const QJsonValue &value)
+{
+    return fromQt(value, 0);
+}
 
 } // namespace tarnu

@@ -30,7 +30,10 @@ bool json::isAscii(std::string_view bytes) noexcept
 
 namespace {
 
-size_t keyHash(QStringView key) noexcept { return qHash(key, QHashSeed::globalSeed()); }
+size_t keyHash(QStringView key) noexcept
+{
+    return qHash(key, QHashSeed::globalSeed());
+}
 
 } // namespace
 
@@ -108,7 +111,8 @@ const JSON *JSON::ObjectNode::lookup(QStringView key) const noexcept
     }
     for (quint32 i = 0; i < size; ++i) {
         const QStringView candidate = matchKey(i);
-        if (candidate.size() == key.size() && std::memcmp(candidate.utf16(), key.utf16(), size_t(key.size()) * 2) == 0)
+        if (candidate.size() == key.size()
+            && std::memcmp(candidate.utf16(), key.utf16(), size_t(key.size()) * 2) == 0)
             return &items[i].second;
     }
     return nullptr;
@@ -192,7 +196,8 @@ void JSON::ObjectNode::finish(bool asciiKeys)
                     if (signature[j] != signature[i] || (!dropped.isEmpty() && dropped[j]))
                         continue;
                     const QStringView other = matchKey(j);
-                    if (other.size() == key.size() && std::memcmp(other.utf16(), key.utf16(), size_t(n) * 2) == 0) {
+                    if (other.size() == key.size()
+                        && std::memcmp(other.utf16(), key.utf16(), size_t(n) * 2) == 0) {
                         drop(j, i);
                         break;
                     }

@@ -26,7 +26,7 @@ bool isAscii(std::string_view bytes) noexcept;
 
 // Reference count and element count, followed in the same allocation by the elements.
 struct JSON::Node {
-    std::atomic<qint32> refs{1};
+    std::atomic<qint32> refs {1};
     quint32 size = 0;
 };
 
@@ -56,7 +56,10 @@ struct JSON::ObjectNode : JSON::Node {
     const JSON *lookup(QStringView key) const noexcept;
     const JSON *lookupAscii(std::string_view key) const; // key: ASCII bytes
     // The key as lookups and repeats compare it: its NFC form.
-    QStringView matchKey(quint32 i) const noexcept { return folded ? QStringView(folded[i]) : QStringView(members()[i].first); }
+    QStringView matchKey(quint32 i) const noexcept
+    {
+        return folded ? QStringView(folded[i]) : QStringView(members()[i].first);
+    }
 
 private:
     void allocateTable();

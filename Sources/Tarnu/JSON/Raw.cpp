@@ -33,7 +33,7 @@ void writeNumber(QByteArray &out, double x)
 // The escape of each ASCII character: 0 to write it as it is, 'u' for a six-character \u escape,
 // else the letter that follows the reverse solidus.
 constexpr std::array<char, 128> kEscapes = [] {
-    std::array<char, 128> table{};
+    std::array<char, 128> table {};
     for (int c = 0; c < 0x20; ++c)
         table[c] = 'u';
     table['\b'] = 'b';

@@ -30,17 +30,18 @@ constexpr quint32 kMaxNames = 4096;
 constexpr size_t kLongest = 40;
 
 std::atomic<const Name *> g_slots[kSlots];
-std::atomic<quint32> g_count{0};
+std::atomic<quint32> g_count {0};
 
 bool equals(const Name *name, quint64 hash, std::string_view bytes) noexcept
 {
-    return name->hash == hash && name->length == bytes.size() && std::memcmp(name->bytes(), bytes.data(), bytes.size()) == 0;
+    return name->hash == hash && name->length == bytes.size()
+        && std::memcmp(name->bytes(), bytes.data(), bytes.size()) == 0;
 }
 
 const Name *makeName(quint64 hash, std::string_view bytes)
 {
     void *memory = ::operator new(sizeof(Name) + (bytes.size() + 1) * sizeof(char16_t) + bytes.size());
-    auto *name = new (memory) Name{hash, quint32(bytes.size())};
+    auto *name = new (memory) Name {hash, quint32(bytes.size())};
     for (size_t i = 0; i < bytes.size(); ++i)
         name->units()[i] = char16_t(static_cast<unsigned char>(bytes[i]));
     name->units()[bytes.size()] = 0;
@@ -118,7 +119,8 @@ QString memberName(std::string_view bytes, bool &ascii)
                     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
                 fresh = makeName(hash, bytes);
             }
-            if (g_slots[slot].compare_exchange_strong(name, fresh, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (g_slots[slot].compare_exchange_strong(
+                    name, fresh, std::memory_order_acq_rel, std::memory_order_acquire)) {
                 g_count.fetch_add(1, std::memory_order_relaxed);
                 return view(fresh);
             }

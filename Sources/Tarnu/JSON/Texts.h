@@ -32,7 +32,8 @@ inline bool sameLatin1(QStringView text, std::string_view bytes) noexcept
         // Eight units at a time: widen eight bytes to 16 bits and compare; the last block overlaps.
         const __m128i zero = _mm_setzero_si128();
         auto block = [&](size_t i) {
-            const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + i)), zero);
+            const __m128i wide
+                = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + i)), zero);
             const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
             return _mm_movemask_epi8(_mm_cmpeq_epi16(wide, have)) == 0xffff;
         };

@@ -15,7 +15,10 @@
 namespace tarnu {
 
 Avatar::Avatar(const QString &name, const std::optional<QString> &url, qreal size, QWidget *parent)
-    : QWidget(parent), m_name(name), m_url(url), m_size(std::max<qreal>(0, size))
+    : QWidget(parent)
+    , m_name(name)
+    , m_url(url)
+    , m_size(std::max<qreal>(0, size))
 {
     const int side = int(std::ceil(m_size));
     setFixedSize(side, side);
@@ -109,7 +112,7 @@ void Avatar::paintEvent(QPaintEvent *)
         const qreal scale = std::max(box.width() / img.width(), box.height() / img.height());
         const QSizeF drawn = img * scale;
         const QRectF target(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2,
-                            drawn.width(), drawn.height());
+            drawn.width(), drawn.height());
         QPainterPath clip;
         clip.addEllipse(box);
         p.save();

@@ -29,7 +29,8 @@ QImage decodeBytes(const QByteArray &bytes)
     if (!size.isValid() || size.width() > AvatarImages::kMaxSide || size.height() > AvatarImages::kMaxSide)
         return {};
     if (size.width() > AvatarImages::kDecodedSide || size.height() > AvatarImages::kDecodedSide)
-        reader.setScaledSize(size.scaled(AvatarImages::kDecodedSide, AvatarImages::kDecodedSide, Qt::KeepAspectRatio));
+        reader.setScaledSize(
+            size.scaled(AvatarImages::kDecodedSide, AvatarImages::kDecodedSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return {};
@@ -44,7 +45,9 @@ AvatarImages *AvatarImages::shared()
     return instance;
 }
 
-AvatarImages::AvatarImages(QObject *parent) : QObject(parent), m_images(8 * 1024)
+AvatarImages::AvatarImages(QObject *parent)
+    : QObject(parent)
+    , m_images(8 * 1024)
 {
     m_network = new QNetworkAccessManager(this);
 }
@@ -90,7 +93,8 @@ void AvatarImages::load(const QUrl &url, QObject *context, std::function<void(co
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     // Every hop of a redirect must pass the same test as the first address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = m_network->get(request);
     auto *bytes = new QByteArray;

@@ -36,8 +36,8 @@ public:
     void load(const QUrl &url, QObject *context, std::function<void(const QImage &)> done);
 
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
-    static constexpr int kMaxSide = 4096;     // larger pictures are refused before decoding
-    static constexpr int kDecodedSide = 256;  // decoded pictures are scaled to at most this
+    static constexpr int kMaxSide = 4096; // larger pictures are refused before decoding
+    static constexpr int kDecodedSide = 256; // decoded pictures are scaled to at most this
     int transferTimeoutMs = 15000;
     int decodeTimeoutMs = 3000;
 

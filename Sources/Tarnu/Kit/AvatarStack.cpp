@@ -10,7 +10,8 @@
 namespace tarnu {
 
 AvatarStack::AvatarStack(const QList<JSON> &people, qreal size, QWidget *parent)
-    : QWidget(parent), m_size(std::max<qreal>(0, size))
+    : QWidget(parent)
+    , m_size(std::max<qreal>(0, size))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setPeople(people);
@@ -66,7 +67,8 @@ void AvatarStack::place()
     const qreal step = m_size * (1 - kOverlap);
     for (int i = 0; i < m_avatars.size(); ++i) {
         Avatar *a = m_avatars.at(i);
-        const QRectF r = Paint::mirrored(QRectF(i * step, 0, a->width(), a->height()), width(), isRightToLeft());
+        const QRectF r
+            = Paint::mirrored(QRectF(i * step, 0, a->width(), a->height()), width(), isRightToLeft());
         a->move(int(std::round(r.x())), 0);
     }
 }

@@ -10,7 +10,8 @@
 
 namespace tarnu {
 
-Card::Card(qreal padding, QWidget *parent) : QWidget(parent)
+Card::Card(qreal padding, QWidget *parent)
+    : QWidget(parent)
 {
     m_content = new QVBoxLayout(this);
     const int pad = int(std::lround(std::max<qreal>(0, padding)));

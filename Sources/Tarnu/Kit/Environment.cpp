@@ -14,7 +14,9 @@ namespace {
 // direction after it was built; whatever a view places by leading and trailing is placed again.
 class DirectionWatcher final : public QObject {
 public:
-    DirectionWatcher(QWidget *w, std::function<void()> relayout) : QObject(w), m_relayout(std::move(relayout))
+    DirectionWatcher(QWidget *w, std::function<void()> relayout)
+        : QObject(w)
+        , m_relayout(std::move(relayout))
     {
         w->installEventFilter(this);
     }

@@ -8,7 +8,9 @@
 namespace tarnu {
 
 Hairline::Hairline(qreal inset, QWidget *parent, PaletteColor color)
-    : QWidget(parent), m_inset(std::max<qreal>(0, inset)), m_color(color)
+    : QWidget(parent)
+    , m_inset(std::max<qreal>(0, inset))
+    , m_color(color)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

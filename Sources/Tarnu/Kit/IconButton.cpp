@@ -15,10 +15,14 @@
 namespace tarnu {
 
 IconButton::IconButton(const QString &symbol, const std::optional<QString> &help,
-                       const std::optional<QString> &shortcut, qreal size, bool active, std::function<void()> action,
-                       QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_help(help), m_shortcut(shortcut), m_size(std::max<qreal>(0, size)),
-      m_active(active)
+    const std::optional<QString> &shortcut, qreal size, bool active, std::function<void()> action,
+    QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_help(help)
+    , m_shortcut(shortcut)
+    , m_size(std::max<qreal>(0, size))
+    , m_active(active)
 {
     const int side = int(std::ceil(m_size));
     setFixedSize(side, side);
@@ -113,7 +117,8 @@ void IconButton::paintEvent(QPaintEvent *)
     //  │  ⌕   │  symbol at 0.46 × side, medium weight
     //  └──────┘
     QPainter p(this);
-    const IconStyle::Look l = IconStyle::look(Kit::colors(), m_active, m_hoverFade.value(), isDown(), isEnabled());
+    const IconStyle::Look l
+        = IconStyle::look(Kit::colors(), m_active, m_hoverFade.value(), isDown(), isEnabled());
     p.setOpacity(l.opacity);
     const QRectF r((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
     if (l.background.isValid())

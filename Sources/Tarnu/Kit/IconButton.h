@@ -14,8 +14,9 @@ namespace tarnu {
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
-    IconButton(const QString &symbol, const std::optional<QString> &help, const std::optional<QString> &shortcut,
-               qreal size, bool active = false, std::function<void()> action = {}, QWidget *parent = nullptr);
+    IconButton(const QString &symbol, const std::optional<QString> &help,
+        const std::optional<QString> &shortcut, qreal size, bool active = false,
+        std::function<void()> action = {}, QWidget *parent = nullptr);
 
     const QString &symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);

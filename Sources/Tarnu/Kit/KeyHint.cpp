@@ -13,7 +13,10 @@
 
 namespace tarnu {
 
-KeyHint::KeyHint(const QString &keys, bool onDark, QWidget *parent) : QWidget(parent), m_keys(keys), m_onDark(onDark)
+KeyHint::KeyHint(const QString &keys, bool onDark, QWidget *parent)
+    : QWidget(parent)
+    , m_keys(keys)
+    , m_onDark(onDark)
 {
     // Set explicitly, so it is not inherited from a right-to-left parent.
     setLayoutDirection(Qt::LeftToRight);

@@ -1,6 +1,5 @@
 #include "Tarnu/Kit/Overline.h"
 
-
 namespace tarnu {
 
 Overline::Overline(const QString &text, QWidget *parent)

@@ -17,7 +17,11 @@ namespace {
 // The scrolled surface: the canvas colour under the whole viewport.
 class PageBody final : public QWidget {
 public:
-    explicit PageBody(QWidget *parent = nullptr) : QWidget(parent) { Kit::follow(this); }
+    explicit PageBody(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        Kit::follow(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *e) override
@@ -30,7 +34,7 @@ protected:
 } // namespace
 
 Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget *actions, QWidget *content,
-           QWidget *parent)
+    QWidget *parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);

@@ -17,7 +17,7 @@ class Page : public QScrollArea {
     Q_OBJECT
 public:
     explicit Page(const QString &title, const std::optional<QString> &eyebrow = std::nullopt,
-                  QWidget *actions = nullptr, QWidget *content = nullptr, QWidget *parent = nullptr);
+        QWidget *actions = nullptr, QWidget *content = nullptr, QWidget *parent = nullptr);
     ~Page() override;
 
     void setContent(QWidget *content);

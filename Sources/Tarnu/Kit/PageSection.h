@@ -13,7 +13,7 @@ class PageSection : public QWidget {
     Q_OBJECT
 public:
     explicit PageSection(const QString &title, QWidget *trailing = nullptr, QWidget *content = nullptr,
-                         QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     Overline *titleLabel() const { return m_title; }
     void setContent(QWidget *content);

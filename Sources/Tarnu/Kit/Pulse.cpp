@@ -6,15 +6,16 @@
 
 namespace tarnu {
 
-Pulse::Pulse(QWidget *parent) : QWidget(parent)
+Pulse::Pulse(QWidget *parent)
+    : QWidget(parent)
 {
     for (int i = 0; i < 3; ++i) {
-        m_dots[i] = std::make_unique<Loop>(Loop::Spec{.from = kDim,
-                                                      .to = 1,
-                                                      .halfPeriod = kHalfPeriod,
-                                                      .curve = Ease::InOut,
-                                                      .delay = i * kStagger,
-                                                      .rest = 1});
+        m_dots[i] = std::make_unique<Loop>(Loop::Spec {.from = kDim,
+            .to = 1,
+            .halfPeriod = kHalfPeriod,
+            .curve = Ease::InOut,
+            .delay = i * kStagger,
+            .rest = 1});
         m_dots[i]->setOnStep([this] { update(); });
     }
     setFixedSize(sizeHint());

@@ -11,9 +11,14 @@
 
 namespace tarnu {
 
-RowButton::RowButton(QWidget *parent) : RowButton(0, parent) {}
+RowButton::RowButton(QWidget *parent)
+    : RowButton(0, parent)
+{
+}
 
-RowButton::RowButton(qreal radius, QWidget *parent) : QAbstractButton(parent), m_radius(std::max<qreal>(0, radius))
+RowButton::RowButton(qreal radius, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_radius(std::max<qreal>(0, radius))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
@@ -22,7 +27,10 @@ RowButton::RowButton(qreal radius, QWidget *parent) : QAbstractButton(parent), m
     Kit::follow(this);
 }
 
-QuietRow::QuietRow(qreal radius, QWidget *parent) : RowButton(radius, parent) {}
+QuietRow::QuietRow(qreal radius, QWidget *parent)
+    : RowButton(radius, parent)
+{
+}
 
 void RowButton::setRadius(qreal radius)
 {

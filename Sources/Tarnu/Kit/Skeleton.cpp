@@ -1,8 +1,8 @@
 #include "Tarnu/Kit/Skeleton.h"
 
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Paint/Direction.h"
+#include "Tarnu/Paint/Shapes.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,8 +13,12 @@
 namespace tarnu {
 
 Skeleton::Skeleton(std::optional<qreal> width, qreal height, qreal radius, QWidget *parent)
-    : QWidget(parent), m_width(width), m_height(std::max<qreal>(0, height)), m_radius(std::max<qreal>(0, radius)),
-      m_breath({.from = 1, .to = kDimmed, .halfPeriod = kHalfPeriod, .curve = Ease::InOut, .delay = 0, .rest = 1})
+    : QWidget(parent)
+    , m_width(width)
+    , m_height(std::max<qreal>(0, height))
+    , m_radius(std::max<qreal>(0, radius))
+    , m_breath(
+          {.from = 1, .to = kDimmed, .halfPeriod = kHalfPeriod, .curve = Ease::InOut, .delay = 0, .rest = 1})
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(int(std::ceil(m_height)));
@@ -55,11 +59,14 @@ void Skeleton::paintEvent(QPaintEvent *)
 
 std::pair<qreal, qreal> SkeletonRows::barWidths(int n)
 {
-    static constexpr std::pair<qreal, qreal> kWidths[] = {{210, 120}, {160, 90}, {240, 140}, {180, 100}, {200, 110}};
+    static constexpr std::pair<qreal, qreal> kWidths[]
+        = {{210, 120}, {160, 90}, {240, 140}, {180, 100}, {200, 110}};
     return kWidths[((n % 5) + 5) % 5];
 }
 
-SkeletonRows::SkeletonRows(int count, bool avatar, QWidget *parent) : QWidget(parent), m_count(std::max(0, count))
+SkeletonRows::SkeletonRows(int count, bool avatar, QWidget *parent)
+    : QWidget(parent)
+    , m_count(std::max(0, count))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

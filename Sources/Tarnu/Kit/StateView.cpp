@@ -13,9 +13,10 @@
 
 namespace tarnu {
 
-StateView::StateView(const QString &title, const std::optional<QString> &detail, const std::optional<QString> &symbol,
-                     std::optional<Action> action, QWidget *parent)
-    : QWidget(parent), m_symbol(symbol)
+StateView::StateView(const QString &title, const std::optional<QString> &detail,
+    const std::optional<QString> &symbol, std::optional<Action> action, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, kPadding, 0, kPadding);
@@ -69,8 +70,8 @@ void StateView::paintEvent(QPaintEvent *)
     if (!m_symbol)
         return;
     QPainter p(this);
-    Symbols::paint(p, symbolRect(), *m_symbol, kSymbolSize, Kit::color(&Palette::inkFaint), Symbols::Weight::Regular,
-                   isRightToLeft());
+    Symbols::paint(p, symbolRect(), *m_symbol, kSymbolSize, Kit::color(&Palette::inkFaint),
+        Symbols::Weight::Regular, isRightToLeft());
 }
 
 } // namespace tarnu

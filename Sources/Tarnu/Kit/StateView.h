@@ -21,11 +21,11 @@ public:
     };
 
     StateView(const QString &title, const std::optional<QString> &detail = std::nullopt,
-              const std::optional<QString> &symbol = std::nullopt, std::optional<Action> action = std::nullopt,
-              QWidget *parent = nullptr);
+        const std::optional<QString> &symbol = std::nullopt, std::optional<Action> action = std::nullopt,
+        QWidget *parent = nullptr);
 
     Txt *titleLabel() const { return m_title; }
-    Txt *detailLabel() const { return m_detail; }       // null without detail
+    Txt *detailLabel() const { return m_detail; } // null without detail
     TarnuButton *actionButton() const { return m_button; } // null without action
     const std::optional<QString> &symbol() const { return m_symbol; }
     // Where the symbol is drawn (empty without one).

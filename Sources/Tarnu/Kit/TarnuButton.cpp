@@ -54,7 +54,10 @@ TarnuButton::TarnuButton(const QString &text, Kind kind, bool compact, QWidget *
 }
 
 TarnuButton::TarnuButton(const QString &text, const QString &symbol, Kind kind, bool compact, QWidget *parent)
-    : QAbstractButton(parent), m_kind(kind), m_compact(compact), m_symbol(symbol)
+    : QAbstractButton(parent)
+    , m_kind(kind)
+    , m_compact(compact)
+    , m_symbol(symbol)
 {
     setText(text);
     setAccessibleName(text);

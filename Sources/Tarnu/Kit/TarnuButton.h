@@ -25,7 +25,8 @@ public:
     static qreal scale(qreal pressed);
 
     TarnuButton(const QString &text, Kind kind, bool compact, QWidget *parent = nullptr);
-    TarnuButton(const QString &text, const QString &symbol, Kind kind, bool compact, QWidget *parent = nullptr);
+    TarnuButton(
+        const QString &text, const QString &symbol, Kind kind, bool compact, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     void setKind(Kind kind);

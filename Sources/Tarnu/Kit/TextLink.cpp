@@ -24,7 +24,9 @@ QFont linkFont()
 
 } // namespace
 
-TextLink::TextLink(const QString &title, const QUrl &url, QWidget *parent) : QAbstractButton(parent), m_url(url)
+TextLink::TextLink(const QString &title, const QUrl &url, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_url(url)
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
@@ -80,7 +82,8 @@ void TextLink::paintEvent(QPaintEvent *)
         const qreal width = metrics.horizontalAdvance(text());
         const qreal x = box.center().x() - width / 2;
         const qreal y = box.center().y() - metrics.height() / 2 + metrics.ascent() + metrics.underlinePos();
-        p.fillRect(QRectF(x, y, width, std::max<qreal>(1, metrics.lineWidth())), Kit::color(&Palette::lineMid));
+        p.fillRect(
+            QRectF(x, y, width, std::max<qreal>(1, metrics.lineWidth())), Kit::color(&Palette::lineMid));
     }
 }
 

@@ -11,11 +11,18 @@
 
 namespace tarnu {
 
-Txt::Txt(QWidget *parent) : Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, parent) {}
+Txt::Txt(QWidget *parent)
+    : Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, parent)
+{
+}
 
-Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight, std::optional<PaletteColor> color,
-         QWidget *parent)
-    : QWidget(parent), m_text(text), m_role(role), m_weight(weight), m_color(color)
+Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight,
+    std::optional<PaletteColor> color, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_role(role)
+    , m_weight(weight)
+    , m_color(color)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -93,9 +100,9 @@ Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool w
     QTextOption option;
     option.setTextDirection(layoutDirection());
     // A word longer than the line breaks inside rather than spilling out of the view.
-    option.setWrapMode(width <= 0  ? QTextOption::NoWrap
-                       : wordsWhole ? QTextOption::WordWrap
-                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(width <= 0 ? QTextOption::NoWrap
+            : wordsWhole          ? QTextOption::WordWrap
+                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(QStyle::visualAlignment(layoutDirection(), m_alignment));
     layout.setTextOption(option);
     layout.setCacheEnabled(painter != nullptr);
@@ -140,8 +147,8 @@ Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool w
             const QString rest = shown.mid(elideFrom).simplified();
             const QString elided = fm.elidedText(rest, Qt::ElideRight, width);
             const QRectF lineRect(rect.left(), rect.top() + last.y(), width, last.height());
-            painter->drawText(lineRect, int(QStyle::visualAlignment(layoutDirection(), m_alignment)) | Qt::AlignVCenter,
-                              elided);
+            painter->drawText(lineRect,
+                int(QStyle::visualAlignment(layoutDirection(), m_alignment)) | Qt::AlignVCenter, elided);
         }
     }
     return out;

@@ -62,7 +62,8 @@ private:
         QSizeF size;
         qreal naturalWidth = 0;
     };
-    Laid layOut(qreal width, QPainter *painter = nullptr, const QRectF &rect = {}, bool wordsWhole = false) const;
+    Laid layOut(
+        qreal width, QPainter *painter = nullptr, const QRectF &rect = {}, bool wordsWhole = false) const;
 
     QString m_text;
     TypeRole m_role = TypeScale::body;

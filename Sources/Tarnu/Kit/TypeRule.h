@@ -14,11 +14,11 @@ class QWidget;
 namespace tarnu {
 
 struct TypeStyle {
-    QString face;        // "Zain-Regular", "Zain-Bold", "Zain-ExtraBold" or "Zain-Black"
-    double size = 0;     // desktop size (macSize of the role's size), device-independent pixels
+    QString face; // "Zain-Regular", "Zain-Bold", "Zain-ExtraBold" or "Zain-Black"
+    double size = 0; // desktop size (macSize of the role's size), device-independent pixels
     double lineSpacing = 0; // extra space between lines
-    double tracking = 0;    // letter spacing added after each character
-    QFont font;          // the face at `size`, with `tracking` applied
+    double tracking = 0; // letter spacing added after each character
+    QFont font; // the face at `size`, with `tracking` applied
 };
 
 // The face that draws weight `w`: up to 699 Regular, 700–799 Bold, 800–899 ExtraBold, from 900 Black.
@@ -28,7 +28,7 @@ TypeStyle typeStyle(const TypeRole &role, std::optional<int> weight = std::nullo
 
 // The rule on any widget (a field, a label of another kit view): its font, with the tracking.
 // Line spacing is for views that lay out their own lines (Txt); the returned style carries it.
-TypeStyle applyType(QWidget *widget, const TypeRole &role, std::optional<int> weight = std::nullopt,
-                    bool arabic = false);
+TypeStyle applyType(
+    QWidget *widget, const TypeRole &role, std::optional<int> weight = std::nullopt, bool arabic = false);
 
 } // namespace tarnu

@@ -24,7 +24,8 @@ public:
     // it) and then reaches the icon: that click must not open the panel again.
     bool closedJustNow() const { return m_closed.isValid() && m_closed.elapsed() < 300; }
 
-    PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    PanelWindow()
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     {
         setObjectName(QStringLiteral("menuBarExtra"));
         setAttribute(Qt::WA_DeleteOnClose, false);
@@ -56,7 +57,8 @@ bool MenuBarExtra::available()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-QPoint MenuBarExtra::panelPosition(const QRect &icon, const QPoint &pointer, const QSize &panel, const QRect &screen)
+QPoint MenuBarExtra::panelPosition(
+    const QRect &icon, const QPoint &pointer, const QSize &panel, const QRect &screen)
 {
     const int gap = 4;
     QPoint at;
@@ -70,15 +72,20 @@ QPoint MenuBarExtra::panelPosition(const QRect &icon, const QPoint &pointer, con
             at.setY(icon.top() - gap - panel.height());
     }
     if (screen.isValid()) {
-        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - panel.width())));
-        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - panel.height())));
+        at.setX(
+            std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - panel.width())));
+        at.setY(
+            std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - panel.height())));
     }
     return at;
 }
 
-MenuBarExtra::MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks,
-                           QObject *parent)
-    : QObject(parent), m_label(label), m_sources(sources), m_hooks(std::move(hooks))
+MenuBarExtra::MenuBarExtra(
+    MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_label(label)
+    , m_sources(sources)
+    , m_hooks(std::move(hooks))
 {
     m_tray = new QSystemTrayIcon(this);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -24,9 +24,11 @@ public:
     // Where the panel goes: under the icon (over it when the screen has no room below), its
     // trailing edge lined up with the icon's, kept on the screen; at the pointer when the icon's
     // place is unknown (an empty rectangle).
-    static QPoint panelPosition(const QRect &icon, const QPoint &pointer, const QSize &panel, const QRect &screen);
+    static QPoint panelPosition(
+        const QRect &icon, const QPoint &pointer, const QSize &panel, const QRect &screen);
 
-    MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks, QObject *parent = nullptr);
+    MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks,
+        QObject *parent = nullptr);
     ~MenuBarExtra() override;
 
     // Puts the icon in the tray.

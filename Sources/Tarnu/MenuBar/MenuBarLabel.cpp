@@ -18,7 +18,9 @@ MenuBarLabel::Sources MenuBarLabel::Sources::shared()
     return {Session::shared(), Hub::shared(), Prefs::shared(), {}};
 }
 
-MenuBarLabel::MenuBarLabel(Sources sources, QObject *parent) : QObject(parent), m_sources(std::move(sources))
+MenuBarLabel::MenuBarLabel(Sources sources, QObject *parent)
+    : QObject(parent)
+    , m_sources(std::move(sources))
 {
     if (!m_sources.desktopDark)
         m_sources.desktopDark = [] { return DesktopSettings::shared()->isDark(); };
@@ -82,7 +84,8 @@ QPixmap MenuBarLabel::pixmap(int side, qreal dpr) const
     const Palette &palette = dark ? Tokens::dark : Tokens::light;
     const QColor ink = Colors::rgb(palette.ink);
     // The symbol fills the icon; the tray scales it to the panel's height.
-    Symbols::paint(p, QRectF(0, 0, side, side), QStringLiteral("tornado"), side * 0.8, ink, Symbols::Weight::Medium);
+    Symbols::paint(
+        p, QRectF(0, 0, side, side), QStringLiteral("tornado"), side * 0.8, ink, Symbols::Weight::Medium);
     if (m_count > 0) {
         const qreal d = side * 0.58;
         const QRectF badge(side - d, side - d, d, d);

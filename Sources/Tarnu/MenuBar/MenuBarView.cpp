@@ -34,7 +34,8 @@ namespace {
 // A space's letter mark: the letter the sidebar shows for it, on the panel's soft rounded square.
 class LetterGlyph final : public QWidget {
 public:
-    LetterGlyph(const QString &name, int size) : m_letter(SpaceGlyph::initial(name))
+    LetterGlyph(const QString &name, int size)
+        : m_letter(SpaceGlyph::initial(name))
     {
         setFixedSize(size, size);
         Kit::follow(this);
@@ -59,7 +60,10 @@ private:
 // A single line in a named face at a fixed size, elided at the trailing end.
 class PlainText final : public QWidget {
 public:
-    PlainText(const QString &face, qreal size, quint32 Palette::*color) : m_face(face), m_size(size), m_color(color)
+    PlainText(const QString &face, qreal size, quint32 Palette::*color)
+        : m_face(face)
+        , m_size(size)
+        , m_color(color)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -120,7 +124,9 @@ MenuBarView::ListState MenuBarView::listStateFor(bool ready, bool overviewLoaded
 }
 
 MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
-    : QWidget(parent), m_sources(sources), m_hooks(std::move(hooks))
+    : QWidget(parent)
+    , m_sources(sources)
+    , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("menuBarPanel"));
     setFixedWidth(kWidth);
@@ -170,8 +176,8 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 0, 8, 0);
         line->setSpacing(9);
-        line->addWidget(new SymbolView(symbol, 12, &Palette::inkMuted, Symbols::Weight::Medium, 16), 0,
-                        Qt::AlignVCenter);
+        line->addWidget(
+            new SymbolView(symbol, 12, &Palette::inkMuted, Symbols::Weight::Medium, 16), 0, Qt::AlignVCenter);
         *title = new PlainText(QStringLiteral("Zain-Regular"), 14, &Palette::ink);
         line->addWidget(*title, 1, Qt::AlignVCenter);
         if (!shortcut.isEmpty()) {
@@ -248,10 +254,11 @@ void MenuBarView::rebuild()
     const bool ready = m_sources.session->phase() == Session::Phase::ready;
     m_newSpace->setEnabled(ready);
     const bool loaded = m_sources.hub->overview() && m_sources.hub->overview()->value().has_value();
-    const QList<Hub::NeedsYou> entries = ready && loaded ? m_sources.hub->needsYou(copy) : QList<Hub::NeedsYou>();
+    const QList<Hub::NeedsYou> entries
+        = ready && loaded ? m_sources.hub->needsYou(copy) : QList<Hub::NeedsYou>();
     const ListState state = listStateFor(ready, loaded, int(entries.size()));
 
-    QStringList keys{QString::number(int(state))};
+    QStringList keys {QString::number(int(state))};
     for (const Hub::NeedsYou &entry : entries)
         keys.append(key(entry));
     if (keys == m_shownKeys)
@@ -270,7 +277,8 @@ void MenuBarView::rebuild()
 
     switch (state) {
     case ListState::signedOut: {
-        auto *text = new Txt(copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &Palette::inkMuted);
+        auto *text
+            = new Txt(copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &Palette::inkMuted);
         text->setContentsMargins(8, 10, 8, 10);
         listColumn->addWidget(text);
         break;
@@ -283,10 +291,11 @@ void MenuBarView::rebuild()
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(8, 12, 8, 12);
         row->setSpacing(8);
-        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle"), 13, &Palette::inkFaint), 0,
-                       Qt::AlignVCenter);
-        row->addWidget(new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt, &Palette::inkMuted),
-                       1, Qt::AlignVCenter);
+        row->addWidget(
+            new SymbolView(QStringLiteral("checkmark.circle"), 13, &Palette::inkFaint), 0, Qt::AlignVCenter);
+        row->addWidget(
+            new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt, &Palette::inkMuted),
+            1, Qt::AlignVCenter);
         listColumn->addWidget(line);
         break;
     }
@@ -321,7 +330,7 @@ void MenuBarView::rebuild()
                     if (chosen.notification) {
                         // A quick write: no client, or a failure, shows nothing.
                         fireAndForget(Backend::mutate(QStringLiteral("notifications:markRead"),
-                                                      Args{{QStringLiteral("ids"), QStringList{*chosen.notification}}}));
+                            Args {{QStringLiteral("ids"), QStringList {*chosen.notification}}}));
                     }
                     openMain();
                     m_sources.router->openPath(chosen.path);

@@ -22,7 +22,7 @@ public:
     void setOnFinished(std::function<void()> f) { m_onFinished = std::move(f); }
 
 protected:
-    void run();  // attach to the driver
+    void run(); // attach to the driver
     void halt(); // detach without finishing
     void notifyStep();
     // Advances to `now`; returns false once at rest.

@@ -5,8 +5,8 @@ namespace tarnu {
 
 enum class Ease {
     Linear,
-    In,    // cubic-bezier(0.42, 0, 1, 1)
-    Out,   // cubic-bezier(0, 0, 0.58, 1)
+    In, // cubic-bezier(0.42, 0, 1, 1)
+    Out, // cubic-bezier(0, 0, 0.58, 1)
     InOut, // cubic-bezier(0.42, 0, 0.58, 1)
 };
 

@@ -6,7 +6,9 @@
 
 namespace tarnu {
 
-Loop::Loop(Spec spec) : m_spec(spec), m_value(spec.from)
+Loop::Loop(Spec spec)
+    : m_spec(spec)
+    , m_value(spec.from)
 {
     Motion::shared()->addLoop(this);
 }

@@ -16,7 +16,7 @@ public:
         double halfPeriod = 1; // seconds from `from` to `to`
         Ease curve = Ease::InOut;
         double delay = 0; // seconds at `from` before the first swing
-        double rest = 1;  // the still value while motion is reduced
+        double rest = 1; // the still value while motion is reduced
     };
 
     explicit Loop(Spec spec);

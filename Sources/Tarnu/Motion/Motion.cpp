@@ -35,7 +35,8 @@ int environmentOverride()
 
 } // namespace
 
-Motion::Motion(QObject *parent) : QObject(parent)
+Motion::Motion(QObject *parent)
+    : QObject(parent)
 {
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);

@@ -60,7 +60,7 @@ private:
 
     QTimer *m_timer = nullptr;
     std::vector<Animation *> m_active; // a detached slot is nulled, then swept after the frame
-    std::vector<Loop *> m_loops;       // every live Loop, running or not
+    std::vector<Loop *> m_loops; // every live Loop, running or not
     bool m_inFrame = false;
     bool m_stepped = false;
     double m_steppedNow = 0;

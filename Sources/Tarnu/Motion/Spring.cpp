@@ -6,7 +6,12 @@
 
 namespace tarnu {
 
-Spring::Spring(double value, SpringParams params) : m_params(params), m_value(value), m_target(value) {}
+Spring::Spring(double value, SpringParams params)
+    : m_params(params)
+    , m_value(value)
+    , m_target(value)
+{
+}
 
 void Spring::animate(double to)
 {

@@ -12,7 +12,12 @@ enum class Reduce { Always, StillWhenReduced };
 
 class Tween final : public Animation {
 public:
-    explicit Tween(double value = 0) : m_value(value), m_from(value), m_to(value) {}
+    explicit Tween(double value = 0)
+        : m_value(value)
+        , m_from(value)
+        , m_to(value)
+    {
+    }
 
     double value() const { return m_value; }
     double target() const { return m_to; }
@@ -22,7 +27,8 @@ public:
     // Moves from the current value to `to`. Already there, the run still completes on the next
     // frame so a finished callback always follows.
     void animate(double to, double seconds, Ease curve = Ease::Out, Reduce reduce = Reduce::Always);
-    void start(double from, double to, double seconds, Ease curve = Ease::Out, Reduce reduce = Reduce::Always);
+    void start(
+        double from, double to, double seconds, Ease curve = Ease::Out, Reduce reduce = Reduce::Always);
     // Sets the value at once and ends any run (no finished callback).
     void jump(double to);
     void stop() { halt(); }

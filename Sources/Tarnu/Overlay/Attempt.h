@@ -12,8 +12,7 @@ namespace tarnu {
 // logged or retried. Returns at once.
 void attempt(QCoro::Task<> work);
 
-template<typename T>
-void attempt(QCoro::Task<T> work)
+template<typename T> void attempt(QCoro::Task<T> work)
 {
     attempt([](QCoro::Task<T> task) -> QCoro::Task<> { co_await std::move(task); }(std::move(work)));
 }

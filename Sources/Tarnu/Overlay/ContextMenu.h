@@ -31,9 +31,9 @@ bool filter(QObject *watched, QEvent *event);
 } // namespace ContextMenus
 
 struct MenuButtonOptions {
-    double minWidth = 0;  // least card width; 0 leaves the card's own 200
-    QString help{};       // tooltip text; empty for none
-    QString shortcut{};   // key glyphs shown in the tooltip
+    double minWidth = 0; // least card width; 0 leaves the card's own 200
+    QString help {}; // tooltip text; empty for none
+    QString shortcut {}; // key glyphs shown in the tooltip
 };
 
 // Turns a button into a menu button: a click opens `items()` under it, built at the click.

@@ -115,8 +115,8 @@ private:
     static bool ask(QKeyEvent *e, QWidget *receiver)
     {
         // Handlers always see a KeyPress, whichever event asked.
-        QKeyEvent press(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
-                        e->nativeModifiers(), e->text(), e->isAutoRepeat(), quint16(e->count()));
+        QKeyEvent press(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(),
+            e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(), quint16(e->count()));
         return KeyRouter::shared()->route(&press, receiver->window());
     }
 

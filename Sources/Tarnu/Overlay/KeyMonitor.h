@@ -25,7 +25,7 @@ private:
 // visible and no menu is open; it answers true to consume the press (nothing else sees it).
 // Presses typed into another window of the client (the settings window) never reach it.
 // The modal host and the palette pass their level, so they are asked before the window.
-KeyMonitor *onKeyDown(QWidget *owner, KeyRouter::Handler handler,
-                      KeyRouter::Level level = KeyRouter::Level::Window);
+KeyMonitor *onKeyDown(
+    QWidget *owner, KeyRouter::Handler handler, KeyRouter::Level level = KeyRouter::Level::Window);
 
 } // namespace tarnu

@@ -58,10 +58,12 @@ bool KeyRouter::route(QKeyEvent *event, QWidget *window)
     order.reserve(m_entries.size());
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
         order.emplace_back(it->level, it->handle);
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(
+        order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     for (const auto &[level, handle] : order) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [h = handle](const Entry &e) { return e.handle == h; });
+        auto it = std::find_if(
+            m_entries.begin(), m_entries.end(), [h = handle](const Entry &e) { return e.handle == h; });
         if (it == m_entries.end())
             continue;
         QWidget *owner = it->owner;

@@ -113,7 +113,8 @@ void MenuController::present(const MenuItems &items, QWidget *window, const Plac
     for (int i = 0; i < layout.rows.size(); ++i)
         m_rowFrames.insert(i, layout.rows[i]);
 
-    const Placement::MenuFrame frame = place(layout.panel, rtl, Placement::roomInWindow(window), QRectF(window->rect()));
+    const Placement::MenuFrame frame
+        = place(layout.panel, rtl, Placement::roomInWindow(window), QRectF(window->rect()));
     m_upward = frame.upward;
     const QRect panel(QPoint(qRound(frame.panel.x()), qRound(frame.panel.y())), layout.panel.toSize());
     const int m = int(Placement::kMenuMargin);
@@ -175,10 +176,11 @@ void MenuController::install()
 {
     removeMonitors();
     m_monitoring = true;
-    m_appState = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s != Qt::ApplicationActive)
-            close(false);
-    });
+    m_appState
+        = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+              if (s != Qt::ApplicationActive)
+                  close(false);
+          });
     if (m_parent) {
         m_parentGone = connect(m_parent, &QObject::destroyed, this, [this] {
             removeMonitors();

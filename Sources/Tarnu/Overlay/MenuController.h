@@ -64,8 +64,8 @@ public:
 
     // Called by the key router while the menu is open.
     enum class KeyVerdict {
-        Taken,        // the menu used (or swallowed) the key
-        StandAside,   // the menu is fading out or in another window: pass it on, ask no handler
+        Taken, // the menu used (or swallowed) the key
+        StandAside, // the menu is fading out or in another window: pass it on, ask no handler
         ClosedPassOn, // a Ctrl chord closed the menu: the key goes on to handlers and shortcuts
     };
     KeyVerdict handleKey(QKeyEvent *event, QWidget *window);
@@ -82,8 +82,8 @@ Q_SIGNALS:
 
 private:
     explicit MenuController(QObject *parent = nullptr);
-    using Place = std::function<Placement::MenuFrame(const QSizeF &panel, bool rtl, const QRectF &screen,
-                                                     const QRectF &window)>;
+    using Place = std::function<Placement::MenuFrame(
+        const QSizeF &panel, bool rtl, const QRectF &screen, const QRectF &window)>;
     void present(const MenuItems &items, QWidget *window, const Place &place);
     void install();
     void removeMonitors();

@@ -38,7 +38,8 @@ MenuItems tidy(const MenuItems &items)
     MenuItems out;
     out.reserve(items.size());
     for (const MenuItem &item : items) {
-        if (item.kind == MenuItem::Kind::Divider && (out.isEmpty() || out.last().kind == MenuItem::Kind::Divider))
+        if (item.kind == MenuItem::Kind::Divider
+            && (out.isEmpty() || out.last().kind == MenuItem::Kind::Divider))
             continue;
         out.append(item);
     }

@@ -13,8 +13,8 @@ namespace tarnu {
 // The optional parts of an action row, for designated initialisers:
 //   MenuItem(title, run, {.symbol = "trash", .destructive = true})
 struct MenuItemOptions {
-    QString symbol{};   // symbol drawn before the title; empty for none
-    QString shortcut{}; // key glyphs shown at the trailing edge ("⌘⌫"); display only, never bound
+    QString symbol {}; // symbol drawn before the title; empty for none
+    QString shortcut {}; // key glyphs shown at the trailing edge ("⌘⌫"); display only, never bound
     bool checked = false;
     bool destructive = false;
     bool enabled = true;

@@ -4,21 +4,21 @@
 
 #include "Tarnu/Overlay/MenuItem.h"
 
-#include <Qt>
 #include <QString>
+#include <Qt>
 
 #include <optional>
 
 namespace tarnu::MenuKeys {
 
 enum class Command {
-    Ignore,       // swallowed, nothing happens (left/right, Tab, digits, punctuation…)
+    Ignore, // swallowed, nothing happens (left/right, Tab, digits, punctuation…)
     CloseAndPass, // a Ctrl chord: the menu closes at once and the key goes on to the app's commands
-    Choose,       // Return, Enter, Space
-    Close,        // Escape: fade out
+    Choose, // Return, Enter, Space
+    Close, // Escape: fade out
     Down,
     Up,
-    Jump,         // a letter: type-ahead
+    Jump, // a letter: type-ahead
 };
 
 struct Interpretation {

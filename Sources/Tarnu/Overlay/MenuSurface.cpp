@@ -23,8 +23,8 @@ namespace tarnu {
 
 namespace {
 
-constexpr double kRowInset = 9;  // action and header rows, left and right
-constexpr double kGap = 9;       // between the parts of an action row
+constexpr double kRowInset = 9; // action and header rows, left and right
+constexpr double kGap = 9; // between the parts of an action row
 constexpr double kSymbolBox = 16;
 constexpr double kSpacerMin = 18;
 constexpr double kSymbolSize = 12;
@@ -123,8 +123,8 @@ MenuSurface::MenuSurface(MenuController *controller, QWidget *window)
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-MenuSurface *MenuSurface::specimen(const MenuItems &items, std::optional<int> highlighted, double minWidth,
-                                   QWidget *parent)
+MenuSurface *MenuSurface::specimen(
+    const MenuItems &items, std::optional<int> highlighted, double minWidth, QWidget *parent)
 {
     auto *s = new MenuSurface(nullptr, parent);
     s->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -234,8 +234,10 @@ void MenuSurface::paintEvent(QPaintEvent *)
         p.translate(-origin);
     }
 
-    Paint::drawShadow(p, card, {Paint::withOpacity(c.block(&Palette::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
-    Paint::drawShadow(p, card, {Paint::withOpacity(c.block(&Palette::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
+    Paint::drawShadow(
+        p, card, {Paint::withOpacity(c.block(&Palette::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
+    Paint::drawShadow(
+        p, card, {Paint::withOpacity(c.block(&Palette::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
     Paint::fillContinuous(p, card, 10, c.block(&Palette::raised));
     Paint::strokeInside(p, card, 10, 1, c.block(&Palette::line));
 
@@ -247,11 +249,13 @@ void MenuSurface::paintEvent(QPaintEvent *)
     }
 }
 
-void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const
+void MenuSurface::paintRow(
+    QPainter &p, const MenuItem &item, const QRectF &row, double highlight, bool rtl) const
 {
     const Colors &c = Theme::shared()->colors();
     // A part laid out left to right inside the row, mirrored in right-to-left.
-    auto place = [&](const QRectF &r) { return Paint::mirrored(r, row.width(), rtl).translated(row.topLeft()); };
+    auto place
+        = [&](const QRectF &r) { return Paint::mirrored(r, row.width(), rtl).translated(row.topLeft()); };
 
     switch (item.kind) {
     case MenuItem::Kind::Divider:
@@ -263,7 +267,7 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
         p.setPen(c.block(&Palette::inkFaint));
         const QRectF r = place(QRectF(kRowInset, kHeaderTop, row.width() - 2 * kRowInset, header.lineHeight));
         p.drawText(r, int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine,
-                   header.shown(item.title));
+            header.shown(item.title));
         return;
     }
     case MenuItem::Kind::Action:
@@ -283,21 +287,22 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
     double x = kRowInset;
     if (!item.symbol.isEmpty()) {
         Symbols::paint(p, place(QRectF(x, 0, kSymbolBox, h)), item.symbol, kSymbolSize, symbolInk,
-                       Symbols::Weight::Medium, rtl);
+            Symbols::Weight::Medium, rtl);
         x += kSymbolBox + kGap;
     }
     double trailing = row.width() - kRowInset;
     if (item.checked) {
         const double side = Symbols::boxSide(kCheckSize);
         Symbols::paint(p, place(QRectF(trailing - side, 0, side, h)), QStringLiteral("checkmark"), kCheckSize,
-                       c.block(&Palette::interactiveAccent), Symbols::Weight::Bold, rtl);
+            c.block(&Palette::interactiveAccent), Symbols::Weight::Bold, rtl);
         trailing -= side + kGap;
     }
     if (!item.shortcut.isEmpty()) {
         const KeyHint &probe = *hint(item.shortcut);
         const QSizeF size = OverlayText::hintSize(probe);
-        OverlayText::paintHint(p, place(QRectF(trailing - size.width(), (h - size.height()) / 2, size.width(), size.height())),
-                               probe);
+        OverlayText::paintHint(p,
+            place(QRectF(trailing - size.width(), (h - size.height()) / 2, size.width(), size.height())),
+            probe);
         trailing -= size.width() + kGap;
     }
     const double titleRoom = std::max(0.0, trailing - kSpacerMin - kGap - x);
@@ -306,7 +311,7 @@ void MenuSurface::paintRow(QPainter &p, const MenuItem &item, const QRectF &row,
     p.setFont(font);
     p.setPen(ink);
     p.drawText(place(QRectF(x, 0, titleRoom, h)),
-               int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, title);
+        int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, title);
     p.setOpacity(outer);
 }
 
@@ -330,7 +335,8 @@ std::optional<int> MenuMouse::rowAt(const QPointF &pos) const
     // This widget covers the card; the rows' frames are in panel coordinates, which start
     // one margin further out.
     const std::optional<int> row = m_controller->rowAt(pos.y() + Placement::kMenuMargin);
-    if (!row || !rect().contains(pos.toPoint()) || !m_controller->items().value(*row, MenuItem::divider()).isChoosable())
+    if (!row || !rect().contains(pos.toPoint())
+        || !m_controller->items().value(*row, MenuItem::divider()).isChoosable())
         return std::nullopt;
     return row;
 }

@@ -32,7 +32,7 @@ public:
     static constexpr double kRowFont = 14; // "Zain-Regular", a fixed size
 
     struct Layout {
-        QSizeF panel;       // whole pixels: the card plus the margin on every side
+        QSizeF panel; // whole pixels: the card plus the margin on every side
         QList<QRectF> rows; // each row's frame in panel coordinates
     };
 
@@ -45,8 +45,8 @@ public:
 
     // A still card that shows `items` on its own, fully in, for the gallery and reviews: no
     // controller, no input. Sized to its panel (card plus margin).
-    static MenuSurface *specimen(const MenuItems &items, std::optional<int> highlighted, double minWidth,
-                                 QWidget *parent = nullptr);
+    static MenuSurface *specimen(
+        const MenuItems &items, std::optional<int> highlighted, double minWidth, QWidget *parent = nullptr);
 
     // A new menu: transparent, nothing highlighted.
     void reset();

@@ -43,8 +43,8 @@ MenuFrame place(const Candidate &c, const QSizeF &panel, const QRectF &screen, c
 
 } // namespace
 
-MenuFrame menuUnder(const QRectF &anchor, const QSizeF &panel, bool rightToLeft, const QRectF &screen,
-                    const QRectF &window)
+MenuFrame menuUnder(
+    const QRectF &anchor, const QSizeF &panel, bool rightToLeft, const QRectF &screen, const QRectF &window)
 {
     const double w = panel.width();
     const double h = panel.height();
@@ -55,8 +55,8 @@ MenuFrame menuUnder(const QRectF &anchor, const QSizeF &panel, bool rightToLeft,
     return place(c, panel, screen, window);
 }
 
-MenuFrame menuAt(const QPointF &pointer, const QSizeF &panel, bool rightToLeft, const QRectF &screen,
-                 const QRectF &window)
+MenuFrame menuAt(
+    const QPointF &pointer, const QSizeF &panel, bool rightToLeft, const QRectF &screen, const QRectF &window)
 {
     const double w = panel.width();
     const double h = panel.height();
@@ -89,7 +89,8 @@ QRectF roomInWindow(const QWidget *window)
     const QScreen *screen = window->screen();
     if (!screen)
         return own;
-    const QRectF available = QRectF(screen->availableGeometry()).translated(-QPointF(window->mapToGlobal(QPoint(0, 0))));
+    const QRectF available
+        = QRectF(screen->availableGeometry()).translated(-QPointF(window->mapToGlobal(QPoint(0, 0))));
     const QRectF room = available.intersected(own);
     return room.isEmpty() ? own : room;
 }

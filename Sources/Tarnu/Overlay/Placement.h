@@ -18,7 +18,7 @@ inline constexpr double kMenuGap = 4;
 inline constexpr double kWindowInset = 8;
 
 struct MenuFrame {
-    QRectF panel;        // card + kMenuMargin on every side
+    QRectF panel; // card + kMenuMargin on every side
     bool upward = false; // placed above the anchor or the pointer
     QRectF card() const { return panel.adjusted(kMenuMargin, kMenuMargin, -kMenuMargin, -kMenuMargin); }
 };
@@ -31,11 +31,11 @@ struct MenuFrame {
 // above instead if it fits there, or if below would also cross the screen's own bottom; it is
 // never moved vertically otherwise. Then it is pulled inside the window, then inside the screen,
 // horizontally, each only when it is narrower than that rectangle.
-MenuFrame menuUnder(const QRectF &anchor, const QSizeF &panel, bool rightToLeft, const QRectF &screen,
-                    const QRectF &window);
+MenuFrame menuUnder(
+    const QRectF &anchor, const QSizeF &panel, bool rightToLeft, const QRectF &screen, const QRectF &window);
 // The same with the card's top corner (its bottom corner when above) at the pointer, no gap.
 MenuFrame menuAt(const QPointF &pointer, const QSizeF &panel, bool rightToLeft, const QRectF &screen,
-                 const QRectF &window);
+    const QRectF &window);
 
 // A tooltip of `size`: centred 6 points under the anchor, or 6 points above it when it would
 // leave `visible` at the bottom, and kept 4 points inside `visible` on the left and right.

@@ -112,7 +112,8 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const bool run = m_pressedOnAction && event->button() == Qt::LeftButton && onAction(event->position());
+        const bool run
+            = m_pressedOnAction && event->button() == Qt::LeftButton && onAction(event->position());
         m_pressedOnAction = false;
         event->accept();
         if (run)
@@ -249,10 +250,13 @@ void ToastOverlay::sync()
             if (!raw->leaving)
                 return;
             // Deleting the entry ends its animation; do it once the driver is done with it.
-            QMetaObject::invokeMethod(this, [this, raw] {
-                std::erase_if(m_entries, [raw](const auto &e) { return e.get() == raw; });
-                update();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, raw] {
+                    std::erase_if(m_entries, [raw](const auto &e) { return e.get() == raw; });
+                    update();
+                },
+                Qt::QueuedConnection);
         });
         raw->motion.animate(1);
         m_entries.push_back(std::move(entry));
@@ -277,7 +281,8 @@ void ToastOverlay::placeHitArea()
     QRectF r = drawnRect(*arriving);
     if (m_hit->parentWidget() != this)
         r.translate(QPointF(pos()));
-    m_hit->setGeometry(r.toAlignedRect().intersected(m_hit->parentWidget() ? m_hit->parentWidget()->rect() : QRect()));
+    m_hit->setGeometry(
+        r.toAlignedRect().intersected(m_hit->parentWidget() ? m_hit->parentWidget()->rect() : QRect()));
     if (m_hit->parentWidget() != this)
         m_hit->stackUnder(this); // under the overlay, which lets clicks through to it
     m_hit->show();
@@ -324,26 +329,30 @@ void ToastOverlay::paintEvent(QPaintEvent *)
             continue;
         const QRectF r = drawnRect(*e);
         p.setOpacity(opacity);
-        Paint::drawShadow(p, r, {Paint::withOpacity(c.block(&Palette::shadow), c.isDark() ? 0.4 : 0.18), 16,
-                                  QPointF(0, 6), kHeight / 2});
+        Paint::drawShadow(p, r,
+            {Paint::withOpacity(c.block(&Palette::shadow), c.isDark() ? 0.4 : 0.18), 16, QPointF(0, 6),
+                kHeight / 2});
         Paint::fillContinuous(p, r, kHeight / 2, c.block(&Palette::tooltip));
 
         const QFont message = messageFont();
         const QFont action = actionFont();
         const double actionW = e->item.actionLabel ? advance(action, *e->item.actionLabel) : 0;
         // What the capsule leaves the message; a message too long for the window is cut short.
-        const double room = std::max(0.0, r.width() - 2 * kInset - (e->item.actionLabel ? kGap + actionW : 0));
+        const double room
+            = std::max(0.0, r.width() - 2 * kInset - (e->item.actionLabel ? kGap + actionW : 0));
         const QString shown = QFontMetricsF(message).elidedText(e->item.message, Qt::ElideRight, room + 0.5);
         const double messageW = std::min(room, advance(message, shown));
         p.setPen(c.block(&Palette::onTooltip));
         p.setFont(message);
         const int align = int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine;
-        p.drawText(Paint::mirrored(QRectF(kInset, 0, messageW + 1, kHeight), r.width(), rtl).translated(r.topLeft()),
-                   align, shown);
+        p.drawText(
+            Paint::mirrored(QRectF(kInset, 0, messageW + 1, kHeight), r.width(), rtl).translated(r.topLeft()),
+            align, shown);
         if (e->item.actionLabel) {
             p.setFont(action);
             const QRectF ar(r.width() - kInset - actionW - 1, 0, actionW + 1, kHeight);
-            p.drawText(Paint::mirrored(ar, r.width(), rtl).translated(r.topLeft()), align, *e->item.actionLabel);
+            p.drawText(
+                Paint::mirrored(ar, r.width(), rtl).translated(r.topLeft()), align, *e->item.actionLabel);
         }
     }
 }

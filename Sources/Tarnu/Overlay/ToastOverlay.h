@@ -22,11 +22,11 @@ class ToastOverlay final : public QWidget {
 
 public:
     static constexpr double kHeight = 40;
-    static constexpr double kInset = 18;       // left and right
-    static constexpr double kGap = 14;         // between the message and the action
+    static constexpr double kInset = 18; // left and right
+    static constexpr double kGap = 14; // between the message and the action
     static constexpr double kBottomSpace = 22;
-    static constexpr double kTextSize = 15;    // fixed sizes, not passed through the type scale
-    static constexpr double kSideRoom = 16;    // least room beside a toast as wide as the window
+    static constexpr double kTextSize = 15; // fixed sizes, not passed through the type scale
+    static constexpr double kSideRoom = 16; // least room beside a toast as wide as the window
 
     explicit ToastOverlay(QWidget *parent = nullptr, Toasts *toasts = Toasts::shared());
     ~ToastOverlay() override;

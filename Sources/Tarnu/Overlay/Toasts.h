@@ -39,7 +39,7 @@ public:
     // Shows a toast. The toast shown now, if any, ends first as if it had expired.
     // `onExpire` runs when the toast ends without its action being taken (expiry or replacement).
     void show(const QString &message, std::optional<Action> action = std::nullopt,
-              std::function<void()> onExpire = {});
+        std::function<void()> onExpire = {});
 
     // Takes the current toast's action: ends the toast, then runs the action (which may show a
     // toast of its own). Without an action it only ends the toast.

@@ -159,7 +159,7 @@ void TooltipView::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(c.block(&Palette::onTooltip));
     p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
-               int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, m_text);
+        int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, m_text);
     if (!m_shortcut.isEmpty()) {
         m_hint->setKeys(m_shortcut);
         const QSizeF hint = OverlayText::hintSize(*m_hint);
@@ -187,8 +187,8 @@ quint64 TooltipController::newOwner()
     return ++next;
 }
 
-void TooltipController::schedule(const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor,
-                                 quint64 owner)
+void TooltipController::schedule(
+    const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor, quint64 owner)
 {
     OverlayClock *clock = OverlayClock::shared();
     clock->cancel(m_pending);

@@ -35,7 +35,11 @@ public:
 
     void fadeIn();
     // Fully in at once (the gallery's still tooltips).
-    void settle() { m_alpha.jump(1); update(); }
+    void settle()
+    {
+        m_alpha.jump(1);
+        update();
+    }
     double opacity() const { return m_alpha.value(); }
 
 protected:
@@ -53,7 +57,7 @@ class TooltipController final : public QObject {
 
 public:
     static constexpr double kDelay = 0.65;
-    static constexpr double kQuickDelay = 0.05;  // moving on from a tooltip just hidden
+    static constexpr double kQuickDelay = 0.05; // moving on from a tooltip just hidden
     static constexpr double kQuickWindow = 0.6;
     static constexpr double kFadeSeconds = 0.14;
 
@@ -64,7 +68,8 @@ public:
 
     // Shows the tooltip against `anchor` after the delay, for `owner`; a newer schedule
     // replaces an older one, and a tooltip on screen is replaced in place when its delay ends.
-    void schedule(const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor, quint64 owner);
+    void schedule(
+        const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor, quint64 owner);
     // Hides the tooltip, shown or pending, when `owner` is the one that last asked for it.
     void hide(quint64 owner);
     // Hides whatever shows or waits: a menu is opening.

@@ -16,12 +16,12 @@ namespace tarnu::Paint {
 namespace {
 
 struct Key {
-    int w, h;        // device pixels of the shape
-    int radius;      // 1/64 device pixels
-    int blur;        // 1/64 device pixels
+    int w, h; // device pixels of the shape
+    int radius; // 1/64 device pixels
+    int blur; // 1/64 device pixels
     QRgb color;
     quint64 version;
-    int dpr;         // 1/64
+    int dpr; // 1/64
 
     friend bool operator==(const Key &, const Key &) = default;
 };
@@ -146,9 +146,8 @@ qreal shadowMargin(qreal blur)
 
 QPixmap shadowPixmap(QSizeF size, const ShadowSpec &spec, qreal dpr, quint64 paletteVersion)
 {
-    const Key k{int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)), fixed(spec.radius * dpr),
-                fixed(spec.blur * dpr),         spec.color.rgba(),                        paletteVersion,
-                fixed(dpr)};
+    const Key k {int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)),
+        fixed(spec.radius * dpr), fixed(spec.blur * dpr), spec.color.rgba(), paletteVersion, fixed(dpr)};
     if (k.w <= 0 || k.h <= 0)
         return {};
     if (QPixmap *pm = cache().object(k))

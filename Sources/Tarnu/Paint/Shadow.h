@@ -12,10 +12,10 @@ class QPainter;
 namespace tarnu::Paint {
 
 struct ShadowSpec {
-    QColor color;       // with the opacity the design names
-    qreal blur = 0;     // the design's shadow radius; the blur's standard deviation is blur / 2
-    QPointF offset;     // x, y
-    qreal radius = 0;   // corner radius of the shape casting it (continuous corners)
+    QColor color; // with the opacity the design names
+    qreal blur = 0; // the design's shadow radius; the blur's standard deviation is blur / 2
+    QPointF offset; // x, y
+    qreal radius = 0; // corner radius of the shape casting it (continuous corners)
     // The shape is painted opaque over its shadow: the shadow's middle, which it covers, is
     // not drawn at all (a large saving for big cards and panels).
     bool coveredByShape = false;
@@ -26,12 +26,12 @@ quint64 currentPaletteVersion();
 
 // Paints the shadow of continuousRect(rect, spec.radius) (the shape itself is not painted).
 void drawShadow(QPainter &p, const QRectF &rect, const ShadowSpec &spec,
-                quint64 paletteVersion = currentPaletteVersion());
+    quint64 paletteVersion = currentPaletteVersion());
 
 // The cached image for a shape of `size` (device independent) at `dpr`: the shape's blurred
 // silhouette with a margin of shadowMargin(blur) on every side.
-QPixmap shadowPixmap(QSizeF size, const ShadowSpec &spec, qreal dpr,
-                     quint64 paletteVersion = currentPaletteVersion());
+QPixmap shadowPixmap(
+    QSizeF size, const ShadowSpec &spec, qreal dpr, quint64 paletteVersion = currentPaletteVersion());
 qreal shadowMargin(qreal blur);
 
 // Cache statistics, for tests and benchmarks.

@@ -40,7 +40,8 @@ constexpr qreal kWideOffset = 20;
 
 } // namespace
 
-CommandPalette::CommandPalette(QWidget *parent) : QWidget(parent)
+CommandPalette::CommandPalette(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QMargins margins = shadowMargins();
@@ -89,7 +90,8 @@ CommandPalette::CommandPalette(QWidget *parent) : QWidget(parent)
 
     m_search = new PaletteSearch(nullptr, this);
 
-    m_scrollMotion.setOnStep([this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_scrollMotion.value()))); });
+    m_scrollMotion.setOnStep(
+        [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_scrollMotion.value()))); });
 
     m_list->setOnHover([this](int index) { select(index); });
     m_list->setOnClick([this](int index) {
@@ -113,7 +115,8 @@ CommandPalette::CommandPalette(QWidget *parent) : QWidget(parent)
         update();
     });
 
-    onKeyDown(this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Palette);
+    onKeyDown(
+        this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Palette);
 
     // The search starts keyed by the empty query, which asks nothing.
     m_search->setQuery(QString());
@@ -235,8 +238,8 @@ void CommandPalette::run(const Entry &entry)
 
 Paint::ShadowSpec CommandPalette::wideShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.55 : 0.2), kWideBlur, QPointF(0, kWideOffset),
-            kRadius};
+    return {Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.55 : 0.2), kWideBlur,
+        QPointF(0, kWideOffset), kRadius};
 }
 
 Paint::ShadowSpec CommandPalette::tightShadow(bool dark)
@@ -261,7 +264,8 @@ QRect CommandPalette::cardRect() const
 QSize CommandPalette::sizeHint() const
 {
     const QMargins m = shadowMargins();
-    return {kWidth + m.left() + m.right(), kQueryHeight + 1 + kListHeight + 1 + kFooterHeight + m.top() + m.bottom()};
+    return {kWidth + m.left() + m.right(),
+        kQueryHeight + 1 + kListHeight + 1 + kFooterHeight + m.top() + m.bottom()};
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *e)

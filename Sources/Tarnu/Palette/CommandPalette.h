@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Palette/Entry.h"
 #include "Tarnu/Paint/Shadow.h"
+#include "Tarnu/Palette/Entry.h"
 
 class QKeyEvent;
 class QLineEdit;

@@ -23,7 +23,7 @@ std::optional<QString> text(const JSON &value, const char *member)
 }
 
 PaletteEntry action(const QString &group, const char *id, const QString &title, const char *symbol,
-                    std::optional<QString> shortcut, std::function<void()> run)
+    std::optional<QString> shortcut, std::function<void()> run)
 {
     PaletteEntry entry;
     entry.id = QString::fromLatin1(id);
@@ -47,17 +47,17 @@ QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
     QList<PaletteEntry> all;
     const auto current = router ? router->current() : std::nullopt;
     if (current && current->canEdit) {
-        all.append(action(group, "a.newIdea", copy[u"t.space.newIdea"], "plus.rectangle", QStringLiteral("⇧⌘N"),
-                          [router] {
-                              if (router)
-                                  router->send(SpaceCommand::newIdea);
-                          }));
+        all.append(action(
+            group, "a.newIdea", copy[u"t.space.newIdea"], "plus.rectangle", QStringLiteral("⇧⌘N"), [router] {
+                if (router)
+                    router->send(SpaceCommand::newIdea);
+            }));
     }
-    all.append(action(group, "a.newSpace", copy[u"t.shell.newSpace"], "plus.square.on.square", QStringLiteral("⌘N"),
-                      [router] {
-                          if (router)
-                              router->setModal(Modal::newSpace());
-                      }));
+    all.append(action(group, "a.newSpace", copy[u"t.shell.newSpace"], "plus.square.on.square",
+        QStringLiteral("⌘N"), [router] {
+            if (router)
+                router->setModal(Modal::newSpace());
+        }));
     const auto goTo = [router](Destination destination) {
         return [router, destination] {
             if (router)
@@ -65,33 +65,34 @@ QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
         };
     };
     all.append(action(group, "a.today", copy[u"t.shell.today"], "sun.max", QStringLiteral("⌘1"),
-                      goTo(Destination::today())));
-    all.append(action(group, "a.inbox", copy[u"t.shell.inbox"], "tray", QStringLiteral("⌘2"),
-                      goTo(Destination::inbox())));
+        goTo(Destination::today())));
+    all.append(action(
+        group, "a.inbox", copy[u"t.shell.inbox"], "tray", QStringLiteral("⌘2"), goTo(Destination::inbox())));
     all.append(action(group, "a.actions", copy[u"t.shell.myActions"], "checklist", QStringLiteral("⌘3"),
-                      goTo(Destination::actions())));
+        goTo(Destination::actions())));
     all.append(action(group, "a.search", copy[u"t.shell.search"], "magnifyingglass", QStringLiteral("⇧⌘F"),
-                      goTo(Destination::search())));
+        goTo(Destination::search())));
     all.append(action(group, "a.settings", copy[u"t.shell.settings"], "gearshape", QStringLiteral("⌘,"),
-                      [] { openSettings(); }));
+        [] { openSettings(); }));
     // The main window animates the sidebar whenever its visibility changes.
     all.append(action(group, "a.sidebar", copy[u"t.commandPalette.toggleSidebar"], "sidebar.leading",
-                      QStringLiteral("⌃⌘S"), [router] {
-                          if (router)
-                              router->setSidebarVisible(!router->sidebarVisible());
-                      }));
+        QStringLiteral("⌃⌘S"), [router] {
+            if (router)
+                router->setSidebarVisible(!router->sidebarVisible());
+        }));
     // Decided when the list is built: a "system" theme that shows dark offers light and stores it.
     const bool dark = sources.dark;
     all.append(action(group, "a.theme",
-                      dark ? copy[u"t.commandPalette.switchToLight"] : copy[u"t.commandPalette.switchToDark"],
-                      dark ? "sun.max" : "moon", std::nullopt, [prefs, dark] {
-                          if (prefs)
-                              prefs->setTheme(dark ? QStringLiteral("light") : QStringLiteral("dark"));
-                      }));
-    all.append(action(group, "a.language", copy[u"t.commandPalette.switchLanguage"], "globe", std::nullopt, [prefs] {
-        if (prefs)
-            prefs->setLocale(prefs->locale() == u"ar" ? QStringLiteral("en") : QStringLiteral("ar"));
-    }));
+        dark ? copy[u"t.commandPalette.switchToLight"] : copy[u"t.commandPalette.switchToDark"],
+        dark ? "sun.max" : "moon", std::nullopt, [prefs, dark] {
+            if (prefs)
+                prefs->setTheme(dark ? QStringLiteral("light") : QStringLiteral("dark"));
+        }));
+    all.append(
+        action(group, "a.language", copy[u"t.commandPalette.switchLanguage"], "globe", std::nullopt, [prefs] {
+            if (prefs)
+                prefs->setLocale(prefs->locale() == u"ar" ? QStringLiteral("en") : QStringLiteral("ar"));
+        }));
 
     if (foldedQuery.isEmpty()) {
         if (all.size() > kActionCap)
@@ -148,8 +149,8 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
     const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
     const QString ideaGroup = copy[u"t.commandPalette.groupIdeas"];
     const QString blockGroup = copy[u"t.commandPalette.groupBlocks"];
-    const QString separator = sources.prefs && sources.prefs->locale() == u"ar" ? QStringLiteral("، ")
-                                                                               : QStringLiteral(", ");
+    const QString separator
+        = sources.prefs && sources.prefs->locale() == u"ar" ? QStringLiteral("، ") : QStringLiteral(", ");
     const QPointer<Router> router(sources.router);
 
     QList<PaletteEntry> found;
@@ -196,7 +197,7 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
     }
     // Ideas lead, blocks follow, each in the order the server sent them.
     std::stable_partition(found.begin(), found.end(),
-                          [&ideaGroup](const PaletteEntry &entry) { return entry.group == ideaGroup; });
+        [&ideaGroup](const PaletteEntry &entry) { return entry.group == ideaGroup; });
     return found;
 }
 

@@ -21,9 +21,9 @@ namespace palette {
 struct Sources {
     Router *router = nullptr;
     Prefs *prefs = nullptr;
-    QList<JSON> cards;           // the hub's cards, in the hub's order
+    QList<JSON> cards; // the hub's cards, in the hub's order
     std::optional<JSON> results; // the latest answer of "search:query"; none before the first
-    bool dark = false;           // the palette in force is the dark one
+    bool dark = false; // the palette in force is the dark one
 };
 
 // Without a query: the actions (at most 6), then the first 5 spaces. With one: the matching

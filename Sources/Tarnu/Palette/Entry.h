@@ -9,14 +9,14 @@
 namespace tarnu {
 
 struct PaletteEntry {
-    QString id;    // unique within one list: the row's identity and scroll target
+    QString id; // unique within one list: the row's identity and scroll target
     QString group; // the translated title of its group; neighbours of one group share a header
     QString title;
     // The second line. Search results always have one, even when it is empty, and are drawn
     // taller for it.
     std::optional<QString> detail;
-    std::optional<QString> symbol;   // a symbol name for the icon
-    std::optional<QString> glyph;    // a space's name for its letter mark; replaces the symbol
+    std::optional<QString> symbol; // a symbol name for the icon
+    std::optional<QString> glyph; // a space's name for its letter mark; replaces the symbol
     std::optional<QString> shortcut; // a key hint at the row's end ("⌘N")
     // What choosing the entry does. The palette calls it only after it has closed.
     std::function<void()> run;

@@ -37,7 +37,8 @@ QFont chipFont()
 
 } // namespace
 
-PaletteQueryField::PaletteQueryField(QWidget *parent) : QLineEdit(parent)
+PaletteQueryField::PaletteQueryField(QWidget *parent)
+    : QLineEdit(parent)
 {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -61,7 +62,9 @@ void PaletteQueryField::applyColors()
 }
 
 PaletteSymbol::PaletteSymbol(QString name, qreal pointSize, QWidget *parent)
-    : QWidget(parent), m_name(std::move(name)), m_pointSize(pointSize)
+    : QWidget(parent)
+    , m_name(std::move(name))
+    , m_pointSize(pointSize)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
@@ -79,10 +82,11 @@ void PaletteSymbol::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&Palette::inkMuted), Symbols::Weight::Medium,
-                   isRightToLeft());
+        isRightToLeft());
 }
 
-PaletteRule::PaletteRule(QWidget *parent) : QWidget(parent)
+PaletteRule::PaletteRule(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -95,7 +99,8 @@ void PaletteRule::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Kit::color(&Palette::line));
 }
 
-PaletteFooter::PaletteFooter(QWidget *parent) : QWidget(parent)
+PaletteFooter::PaletteFooter(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -107,8 +112,8 @@ QList<PaletteFooter::Hint> PaletteFooter::hints() const
 {
     const Copy &copy = Prefs::shared()->copy();
     return {{QStringLiteral("↑↓"), copy[u"t.commandPalette.hintMove"]},
-            {QStringLiteral("↩"), copy[u"t.commandPalette.hintOpen"]},
-            {QStringLiteral("esc"), copy[u"t.commandPalette.hintClose"]}};
+        {QStringLiteral("↩"), copy[u"t.commandPalette.hintOpen"]},
+        {QStringLiteral("esc"), copy[u"t.commandPalette.hintClose"]}};
 }
 
 QList<PaletteFooter::Laid> PaletteFooter::layOut() const
@@ -119,8 +124,8 @@ QList<PaletteFooter::Laid> PaletteFooter::layOut() const
     QList<Laid> laid;
     qreal x = kFooterInset;
     for (const Hint &hint : hints()) {
-        const qreal chipWidth
-            = std::max(kChipMinWidth, std::ceil(chipMetrics.horizontalAdvance(Shortcuts::hint(hint.keys))) + 2 * kChipPadding);
+        const qreal chipWidth = std::max(kChipMinWidth,
+            std::ceil(chipMetrics.horizontalAdvance(Shortcuts::hint(hint.keys))) + 2 * kChipPadding);
         const QRectF chip(x, midY - kChipHeight / 2, chipWidth, kChipHeight);
         x += chipWidth + kChipToLabel;
         const qreal labelWidth = std::ceil(labelMetrics.horizontalAdvance(hint.label));

@@ -53,7 +53,8 @@ QFont keyHintFont()
 
 } // namespace
 
-PaletteList::PaletteList(QWidget *parent) : QWidget(parent)
+PaletteList::PaletteList(QWidget *parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     // Drawn over the card: no background of its own.
@@ -276,7 +277,7 @@ void PaletteList::paintHeader(QPainter &p, int index, const QRectF &rect) const
     p.setPen(Kit::color(&Palette::inkFaint));
     const QString shown = headerText(m_entries.at(index).group, arabic);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(style.font).elidedText(shown, Qt::ElideRight, text.width()));
+        QFontMetricsF(style.font).elidedText(shown, Qt::ElideRight, text.width()));
 }
 
 void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool active, qreal highlight) const
@@ -287,19 +288,22 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         Paint::fillContinuous(p, rect, kRowRadius, Paint::withOpacity(Kit::colors().selection(), highlight));
 
     // Lay the row out left to right inside `rect`, then mirror each piece for Arabic.
-    const auto place = [&](const QRectF &r) { return Paint::mirrored(r.translated(-rect.x(), 0), rect.width(), rtl).translated(rect.x(), 0); };
+    const auto place = [&](const QRectF &r) {
+        return Paint::mirrored(r.translated(-rect.x(), 0), rect.width(), rtl).translated(rect.x(), 0);
+    };
     const qreal midY = rect.center().y();
     qreal x = rect.x() + kRowPadding;
 
     const QRectF iconBox(x, rect.y(), kIconBox, rect.height());
     if (entry.glyph) {
         // The space's letter mark, as the sidebar draws it.
-        const QRectF square(iconBox.center().x() - kGlyphSize / 2.0, midY - kGlyphSize / 2.0, kGlyphSize, kGlyphSize);
+        const QRectF square(
+            iconBox.center().x() - kGlyphSize / 2.0, midY - kGlyphSize / 2.0, kGlyphSize, kGlyphSize);
         SpaceGlyph::paint(p, place(square).topLeft(), *entry.glyph, active, kGlyphSize);
     } else {
         Symbols::paint(p, place(iconBox), entry.symbol.value_or(QStringLiteral("circle")), kSymbolSize,
-                       Kit::color(active ? &Palette::interactiveAccent : &Palette::inkMuted), Symbols::Weight::Medium,
-                       rtl);
+            Kit::color(active ? &Palette::interactiveAccent : &Palette::inkMuted), Symbols::Weight::Medium,
+            rtl);
     }
     x += kIconBox + kIconSpacing;
 
@@ -307,8 +311,8 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     qreal end = rect.right() - kRowPadding;
     if (active) {
         const qreal side = Symbols::boxSide(kReturnSize);
-        Symbols::paint(p, place(QRectF(end - side, midY - side / 2, side, side)), QStringLiteral("return"), kReturnSize,
-                       Kit::color(&Palette::inkFaint), Symbols::Weight::Semibold, rtl);
+        Symbols::paint(p, place(QRectF(end - side, midY - side / 2, side, side)), QStringLiteral("return"),
+            kReturnSize, Kit::color(&Palette::inkFaint), Symbols::Weight::Semibold, rtl);
         end -= side + kIconSpacing;
     }
     if (entry.shortcut) {
@@ -337,13 +341,13 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     p.setFont(titleFont);
     p.setPen(Kit::color(&Palette::ink));
     p.drawText(place(QRectF(x, y, textWidth, titleMetrics.height())), align,
-               titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
+        titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height();
     if (hasDetail) {
         p.setFont(detailFont);
         p.setPen(Kit::color(&Palette::inkMuted));
         p.drawText(place(QRectF(x, y, textWidth, detailMetrics.height())), align,
-                   detailMetrics.elidedText(*entry.detail, Qt::ElideRight, textWidth));
+            detailMetrics.elidedText(*entry.detail, Qt::ElideRight, textWidth));
     }
 }
 

@@ -36,8 +36,8 @@ public:
 
     // What to show besides the entries.
     struct State {
-        bool loading = false;        // the search has not answered a query of 2 characters or more
-        QString emptyText;           // the "no results" text, with the query filled in
+        bool loading = false; // the search has not answered a query of 2 characters or more
+        QString emptyText; // the "no results" text, with the query filled in
     };
 
     explicit PaletteList(QWidget *parent = nullptr);
@@ -82,7 +82,7 @@ protected:
 private:
     struct Item {
         enum class Kind { Header, Row } kind;
-        int index;  // the entry
+        int index; // the entry
         QRectF rect; // in left-to-right coordinates
     };
 
@@ -98,7 +98,7 @@ private:
     qreal m_contentHeight = 0;
     int m_selected = 0;
     int m_previous = -1; // fading out
-    Tween m_fade{1};
+    Tween m_fade {1};
     SkeletonRows *m_skeletonRows = nullptr;
     Txt *m_empty = nullptr;
     Skeleton *m_bar = nullptr;

@@ -10,7 +10,9 @@
 namespace tarnu {
 
 PaletteSearch::PaletteSearch(std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent), m_clock(clock ? std::move(clock) : Clock::system()), m_results(new Live(this))
+    : QObject(parent)
+    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_results(new Live(this))
 {
 }
 
@@ -50,8 +52,8 @@ void PaletteSearch::cancel()
     }
 }
 
-QCoro::Task<> PaletteSearch::debounce(QPointer<PaletteSearch> self, quint64 generation, QString query,
-                                      Completion<> wait)
+QCoro::Task<> PaletteSearch::debounce(
+    QPointer<PaletteSearch> self, quint64 generation, QString query, Completion<> wait)
 {
     co_await wait;
     if (!self || self->m_generation != generation)

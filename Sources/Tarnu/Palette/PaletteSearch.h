@@ -22,7 +22,7 @@ class PaletteSearch final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds kDelay{140};
+    static constexpr std::chrono::milliseconds kDelay {140};
     static constexpr double kLimit = 12;
 
     // Waits on the system's monotonic clock unless a clock is given (tests step their own).
@@ -44,8 +44,8 @@ public:
     bool waiting() const { return m_wait.has_value(); }
 
 private:
-    static QCoro::Task<> debounce(QPointer<PaletteSearch> self, quint64 generation, QString query,
-                                  Completion<> wait);
+    static QCoro::Task<> debounce(
+        QPointer<PaletteSearch> self, quint64 generation, QString query, Completion<> wait);
     void cancel();
 
     std::shared_ptr<Clock> m_clock;

@@ -46,8 +46,8 @@ bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
     return difference == 0;
 }
 
-std::optional<QUrl> signInPageUrl(const QUrl &site, const std::optional<QString> &provider, const QString &challenge,
-                                  const QString &state)
+std::optional<QUrl> signInPageUrl(
+    const QUrl &site, const std::optional<QString> &provider, const QString &challenge, const QString &state)
 {
     if (!site.isValid() || site.isRelative())
         return std::nullopt;

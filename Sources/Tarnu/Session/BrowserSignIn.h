@@ -31,8 +31,8 @@ bool constantTimeEquals(QByteArrayView a, QByteArrayView b);
 
 // The site's desktop sign-in page: "sign-in/desktop" under `site`, with the query items
 // "provider" (only when given), "challenge" and "state", in that order.
-std::optional<QUrl> signInPageUrl(const QUrl &site, const std::optional<QString> &provider, const QString &challenge,
-                                  const QString &state);
+std::optional<QUrl> signInPageUrl(
+    const QUrl &site, const std::optional<QString> &provider, const QString &challenge, const QString &state);
 
 // The code a callback carries when it passes every check, in order: scheme "tarnu", host "auth",
 // path "/callback", a query, a first "code" and a first "state" item with values, and a pending

@@ -5,15 +5,25 @@
 namespace tarnu {
 
 ClerkAuth::ClerkAuth(AuthService *service, std::shared_ptr<Clock> clock)
-    : m_service(service), m_clock(std::move(clock))
+    : m_service(service)
+    , m_clock(std::move(clock))
 {
 }
 
-ClerkAuth::~ClerkAuth() { cancelRefresher(); }
+ClerkAuth::~ClerkAuth()
+{
+    cancelRefresher();
+}
 
-bool ClerkAuth::hasSession() const { return m_service && m_service->hasSession(); }
+bool ClerkAuth::hasSession() const
+{
+    return m_service && m_service->hasSession();
+}
 
-bool ClerkAuth::isRefreshing() const { return m_refresher && !m_refresher->cancelled; }
+bool ClerkAuth::isRefreshing() const
+{
+    return m_refresher && !m_refresher->cancelled;
+}
 
 QCoro::Task<QString> ClerkAuth::token(bool force)
 {
@@ -29,7 +39,10 @@ QCoro::Task<QString> ClerkAuth::token(bool force)
     co_return token;
 }
 
-QCoro::Task<QString> ClerkAuth::logIn(TokenCallback onToken) { return runLogIn(weak_from_this(), std::move(onToken)); }
+QCoro::Task<QString> ClerkAuth::logIn(TokenCallback onToken)
+{
+    return runLogIn(weak_from_this(), std::move(onToken));
+}
 
 QCoro::Task<QString> ClerkAuth::logInFromCache(TokenCallback onToken)
 {
@@ -81,7 +94,7 @@ void ClerkAuth::keepFresh(TokenCallback onToken)
 }
 
 QCoro::Task<> ClerkAuth::refresh(std::weak_ptr<ClerkAuth> provider, std::shared_ptr<Refresher> refresher,
-                                 TokenCallback onToken, std::shared_ptr<Clock> clock)
+    TokenCallback onToken, std::shared_ptr<Clock> clock)
 {
     while (!refresher->cancelled) {
         refresher->wake = clock->sleep(kRefreshInterval);

@@ -17,7 +17,7 @@ class AuthService;
 // Create with std::make_shared: the refresher holds the provider weakly.
 class ClerkAuth final : public TokenProvider, public std::enable_shared_from_this<ClerkAuth> {
 public:
-    static constexpr std::chrono::seconds kRefreshInterval{45};
+    static constexpr std::chrono::seconds kRefreshInterval {45};
     static constexpr int kExpirationBufferSeconds = 10;
     static constexpr const char *kTemplate = "convex";
 
@@ -46,7 +46,7 @@ private:
 
     static QCoro::Task<QString> runLogIn(std::weak_ptr<ClerkAuth> provider, TokenCallback onToken);
     static QCoro::Task<> refresh(std::weak_ptr<ClerkAuth> provider, std::shared_ptr<Refresher> refresher,
-                                 TokenCallback onToken, std::shared_ptr<Clock> clock);
+        TokenCallback onToken, std::shared_ptr<Clock> clock);
     QCoro::Task<QString> token(bool force);
     void keepFresh(TokenCallback onToken);
     void cancelRefresher();

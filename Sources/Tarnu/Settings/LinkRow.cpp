@@ -12,7 +12,9 @@
 namespace tarnu {
 
 LinkRow::LinkRow(const QString &title, const QUrl &url, UrlOpener opener, QWidget *parent)
-    : QAbstractButton(parent), m_url(url), m_opener(std::move(opener))
+    : QAbstractButton(parent)
+    , m_url(url)
+    , m_opener(std::move(opener))
 {
     setText(title);
     setAccessibleName(title);
@@ -24,7 +26,8 @@ LinkRow::LinkRow(const QString &title, const QUrl &url, UrlOpener opener, QWidge
     m_title = new Txt(title, TypeScale::body, std::nullopt, &Palette::ink2);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
-    m_arrow = new SymbolView(QStringLiteral("arrow.up.forward"), 11, &Palette::inkFaint, Symbols::Weight::Semibold);
+    m_arrow = new SymbolView(
+        QStringLiteral("arrow.up.forward"), 11, &Palette::inkFaint, Symbols::Weight::Semibold);
     row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_opener)

@@ -14,7 +14,11 @@ namespace {
 
 class SectionBox final : public QWidget {
 public:
-    explicit SectionBox(QWidget *parent) : QWidget(parent) { Kit::follow(this); }
+    explicit SectionBox(QWidget *parent)
+        : QWidget(parent)
+    {
+        Kit::follow(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -33,7 +37,8 @@ protected:
 
 } // namespace
 
-SettingsSection::SettingsSection(const QString &title, QWidget *parent) : QWidget(parent)
+SettingsSection::SettingsSection(const QString &title, QWidget *parent)
+    : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +71,8 @@ void SettingsSection::addRow(QWidget *row)
     m_rows->addWidget(row);
 }
 
-SettingsRow::SettingsRow(QWidget *parent) : QWidget(parent)
+SettingsRow::SettingsRow(QWidget *parent)
+    : QWidget(parent)
 {
     m_content = new QHBoxLayout(this);
     m_content->setContentsMargins(kPadding, 0, kPadding, 0);
@@ -75,7 +81,8 @@ SettingsRow::SettingsRow(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
-SettingsDivider::SettingsDivider(QWidget *parent) : QWidget(parent)
+SettingsDivider::SettingsDivider(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -15,9 +15,9 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Theme.h"
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
+#include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
 
 namespace tarnu {
@@ -34,14 +34,15 @@ QString textOf(const JSON &record, const char *key)
 QList<Segmented::Option> languageOptions()
 {
     // Each language named in itself, whatever the current language.
-    return {{QStringLiteral("en"), QStringLiteral("English")}, {QStringLiteral("ar"), QStringLiteral("العربية")}};
+    return {
+        {QStringLiteral("en"), QStringLiteral("English")}, {QStringLiteral("ar"), QStringLiteral("العربية")}};
 }
 
 QList<Segmented::Option> themeOptions(const Copy &copy)
 {
     return {{QStringLiteral("system"), copy[u"t.settingsPage.themeSystem"]},
-            {QStringLiteral("light"), copy[u"t.settingsPage.themeLight"]},
-            {QStringLiteral("dark"), copy[u"t.settingsPage.themeDark"]}};
+        {QStringLiteral("light"), copy[u"t.settingsPage.themeLight"]},
+        {QStringLiteral("dark"), copy[u"t.settingsPage.themeDark"]}};
 }
 
 } // namespace
@@ -51,7 +52,9 @@ SettingsView::Sources SettingsView::Sources::shared()
     return {Prefs::shared(), Session::shared(), Updates::shared(), QUrl(), UrlOpener()};
 }
 
-SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), m_sources(std::move(sources))
+SettingsView::SettingsView(Sources sources, QWidget *parent)
+    : QWidget(parent)
+    , m_sources(std::move(sources))
 {
     if (m_sources.site.isEmpty())
         m_sources.site = Config::site();
@@ -103,7 +106,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
         m_account->addRow(row);
         m_account->addRow(new SettingsDivider);
         auto *manageRow = new SettingsRow;
-        m_manage = new LinkRow(QString(), siteAddress(m_sources.site, QStringLiteral("settings")), m_sources.openUrl);
+        m_manage = new LinkRow(
+            QString(), siteAddress(m_sources.site, QStringLiteral("settings")), m_sources.openUrl);
         manageRow->content()->addWidget(m_manage);
         m_account->addRow(manageRow);
     }
@@ -117,7 +121,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
         row->content()->addWidget(m_languageLabel, 1, Qt::AlignVCenter);
         m_language = new Segmented(languageOptions(), prefs->locale(), false);
         connect(m_language, &Segmented::activated, prefs,
-                [prefs](const QVariant &value) { prefs->setLocale(value.toString()); });
+            [prefs](const QVariant &value) { prefs->setLocale(value.toString()); });
         row->content()->addWidget(m_language, 0, Qt::AlignVCenter);
         m_appearance->addRow(row);
         m_appearance->addRow(new SettingsDivider);
@@ -126,7 +130,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
         themeRow->content()->addWidget(m_themeLabel, 1, Qt::AlignVCenter);
         m_theme = new Segmented(themeOptions(copy), prefs->theme(), false);
         connect(m_theme, &Segmented::activated, prefs,
-                [prefs](const QVariant &value) { prefs->setTheme(value.toString()); });
+            [prefs](const QVariant &value) { prefs->setTheme(value.toString()); });
         themeRow->content()->addWidget(m_theme, 0, Qt::AlignVCenter);
         m_appearance->addRow(themeRow);
     }
@@ -141,7 +145,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
         m_automatic->setChecked(updates->automatic());
         // Only the user's clicks write the setting; the published value comes back through
         // automaticChanged.
-        connect(m_automatic, &QAbstractButton::clicked, updates, [updates](bool on) { updates->setAutomatic(on); });
+        connect(m_automatic, &QAbstractButton::clicked, updates,
+            [updates](bool on) { updates->setAutomatic(on); });
         row->content()->addWidget(m_automatic, 1, Qt::AlignVCenter);
         m_updates->addRow(row);
         m_updates->addRow(new SettingsDivider);
@@ -167,7 +172,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent) : QWidget(parent), 
     column->addLayout(footer);
 
     connect(prefs, &Prefs::copyChanged, this, &SettingsView::retitle);
-    connect(prefs, &Prefs::localeChanged, this, [this] { m_language->setSelection(m_sources.prefs->locale()); });
+    connect(
+        prefs, &Prefs::localeChanged, this, [this] { m_language->setSelection(m_sources.prefs->locale()); });
     connect(prefs, &Prefs::themeChanged, this, [this] { m_theme->setSelection(m_sources.prefs->theme()); });
     connect(session, &Session::phaseChanged, this, &SettingsView::refreshAccount);
     connect(session, &Session::meChanged, this, &SettingsView::refreshAccount);
@@ -204,7 +210,8 @@ void SettingsView::retitle()
     m_automaticLabel->setText(copy[u"mac.autoUpdate"]);
     m_automatic->setAccessibleName(copy[u"mac.autoUpdate"]);
     m_check->setText(copy[u"mac.checkForUpdates"]);
-    m_version->setText(Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_sources.updates->version()}}));
+    m_version->setText(
+        Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_sources.updates->version()}}));
     m_terms->setText(copy[u"mac.terms"]);
     m_terms->setAccessibleName(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);

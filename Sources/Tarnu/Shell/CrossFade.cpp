@@ -5,7 +5,8 @@
 
 namespace tarnu {
 
-CrossFade::CrossFade(QWidget *parent) : QWidget(parent)
+CrossFade::CrossFade(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -7,8 +7,8 @@ Action dispatch(const Press &press, const State &state)
     if (state.modalOpen || state.textHasKeyboard)
         return Action::none;
 
-    const Qt::KeyboardModifiers held =
-        press.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held
+        = press.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held != Qt::NoModifier) {
         if (held != Qt::ControlModifier)
             return Action::none;

@@ -13,10 +13,10 @@ namespace tarnu::MainKeys {
 enum class Action {
     none,
     runToastAction, // Ctrl+Z while the toast offers an action
-    deleteIdea,     // Ctrl+Backspace in the ideas pane
-    sidebarUp,      // stepSidebar(-1)
-    sidebarDown,    // stepSidebar(+1)
-    toIdeas,        // the inward arrow from the sidebar onto an open space
+    deleteIdea, // Ctrl+Backspace in the ideas pane
+    sidebarUp, // stepSidebar(-1)
+    sidebarDown, // stepSidebar(+1)
+    toIdeas, // the inward arrow from the sidebar onto an open space
     previousIdea,
     nextIdea,
     toSidebar, // the outward arrow from the ideas while the sidebar shows

@@ -39,7 +39,8 @@ namespace tarnu {
 // leading edge (the right one in Arabic) while it fades.
 class SidebarColumn final : public QWidget {
 public:
-    explicit SidebarColumn(QWidget *parent) : QWidget(parent)
+    explicit SidebarColumn(QWidget *parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("sidebarColumn"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -78,14 +79,14 @@ protected:
 };
 
 MainView::MainView(QWidget *parent, Objects objects)
-    : QWidget(parent),
-      m_session(objects.session ? objects.session : Session::shared()),
-      m_router(objects.router ? objects.router : Router::shared()),
-      m_prefs(objects.prefs ? objects.prefs : Prefs::shared()),
-      m_hub(objects.hub ? objects.hub : Hub::shared()),
-      m_toasts(objects.toasts ? objects.toasts : Toasts::shared()),
-      m_sidebarWidth(storedSidebarWidth()),
-      m_sidebarShown(m_router->sidebarVisible() ? 1.0 : 0.0)
+    : QWidget(parent)
+    , m_session(objects.session ? objects.session : Session::shared())
+    , m_router(objects.router ? objects.router : Router::shared())
+    , m_prefs(objects.prefs ? objects.prefs : Prefs::shared())
+    , m_hub(objects.hub ? objects.hub : Hub::shared())
+    , m_toasts(objects.toasts ? objects.toasts : Toasts::shared())
+    , m_sidebarWidth(storedSidebarWidth())
+    , m_sidebarShown(m_router->sidebarVisible() ? 1.0 : 0.0)
 {
     setObjectName(QStringLiteral("mainView"));
 
@@ -94,14 +95,16 @@ MainView::MainView(QWidget *parent, Objects objects)
     row->setSpacing(0);
 
     m_sidebarColumn = new SidebarColumn(this);
-    m_handle = new SplitHandle({[this] { return m_sidebarWidth; }, [this](const double &w) { setSidebarWidth(w); }},
-                               {kMinSidebarWidth, kMaxSidebarWidth}, this, m_prefs);
+    m_handle = new SplitHandle(
+        {[this] { return m_sidebarWidth; }, [this](const double &w) { setSidebarWidth(w); }},
+        {kMinSidebarWidth, kMaxSidebarWidth}, this, m_prefs);
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("contentColumn"));
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
-    m_topBar = new TopBar(false, nullptr, new SearchPill(nullptr, m_router, m_prefs), m_column, m_router, m_prefs);
+    m_topBar
+        = new TopBar(false, nullptr, new SearchPill(nullptr, m_router, m_prefs), m_column, m_router, m_prefs);
     m_columnLayout->addWidget(m_topBar);
     row->addWidget(m_sidebarColumn);
     row->addWidget(m_handle);
@@ -219,9 +222,9 @@ bool MainView::textHasKeyboard() const
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    return qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) ||
-           qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
-           focus->testAttribute(Qt::WA_InputMethodEnabled);
+    return qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus)
+        || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus)
+        || focus->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 bool MainView::handle(QKeyEvent *event)

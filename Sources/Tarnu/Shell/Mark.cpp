@@ -24,7 +24,9 @@ QImage loadImage(bool dark)
 
 } // namespace
 
-Mark::Mark(double size, QWidget *parent) : QWidget(parent), m_size(size)
+Mark::Mark(double size, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
 {
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
@@ -58,7 +60,7 @@ void Mark::paintEvent(QPaintEvent *)
         // Fitted inside the square, aspect ratio kept.
         QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
         const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
-                            fitted.width(), fitted.height());
+            fitted.width(), fitted.height());
         p.drawImage(target, image);
         return;
     }

@@ -19,7 +19,9 @@ namespace tarnu {
 class SheetTransition final : public QGraphicsEffect {
 public:
     SheetTransition(bool fromTop, double progress, QObject *parent)
-        : QGraphicsEffect(parent), m_fromTop(fromTop), m_progress(progress)
+        : QGraphicsEffect(parent)
+        , m_fromTop(fromTop)
+        , m_progress(progress)
     {
         m_progress.setOnStep([this] { update(); });
     }
@@ -63,7 +65,8 @@ private:
 };
 
 ModalHost::ModalHost(QWidget *parent, Router *router)
-    : QWidget(parent), m_router(router ? router : Router::shared())
+    : QWidget(parent)
+    , m_router(router ? router : Router::shared())
 {
     setObjectName(QStringLiteral("modalHost"));
     setFocusPolicy(Qt::ClickFocus);
@@ -77,7 +80,8 @@ ModalHost::ModalHost(QWidget *parent, Router *router)
     connect(m_router, &Router::modalChanged, this, &ModalHost::sync);
     // A theme switch changes the scrim at once.
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
-    onKeyDown(this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Modal);
+    onKeyDown(
+        this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Modal);
     sync();
 }
 
@@ -216,7 +220,8 @@ void ModalHost::mousePressEvent(QMouseEvent *e)
 void ModalHost::mouseReleaseEvent(QMouseEvent *e)
 {
     e->accept();
-    const bool click = m_pressOnScrim && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    const bool click
+        = m_pressOnScrim && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressOnScrim = false;
     if (click && m_router && m_router->modal())
         m_router->setModal(std::nullopt);

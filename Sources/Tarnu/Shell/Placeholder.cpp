@@ -10,7 +10,9 @@
 namespace tarnu {
 
 Placeholder::Placeholder(const QString &titleKey, std::optional<PaletteColor> background, QWidget *parent)
-    : QWidget(parent), m_titleKey(titleKey), m_background(background)
+    : QWidget(parent)
+    , m_titleKey(titleKey)
+    , m_background(background)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);

@@ -19,7 +19,7 @@ public:
 
     // `titleKey` is a copy key, looked up again whenever the language changes.
     explicit Placeholder(const QString &titleKey, std::optional<PaletteColor> background = std::nullopt,
-                         QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     const QString &titleKey() const { return m_titleKey; }
     QString title() const;

@@ -21,7 +21,9 @@ RootView::Screen RootView::screenFor(Session::Phase phase)
 }
 
 RootView::RootView(QWidget *parent, Session *session, MainView::Objects objects)
-    : QWidget(parent), m_session(session ? session : Session::shared()), m_objects(objects)
+    : QWidget(parent)
+    , m_session(session ? session : Session::shared())
+    , m_objects(objects)
 {
     setObjectName(QStringLiteral("root"));
     if (!m_objects.session)

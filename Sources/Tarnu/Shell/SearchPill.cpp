@@ -20,13 +20,15 @@ namespace {
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
+        a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
 } // namespace
 
 SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
-    : QAbstractButton(parent), m_router(router ? router : Router::shared()), m_prefs(prefs ? prefs : Prefs::shared())
+    : QAbstractButton(parent)
+    , m_router(router ? router : Router::shared())
+    , m_prefs(prefs ? prefs : Prefs::shared())
 {
     setObjectName(QStringLiteral("searchPill"));
     setFixedSize(kWidth, kHeight);
@@ -116,17 +118,19 @@ void SearchPill::paintEvent(QPaintEvent *)
     const qreal side = Symbols::boxSide(kSymbolSize);
     const qreal symbolX = rtl ? width() - kInset - side : kInset;
     Symbols::paint(p, QRectF(symbolX, (height() - side) / 2, side, side), QStringLiteral("magnifyingglass"),
-                   kSymbolSize, ink, Symbols::Weight::Medium, rtl);
+        kSymbolSize, ink, Symbols::Weight::Medium, rtl);
 
     // The text gets what the symbol, the spacer of at least 16 and the hint leave.
     const QFont font = Fonts::face(u"Zain-Regular", kTextSize);
     const qreal textStart = kInset + side + kSpacing;
     const qreal room = width() - textStart - 16 - m_hint->width() - kInset;
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(m_prefs->copy()[u"t.shell.search"], Qt::ElideRight, std::max<qreal>(0, room));
+    const QString text
+        = metrics.elidedText(m_prefs->copy()[u"t.shell.search"], Qt::ElideRight, std::max<qreal>(0, room));
     p.setFont(font);
     p.setPen(ink);
-    const QRectF box = rtl ? QRectF(width() - textStart - room, 0, room, height()) : QRectF(textStart, 0, room, height());
+    const QRectF box
+        = rtl ? QRectF(width() - textStart - room, 0, room, height()) : QRectF(textStart, 0, room, height());
     p.drawText(box, int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl), text);
 }
 

@@ -7,7 +7,7 @@ namespace tarnu {
 
 QWidget *makeSidebar(Router *router, Hub *hub, Session *session, QWidget *parent)
 {
-    return new Sidebar(Sidebar::Sources{router, hub, session}, parent);
+    return new Sidebar(Sidebar::Sources {router, hub, session}, parent);
 }
 
 QList<Destination> sidebarOrder(const Hub &hub)

@@ -25,7 +25,8 @@ namespace {
 // The footer's language switch: a borderless text button in the links' face, always muted.
 class LanguageSwitch final : public QAbstractButton {
 public:
-    explicit LanguageSwitch(QWidget *parent = nullptr) : QAbstractButton(parent)
+    explicit LanguageSwitch(QWidget *parent = nullptr)
+        : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("languageSwitch"));
         setCursor(Qt::PointingHandCursor);
@@ -62,7 +63,7 @@ QUrl page(QUrl site, const QString &name)
 
 const std::array<SignInView::Provider, 2> &SignInView::providers()
 {
-    static const std::array<Provider, 2> list{{
+    static const std::array<Provider, 2> list {{
         {"oauth_google", "Google", "g.circle.fill"},
         {"oauth_apple", "Apple", "apple.logo"},
     }};
@@ -75,10 +76,10 @@ TarnuButton::Kind SignInView::kindFor(const QString &providerId)
 }
 
 SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl site)
-    : QWidget(parent),
-      m_session(session ? session : Session::shared()),
-      m_prefs(prefs ? prefs : Prefs::shared()),
-      m_site(site.isEmpty() ? Config::site() : std::move(site))
+    : QWidget(parent)
+    , m_session(session ? session : Session::shared())
+    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_site(site.isEmpty() ? Config::site() : std::move(site))
 {
     setObjectName(QStringLiteral("signIn"));
     auto *column = new QVBoxLayout(this);
@@ -202,14 +203,13 @@ void SignInView::retranslate()
     m_cancel->setText(copy[u"t.cancel"]);
     for (int i = 0; i < m_providerButtons.size(); ++i)
         m_providerButtons[i]->setText(Copy::fill(copy[u"t.login.continueWith"],
-                                                 {{QStringLiteral("provider"),
-                                                   QString::fromLatin1(providers()[size_t(i)].name)}}));
+            {{QStringLiteral("provider"), QString::fromLatin1(providers()[size_t(i)].name)}}));
     m_error->setText(copy[u"mac.signInFailed"]);
     m_terms->setText(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);
     m_language->setText(m_prefs->locale() == u"ar" ? QStringLiteral("English") : QStringLiteral("العربية"));
     for (QWidget *w : {static_cast<QWidget *>(m_terms), static_cast<QWidget *>(m_privacy),
-                       static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_cancel)})
+             static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_cancel)})
         w->updateGeometry();
     followSession();
 }

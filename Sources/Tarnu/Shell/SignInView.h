@@ -41,8 +41,8 @@ public:
 
     // The session and preferences are the shared ones unless given; `site` is the product web
     // site whose "terms" and "privacy" pages the footer links to.
-    explicit SignInView(QWidget *parent = nullptr, Session *session = nullptr, Prefs *prefs = nullptr,
-                        QUrl site = {});
+    explicit SignInView(
+        QWidget *parent = nullptr, Session *session = nullptr, Prefs *prefs = nullptr, QUrl site = {});
 
     State state() const;
 

@@ -43,10 +43,15 @@ constexpr ThemeChoice kThemes[] = {{"system", "themeSystem"}, {"light", "themeLi
 
 } // namespace
 
-AccountButton::AccountButton(QWidget *parent) : AccountButton(Session::shared(), Router::shared(), parent) {}
+AccountButton::AccountButton(QWidget *parent)
+    : AccountButton(Session::shared(), Router::shared(), parent)
+{
+}
 
 AccountButton::AccountButton(Session *session, Router *router, QWidget *parent)
-    : SidebarButton(parent), m_session(session), m_router(router)
+    : SidebarButton(parent)
+    , m_session(session)
+    , m_router(router)
 {
     setFixedHeight(kHeight);
     m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
@@ -88,36 +93,36 @@ MenuItems AccountButton::items() const
     const QPointer<Session> session = m_session;
     MenuItems items;
     items << MenuItem(copy[u"t.shell.settings"], [] { openSettings(); },
-                      {.symbol = QStringLiteral("gearshape"), .shortcut = QStringLiteral("⌘,")});
+        {.symbol = QStringLiteral("gearshape"), .shortcut = QStringLiteral("⌘,")});
     items << MenuItem(copy[u"t.shell.search"],
-                      [router] {
-                          if (router)
-                              router->go(Destination::search());
-                      },
-                      {.symbol = QStringLiteral("magnifyingglass"), .shortcut = QStringLiteral("⇧⌘F")});
+        [router] {
+            if (router)
+                router->go(Destination::search());
+        },
+        {.symbol = QStringLiteral("magnifyingglass"), .shortcut = QStringLiteral("⇧⌘F")});
     items << MenuItem::divider();
     items << MenuItem::header(copy[u"t.settingsPage.theme"]);
     for (const ThemeChoice &choice : kThemes) {
         const QString value = QString::fromLatin1(choice.value);
         items << MenuItem(copy[QStringLiteral("t.settingsPage.") + QLatin1String(choice.suffix)],
-                          [value] { Prefs::shared()->setTheme(value); }, {.checked = prefs->theme() == value});
+            [value] { Prefs::shared()->setTheme(value); }, {.checked = prefs->theme() == value});
     }
     items << MenuItem::header(copy[u"t.settingsPage.language"]);
     items << MenuItem(QStringLiteral("English"), [] { Prefs::shared()->setLocale(QStringLiteral("en")); },
-                      {.checked = prefs->locale() != u"ar"});
+        {.checked = prefs->locale() != u"ar"});
     items << MenuItem(QStringLiteral("العربية"), [] { Prefs::shared()->setLocale(QStringLiteral("ar")); },
-                      {.checked = prefs->locale() == u"ar"});
+        {.checked = prefs->locale() == u"ar"});
     items << MenuItem::divider();
     items << MenuItem(copy[u"mac.manageAccount"],
-                      [] { Links::open(siteLink(Links::site(), QStringLiteral("settings"))); },
-                      {.symbol = QStringLiteral("arrow.up.forward.square")});
+        [] { Links::open(siteLink(Links::site(), QStringLiteral("settings"))); },
+        {.symbol = QStringLiteral("arrow.up.forward.square")});
     items << MenuItem(copy[u"t.shell.signOut"],
-                      [session] {
-                          // Runs on by itself; the menu and even this button may be gone before it ends.
-                          if (session)
-                              fireAndForget(session->signOut());
-                      },
-                      {.symbol = QStringLiteral("rectangle.portrait.and.arrow.right")});
+        [session] {
+            // Runs on by itself; the menu and even this button may be gone before it ends.
+            if (session)
+                fireAndForget(session->signOut());
+        },
+        {.symbol = QStringLiteral("rectangle.portrait.and.arrow.right")});
     return items;
 }
 
@@ -141,8 +146,8 @@ QSize AccountButton::minimumSizeHint() const
 
 void AccountButton::placeAvatar()
 {
-    const QRectF r = Paint::mirrored(QRectF(kPadding, (height() - kAvatar) / 2, kAvatar, kAvatar), width(),
-                                     isRightToLeft());
+    const QRectF r = Paint::mirrored(
+        QRectF(kPadding, (height() - kAvatar) / 2, kAvatar, kAvatar), width(), isRightToLeft());
     m_avatar->move(int(std::round(r.x())), int(std::round(r.y())));
 }
 
@@ -175,9 +180,10 @@ void AccountButton::paintEvent(QPaintEvent *)
 
     const qreal chevronSide = Symbols::boxSide(kChevronSize);
     const qreal chevronX = w - kPadding - chevronSide;
-    Symbols::paint(p, Paint::mirrored(QRectF(chevronX, (h - chevronSide) / 2, chevronSide, chevronSide), w, rtl),
-                   QStringLiteral("chevron.up.chevron.down"), kChevronSize, c.block(&Palette::inkFaint),
-                   Symbols::Weight::Semibold);
+    Symbols::paint(p,
+        Paint::mirrored(QRectF(chevronX, (h - chevronSide) / 2, chevronSide, chevronSide), w, rtl),
+        QStringLiteral("chevron.up.chevron.down"), kChevronSize, c.block(&Palette::inkFaint),
+        Symbols::Weight::Semibold);
 
     const qreal nameX = kPadding + kAvatar + kGap;
     const qreal nameWidth = std::max<qreal>(0, chevronX - kMinSpace - nameX);

@@ -9,7 +9,9 @@
 
 namespace tarnu {
 
-SectionStack::SectionStack(QWidget *parent) : QWidget(parent), m_motion(1)
+SectionStack::SectionStack(QWidget *parent)
+    : QWidget(parent)
+    , m_motion(1)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_motion.setTolerance(0.002);
@@ -90,7 +92,8 @@ void SectionStack::place()
     }
     for (const QPointer<QWidget> &item : std::as_const(m_fading)) {
         if (item)
-            static_cast<QGraphicsOpacityEffect *>(item->graphicsEffect())->setOpacity(std::clamp(progress, 0.0, 1.0));
+            static_cast<QGraphicsOpacityEffect *>(item->graphicsEffect())
+                ->setOpacity(std::clamp(progress, 0.0, 1.0));
     }
     const int total = std::max(m_items.isEmpty() ? 0 : y - kSpacing, bottom);
     if (total != m_height) {

@@ -41,8 +41,8 @@ private:
 
     QList<QWidget *> m_items;
     int m_height = 0;
-    Spring m_motion;                 // 0 → 1 over a toggle
-    QHash<QWidget *, int> m_from;    // where the staying children started
+    Spring m_motion; // 0 → 1 over a toggle
+    QHash<QWidget *, int> m_from; // where the staying children started
     QList<QPointer<QWidget>> m_fading; // the children coming in
 };
 

@@ -82,8 +82,9 @@ QWidget *skeletonRow(int i, QWidget *parent)
 // Whether the keyboard is in a text view: a field, a text editor.
 bool isTextView(const QWidget *w)
 {
-    return w && (w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit")
-                 || w->inherits("QAbstractSpinBox"));
+    return w
+        && (w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit")
+            || w->inherits("QAbstractSpinBox"));
 }
 
 } // namespace
@@ -93,7 +94,9 @@ Sidebar::Sidebar(QWidget *parent)
 {
 }
 
-Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(sources)
+Sidebar::Sidebar(Sources sources, QWidget *parent)
+    : QWidget(parent)
+    , m_sources(sources)
 {
     m_pinnedOpen = sectionOpen(kPinnedOpenKey);
     m_spacesOpen = sectionOpen(kSpacesOpenKey);
@@ -119,9 +122,10 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
     list->setSpacing(1);
     for (const Page &page : kPages) {
         const Destination destination = destinationOf(page.kind);
-        auto *row = new SidebarRow(QString(), false, 0, false, std::nullopt, QString::fromUtf8(page.shortcut),
-                                   SidebarRow::symbol(QString::fromLatin1(page.symbol)),
-                                   [this, destination] { select(destination); }, content);
+        auto *row = new SidebarRow(
+            QString(), false, 0, false, std::nullopt, QString::fromUtf8(page.shortcut),
+            SidebarRow::symbol(QString::fromLatin1(page.symbol)),
+            [this, destination] { select(destination); }, content);
         list->addWidget(row);
         m_pages.append({page.kind, row});
     }
@@ -142,33 +146,34 @@ Sidebar::Sidebar(Sources sources, QWidget *parent) : QWidget(parent), m_sources(
     for (int i = 0; i < 5; ++i)
         skeletons->addWidget(skeletonRow(i, m_skeletons));
 
-    m_pinnedHeader = new SidebarHeader(QString(), m_pinnedOpen,
-                                       [this](bool open) {
-                                           m_pinnedOpen = open;
-                                           setSectionOpen(kPinnedOpenKey, open);
-                                           rebuild(true);
-                                       },
-                                       nullptr, m_sections);
-    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false,
-                                [this] {
-                                    if (m_sources.router)
-                                        m_sources.router->setModal(Modal::newSpace());
-                                });
-    m_spacesHeader = new SidebarHeader(QString(), m_spacesOpen,
-                                       [this](bool open) {
-                                           m_spacesOpen = open;
-                                           setSectionOpen(kSpacesOpenKey, open);
-                                           rebuild(true);
-                                       },
-                                       m_newSpace, m_sections);
+    m_pinnedHeader = new SidebarHeader(
+        QString(), m_pinnedOpen,
+        [this](bool open) {
+            m_pinnedOpen = open;
+            setSectionOpen(kPinnedOpenKey, open);
+            rebuild(true);
+        },
+        nullptr, m_sections);
+    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false, [this] {
+        if (m_sources.router)
+            m_sources.router->setModal(Modal::newSpace());
+    });
+    m_spacesHeader = new SidebarHeader(
+        QString(), m_spacesOpen,
+        [this](bool open) {
+            m_spacesOpen = open;
+            setSectionOpen(kSpacesOpenKey, open);
+            rebuild(true);
+        },
+        m_newSpace, m_sections);
     auto *empty = new QWidget(m_sections);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(10, 4, 10, 4);
     emptyLayout->addWidget(new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::inkFaint, empty));
     m_empty = empty;
     m_skeletons->setFixedHeight(m_skeletons->sizeHint().height());
-    for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons, static_cast<QWidget *>(m_pinnedHeader),
-                       static_cast<QWidget *>(m_spacesHeader), m_empty})
+    for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons,
+             static_cast<QWidget *>(m_pinnedHeader), static_cast<QWidget *>(m_spacesHeader), m_empty})
         w->hide();
 
     // The account button, under a hairline.
@@ -209,12 +214,13 @@ void Sidebar::buildStrip(QVBoxLayout *column)
     m_stripTrailing = new QSpacerItem(10, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     row->addItem(m_stripLeading);
     row->addStretch(1);
-    m_collapse = new IconButton(QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
-                                [this] {
-                                    if (m_sources.router)
-                                        ToggleMotion::animated([this] { m_sources.router->setSidebarVisible(false); });
-                                },
-                                strip);
+    m_collapse = new IconButton(
+        QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
+        [this] {
+            if (m_sources.router)
+                ToggleMotion::animated([this] { m_sources.router->setSidebarVisible(false); });
+        },
+        strip);
     row->addWidget(m_collapse, 0, Qt::AlignVCenter);
     row->addItem(m_stripTrailing);
     m_strip = strip;
@@ -328,20 +334,20 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
 {
     const QString id = SpaceCard::id(card);
     const Destination destination = Destination::space(id);
-    auto *row = new SidebarRow(SpaceCard::topic(card), false, 0, SpaceCard::hasUnread(card), std::nullopt,
-                               std::nullopt, SidebarRow::glyph(SpaceCard::topic(card)),
-                               [this, destination] { select(destination); }, m_sections);
+    auto *row = new SidebarRow(
+        SpaceCard::topic(card), false, 0, SpaceCard::hasUnread(card), std::nullopt, std::nullopt,
+        SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); }, m_sections);
     row->hide();
     // Built at the click from the card of that moment.
-    tarnuContextMenu(row, [this, id] {
-        return spaceMenuItems(m_cards.value(id), Prefs::shared()->copy(), m_sources.router);
-    });
+    tarnuContextMenu(row,
+        [this, id] { return spaceMenuItems(m_cards.value(id), Prefs::shared()->copy(), m_sources.router); });
     return row;
 }
 
 void Sidebar::applySelection()
 {
-    const std::optional<Destination> selection = m_sources.router ? m_sources.router->selection() : std::nullopt;
+    const std::optional<Destination> selection
+        = m_sources.router ? m_sources.router->selection() : std::nullopt;
     for (const auto &[kind, row] : m_pages)
         row->setSelected(selection && !selection->isSpace() && selection->kind() == kind);
     for (auto it = m_spaceRows.cbegin(); it != m_spaceRows.cend(); ++it) {

@@ -60,7 +60,7 @@ public:
     SidebarHeader *loadingHeader() const;
     SidebarHeader *pinnedHeader() const; // null while absent
     SidebarHeader *spacesHeader() const; // null while loading
-    QWidget *emptyText() const;          // null unless shown
+    QWidget *emptyText() const; // null unless shown
     int skeletonRows() const;
     IconButton *collapseButton() const { return m_collapse; }
     IconButton *newSpaceButton() const { return m_newSpace; }

@@ -10,7 +10,8 @@
 
 namespace tarnu {
 
-SidebarButton::SidebarButton(QWidget *parent) : QAbstractButton(parent)
+SidebarButton::SidebarButton(QWidget *parent)
+    : QAbstractButton(parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);

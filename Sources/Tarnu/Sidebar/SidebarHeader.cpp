@@ -26,7 +26,9 @@ constexpr qreal kInnerGap = 4;
 // The title and chevron: one button whose whole rectangle takes the click.
 class SidebarHeader::Toggle final : public QAbstractButton {
 public:
-    explicit Toggle(SidebarHeader *header) : QAbstractButton(header), m_header(header)
+    explicit Toggle(SidebarHeader *header)
+        : QAbstractButton(header)
+        , m_header(header)
     {
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -57,7 +59,8 @@ protected:
         const QFontMetricsF fm(s.font);
         const qreal textWidth = fm.horizontalAdvance(text());
         const qreal w = width();
-        const auto flip = [&](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.y(), r.width(), r.height()) : r; };
+        const auto flip
+            = [&](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.y(), r.width(), r.height()) : r; };
         p.setFont(s.font);
         p.setPen(faint);
         QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
@@ -80,9 +83,13 @@ private:
     SidebarHeader *m_header;
 };
 
-SidebarHeader::SidebarHeader(const QString &title, bool open, std::function<void(bool)> onToggle, QWidget *trailing,
-                             QWidget *parent)
-    : QWidget(parent), m_title(title), m_open(open), m_onToggle(std::move(onToggle)), m_trailing(trailing)
+SidebarHeader::SidebarHeader(
+    const QString &title, bool open, std::function<void(bool)> onToggle, QWidget *trailing, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_open(open)
+    , m_onToggle(std::move(onToggle))
+    , m_trailing(trailing)
 {
     setAttribute(Qt::WA_Hover);
     setFixedHeight(kSpaceAbove + kHeight);

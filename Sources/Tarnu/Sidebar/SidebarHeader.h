@@ -21,7 +21,7 @@ public:
     // `onToggle` receives the new state when the title is clicked; without it the header is
     // bound to a constant and clicking changes nothing. `trailing` (may be null) becomes a child.
     SidebarHeader(const QString &title, bool open, std::function<void(bool)> onToggle, QWidget *trailing,
-                  QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);

@@ -36,11 +36,17 @@ QFont titleFont(bool selected)
 
 } // namespace
 
-SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unread, const std::optional<QString> &help,
-                       const std::optional<QString> &shortcut, Leading leading, std::function<void()> action,
-                       QWidget *parent)
-    : SidebarButton(parent), m_title(title), m_selected(selected), m_count(count), m_unread(unread),
-      m_shortcut(shortcut), m_leading(std::move(leading)), m_selectFade(selected ? 1 : 0)
+SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unread,
+    const std::optional<QString> &help, const std::optional<QString> &shortcut, Leading leading,
+    std::function<void()> action, QWidget *parent)
+    : SidebarButton(parent)
+    , m_title(title)
+    , m_selected(selected)
+    , m_count(count)
+    , m_unread(unread)
+    , m_shortcut(shortcut)
+    , m_leading(std::move(leading))
+    , m_selectFade(selected ? 1 : 0)
 {
     setFixedHeight(int(kHeight));
     setAccessibleName(title);
@@ -124,7 +130,8 @@ SidebarRow::Leading SidebarRow::glyph(const QString &name)
 {
     return [name](QPainter &p, const QRectF &box, bool selected) {
         constexpr qreal side = 18;
-        SpaceGlyph::paint(p, QPointF(box.center().x() - side / 2, box.center().y() - side / 2), name, selected, side);
+        SpaceGlyph::paint(
+            p, QPointF(box.center().x() - side / 2, box.center().y() - side / 2), name, selected, side);
     };
 }
 
@@ -184,8 +191,10 @@ void SidebarRow::paintEvent(QPaintEvent *)
     }
     const qreal trailingX = w - kPadding - trailingWidth;
     if (shown == Mark::badge) {
-        const QRectF r = Paint::mirrored(QRectF(trailingX, (h - badge.height()) / 2, badge.width(), badge.height()), w, rtl);
-        const QColor fill = m_selected ? Paint::withOpacity(c.block(&Palette::raised), 0.6) : c.block(&Palette::fillStrong);
+        const QRectF r = Paint::mirrored(
+            QRectF(trailingX, (h - badge.height()) / 2, badge.width(), badge.height()), w, rtl);
+        const QColor fill
+            = m_selected ? Paint::withOpacity(c.block(&Palette::raised), 0.6) : c.block(&Palette::fillStrong);
         p.fillPath(Paint::capsule(r), fill);
         p.setFont(Fonts::face(u"Zain-Bold", kBadgeSize));
         p.setPen(c.block(m_selected ? &Palette::interactiveAccent : &Palette::inkMuted));
@@ -197,7 +206,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
         p.drawEllipse(r);
     } else if (shown == Mark::hint) {
         const QSizeF hs = m_hint->sizeHint();
-        const QRectF r = Paint::mirrored(QRectF(trailingX, (h - hs.height()) / 2, hs.width(), hs.height()), w, rtl);
+        const QRectF r
+            = Paint::mirrored(QRectF(trailingX, (h - hs.height()) / 2, hs.width(), hs.height()), w, rtl);
         p.save();
         p.setOpacity(hoverFade());
         p.setFont(m_hint->textFont());

@@ -24,9 +24,9 @@ public:
     // What the trailing edge shows.
     enum class Mark { none, badge, dot, hint };
 
-    SidebarRow(const QString &title, bool selected, int count, bool unread, const std::optional<QString> &help,
-               const std::optional<QString> &shortcut, Leading leading, std::function<void()> action,
-               QWidget *parent = nullptr);
+    SidebarRow(const QString &title, bool selected, int count, bool unread,
+        const std::optional<QString> &help, const std::optional<QString> &shortcut, Leading leading,
+        std::function<void()> action, QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);

@@ -22,7 +22,10 @@ bool isBlank(QChar c)
 } // namespace
 
 SpaceGlyph::SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *parent)
-    : QWidget(parent), m_name(name), m_selected(selected), m_size(std::max<qreal>(0, size))
+    : QWidget(parent)
+    , m_name(name)
+    , m_selected(selected)
+    , m_size(std::max<qreal>(0, size))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const int side = int(std::ceil(m_size));
