@@ -1,6 +1,6 @@
 #include "Platform/AuthClient.h"
 
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Tarnu/BackendArgs.h"
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -4,7 +4,7 @@
 
 #include "Platform/BackendClient.h"
 #include "Tarnu/BackendArgs.h"
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 #include <QObject>
 #include <QString>

@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "Tarnu/JSON.h"
 #include "TarnuCore/Copy.h"
+#include "TarnuCore/JSON.h"
 
 namespace tarnu {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/JSON.h"
 #include "Tarnu/Session/BrowserSignIn.h"
+#include "TarnuCore/JSON.h"
 
 #include <QObject>
 #include <QSet>

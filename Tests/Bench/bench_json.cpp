@@ -17,7 +17,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 using tarnu::JSON;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 using tarnu::JSON;
 

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QtTest>
 
-#include "Tarnu/JSON.h"
 #include "Tarnu/Session/BrowserSignIn.h"
+#include "TarnuCore/JSON.h"
 
 using namespace tarnu;
 using namespace tarnu::signin;

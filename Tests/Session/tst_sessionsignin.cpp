@@ -7,10 +7,10 @@
 #include "Support/HttpStub.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Backend.h"
-#include "Tarnu/JSON.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Session/BrowserSignIn.h"
+#include "TarnuCore/JSON.h"
 
 using namespace tarnu;
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 namespace tarnu {
 

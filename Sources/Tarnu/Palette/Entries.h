@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "Tarnu/JSON.h"
 #include "Tarnu/Palette/Entry.h"
+#include "TarnuCore/JSON.h"
 
 namespace tarnu {
 

@@ -1,6 +1,6 @@
 #include "Tarnu/Session/BrowserSignIn.h"
 
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 #include <QCryptographicHash>
 #include <QNetworkRequest>

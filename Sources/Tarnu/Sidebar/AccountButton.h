@@ -3,9 +3,9 @@
 // account page on the web, sign-out).
 #pragma once
 
-#include "Tarnu/JSON.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Sidebar/SidebarButton.h"
+#include "TarnuCore/JSON.h"
 
 #include <QPointer>
 

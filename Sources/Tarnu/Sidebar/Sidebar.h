@@ -3,8 +3,8 @@
 // button at the foot.
 #pragma once
 
-#include "Tarnu/JSON.h"
 #include "Tarnu/Router.h"
+#include "TarnuCore/JSON.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 // mistyped members fall back quietly: an empty topic, no unread mark, unpinned, not the host.
 #pragma once
 
-#include "Tarnu/JSON.h"
+#include "TarnuCore/JSON.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 // copy or open its web link, pin or unpin, archive, and for its host move it to the trash.
 #pragma once
 
-#include "Tarnu/JSON.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/Copy.h"
+#include "TarnuCore/JSON.h"
 
 namespace tarnu {
 

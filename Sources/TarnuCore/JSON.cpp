@@ -1,6 +1,6 @@
 // The JSON value: construction, reading, lookup, id and equality.
-#include "Tarnu/JSON.h"
-#include "Tarnu/JSON/Nodes.h"
+#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/Nodes.h"
 
 #include <QDebug>
 

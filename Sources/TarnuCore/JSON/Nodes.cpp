@@ -1,6 +1,6 @@
 // The payloads of arrays and objects: allocation in one piece, repeated keys, the key index.
-#include "Tarnu/JSON/Nodes.h"
-#include "Tarnu/JSON/Texts.h"
+#include "TarnuCore/JSON/Nodes.h"
+#include "TarnuCore/JSON/Texts.h"
 
 #include <QHashFunctions>
 #include <QVarLengthArray>

@@ -1,6 +1,6 @@
 // Shared texts: the run-long table of member names (lock-free reads, compare-and-swap inserts,
 // never freed) and a small per-thread cache of recent string values.
-#include "Tarnu/JSON/Texts.h"
+#include "TarnuCore/JSON/Texts.h"
 
 #include <atomic>
 #include <cstring>

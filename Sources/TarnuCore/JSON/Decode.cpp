@@ -1,6 +1,6 @@
 // Decoding JSON text (through simdjson's DOM) and Qt JSON values into JSON values.
-#include "Tarnu/JSON/Nodes.h"
-#include "Tarnu/JSON/Texts.h"
+#include "TarnuCore/JSON/Nodes.h"
+#include "TarnuCore/JSON/Texts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 // The JSON value's way out: compact JSON text, and Qt JSON values for tools and tests.
-#include "Tarnu/JSON/Nodes.h"
+#include "TarnuCore/JSON/Nodes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
