@@ -36,7 +36,7 @@ struct View {
         if (connected)
             rig.startReady();
         view = std::make_unique<MainView>(
-            nullptr, MainView::Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
+            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
         view->resize(1180, 780);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

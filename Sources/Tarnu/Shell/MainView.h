@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Tarnu/Motion/Spring.h"
+#include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 
 class QKeyEvent;
@@ -28,15 +29,6 @@ class ToastOverlay;
 class Toasts;
 class TopBar;
 
-// What the main view reads and writes; every null member means the shared instance.
-struct MainViewObjects {
-    Session *session = nullptr;
-    Router *router = nullptr;
-    Prefs *prefs = nullptr;
-    Hub *hub = nullptr;
-    Toasts *toasts = nullptr;
-};
-
 class MainView final : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +36,6 @@ public:
     static constexpr double kMinSidebarWidth = 200;
     static constexpr double kMaxSidebarWidth = 320;
     static constexpr auto kSidebarWidthKey = "tarnu.sidebarWidth";
-
-    using Objects = MainViewObjects;
 
     explicit MainView(QWidget *parent = nullptr, Objects objects = {});
     ~MainView() override;

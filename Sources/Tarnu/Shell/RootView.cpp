@@ -20,7 +20,7 @@ RootView::Screen RootView::screenFor(Session::Phase phase)
     return Screen::nothing;
 }
 
-RootView::RootView(QWidget *parent, Session *session, MainView::Objects objects)
+RootView::RootView(QWidget *parent, Session *session, Objects objects)
     : QWidget(parent)
     , m_session(session ? session : Session::shared())
     , m_objects(objects)
@@ -30,7 +30,7 @@ RootView::RootView(QWidget *parent, Session *session, MainView::Objects objects)
         m_objects.session = m_session;
     setMinimumSize(kMinWidth, kMinHeight);
     // Behind everything: the canvas, and the frameless window's own buttons and edges.
-    m_chrome = new WindowChrome(true, &Palette::canvas, this);
+    m_chrome = new WindowChrome(true, &ColorScheme::canvas, this);
     m_fade = new CrossFade(this);
     connect(m_session, &Session::phaseChanged, this, [this] { follow(true); });
     follow(false);

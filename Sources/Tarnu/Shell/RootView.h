@@ -29,7 +29,7 @@ public:
 
     // The session is the shared one unless given; the main layout is built with `objects`
     // (tests pass their own router, hub and toasts).
-    explicit RootView(QWidget *parent = nullptr, Session *session = nullptr, MainView::Objects objects = {});
+    explicit RootView(QWidget *parent = nullptr, Session *session = nullptr, Objects objects = {});
 
     Screen screen() const { return m_screen; }
     // The sign-in screen or the main layout; null while starting.
@@ -46,7 +46,7 @@ private:
     void follow(bool animated);
 
     QPointer<Session> m_session;
-    MainView::Objects m_objects;
+    Objects m_objects;
     Screen m_screen = Screen::nothing;
     QPointer<QWidget> m_screenWidget;
     QPointer<WindowDragArea> m_dragStrip;

@@ -1,0 +1,23 @@
+// The long-lived objects a screen or sheet works with, handed down from the main window through
+// its destination and sheet factories, so that no screen reaches for a shared instance itself.
+#pragma once
+
+namespace tarnu {
+
+class Hub;
+class Prefs;
+class Router;
+class Session;
+class Toasts;
+
+// Every member is set by the main window; tests fill in their own. A null member means the
+// shared instance only at the application's edge (the main window fills the gaps once).
+struct Objects {
+    Session *session = nullptr;
+    Router *router = nullptr;
+    Prefs *prefs = nullptr;
+    Hub *hub = nullptr;
+    Toasts *toasts = nullptr;
+};
+
+} // namespace tarnu
