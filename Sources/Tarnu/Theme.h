@@ -18,13 +18,13 @@ double macSize(double size);
 // One palette with ready-made colours. The four overlays are the only translucent colours; their
 // opacity depends on whether the palette is the dark one (by its canvas, not the window's scheme).
 struct Colors {
-    Palette p = Tokens::light;
+    ColorScheme p = Tokens::light;
 
     // The opaque sRGB colour of a 0xRRGGBB value.
     static QColor rgb(quint32 value);
 
-    // The opaque colour of one palette field, e.g. `colors.block(&Palette::ink)`.
-    QColor block(quint32 Palette::*name) const { return rgb(p.*name); }
+    // The opaque colour of one palette field, e.g. `colors.block(&ColorScheme::ink)`.
+    QColor block(quint32 ColorScheme::*name) const { return rgb(p.*name); }
 
     // A palette counts as dark when its canvas is the dark palette's canvas.
     bool isDark() const { return p.canvas == Tokens::dark.canvas; }

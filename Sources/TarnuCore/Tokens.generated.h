@@ -12,7 +12,7 @@ namespace tarnu {
 // One colour scheme. Every field is an opaque 0xRRGGBB value (top byte 0); transparency is only
 // ever added on top, by the overlays of Colors or a view's own opacity. Several names share a
 // value on purpose (ink and textPrimary, canvas and baseBg): views use the name their design gives.
-struct Palette {
+struct ColorScheme {
     quint32 baseBg;
     quint32 surface;
     quint32 subtleFill;
@@ -78,7 +78,7 @@ struct Palette {
     quint32 tooltip;
     quint32 onTooltip;
 
-    friend constexpr bool operator==(const Palette &, const Palette &) = default;
+    friend constexpr bool operator==(const ColorScheme &, const ColorScheme &) = default;
 };
 
 // One text role. Sizes are design points; macSize() maps them to desktop sizes.
@@ -94,7 +94,7 @@ struct TypeRole {
 
 namespace Tokens {
 
-inline constexpr Palette light {
+inline constexpr ColorScheme light {
     .baseBg = 0xFBFAF9,
     .surface = 0xF4F3F1,
     .subtleFill = 0xF0EEEC,
@@ -161,7 +161,7 @@ inline constexpr Palette light {
     .onTooltip = 0xFBFAF9,
 };
 
-inline constexpr Palette dark {
+inline constexpr ColorScheme dark {
     .baseBg = 0x161514,
     .surface = 0x1C1B1A,
     .subtleFill = 0x262423,
@@ -281,78 +281,78 @@ inline constexpr TypeRole overline {12.0, 1.2, 1.2, 700, 0.06};
 // Every palette field by name, in declaration order, so that tools and tests can walk them all.
 struct PaletteField {
     std::string_view name;
-    quint32 Palette::*member;
+    quint32 ColorScheme::*member;
 };
 
 inline constexpr std::array<PaletteField, 64> kPaletteFields {{
-    {"baseBg", &Palette::baseBg},
-    {"surface", &Palette::surface},
-    {"subtleFill", &Palette::subtleFill},
-    {"borderSubtle", &Palette::borderSubtle},
-    {"textPrimary", &Palette::textPrimary},
-    {"textSecondary", &Palette::textSecondary},
-    {"textReadableMuted", &Palette::textReadableMuted},
-    {"textDecorativeMuted", &Palette::textDecorativeMuted},
-    {"accent", &Palette::accent},
-    {"interactiveAccent", &Palette::interactiveAccent},
-    {"accentContrast", &Palette::accentContrast},
-    {"danger", &Palette::danger},
-    {"success", &Palette::success},
-    {"info", &Palette::info},
-    {"warning", &Palette::warning},
-    {"blockThought", &Palette::blockThought},
-    {"blockSupport", &Palette::blockSupport},
-    {"blockConcern", &Palette::blockConcern},
-    {"blockQuestion", &Palette::blockQuestion},
-    {"blockPoll", &Palette::blockPoll},
-    {"blockProscons", &Palette::blockProscons},
-    {"blockLink", &Palette::blockLink},
-    {"blockChecklist", &Palette::blockChecklist},
-    {"blockHighlight", &Palette::blockHighlight},
-    {"gridLine", &Palette::gridLine},
-    {"canvas", &Palette::canvas},
-    {"raised", &Palette::raised},
-    {"fill", &Palette::fill},
-    {"fillStrong", &Palette::fillStrong},
-    {"line", &Palette::line},
-    {"lineMid", &Palette::lineMid},
-    {"rule", &Palette::rule},
-    {"lineStrong", &Palette::lineStrong},
-    {"ink", &Palette::ink},
-    {"ink2", &Palette::ink2},
-    {"inkMuted", &Palette::inkMuted},
-    {"inkFaint", &Palette::inkFaint},
-    {"accentFill", &Palette::accentFill},
-    {"accentHover", &Palette::accentHover},
-    {"accentPress", &Palette::accentPress},
-    {"accentSoft", &Palette::accentSoft},
-    {"accentSoftInk", &Palette::accentSoftInk},
-    {"onAccent", &Palette::onAccent},
-    {"outcome", &Palette::outcome},
-    {"outcomeSoft", &Palette::outcomeSoft},
-    {"outcomeInk", &Palette::outcomeInk},
-    {"onOutcome", &Palette::onOutcome},
-    {"successInk", &Palette::successInk},
-    {"successSoft", &Palette::successSoft},
-    {"dangerInk", &Palette::dangerInk},
-    {"dangerSoft", &Palette::dangerSoft},
-    {"onDanger", &Palette::onDanger},
-    {"dangerHover", &Palette::dangerHover},
-    {"dangerPress", &Palette::dangerPress},
-    {"warningSoft", &Palette::warningSoft},
-    {"infoInk", &Palette::infoInk},
-    {"infoSoft", &Palette::infoSoft},
-    {"shadow", &Palette::shadow},
-    {"scrim", &Palette::scrim},
-    {"gridDot", &Palette::gridDot},
-    {"logoGust", &Palette::logoGust},
-    {"logoEcho", &Palette::logoEcho},
-    {"tooltip", &Palette::tooltip},
-    {"onTooltip", &Palette::onTooltip},
+    {"baseBg", &ColorScheme::baseBg},
+    {"surface", &ColorScheme::surface},
+    {"subtleFill", &ColorScheme::subtleFill},
+    {"borderSubtle", &ColorScheme::borderSubtle},
+    {"textPrimary", &ColorScheme::textPrimary},
+    {"textSecondary", &ColorScheme::textSecondary},
+    {"textReadableMuted", &ColorScheme::textReadableMuted},
+    {"textDecorativeMuted", &ColorScheme::textDecorativeMuted},
+    {"accent", &ColorScheme::accent},
+    {"interactiveAccent", &ColorScheme::interactiveAccent},
+    {"accentContrast", &ColorScheme::accentContrast},
+    {"danger", &ColorScheme::danger},
+    {"success", &ColorScheme::success},
+    {"info", &ColorScheme::info},
+    {"warning", &ColorScheme::warning},
+    {"blockThought", &ColorScheme::blockThought},
+    {"blockSupport", &ColorScheme::blockSupport},
+    {"blockConcern", &ColorScheme::blockConcern},
+    {"blockQuestion", &ColorScheme::blockQuestion},
+    {"blockPoll", &ColorScheme::blockPoll},
+    {"blockProscons", &ColorScheme::blockProscons},
+    {"blockLink", &ColorScheme::blockLink},
+    {"blockChecklist", &ColorScheme::blockChecklist},
+    {"blockHighlight", &ColorScheme::blockHighlight},
+    {"gridLine", &ColorScheme::gridLine},
+    {"canvas", &ColorScheme::canvas},
+    {"raised", &ColorScheme::raised},
+    {"fill", &ColorScheme::fill},
+    {"fillStrong", &ColorScheme::fillStrong},
+    {"line", &ColorScheme::line},
+    {"lineMid", &ColorScheme::lineMid},
+    {"rule", &ColorScheme::rule},
+    {"lineStrong", &ColorScheme::lineStrong},
+    {"ink", &ColorScheme::ink},
+    {"ink2", &ColorScheme::ink2},
+    {"inkMuted", &ColorScheme::inkMuted},
+    {"inkFaint", &ColorScheme::inkFaint},
+    {"accentFill", &ColorScheme::accentFill},
+    {"accentHover", &ColorScheme::accentHover},
+    {"accentPress", &ColorScheme::accentPress},
+    {"accentSoft", &ColorScheme::accentSoft},
+    {"accentSoftInk", &ColorScheme::accentSoftInk},
+    {"onAccent", &ColorScheme::onAccent},
+    {"outcome", &ColorScheme::outcome},
+    {"outcomeSoft", &ColorScheme::outcomeSoft},
+    {"outcomeInk", &ColorScheme::outcomeInk},
+    {"onOutcome", &ColorScheme::onOutcome},
+    {"successInk", &ColorScheme::successInk},
+    {"successSoft", &ColorScheme::successSoft},
+    {"dangerInk", &ColorScheme::dangerInk},
+    {"dangerSoft", &ColorScheme::dangerSoft},
+    {"onDanger", &ColorScheme::onDanger},
+    {"dangerHover", &ColorScheme::dangerHover},
+    {"dangerPress", &ColorScheme::dangerPress},
+    {"warningSoft", &ColorScheme::warningSoft},
+    {"infoInk", &ColorScheme::infoInk},
+    {"infoSoft", &ColorScheme::infoSoft},
+    {"shadow", &ColorScheme::shadow},
+    {"scrim", &ColorScheme::scrim},
+    {"gridDot", &ColorScheme::gridDot},
+    {"logoGust", &ColorScheme::logoGust},
+    {"logoEcho", &ColorScheme::logoEcho},
+    {"tooltip", &ColorScheme::tooltip},
+    {"onTooltip", &ColorScheme::onTooltip},
 }};
 
 // The member of the field called `name`, or nullptr when there is none.
-constexpr quint32 Palette::*paletteField(std::string_view name)
+constexpr quint32 ColorScheme::*paletteField(std::string_view name)
 {
     for (const PaletteField &f : kPaletteFields) {
         if (f.name == name)

@@ -278,7 +278,7 @@ private Q_SLOTS:
             bar->setPalette(pal);
             bar->resize(300, 52);
         }
-        const QColor line = Theme::shared()->colors().block(&Palette::line);
+        const QColor line = Theme::shared()->colors().block(&ColorScheme::line);
         const QImage a = with.grab().toImage();
         const QImage b = without.grab().toImage();
         QCOMPARE(QColor(a.pixel(150, 51)), line);
@@ -394,13 +394,13 @@ private Q_SLOTS:
         window.resize(800, 500);
         auto *root = new QWidget(&window);
         root->setGeometry(window.rect());
-        auto *chrome = new WindowChrome(true, &Palette::canvas, root);
+        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, root);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(chrome->geometry(), root->rect());
         QVERIFY(chrome->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(window.palette().color(QPalette::Window), Theme::shared()->colors().block(&Palette::canvas));
+        QCOMPARE(window.palette().color(QPalette::Window), Theme::shared()->colors().block(&ColorScheme::canvas));
 
         WindowButtons *buttons = chrome->buttons();
         QVERIFY(buttons);
@@ -435,13 +435,13 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(400, 300);
-        auto *chrome = new WindowChrome(false, &Palette::canvas, &window);
+        auto *chrome = new WindowChrome(false, &ColorScheme::canvas, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!(window.windowFlags() & Qt::FramelessWindowHint));
         QVERIFY(!chrome->buttons());
         QVERIFY(!chrome->edges());
-        QCOMPARE(window.palette().color(QPalette::Window), Theme::shared()->colors().block(&Palette::canvas));
+        QCOMPARE(window.palette().color(QPalette::Window), Theme::shared()->colors().block(&ColorScheme::canvas));
         // Not the main window: it publishes nothing about full screen.
         QSignalSpy fullScreen(WindowState::shared(), &WindowState::fullScreenChanged);
         window.showFullScreen();
@@ -453,7 +453,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(800, 500);
-        auto *chrome = new WindowChrome(true, &Palette::canvas, &window);
+        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy side(WindowState::shared(), &WindowState::lightsOnLeftChanged);
@@ -483,7 +483,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(800, 500);
-        auto *chrome = new WindowChrome(true, &Palette::canvas, &window);
+        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy fullScreen(WindowState::shared(), &WindowState::fullScreenChanged);
@@ -545,7 +545,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(400, 300);
-        auto *chrome = new WindowChrome(true, &Palette::canvas, &window);
+        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, &window);
         auto *content = new QWidget(&window);
         content->setGeometry(window.rect());
         content->show();

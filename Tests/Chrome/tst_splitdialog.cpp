@@ -167,8 +167,8 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QWidget *hit = handle->hitArea();
-        const QColor line = Theme::shared()->colors().block(&Palette::line);
-        const QColor lineMid = Theme::shared()->colors().block(&Palette::lineMid);
+        const QColor line = Theme::shared()->colors().block(&ColorScheme::line);
+        const QColor lineMid = Theme::shared()->colors().block(&ColorScheme::lineMid);
         const auto colour = [&] { return QColor(handle->grab().toImage().pixel(0, 100)); };
         QCOMPARE(colour(), line);
         QCOMPARE(hit->cursor().shape(), Qt::SplitHCursor);

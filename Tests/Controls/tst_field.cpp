@@ -175,12 +175,12 @@ private Q_SLOTS:
         const Colors &c = Theme::shared()->colors();
         const auto middleLeft = [&] { return QColor(f->grab().toImage().pixel(4, f->height() / 2)); };
         const auto edge = [&] { return QColor(f->grab().toImage().pixel(f->width() / 2, 0)); };
-        QCOMPARE(middleLeft(), c.block(&Palette::fill));
-        QCOMPARE(edge(), c.block(&Palette::fill));
+        QCOMPARE(middleLeft(), c.block(&ColorScheme::fill));
+        QCOMPARE(edge(), c.block(&ColorScheme::fill));
         flag.setValue(true);
         Motion::shared()->advanceFrames(0.2);
-        QCOMPARE(middleLeft(), c.block(&Palette::raised));
-        QVERIFY(edge() != c.block(&Palette::raised)); // the accent border at 0.7
+        QCOMPARE(middleLeft(), c.block(&ColorScheme::raised));
+        QVERIFY(edge() != c.block(&ColorScheme::raised)); // the accent border at 0.7
     }
 
     void clickOnPaddingOrSymbolFocuses_data()

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(s.thumbRect().isEmpty());
         // Nothing chosen draws nothing raised: the track is one colour under every label's edge.
         const QImage img = s.grab().toImage();
-        const QColor fill = Theme::shared()->colors().block(&Palette::fill);
+        const QColor fill = Theme::shared()->colors().block(&ColorScheme::fill);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(QColor(img.pixel(int(s.segmentRect(i).x()) + 3, s.height() / 2)), fill);
         // A click then shows the thumb where it lands, without a slide from nowhere.
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QTest::mouseClick(&s, Qt::LeftButton, {}, s.segmentRect(1).center().toPoint());
         QVERIFY(!s.thumbMoving());
         QVERIFY(near(s.thumbRect(), s.segmentRect(1)));
-        const QColor raised = Theme::shared()->colors().block(&Palette::raised);
+        const QColor raised = Theme::shared()->colors().block(&ColorScheme::raised);
         QCOMPARE(QColor(s.grab().toImage().pixel(int(s.segmentRect(1).x()) + 3, s.height() / 2)), raised);
         s.setSelection(QVariant());
         QVERIFY(s.thumbRect().isEmpty());
@@ -259,8 +259,8 @@ private Q_SLOTS:
         sw.setChecked(true);
         QCOMPARE(sw.thumbRect().right(), s.right() - 2);
         const QImage img = sw.grab().toImage();
-        const QColor onAccent = Theme::shared()->colors().block(&Palette::onAccent);
-        const QColor accentFill = Theme::shared()->colors().block(&Palette::accentFill);
+        const QColor onAccent = Theme::shared()->colors().block(&ColorScheme::onAccent);
+        const QColor accentFill = Theme::shared()->colors().block(&ColorScheme::accentFill);
         QCOMPARE(
             QColor(img.pixel(int(sw.thumbRect().center().x()), int(sw.thumbRect().center().y()))), onAccent);
         QCOMPARE(QColor(img.pixel(int(s.left()) + 6, int(s.center().y()))), accentFill);

@@ -82,13 +82,13 @@ private Q_SLOTS:
     void blockIsTheOpaquePaletteColour()
     {
         const Colors dark {Tokens::dark};
-        const QColor accent = dark.block(&Palette::accent);
+        const QColor accent = dark.block(&ColorScheme::accent);
         QCOMPARE(accent.spec(), QColor::Rgb);
         QCOMPARE(accent.red(), 0xD2);
         QCOMPARE(accent.green(), 0xBB);
         QCOMPARE(accent.blue(), 0xAA);
         QCOMPARE(accent.alpha(), 255);
-        QCOMPARE(Colors {}.block(&Palette::raised), QColor(255, 255, 255));
+        QCOMPARE(Colors {}.block(&ColorScheme::raised), QColor(255, 255, 255));
         QCOMPARE(Colors::rgb(0x010203), QColor(1, 2, 3));
     }
 
@@ -131,14 +131,14 @@ private Q_SLOTS:
     // keeps the light opacities, and a light palette carrying the dark canvas gets the dark ones.
     void darkTestLooksOnlyAtCanvas()
     {
-        Palette custom = Tokens::dark;
+        ColorScheme custom = Tokens::dark;
         custom.canvas = 0x161515;
         const Colors almostDark {custom};
         QVERIFY(!almostDark.isDark());
         QVERIFY(std::abs(almostDark.hover().alphaF() - 0.045) < 1e-4);
         QCOMPARE(almostDark.hover().rgb() & 0xFFFFFFu, 0xF5F3F1u);
 
-        Palette lightWithDarkCanvas = Tokens::light;
+        ColorScheme lightWithDarkCanvas = Tokens::light;
         lightWithDarkCanvas.canvas = Tokens::dark.canvas;
         QVERIFY(Colors {lightWithDarkCanvas}.isDark());
         QVERIFY(std::abs(Colors {lightWithDarkCanvas}.focus().alphaF() - 0.55) < 1e-4);

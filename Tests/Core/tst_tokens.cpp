@@ -13,7 +13,7 @@ namespace {
 // Compile-time checks: the tables are usable in constant expressions.
 static_assert(Tokens::light.canvas == 0xFBFAF9);
 static_assert(Tokens::dark.canvas == 0x161514);
-static_assert(paletteField("ink") == &Palette::ink);
+static_assert(paletteField("ink") == &ColorScheme::ink);
 static_assert(paletteField("nope") == nullptr);
 
 QString hex(quint32 v)
@@ -81,10 +81,10 @@ private Q_SLOTS:
     // opaque 0xRRGGBB colour: nothing reads the top byte as alpha.
     void fieldTableCoversEveryFieldOnce()
     {
-        static_assert(sizeof(Palette) == 64 * sizeof(quint32));
+        static_assert(sizeof(ColorScheme) == 64 * sizeof(quint32));
         std::set<std::string_view> names;
         std::set<size_t> offsets;
-        const Palette probe {};
+        const ColorScheme probe {};
         size_t previous = 0;
         for (size_t i = 0; i < kPaletteFields.size(); ++i) {
             const PaletteField &f = kPaletteFields[i];

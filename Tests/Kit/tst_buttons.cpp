@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTest::addColumn<TarnuButton::Kind>("kind");
         QTest::addColumn<quint32>("background"); // 0: none
         QTest::addColumn<quint32>("foreground");
-        const Palette &p = Tokens::light;
+        const ColorScheme &p = Tokens::light;
         QTest::newRow("primary") << TarnuButton::Kind::primary << p.accentFill << p.onAccent;
         QTest::newRow("soft") << TarnuButton::Kind::soft << p.fill << p.ink;
         QTest::newRow("quiet") << TarnuButton::Kind::quiet << 0u << p.ink2;
@@ -236,8 +236,8 @@ private Q_SLOTS:
         for (bool dark : {false, true}) {
             const Colors c {dark ? Tokens::dark : Tokens::light};
             const IconStyle::Look l = IconStyle::look(c, active, hover, pressed, enabled);
-            const QHash<QString, QColor> symbols = {{"inkMuted", c.block(&Palette::inkMuted)},
-                {"ink", c.block(&Palette::ink)}, {"accent", c.block(&Palette::interactiveAccent)}};
+            const QHash<QString, QColor> symbols = {{"inkMuted", c.block(&ColorScheme::inkMuted)},
+                {"ink", c.block(&ColorScheme::ink)}, {"accent", c.block(&ColorScheme::interactiveAccent)}};
             QCOMPARE(l.symbol.rgba(), symbols.value(symbol).rgba());
             const QHash<QString, QColor> backgrounds
                 = {{"none", QColor()}, {"hover", c.hover()}, {"press", c.press()}};

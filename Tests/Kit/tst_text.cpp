@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         Txt plain(QStringLiteral("Hello"));
         QCOMPARE(plain.resolvedColor(), Colors::rgb(Tokens::light.ink));
-        Txt bold(QStringLiteral("Hello"), TypeScale::body, 700, &Palette::dangerInk);
+        Txt bold(QStringLiteral("Hello"), TypeScale::body, 700, &ColorScheme::dangerInk);
         QCOMPARE(bold.style().face, QStringLiteral("Zain-Bold"));
         QCOMPARE(bold.resolvedColor(), Colors::rgb(Tokens::light.dangerInk));
         // The colour is a palette entry, so a theme switch recolours the text.

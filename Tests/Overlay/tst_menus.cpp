@@ -193,7 +193,7 @@ private Q_SLOTS:
             MenuItem(QStringLiteral("Latin"), {})};
         MenuSurface *card = MenuSurface::specimen(items, std::nullopt, 300, &host);
         const QImage img = card->grab().toImage();
-        const QColor raised = Theme::shared()->colors().block(&Palette::raised);
+        const QColor raised = Theme::shared()->colors().block(&ColorScheme::raised);
         const auto rightmostInk = [&](const QRectF &row) {
             // The right half only: the check mark sits at the row's left end.
             for (int x = int(row.right()) - 1; x > int(row.center().x()); --x) {

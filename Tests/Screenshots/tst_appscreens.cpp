@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(panelShot.save(outDir() + QStringLiteral("/menubar-%1.png").arg(tag)));
 
         // The canvas behind the settings and the raised panel are in the scheme's colours.
-        const Palette &p = theme == u"dark" ? Tokens::dark : Tokens::light;
+        const ColorScheme &p = theme == u"dark" ? Tokens::dark : Tokens::light;
         QCOMPARE(settingsShot.pixelColor(3, settingsShot.height() - 3).rgb(), Colors::rgb(p.canvas).rgb());
         QCOMPARE(panelShot.pixelColor(panelShot.width() - 2, panelShot.height() / 2).rgb(),
             Colors::rgb(p.raised).rgb());

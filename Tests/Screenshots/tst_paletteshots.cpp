@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Kit::color(&Palette::canvas));
+        p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
     }
 };
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         // The card is the raised colour, and the magnifying glass sits on the reading side.
         const QRect card = palette->cardRect().translated(palette->pos());
         QCOMPARE(image.pixelColor(card.center().x(), card.bottom() - 40).rgb(),
-            Kit::color(&Palette::raised).rgb());
+            Kit::color(&ColorScheme::raised).rgb());
         const QWidget *field = palette->queryField();
         const QPoint fieldAt = field->mapTo(&host, QPoint(0, 0));
         if (arabic)

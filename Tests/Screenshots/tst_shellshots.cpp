@@ -121,7 +121,7 @@ private Q_SLOTS:
         const Colors &colors = Theme::shared()->colors();
         QCOMPARE(colors.isDark(), theme == u"dark");
         const qreal dpr = shot.devicePixelRatio();
-        QCOMPARE(QColor(shot.pixel(int(200 * dpr), int(400 * dpr))), colors.block(&Palette::canvas));
+        QCOMPARE(QColor(shot.pixel(int(200 * dpr), int(400 * dpr))), colors.block(&ColorScheme::canvas));
         QVERIFY(signIn->mark()->drawsImage());
         // Arabic mirrors the footer: the language switch comes first from the right.
         const bool arabic = locale == u"ar";

@@ -94,8 +94,8 @@ private Q_SLOTS:
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();
         const auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).rgb(); };
-        QCOMPARE(at(130, 20), c.block(&Palette::surface).rgb());
-        QCOMPARE(at(130, 600), c.block(&Palette::surface).rgb()); // under the list, too
+        QCOMPARE(at(130, 20), c.block(&ColorScheme::surface).rgb());
+        QCOMPARE(at(130, 600), c.block(&ColorScheme::surface).rgb()); // under the list, too
         // The inbox badge sits at the trailing edge of its row.
         SidebarRow *inbox = sidebar.pageRow(Destination::Kind::inbox);
         QVERIFY(inbox->count() > 0);
@@ -103,8 +103,8 @@ private Q_SLOTS:
         // 2 points inside the capsule's outer end, clear of its digit.
         const int trailing = locale == u"ar" ? rowOrigin.x() + 10 : rowOrigin.x() + inbox->width() - 10;
         const int leading = locale == u"ar" ? rowOrigin.x() + inbox->width() - 10 : rowOrigin.x() + 10;
-        QCOMPARE(at(trailing, rowOrigin.y() + 14), c.block(&Palette::fillStrong).rgb());
-        QVERIFY(at(leading, rowOrigin.y() + 14) != c.block(&Palette::fillStrong).rgb());
+        QCOMPARE(at(trailing, rowOrigin.y() + 14), c.block(&ColorScheme::fillStrong).rgb());
+        QVERIFY(at(leading, rowOrigin.y() + 14) != c.block(&ColorScheme::fillStrong).rgb());
         test::setArabic(false);
         Theme::shared()->setDark(false);
     }

@@ -165,7 +165,7 @@ private Q_SLOTS:
         Rig rig;
         for (const bool dark : {false, true}) {
             Theme::shared()->setDark(dark);
-            const QColor tint = Kit::color(&Palette::interactiveAccent);
+            const QColor tint = Kit::color(&ColorScheme::interactiveAccent);
             QCOMPARE(rig.view->palette().color(QPalette::Highlight), tint);
             QCOMPARE(rig.view->theme()->palette().color(QPalette::Highlight), tint);
         }

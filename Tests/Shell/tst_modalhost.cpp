@@ -260,15 +260,15 @@ private Q_SLOTS:
         Router router;
         SearchPill pill(nullptr, &router);
         const Colors &colors = Theme::shared()->colors();
-        QCOMPARE(pill.backgroundColor(), colors.block(&Palette::fill));
-        QCOMPARE(pill.foregroundColor(), colors.block(&Palette::inkMuted));
+        QCOMPARE(pill.backgroundColor(), colors.block(&ColorScheme::fill));
+        QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::inkMuted));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&pill, &enter);
         Motion::shared()->advance(0.045);
         QVERIFY(pill.hoverAmount() > 0 && pill.hoverAmount() < 1);
         Motion::shared()->advance(0.05);
-        QCOMPARE(pill.backgroundColor(), colors.block(&Palette::fillStrong));
-        QCOMPARE(pill.foregroundColor(), colors.block(&Palette::ink2));
+        QCOMPARE(pill.backgroundColor(), colors.block(&ColorScheme::fillStrong));
+        QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::ink2));
     }
 };
 

@@ -257,13 +257,13 @@ private Q_SLOTS:
         TextLink link("Terms", QUrl("https://tarnu.app/terms"));
         link.resize(link.sizeHint());
         const Colors &colors = Theme::shared()->colors();
-        QCOMPARE(link.textColor(), colors.block(&Palette::inkMuted));
+        QCOMPARE(link.textColor(), colors.block(&ColorScheme::inkMuted));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(&link, &enter);
         QVERIFY(link.hovered());
-        QCOMPARE(link.textColor(), colors.block(&Palette::ink2));
+        QCOMPARE(link.textColor(), colors.block(&ColorScheme::ink2));
         // The underline is drawn in lineMid only while hovered.
-        const QColor lineMid = colors.block(&Palette::lineMid);
+        const QColor lineMid = colors.block(&ColorScheme::lineMid);
         auto hasLine = [&] {
             const QImage image = link.grab().toImage();
             for (int y = 0; y < image.height(); ++y)
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QColor fill = Theme::shared()->colors().block(&Palette::accentFill);
+        const QColor fill = Theme::shared()->colors().block(&ColorScheme::accentFill);
         QCOMPARE(QColor(image.pixel(28, 28)), fill);
         // The corner stays clear: radius 15.68.
         QVERIFY(qAlpha(image.pixel(1, 1)) < 40);

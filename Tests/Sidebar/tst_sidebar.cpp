@@ -582,8 +582,8 @@ private Q_SLOTS:
             return glyph.grab().toImage().pixelColor(2, 9);
         };
         const Colors &c = Theme::shared()->colors();
-        QCOMPARE(fillAt(false).rgb(), c.block(&Palette::fillStrong).rgb());
-        QCOMPARE(fillAt(true).rgb(), c.block(&Palette::raised).rgb());
+        QCOMPARE(fillAt(false).rgb(), c.block(&ColorScheme::fillStrong).rgb());
+        QCOMPARE(fillAt(true).rgb(), c.block(&ColorScheme::raised).rgb());
     }
 };
 

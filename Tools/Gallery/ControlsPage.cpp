@@ -58,7 +58,7 @@ InertActions *inert()
 // A filled, rounded box in one palette colour.
 class Panel final : public QWidget {
 public:
-    Panel(quint32 Palette::*color, qreal radius, bool outline = false)
+    Panel(quint32 ColorScheme::*color, qreal radius, bool outline = false)
         : m_color(color)
         , m_radius(radius)
         , m_outline(outline)
@@ -75,13 +75,13 @@ protected:
         clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         p.fillPath(clip, Kit::color(m_color));
         if (m_outline) {
-            p.setPen(QPen(Kit::color(&Palette::line), 1));
+            p.setPen(QPen(Kit::color(&ColorScheme::line), 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
         }
     }
 
 private:
-    quint32 Palette::*m_color;
+    quint32 ColorScheme::*m_color;
     qreal m_radius;
     bool m_outline;
 };
@@ -114,7 +114,7 @@ QWidget *sidebarList(const QStringList &names)
     l->setContentsMargins(16, 4, 16, 16);
     l->setSpacing(10);
     for (const QString &n : names)
-        l->addWidget(new Txt(n, TypeScale::body, std::nullopt, &Palette::ink2));
+        l->addWidget(new Txt(n, TypeScale::body, std::nullopt, &ColorScheme::ink2));
     l->addStretch(1);
     return list;
 }
@@ -125,14 +125,14 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
 {
     auto *router = new Router;
     router->setSidebarVisible(sidebar);
-    auto *frame = new Panel(&Palette::canvas, 12, true);
+    auto *frame = new Panel(&ColorScheme::canvas, 12, true);
     router->setParent(frame);
     frame->setFixedHeight(150);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (sidebar) {
-        auto *side = new Panel(&Palette::surface, 0);
+        auto *side = new Panel(&ColorScheme::surface, 0);
         side->setFixedWidth(int(*sidebarWidth));
         auto *sl = new QVBoxLayout(side);
         sl->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +272,7 @@ QWidget *makeChromeDemoWindow()
     auto *rootLayout = new QVBoxLayout(window);
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->addWidget(root);
-    new WindowChrome(true, &Palette::canvas, root);
+    new WindowChrome(true, &ColorScheme::canvas, root);
 
     Router *router = Router::shared();
     auto *row = new QHBoxLayout(root);
@@ -280,7 +280,7 @@ QWidget *makeChromeDemoWindow()
     row->setSpacing(0);
 
     static double sidebarWidth = 240;
-    auto *side = new Panel(&Palette::surface, 0);
+    auto *side = new Panel(&ColorScheme::surface, 0);
     side->setFixedWidth(int(sidebarWidth));
     auto *sl = new QVBoxLayout(side);
     sl->setContentsMargins(0, 0, 0, 0);

@@ -71,12 +71,12 @@ protected:
             const QRectF box(x, r * kCell, kCell, kCell);
             const bool filled = names[i].endsWith(QLatin1String(".fill"));
             Symbols::paint(p, box.adjusted(0, 0, 0, -12), names[i], 15,
-                Kit::color(filled ? &Palette::accent : &Palette::ink2), Symbols::Weight::Medium,
+                Kit::color(filled ? &ColorScheme::accent : &ColorScheme::ink2), Symbols::Weight::Medium,
                 isRightToLeft());
             QFont f = QApplication::font();
             Fonts::setPixelSize(f, 8);
             p.setFont(f);
-            p.setPen(Kit::color(&Palette::inkFaint));
+            p.setPen(Kit::color(&ColorScheme::inkFaint));
             p.drawText(box.adjusted(1, kCell - 14, -1, 0), Qt::AlignHCenter | Qt::AlignTop,
                 QFontMetrics(f).elidedText(names[i], Qt::ElideMiddle, kCell - 2));
         }
@@ -106,7 +106,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        Paint::fillContinuous(p, rect(), 7, Kit::color(&Palette::tooltip));
+        Paint::fillContinuous(p, rect(), 7, Kit::color(&ColorScheme::tooltip));
     }
 };
 
@@ -166,7 +166,7 @@ QWidget *Gallery::body() const
 void Gallery::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Kit::color(&Palette::canvas));
+    p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
 }
 
 QWidget *Gallery::buildBar()
@@ -214,7 +214,7 @@ QWidget *Gallery::buildPage()
             {"body", TypeScale::body}, {"label", TypeScale::label}, {"caption", TypeScale::caption}};
         for (const auto &r : roles) {
             auto *name
-                = new Txt(QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &Palette::inkFaint);
+                = new Txt(QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
             name->setFixedWidth(80);
             card->addWidget(row({name, new Txt(t("Ideas worth deciding", u"أفكار تستحق القرار"), r.role)}, 12,
                 Qt::AlignVCenter));
@@ -230,8 +230,8 @@ QWidget *Gallery::buildPage()
         card->addWidget(
             row({new Txt(t("Weight 700", u"وزن 700"), TypeScale::body, 700),
                     new Txt(t("Weight 900", u"وزن 900"), TypeScale::body, 900),
-                    new Txt(t("inkMuted", u"باهت"), TypeScale::body, std::nullopt, &Palette::inkMuted),
-                    new Txt(t("dangerInk", u"خطر"), TypeScale::body, std::nullopt, &Palette::dangerInk),
+                    new Txt(t("inkMuted", u"باهت"), TypeScale::body, std::nullopt, &ColorScheme::inkMuted),
+                    new Txt(t("dangerInk", u"خطر"), TypeScale::body, std::nullopt, &ColorScheme::dangerInk),
                     new Overline(t("Overline label", u"عنوان صغير"))},
                 16));
         sections->addWidget(new PageSection(t("Text", u"النص"), new KeyHint(QStringLiteral("⌘K")), card));
@@ -341,7 +341,7 @@ QWidget *Gallery::buildPage()
         sections->addWidget(new PageSection(t("Waiting and loading", u"الانتظار والتحميل"), new Pulse,
             column({row({new Pulse,
                         new Txt(t("Waiting for the browser…", u"بانتظار المتصفح…"), TypeScale::caption,
-                            std::nullopt, &Palette::inkMuted)}),
+                            std::nullopt, &ColorScheme::inkMuted)}),
                        wide, skeletons},
                 12)));
     }
@@ -380,7 +380,7 @@ QWidget *Gallery::buildPage()
         pl->addStretch(1);
         dl->addStretch(1);
         auto *tip = new TooltipStrip(
-            row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &Palette::onTooltip),
+            row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &ColorScheme::onTooltip),
                     new KeyHint(QStringLiteral("⌘K"), true)},
                 8));
         sections->addWidget(new PageSection(

@@ -50,8 +50,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Paint::fillContinuous(p, rect(), 12, Kit::color(&Palette::canvas));
-        Paint::strokeInside(p, rect(), 12, 1, Kit::color(&Palette::line));
+        Paint::fillContinuous(p, rect(), 12, Kit::color(&ColorScheme::canvas));
+        Paint::strokeInside(p, rect(), 12, 1, Kit::color(&ColorScheme::line));
     }
 };
 
@@ -124,7 +124,7 @@ QWidget *liveTriggers()
 
     auto *area = new Stage(96);
     auto *hint = new Txt(t("Right-click here for a context menu", u"انقر بالزر الأيمن هنا لقائمة السياق"),
-        TypeScale::caption, std::nullopt, &Palette::inkMuted);
+        TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
     tarnuContextMenu(area, sampleMenu);
     // The live toast shows at the bottom of this area, over the hint.
     auto *al = new QGridLayout(area);

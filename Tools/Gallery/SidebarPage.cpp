@@ -34,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Kit::color(&Palette::surface));
+        p.fillRect(rect(), Kit::color(&ColorScheme::surface));
     }
 };
 

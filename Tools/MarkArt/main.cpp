@@ -20,7 +20,7 @@ QColor rgb(quint32 v)
     return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
-QImage draw(const tarnu::Palette &palette, int side)
+QImage draw(const tarnu::ColorScheme &palette, int side)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -12,7 +12,7 @@ namespace tarnu {
 class SymbolView final : public QWidget {
     Q_OBJECT
 public:
-    using PaletteColor = quint32 Palette::*;
+    using PaletteColor = quint32 ColorScheme::*;
 
     // `pointSize` as "the system font at that size"; `frameWidth` widens the box (0: the symbol's own).
     SymbolView(const QString &name, qreal pointSize, PaletteColor color,

@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        Symbols::paint(p, rect(), m_name, kSize, Kit::color(&Palette::inkMuted), Symbols::Weight::Medium,
+        Symbols::paint(p, rect(), m_name, kSize, Kit::color(&ColorScheme::inkMuted), Symbols::Weight::Medium,
             isRightToLeft());
     }
 
@@ -94,7 +94,7 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
         b->addWidget(content);
     stack->addWidget(body);
 
-    stack->addWidget(new Hairline(0, nullptr, &Palette::line));
+    stack->addWidget(new Hairline(0, nullptr, &ColorScheme::line));
 
     m_footerRow = new QWidget;
     m_footerRow->setFixedHeight(kFooterHeight);
@@ -127,12 +127,12 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
 Paint::ShadowSpec Dialog::wideShadow(bool dark)
 {
     return {
-        Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18), kRadius};
+        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18), kRadius};
 }
 
 Paint::ShadowSpec Dialog::tightShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
 }
 
 QMargins Dialog::shadowMargins()
@@ -179,8 +179,8 @@ void Dialog::paintCard(QPainter &p, const QRectF &card, qreal radius, const Pain
 {
     Paint::drawShadow(p, card, wide);
     Paint::drawShadow(p, card, tight);
-    Paint::fillContinuous(p, card, radius, Kit::color(&Palette::raised));
-    Paint::strokeInside(p, card, radius, 1, Kit::color(&Palette::line));
+    Paint::fillContinuous(p, card, radius, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, card, radius, 1, Kit::color(&ColorScheme::line));
 }
 
 } // namespace tarnu

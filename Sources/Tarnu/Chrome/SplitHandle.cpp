@@ -176,8 +176,8 @@ void SplitHandle::paintEvent(QPaintEvent *)
 {
     // One point of `line`, `lineMid` while hovered or dragged, as tall as the row.
     QPainter p(this);
-    const QColor rest = Kit::color(&Palette::line);
-    const QColor hot = Kit::color(&Palette::lineMid);
+    const QColor rest = Kit::color(&ColorScheme::line);
+    const QColor hot = Kit::color(&ColorScheme::lineMid);
     const double t = m_start ? 1.0 : m_hoverFade.value();
     const QColor c = QColor::fromRgbF(float(rest.redF() + (hot.redF() - rest.redF()) * t),
         float(rest.greenF() + (hot.greenF() - rest.greenF()) * t),

@@ -92,7 +92,7 @@ void TopBar::paintEvent(QPaintEvent *)
         return;
     // A 1-point rule of `line` along the bottom edge, across the full width.
     QPainter p(this);
-    p.fillRect(QRectF(0, height() - 1, width(), 1), Kit::color(&Palette::line));
+    p.fillRect(QRectF(0, height() - 1, width(), 1), Kit::color(&ColorScheme::line));
 }
 
 } // namespace tarnu

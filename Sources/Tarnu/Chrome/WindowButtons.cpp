@@ -70,8 +70,8 @@ void WindowButton::paintEvent(QPaintEvent *)
     const qreal h = m_hoverFade.value();
     const QRectF circle((width() - kDiameter) / 2, (height() - kDiameter) / 2, kDiameter, kDiameter);
 
-    const QColor rest = c.block(&Palette::fillStrong);
-    const QColor hot = m_kind == Kind::close ? c.block(&Palette::danger) : c.block(&Palette::lineMid);
+    const QColor rest = c.block(&ColorScheme::fillStrong);
+    const QColor hot = m_kind == Kind::close ? c.block(&ColorScheme::danger) : c.block(&ColorScheme::lineMid);
     p.setPen(Qt::NoPen);
     p.setBrush(mix(rest, hot, h));
     p.drawEllipse(circle);
@@ -80,8 +80,8 @@ void WindowButton::paintEvent(QPaintEvent *)
         p.drawEllipse(circle);
     }
 
-    const QColor idleGlyph = c.block(active ? &Palette::inkMuted : &Palette::inkFaint);
-    const QColor hotGlyph = m_kind == Kind::close ? c.block(&Palette::onDanger) : c.block(&Palette::ink);
+    const QColor idleGlyph = c.block(active ? &ColorScheme::inkMuted : &ColorScheme::inkFaint);
+    const QColor hotGlyph = m_kind == Kind::close ? c.block(&ColorScheme::onDanger) : c.block(&ColorScheme::ink);
     QPen pen(mix(idleGlyph, hotGlyph, h), 1.3);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

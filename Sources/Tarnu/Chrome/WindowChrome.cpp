@@ -15,7 +15,7 @@ namespace tarnu {
 WindowChrome::WindowChrome(bool main, PaletteColor background, QWidget *root)
     : QWidget(root)
     , m_main(main)
-    , m_background(background ? background : &Palette::canvas)
+    , m_background(background ? background : &ColorScheme::canvas)
 {
     // Behind everything, and never in the way of a click.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -49,7 +49,7 @@ WindowEdges *WindowChrome::edges() const
 
 void WindowChrome::setBackground(PaletteColor background)
 {
-    m_background = background ? background : &Palette::canvas;
+    m_background = background ? background : &ColorScheme::canvas;
     applyBackground();
     update();
 }

@@ -16,7 +16,7 @@ class WindowEdges;
 class WindowChrome final : public QWidget {
     Q_OBJECT
 public:
-    using PaletteColor = quint32 Palette::*;
+    using PaletteColor = quint32 ColorScheme::*;
 
     // `root` is the window's root content; the chrome fills it, lies below every sibling and never
     // takes the pointer. `background` is the palette colour of the window (the callers pass
@@ -24,7 +24,7 @@ public:
     //
     // With `main` false (the settings window) the window keeps the desktop's own frame, so it
     // keeps its title bar, buttons and move handle; the chrome only paints its background.
-    WindowChrome(bool main, PaletteColor background = &Palette::canvas, QWidget *root = nullptr);
+    WindowChrome(bool main, PaletteColor background = &ColorScheme::canvas, QWidget *root = nullptr);
     ~WindowChrome() override;
 
     bool isMain() const { return m_main; }

@@ -231,23 +231,23 @@ void Segmented::paintEvent(QPaintEvent *)
     const Metrics m = metrics(m_compact);
     const Colors &c = Kit::colors();
     const QRectF track = QRectF(rect());
-    Paint::fillContinuous(p, track, m.trackRadius, c.block(&Palette::fill));
+    Paint::fillContinuous(p, track, m.trackRadius, c.block(&ColorScheme::fill));
     if (m_keyboardFocus && hasFocus())
         Paint::strokeInside(p, track, m.trackRadius, 2, c.focus());
 
     const QRectF thumb = thumbRect();
     if (!thumb.isEmpty()) {
-        const Paint::ShadowSpec shadow {Paint::withOpacity(c.block(&Palette::shadow), c.isDark() ? 0.4 : 0.1),
+        const Paint::ShadowSpec shadow {Paint::withOpacity(c.block(&ColorScheme::shadow), c.isDark() ? 0.4 : 0.1),
             2, QPointF(0, 1), m.thumbRadius};
         Paint::drawShadow(p, thumb, shadow);
-        Paint::fillContinuous(p, thumb, m.thumbRadius, c.block(&Palette::raised));
+        Paint::fillContinuous(p, thumb, m.thumbRadius, c.block(&ColorScheme::raised));
     }
 
     const int chosen = selectedIndex();
     for (int i = 0; i < m_options.size(); ++i) {
         const bool on = i == chosen;
         p.setFont(labelFont(on, m.labelSize));
-        p.setPen(c.block(on ? &Palette::ink : &Palette::inkMuted));
+        p.setPen(c.block(on ? &ColorScheme::ink : &ColorScheme::inkMuted));
         p.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, m_options[i].label);
     }
 }

@@ -75,7 +75,7 @@ void FieldClearButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setOpacity(m_fade.value());
     Symbols::paint(
-        p, rect(), QStringLiteral("xmark.circle.fill"), m_pointSize, Kit::color(&Palette::inkFaint));
+        p, rect(), QStringLiteral("xmark.circle.fill"), m_pointSize, Kit::color(&ColorScheme::inkFaint));
 }
 
 TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size,
@@ -330,12 +330,12 @@ void TarnuField::applyColors()
     QPalette pal = m_editor->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);
-    pal.setColor(QPalette::Text, c.block(&Palette::ink));
-    pal.setColor(QPalette::PlaceholderText, c.block(&Palette::inkFaint));
+    pal.setColor(QPalette::Text, c.block(&ColorScheme::ink));
+    pal.setColor(QPalette::PlaceholderText, c.block(&ColorScheme::inkFaint));
     pal.setColor(QPalette::Highlight, c.selection());
-    pal.setColor(QPalette::HighlightedText, c.block(&Palette::ink));
+    pal.setColor(QPalette::HighlightedText, c.block(&ColorScheme::ink));
     m_editor->setPalette(pal);
-    const QColor tint = c.block(&Palette::interactiveAccent);
+    const QColor tint = c.block(&ColorScheme::interactiveAccent);
     if (m_line)
         m_line->caret()->setColor(tint);
     else
@@ -433,11 +433,11 @@ void TarnuField::paintEvent(QPaintEvent *)
     const Colors &c = Kit::colors();
     const qreal t = m_look.value();
     const QRectF r(rect());
-    Paint::fillContinuous(p, r, kRadius, mix(c.block(&Palette::fill), c.block(&Palette::raised), t));
+    Paint::fillContinuous(p, r, kRadius, mix(c.block(&ColorScheme::fill), c.block(&ColorScheme::raised), t));
     if (t > 0)
-        Paint::strokeInside(p, r, kRadius, 1, Paint::withOpacity(c.block(&Palette::accent), 0.7 * t));
+        Paint::strokeInside(p, r, kRadius, 1, Paint::withOpacity(c.block(&ColorScheme::accent), 0.7 * t));
     if (m_symbol && !m_symbolRect.isEmpty()) {
-        const QColor symbolColor = mix(c.block(&Palette::inkFaint), c.block(&Palette::inkMuted), t);
+        const QColor symbolColor = mix(c.block(&ColorScheme::inkFaint), c.block(&ColorScheme::inkMuted), t);
         Symbols::paint(
             p, m_symbolRect, *m_symbol, 0.8 * m_size, symbolColor, Symbols::Weight::Medium, isRightToLeft());
     }

@@ -119,7 +119,7 @@ void TarnuSwitch::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(0.4);
     p.setPen(Qt::NoPen);
-    p.setBrush(mix(c.block(&Palette::fillStrong), c.block(&Palette::accentFill), t));
+    p.setBrush(mix(c.block(&ColorScheme::fillStrong), c.block(&ColorScheme::accentFill), t));
     p.drawPath(Paint::capsule(s));
     if (m_keyboardFocus && hasFocus()) {
         QPen ring(c.focus(), 2);
@@ -130,8 +130,8 @@ void TarnuSwitch::paintEvent(QPaintEvent *)
     }
     const QRectF thumb = thumbRect();
     Paint::drawShadow(p, thumb,
-        {Paint::withOpacity(c.block(&Palette::shadow), 0.18), 1.5, QPointF(0, 1), thumb.height() / 2});
-    p.setBrush(mix(c.block(&Palette::raised), c.block(&Palette::onAccent), t));
+        {Paint::withOpacity(c.block(&ColorScheme::shadow), 0.18), 1.5, QPointF(0, 1), thumb.height() / 2});
+    p.setBrush(mix(c.block(&ColorScheme::raised), c.block(&ColorScheme::onAccent), t));
     p.drawEllipse(thumb);
 }
 

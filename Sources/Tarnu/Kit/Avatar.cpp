@@ -121,7 +121,7 @@ void Avatar::paintEvent(QPaintEvent *)
         p.restore();
     }
 
-    Paint::strokeCircleInside(p, box, ringWidth(m_size), Kit::color(&Palette::raised));
+    Paint::strokeCircleInside(p, box, ringWidth(m_size), Kit::color(&ColorScheme::raised));
 }
 
 } // namespace tarnu

@@ -14,7 +14,7 @@ namespace tarnu::Kit {
 
 // The palette of the current appearance.
 const Colors &colors();
-inline QColor color(quint32 Palette::*name)
+inline QColor color(quint32 ColorScheme::*name)
 {
     return colors().block(name);
 }

@@ -10,10 +10,10 @@ namespace tarnu {
 class Hairline : public QWidget {
     Q_OBJECT
 public:
-    using PaletteColor = quint32 Palette::*;
+    using PaletteColor = quint32 ColorScheme::*;
 
     // In `rule` between rows; panels that rule off whole sections pass `line`.
-    explicit Hairline(qreal inset = 0, QWidget *parent = nullptr, PaletteColor color = &Palette::rule);
+    explicit Hairline(qreal inset = 0, QWidget *parent = nullptr, PaletteColor color = &ColorScheme::rule);
 
     qreal inset() const { return m_inset; }
     void setInset(qreal inset);

@@ -21,8 +21,8 @@ IconStyle::Look IconStyle::look(const Colors &colors, bool active, qreal hover, 
 {
     hover = std::clamp<qreal>(hover, 0, 1);
     Look l;
-    l.symbol = active ? colors.block(&Palette::interactiveAccent)
-                      : mix(colors.block(&Palette::inkMuted), colors.block(&Palette::ink), hover);
+    l.symbol = active ? colors.block(&ColorScheme::interactiveAccent)
+                      : mix(colors.block(&ColorScheme::inkMuted), colors.block(&ColorScheme::ink), hover);
     if (pressed)
         l.background = colors.press();
     else if (active)

@@ -42,8 +42,8 @@ QString KeyHint::shownText() const
 QColor KeyHint::textColor() const
 {
     if (m_onDark)
-        return Paint::withOpacity(Kit::color(&Palette::onTooltip), 0.6);
-    return Kit::color(&Palette::inkFaint);
+        return Paint::withOpacity(Kit::color(&ColorScheme::onTooltip), 0.6);
+    return Kit::color(&ColorScheme::inkFaint);
 }
 
 QFont KeyHint::textFont() const

@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QPainter p(this);
-        p.fillRect(e->rect(), Kit::color(&Palette::canvas));
+        p.fillRect(e->rect(), Kit::color(&ColorScheme::canvas));
     }
 };
 
@@ -62,7 +62,7 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     if (eyebrow) {
-        m_eyebrow = new Txt(*eyebrow, TypeScale::caption, 700, &Palette::inkMuted);
+        m_eyebrow = new Txt(*eyebrow, TypeScale::caption, 700, &ColorScheme::inkMuted);
         titles->addWidget(m_eyebrow);
     }
     m_title = new Txt(title, TypeScale::titleLg);

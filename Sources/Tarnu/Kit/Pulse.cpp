@@ -57,7 +57,7 @@ void Pulse::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QColor ink = Kit::color(&Palette::inkMuted);
+    const QColor ink = Kit::color(&ColorScheme::inkMuted);
     const qreal y = (height() - kDot) / 2;
     for (int i = 0; i < 3; ++i) {
         const int slot = isRightToLeft() ? 2 - i : i;

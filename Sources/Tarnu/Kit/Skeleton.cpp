@@ -54,7 +54,7 @@ void Skeleton::paintEvent(QPaintEvent *)
     p.setOpacity(m_breath.value());
     const qreal w = m_width ? std::min<qreal>(*m_width, width()) : width();
     const QRectF r = Paint::mirrored(QRectF(0, 0, w, m_height), width(), isRightToLeft());
-    Paint::fillContinuous(p, r, m_radius, Kit::color(&Palette::fillStrong));
+    Paint::fillContinuous(p, r, m_radius, Kit::color(&ColorScheme::fillStrong));
 }
 
 std::pair<qreal, qreal> SkeletonRows::barWidths(int n)

@@ -39,7 +39,7 @@ StateView::StateView(const QString &title, const std::optional<QString> &detail,
     m_title->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_title);
     if (detail) {
-        m_detail = new Txt(*detail, TypeScale::caption, std::nullopt, &Palette::inkMuted);
+        m_detail = new Txt(*detail, TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
         m_detail->setAlignment(Qt::AlignHCenter);
         stack->addWidget(m_detail);
     }
@@ -70,7 +70,7 @@ void StateView::paintEvent(QPaintEvent *)
     if (!m_symbol)
         return;
     QPainter p(this);
-    Symbols::paint(p, symbolRect(), *m_symbol, kSymbolSize, Kit::color(&Palette::inkFaint),
+    Symbols::paint(p, symbolRect(), *m_symbol, kSymbolSize, Kit::color(&ColorScheme::inkFaint),
         Symbols::Weight::Regular, isRightToLeft());
 }
 

@@ -23,17 +23,17 @@ TarnuButton::Look TarnuButton::look(Kind kind)
 {
     switch (kind) {
     case Kind::primary:
-        return {&Palette::accentFill, &Palette::onAccent};
+        return {&ColorScheme::accentFill, &ColorScheme::onAccent};
     case Kind::soft:
-        return {&Palette::fill, &Palette::ink};
+        return {&ColorScheme::fill, &ColorScheme::ink};
     case Kind::quiet:
-        return {nullptr, &Palette::ink2};
+        return {nullptr, &ColorScheme::ink2};
     case Kind::danger:
-        return {&Palette::dangerSoft, &Palette::dangerInk};
+        return {&ColorScheme::dangerSoft, &ColorScheme::dangerInk};
     case Kind::outcome:
-        return {&Palette::outcome, &Palette::onOutcome};
+        return {&ColorScheme::outcome, &ColorScheme::onOutcome};
     }
-    return {&Palette::fill, &Palette::ink};
+    return {&ColorScheme::fill, &ColorScheme::ink};
 }
 
 qreal TarnuButton::opacity(bool enabled, qreal pressed)

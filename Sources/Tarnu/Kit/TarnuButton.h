@@ -15,8 +15,8 @@ public:
     enum class Kind { primary, soft, quiet, danger, outcome };
 
     struct Look {
-        quint32 Palette::*background; // null: no background (quiet)
-        quint32 Palette::*foreground;
+        quint32 ColorScheme::*background; // null: no background (quiet)
+        quint32 ColorScheme::*foreground;
     };
     static Look look(Kind kind);
     // 0.45 when disabled; else from 1 (resting) to 0.75 (pressed) as `pressed` goes 0 → 1.

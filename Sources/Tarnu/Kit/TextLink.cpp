@@ -45,7 +45,7 @@ void TextLink::setOpener(Opener open)
 
 QColor TextLink::textColor() const
 {
-    return Kit::color(m_hover || hasFocus() ? &Palette::ink2 : &Palette::inkMuted);
+    return Kit::color(m_hover || hasFocus() ? &ColorScheme::ink2 : &ColorScheme::inkMuted);
 }
 
 QSize TextLink::sizeHint() const
@@ -83,7 +83,7 @@ void TextLink::paintEvent(QPaintEvent *)
         const qreal x = box.center().x() - width / 2;
         const qreal y = box.center().y() - metrics.height() / 2 + metrics.ascent() + metrics.underlinePos();
         p.fillRect(
-            QRectF(x, y, width, std::max<qreal>(1, metrics.lineWidth())), Kit::color(&Palette::lineMid));
+            QRectF(x, y, width, std::max<qreal>(1, metrics.lineWidth())), Kit::color(&ColorScheme::lineMid));
     }
 }
 

@@ -67,7 +67,7 @@ void Txt::setColor(std::optional<PaletteColor> color)
 
 QColor Txt::resolvedColor() const
 {
-    return Kit::color(m_color.value_or(&Palette::ink));
+    return Kit::color(m_color.value_or(&ColorScheme::ink));
 }
 
 void Txt::setAlignment(Qt::Alignment a)

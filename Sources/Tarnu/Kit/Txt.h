@@ -16,7 +16,7 @@ class Txt : public QWidget {
     Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
-    using PaletteColor = quint32 Palette::*;
+    using PaletteColor = quint32 ColorScheme::*;
 
     explicit Txt(QWidget *parent = nullptr);
     // Role, weight and colour default to body, the role's weight and ink.

@@ -81,7 +81,7 @@ QPixmap MenuBarLabel::pixmap(int side, qreal dpr) const
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_sources.desktopDark();
-    const Palette &palette = dark ? Tokens::dark : Tokens::light;
+    const ColorScheme &palette = dark ? Tokens::dark : Tokens::light;
     const QColor ink = Colors::rgb(palette.ink);
     // The symbol fills the icon; the tray scales it to the panel's height.
     Symbols::paint(

@@ -47,9 +47,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
-        Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&Palette::accentSoft));
+        Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&ColorScheme::accentSoft));
         p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
-        p.setPen(Kit::color(&Palette::accentSoftInk));
+        p.setPen(Kit::color(&ColorScheme::accentSoftInk));
         p.drawText(r, Qt::AlignCenter, m_letter);
     }
 
@@ -60,7 +60,7 @@ private:
 // A single line in a named face at a fixed size, elided at the trailing end.
 class PlainText final : public QWidget {
 public:
-    PlainText(const QString &face, qreal size, quint32 Palette::*color)
+    PlainText(const QString &face, qreal size, quint32 ColorScheme::*color)
         : m_face(face)
         , m_size(size)
         , m_color(color)
@@ -97,7 +97,7 @@ protected:
 private:
     QString m_face;
     qreal m_size;
-    quint32 Palette::*m_color;
+    quint32 ColorScheme::*m_color;
     QString m_text;
 };
 
@@ -156,14 +156,14 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
     });
     headerRow->addWidget(m_newSpace, 0, Qt::AlignVCenter);
     column->addWidget(header);
-    column->addWidget(new Hairline(0, nullptr, &Palette::line));
+    column->addWidget(new Hairline(0, nullptr, &ColorScheme::line));
 
     m_list = new QWidget;
     auto *listColumn = new QVBoxLayout(m_list);
     listColumn->setContentsMargins(6, 6, 6, 6);
     listColumn->setSpacing(1);
     column->addWidget(m_list);
-    column->addWidget(new Hairline(0, nullptr, &Palette::line));
+    column->addWidget(new Hairline(0, nullptr, &ColorScheme::line));
 
     // Footer.
     auto *footer = new QWidget;
@@ -177,8 +177,8 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
         line->setContentsMargins(8, 0, 8, 0);
         line->setSpacing(9);
         line->addWidget(
-            new SymbolView(symbol, 12, &Palette::inkMuted, Symbols::Weight::Medium, 16), 0, Qt::AlignVCenter);
-        *title = new PlainText(QStringLiteral("Zain-Regular"), 14, &Palette::ink);
+            new SymbolView(symbol, 12, &ColorScheme::inkMuted, Symbols::Weight::Medium, 16), 0, Qt::AlignVCenter);
+        *title = new PlainText(QStringLiteral("Zain-Regular"), 14, &ColorScheme::ink);
         line->addWidget(*title, 1, Qt::AlignVCenter);
         if (!shortcut.isEmpty()) {
             auto *hint = new KeyHint(shortcut);
@@ -278,7 +278,7 @@ void MenuBarView::rebuild()
     switch (state) {
     case ListState::signedOut: {
         auto *text
-            = new Txt(copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &Palette::inkMuted);
+            = new Txt(copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
         text->setContentsMargins(8, 10, 8, 10);
         listColumn->addWidget(text);
         break;
@@ -292,9 +292,9 @@ void MenuBarView::rebuild()
         row->setContentsMargins(8, 12, 8, 12);
         row->setSpacing(8);
         row->addWidget(
-            new SymbolView(QStringLiteral("checkmark.circle"), 13, &Palette::inkFaint), 0, Qt::AlignVCenter);
+            new SymbolView(QStringLiteral("checkmark.circle"), 13, &ColorScheme::inkFaint), 0, Qt::AlignVCenter);
         row->addWidget(
-            new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt, &Palette::inkMuted),
+            new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt, &ColorScheme::inkMuted),
             1, Qt::AlignVCenter);
         listColumn->addWidget(line);
         break;
@@ -314,7 +314,7 @@ void MenuBarView::rebuild()
             lines->setSpacing(0);
             auto *title = new Txt(entry.title, TypeScale::label);
             title->setMaximumLines(1);
-            auto *meta = new Txt(entry.meta, TypeScale::caption, std::nullopt, &Palette::inkMuted);
+            auto *meta = new Txt(entry.meta, TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
             meta->setMaximumLines(1);
             title->setAttribute(Qt::WA_TransparentForMouseEvents);
             meta->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -361,7 +361,7 @@ void MenuBarView::run(const std::function<void()> &action)
 
 void MenuBarView::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), Kit::color(&Palette::raised));
+    QPainter(this).fillRect(rect(), Kit::color(&ColorScheme::raised));
 }
 
 } // namespace tarnu

@@ -235,11 +235,11 @@ void MenuSurface::paintEvent(QPaintEvent *)
     }
 
     Paint::drawShadow(
-        p, card, {Paint::withOpacity(c.block(&Palette::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
+        p, card, {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
     Paint::drawShadow(
-        p, card, {Paint::withOpacity(c.block(&Palette::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
-    Paint::fillContinuous(p, card, 10, c.block(&Palette::raised));
-    Paint::strokeInside(p, card, 10, 1, c.block(&Palette::line));
+        p, card, {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
+    Paint::fillContinuous(p, card, 10, c.block(&ColorScheme::raised));
+    Paint::strokeInside(p, card, 10, 1, c.block(&ColorScheme::line));
 
     const MenuItems &rows = items();
     for (int i = 0; i < rows.size(); ++i) {
@@ -259,12 +259,12 @@ void MenuSurface::paintRow(
 
     switch (item.kind) {
     case MenuItem::Kind::Divider:
-        p.fillRect(place(QRectF(6, 4, row.width() - 12, 1)), c.block(&Palette::line));
+        p.fillRect(place(QRectF(6, 4, row.width() - 12, 1)), c.block(&ColorScheme::line));
         return;
     case MenuItem::Kind::Header: {
         const OverlayText::Header header = OverlayText::header(Kit::arabic());
         p.setFont(header.font);
-        p.setPen(c.block(&Palette::inkFaint));
+        p.setPen(c.block(&ColorScheme::inkFaint));
         const QRectF r = place(QRectF(kRowInset, kHeaderTop, row.width() - 2 * kRowInset, header.lineHeight));
         p.drawText(r, int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine,
             header.shown(item.title));
@@ -277,12 +277,12 @@ void MenuSurface::paintRow(
     const double outer = p.opacity();
     p.setOpacity(outer * (item.enabled ? 1.0 : 0.4));
     if (highlight > 0) {
-        const QColor fill = item.destructive ? c.block(&Palette::dangerSoft) : c.selection();
+        const QColor fill = item.destructive ? c.block(&ColorScheme::dangerSoft) : c.selection();
         Paint::fillContinuous(p, row, 6, Paint::withOpacity(fill, highlight));
     }
 
-    const QColor ink = item.destructive ? c.block(&Palette::dangerInk) : c.block(&Palette::ink);
-    const QColor symbolInk = item.destructive ? c.block(&Palette::dangerInk) : c.block(&Palette::inkMuted);
+    const QColor ink = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::ink);
+    const QColor symbolInk = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::inkMuted);
     const double h = row.height();
     double x = kRowInset;
     if (!item.symbol.isEmpty()) {
@@ -294,7 +294,7 @@ void MenuSurface::paintRow(
     if (item.checked) {
         const double side = Symbols::boxSide(kCheckSize);
         Symbols::paint(p, place(QRectF(trailing - side, 0, side, h)), QStringLiteral("checkmark"), kCheckSize,
-            c.block(&Palette::interactiveAccent), Symbols::Weight::Bold, rtl);
+            c.block(&ColorScheme::interactiveAccent), Symbols::Weight::Bold, rtl);
         trailing -= side + kGap;
     }
     if (!item.shortcut.isEmpty()) {

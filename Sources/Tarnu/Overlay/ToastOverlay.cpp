@@ -330,9 +330,9 @@ void ToastOverlay::paintEvent(QPaintEvent *)
         const QRectF r = drawnRect(*e);
         p.setOpacity(opacity);
         Paint::drawShadow(p, r,
-            {Paint::withOpacity(c.block(&Palette::shadow), c.isDark() ? 0.4 : 0.18), 16, QPointF(0, 6),
+            {Paint::withOpacity(c.block(&ColorScheme::shadow), c.isDark() ? 0.4 : 0.18), 16, QPointF(0, 6),
                 kHeight / 2});
-        Paint::fillContinuous(p, r, kHeight / 2, c.block(&Palette::tooltip));
+        Paint::fillContinuous(p, r, kHeight / 2, c.block(&ColorScheme::tooltip));
 
         const QFont message = messageFont();
         const QFont action = actionFont();
@@ -342,7 +342,7 @@ void ToastOverlay::paintEvent(QPaintEvent *)
             = std::max(0.0, r.width() - 2 * kInset - (e->item.actionLabel ? kGap + actionW : 0));
         const QString shown = QFontMetricsF(message).elidedText(e->item.message, Qt::ElideRight, room + 0.5);
         const double messageW = std::min(room, advance(message, shown));
-        p.setPen(c.block(&Palette::onTooltip));
+        p.setPen(c.block(&ColorScheme::onTooltip));
         p.setFont(message);
         const int align = int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine;
         p.drawText(

@@ -152,12 +152,12 @@ void TooltipView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(std::clamp(m_alpha.value(), 0.0, 1.0));
     const QRectF all(rect());
-    Paint::fillContinuous(p, all, 6, c.block(&Palette::tooltip));
+    Paint::fillContinuous(p, all, 6, c.block(&ColorScheme::tooltip));
 
     const QFont font = textFont();
     const double textW = QFontMetricsF(font).horizontalAdvance(m_text);
     p.setFont(font);
-    p.setPen(c.block(&Palette::onTooltip));
+    p.setPen(c.block(&ColorScheme::onTooltip));
     p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
         int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, m_text);
     if (!m_shortcut.isEmpty()) {

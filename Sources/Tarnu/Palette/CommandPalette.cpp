@@ -238,13 +238,13 @@ void CommandPalette::run(const Entry &entry)
 
 Paint::ShadowSpec CommandPalette::wideShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.55 : 0.2), kWideBlur,
+    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.2), kWideBlur,
         QPointF(0, kWideOffset), kRadius};
 }
 
 Paint::ShadowSpec CommandPalette::tightShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&Palette::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
 }
 
 QMargins CommandPalette::shadowMargins()

@@ -52,11 +52,11 @@ void PaletteQueryField::applyColors()
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);
-    pal.setColor(QPalette::Text, Kit::color(&Palette::ink));
-    pal.setColor(QPalette::PlaceholderText, Kit::color(&Palette::inkFaint));
+    pal.setColor(QPalette::Text, Kit::color(&ColorScheme::ink));
+    pal.setColor(QPalette::PlaceholderText, Kit::color(&ColorScheme::inkFaint));
     // The field's tint: its selection.
-    pal.setColor(QPalette::Highlight, Paint::withOpacity(Kit::color(&Palette::interactiveAccent), 0.3));
-    pal.setColor(QPalette::HighlightedText, Kit::color(&Palette::ink));
+    pal.setColor(QPalette::Highlight, Paint::withOpacity(Kit::color(&ColorScheme::interactiveAccent), 0.3));
+    pal.setColor(QPalette::HighlightedText, Kit::color(&ColorScheme::ink));
     setPalette(pal);
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
 }
@@ -81,7 +81,7 @@ QSize PaletteSymbol::sizeHint() const
 void PaletteSymbol::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&Palette::inkMuted), Symbols::Weight::Medium,
+    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted), Symbols::Weight::Medium,
         isRightToLeft());
 }
 
@@ -96,7 +96,7 @@ PaletteRule::PaletteRule(QWidget *parent)
 void PaletteRule::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Kit::color(&Palette::line));
+    p.fillRect(rect(), Kit::color(&ColorScheme::line));
 }
 
 PaletteFooter::PaletteFooter(QWidget *parent)
@@ -159,15 +159,15 @@ void PaletteFooter::paintEvent(QPaintEvent *)
     const QFont keys = chipFont();
     const QFont labels = Fonts::face(u"Zain-Regular", kLabelSize);
     for (int i = 0; i < laid.size(); ++i) {
-        Paint::fillContinuous(p, laid.at(i).chip, kChipRadius, Kit::color(&Palette::fill));
+        Paint::fillContinuous(p, laid.at(i).chip, kChipRadius, Kit::color(&ColorScheme::fill));
         p.setFont(keys);
-        p.setPen(Kit::color(&Palette::inkMuted));
+        p.setPen(Kit::color(&ColorScheme::inkMuted));
         // The keys read left to right in every language.
         p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(laid.at(i).chip, Qt::AlignCenter, Shortcuts::hint(all.at(i).keys));
         p.setLayoutDirection(layoutDirection());
         p.setFont(labels);
-        p.setPen(Kit::color(&Palette::inkFaint));
+        p.setPen(Kit::color(&ColorScheme::inkFaint));
         p.drawText(laid.at(i).label, Qt::AlignCenter, all.at(i).label);
     }
 }

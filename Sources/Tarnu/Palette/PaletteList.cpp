@@ -63,7 +63,7 @@ PaletteList::PaletteList(QWidget *parent)
 
     m_skeletonRows = new SkeletonRows(3, false, this);
     m_skeletonRows->hide();
-    m_empty = new Txt(QString(), TypeScale::body, std::nullopt, &Palette::inkMuted, this);
+    m_empty = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted, this);
     m_empty->setAlignment(Qt::AlignHCenter);
     m_empty->hide();
     m_bar = new Skeleton(kBarWidth, kBarHeight, 5, this);
@@ -274,7 +274,7 @@ void PaletteList::paintHeader(QPainter &p, int index, const QRectF &rect) const
     const qreal top = index == 0 ? kHeaderFirstTop : kHeaderTop;
     const QRectF text = rect.adjusted(kHeaderInset, top, -kHeaderInset, -kHeaderBottom);
     p.setFont(style.font);
-    p.setPen(Kit::color(&Palette::inkFaint));
+    p.setPen(Kit::color(&ColorScheme::inkFaint));
     const QString shown = headerText(m_entries.at(index).group, arabic);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetricsF(style.font).elidedText(shown, Qt::ElideRight, text.width()));
@@ -302,7 +302,7 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         SpaceGlyph::paint(p, place(square).topLeft(), *entry.glyph, active, kGlyphSize);
     } else {
         Symbols::paint(p, place(iconBox), entry.symbol.value_or(QStringLiteral("circle")), kSymbolSize,
-            Kit::color(active ? &Palette::interactiveAccent : &Palette::inkMuted), Symbols::Weight::Medium,
+            Kit::color(active ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted), Symbols::Weight::Medium,
             rtl);
     }
     x += kIconBox + kIconSpacing;
@@ -312,7 +312,7 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     if (active) {
         const qreal side = Symbols::boxSide(kReturnSize);
         Symbols::paint(p, place(QRectF(end - side, midY - side / 2, side, side)), QStringLiteral("return"),
-            kReturnSize, Kit::color(&Palette::inkFaint), Symbols::Weight::Semibold, rtl);
+            kReturnSize, Kit::color(&ColorScheme::inkFaint), Symbols::Weight::Semibold, rtl);
         end -= side + kIconSpacing;
     }
     if (entry.shortcut) {
@@ -320,7 +320,7 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         const QString keys = Shortcuts::hint(*entry.shortcut);
         const qreal w = std::ceil(QFontMetricsF(font).horizontalAdvance(keys));
         p.setFont(font);
-        p.setPen(Kit::color(&Palette::inkFaint));
+        p.setPen(Kit::color(&ColorScheme::inkFaint));
         // Key hints read left to right in every language.
         p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(place(QRectF(end - w, rect.y(), w, rect.height())), Qt::AlignCenter, keys);
@@ -339,13 +339,13 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     qreal y = midY - stack / 2;
     const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     p.setFont(titleFont);
-    p.setPen(Kit::color(&Palette::ink));
+    p.setPen(Kit::color(&ColorScheme::ink));
     p.drawText(place(QRectF(x, y, textWidth, titleMetrics.height())), align,
         titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height();
     if (hasDetail) {
         p.setFont(detailFont);
-        p.setPen(Kit::color(&Palette::inkMuted));
+        p.setPen(Kit::color(&ColorScheme::inkMuted));
         p.drawText(place(QRectF(x, y, textWidth, detailMetrics.height())), align,
             detailMetrics.elidedText(*entry.detail, Qt::ElideRight, textWidth));
     }

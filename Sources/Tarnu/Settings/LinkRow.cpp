@@ -23,11 +23,11 @@ LinkRow::LinkRow(const QString &title, const QUrl &url, UrlOpener opener, QWidge
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_title = new Txt(title, TypeScale::body, std::nullopt, &Palette::ink2);
+    m_title = new Txt(title, TypeScale::body, std::nullopt, &ColorScheme::ink2);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_arrow = new SymbolView(
-        QStringLiteral("arrow.up.forward"), 11, &Palette::inkFaint, Symbols::Weight::Semibold);
+        QStringLiteral("arrow.up.forward"), 11, &ColorScheme::inkFaint, Symbols::Weight::Semibold);
     row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_opener)
@@ -74,7 +74,7 @@ void LinkRow::setHover(bool hover)
 {
     m_hover = hover;
     // No animation: the colour changes at once.
-    m_title->setColor(hover ? &Palette::ink : &Palette::ink2);
+    m_title->setColor(hover ? &ColorScheme::ink : &ColorScheme::ink2);
 }
 
 } // namespace tarnu

@@ -30,8 +30,8 @@ protected:
         //  ╰──────────────╯  1-pt line stroked inside the same shape
         QPainter p(this);
         const QRectF r = rect();
-        Paint::fillContinuous(p, r, SettingsSection::kRadius, Kit::color(&Palette::raised));
-        Paint::strokeInside(p, r, SettingsSection::kRadius, 1, Kit::color(&Palette::line));
+        Paint::fillContinuous(p, r, SettingsSection::kRadius, Kit::color(&ColorScheme::raised));
+        Paint::strokeInside(p, r, SettingsSection::kRadius, 1, Kit::color(&ColorScheme::line));
     }
 };
 
@@ -98,7 +98,7 @@ void SettingsDivider::paintEvent(QPaintEvent *)
         r.setRight(r.right() - SettingsRow::kPadding);
     else
         r.setLeft(r.left() + SettingsRow::kPadding);
-    p.fillRect(r, Kit::color(&Palette::line));
+    p.fillRect(r, Kit::color(&ColorScheme::line));
 }
 
 } // namespace tarnu

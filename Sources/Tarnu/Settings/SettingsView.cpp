@@ -68,7 +68,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
     setObjectName(QStringLiteral("settings"));
     setFixedWidth(kWidth);
     // Paints canvas behind everything, under the desktop's own title bar.
-    new WindowChrome(false, &Palette::canvas, this);
+    new WindowChrome(false, &ColorScheme::canvas, this);
     // Everything inside takes the interactive accent as its tint (selection and links).
     applyTint();
     connect(Theme::shared(), &Theme::changed, this, &SettingsView::applyTint);
@@ -95,7 +95,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
         lines->setSpacing(0);
         m_name = new Txt(QString(), TypeScale::label);
         m_name->setMaximumLines(1);
-        m_email = new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::inkMuted);
+        m_email = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
         m_email->setMaximumLines(1);
         lines->addWidget(m_name);
         lines->addWidget(m_email);
@@ -151,7 +151,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
         m_updates->addRow(row);
         m_updates->addRow(new SettingsDivider);
         auto *versionRow = new SettingsRow;
-        m_version = new Txt(QString(), TypeScale::body, std::nullopt, &Palette::inkMuted);
+        m_version = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
         versionRow->content()->addWidget(m_version, 1, Qt::AlignVCenter);
         m_check = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
         connect(m_check, &QAbstractButton::clicked, updates, [updates] { updates->checkNow(); });
@@ -186,10 +186,10 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
 
 void SettingsView::applyTint()
 {
-    const QColor tint = Kit::color(&Palette::interactiveAccent);
+    const QColor tint = Kit::color(&ColorScheme::interactiveAccent);
     QPalette pal = palette();
     pal.setColor(QPalette::Highlight, tint);
-    pal.setColor(QPalette::HighlightedText, Kit::color(&Palette::canvas));
+    pal.setColor(QPalette::HighlightedText, Kit::color(&ColorScheme::canvas));
     pal.setColor(QPalette::Link, tint);
     setPalette(pal);
 }

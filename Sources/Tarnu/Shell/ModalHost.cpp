@@ -207,7 +207,7 @@ void ModalHost::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     const Colors &colors = Kit::colors();
-    p.fillRect(rect(), Paint::withOpacity(colors.block(&Palette::shadow), scrimOpacity(colors) * t));
+    p.fillRect(rect(), Paint::withOpacity(colors.block(&ColorScheme::shadow), scrimOpacity(colors) * t));
 }
 
 void ModalHost::mousePressEvent(QMouseEvent *e)

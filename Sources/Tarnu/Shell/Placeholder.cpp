@@ -16,7 +16,7 @@ Placeholder::Placeholder(const QString &titleKey, std::optional<PaletteColor> ba
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
-    m_title = new Txt(title(), TypeScale::title, std::nullopt, &Palette::inkMuted);
+    m_title = new Txt(title(), TypeScale::title, std::nullopt, &ColorScheme::inkMuted);
     m_title->setAlignment(Qt::AlignHCenter);
     column->addStretch(1);
     column->addWidget(m_title);

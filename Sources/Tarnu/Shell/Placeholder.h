@@ -15,7 +15,7 @@ class Txt;
 class Placeholder final : public QWidget {
     Q_OBJECT
 public:
-    using PaletteColor = quint32 Palette::*;
+    using PaletteColor = quint32 ColorScheme::*;
 
     // `titleKey` is a copy key, looked up again whenever the language changes.
     explicit Placeholder(const QString &titleKey, std::optional<PaletteColor> background = std::nullopt,

@@ -55,12 +55,12 @@ SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
 
 QColor SearchPill::backgroundColor() const
 {
-    return mix(Kit::color(&Palette::fill), Kit::color(&Palette::fillStrong), m_hoverFade.value());
+    return mix(Kit::color(&ColorScheme::fill), Kit::color(&ColorScheme::fillStrong), m_hoverFade.value());
 }
 
 QColor SearchPill::foregroundColor() const
 {
-    return mix(Kit::color(&Palette::inkMuted), Kit::color(&Palette::ink2), m_hoverFade.value());
+    return mix(Kit::color(&ColorScheme::inkMuted), Kit::color(&ColorScheme::ink2), m_hoverFade.value());
 }
 
 void SearchPill::setHover(bool hover)

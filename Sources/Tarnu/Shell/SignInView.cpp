@@ -45,7 +45,7 @@ protected:
     {
         QPainter p(this);
         p.setFont(Fonts::face(u"Zain-Regular", 13));
-        p.setPen(Kit::color(hasFocus() ? &Palette::ink2 : &Palette::inkMuted));
+        p.setPen(Kit::color(hasFocus() ? &ColorScheme::ink2 : &ColorScheme::inkMuted));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -95,9 +95,9 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
-    m_title = new Txt(QString(), TypeScale::titleLg, std::nullopt, &Palette::ink);
+    m_title = new Txt(QString(), TypeScale::titleLg, std::nullopt, &ColorScheme::ink);
     m_title->setAlignment(Qt::AlignHCenter);
-    m_lead = new Txt(QString(), TypeScale::body, std::nullopt, &Palette::inkMuted);
+    m_lead = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
     m_lead->setAlignment(Qt::AlignHCenter);
     titles->addWidget(m_title, 0, Qt::AlignHCenter);
     titles->addWidget(m_lead, 0, Qt::AlignHCenter);
@@ -138,7 +138,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     m_pulse = new Pulse;
-    m_waitingText = new Txt(QString(), TypeScale::body, std::nullopt, &Palette::ink2);
+    m_waitingText = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink2);
     line->addWidget(m_pulse, 0, Qt::AlignVCenter);
     line->addWidget(m_waitingText, 0, Qt::AlignVCenter);
     waiting->addLayout(line);
@@ -153,7 +153,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     faces->addWidget(m_waitingArea);
     centre->addWidget(m_actionArea, 0, Qt::AlignHCenter);
 
-    m_error = new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::dangerInk);
+    m_error = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::dangerInk);
     m_error->setObjectName(QStringLiteral("signInFailed"));
     m_error->setAlignment(Qt::AlignHCenter);
     centre->addWidget(m_error, 0, Qt::AlignHCenter);

@@ -182,14 +182,14 @@ void AccountButton::paintEvent(QPaintEvent *)
     const qreal chevronX = w - kPadding - chevronSide;
     Symbols::paint(p,
         Paint::mirrored(QRectF(chevronX, (h - chevronSide) / 2, chevronSide, chevronSide), w, rtl),
-        QStringLiteral("chevron.up.chevron.down"), kChevronSize, c.block(&Palette::inkFaint),
+        QStringLiteral("chevron.up.chevron.down"), kChevronSize, c.block(&ColorScheme::inkFaint),
         Symbols::Weight::Semibold);
 
     const qreal nameX = kPadding + kAvatar + kGap;
     const qreal nameWidth = std::max<qreal>(0, chevronX - kMinSpace - nameX);
     const QFont font = Fonts::face(u"Zain-Bold", kNameSize);
     p.setFont(font);
-    p.setPen(c.block(&Palette::ink));
+    p.setPen(c.block(&ColorScheme::ink));
     const QString text = QFontMetricsF(font).elidedText(m_avatar->name(), Qt::ElideRight, nameWidth);
     QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::NoWrap);

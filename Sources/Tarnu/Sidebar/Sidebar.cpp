@@ -169,7 +169,7 @@ Sidebar::Sidebar(Sources sources, QWidget *parent)
     auto *empty = new QWidget(m_sections);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(10, 4, 10, 4);
-    emptyLayout->addWidget(new Txt(QString(), TypeScale::caption, std::nullopt, &Palette::inkFaint, empty));
+    emptyLayout->addWidget(new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, empty));
     m_empty = empty;
     m_skeletons->setFixedHeight(m_skeletons->sizeHint().height());
     for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons,
@@ -461,9 +461,9 @@ void Sidebar::paintEvent(QPaintEvent *)
     //  surface everywhere; a 1-point `line` along the top of the account button's foot
     QPainter p(this);
     const Colors &c = Kit::colors();
-    p.fillRect(rect(), c.block(&Palette::surface));
+    p.fillRect(rect(), c.block(&ColorScheme::surface));
     if (const QWidget *foot = findChild<QWidget *>(QStringLiteral("sidebarFoot"), Qt::FindDirectChildrenOnly))
-        p.fillRect(QRect(0, foot->y(), width(), 1), c.block(&Palette::line));
+        p.fillRect(QRect(0, foot->y(), width(), 1), c.block(&ColorScheme::line));
 }
 
 } // namespace tarnu

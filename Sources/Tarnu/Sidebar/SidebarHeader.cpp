@@ -55,7 +55,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const bool rtl = isRightToLeft();
         const TypeStyle s = style();
-        const QColor faint = Kit::color(&Palette::inkFaint);
+        const QColor faint = Kit::color(&ColorScheme::inkFaint);
         const QFontMetricsF fm(s.font);
         const qreal textWidth = fm.horizontalAdvance(text());
         const qreal w = width();

@@ -119,7 +119,7 @@ SidebarRow::Mark SidebarRow::mark() const
 SidebarRow::Leading SidebarRow::symbol(const QString &name)
 {
     return [name](QPainter &p, const QRectF &box, bool selected) {
-        const QColor color = Kit::color(selected ? &Palette::interactiveAccent : &Palette::inkMuted);
+        const QColor color = Kit::color(selected ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted);
         const bool rtl = p.device() && p.device()->devType() == QInternal::Widget
             && static_cast<QWidget *>(p.device())->isRightToLeft();
         Symbols::paint(p, box, name, 13, color, Symbols::Weight::Medium, rtl);
@@ -194,15 +194,15 @@ void SidebarRow::paintEvent(QPaintEvent *)
         const QRectF r = Paint::mirrored(
             QRectF(trailingX, (h - badge.height()) / 2, badge.width(), badge.height()), w, rtl);
         const QColor fill
-            = m_selected ? Paint::withOpacity(c.block(&Palette::raised), 0.6) : c.block(&Palette::fillStrong);
+            = m_selected ? Paint::withOpacity(c.block(&ColorScheme::raised), 0.6) : c.block(&ColorScheme::fillStrong);
         p.fillPath(Paint::capsule(r), fill);
         p.setFont(Fonts::face(u"Zain-Bold", kBadgeSize));
-        p.setPen(c.block(m_selected ? &Palette::interactiveAccent : &Palette::inkMuted));
+        p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted));
         p.drawText(r, Qt::AlignCenter, badgeText);
     } else if (shown == Mark::dot) {
         const QRectF r = Paint::mirrored(QRectF(trailingX, (h - kDot) / 2, kDot, kDot), w, rtl);
         p.setPen(Qt::NoPen);
-        p.setBrush(c.block(&Palette::accent));
+        p.setBrush(c.block(&ColorScheme::accent));
         p.drawEllipse(r);
     } else if (shown == Mark::hint) {
         const QSizeF hs = m_hint->sizeHint();
@@ -223,7 +223,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const qreal titleWidth = std::max<qreal>(0, trailingX - kMinSpace - titleX);
     const QFont font = titleFont(m_selected);
     p.setFont(font);
-    p.setPen(c.block(m_selected ? &Palette::interactiveAccent : &Palette::ink));
+    p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink));
     const QString text = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleWidth);
     // Aligned to the layout's leading edge; the text's own direction comes from its letters.
     QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
