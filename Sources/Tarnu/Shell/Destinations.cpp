@@ -1,12 +1,13 @@
 #include "Tarnu/Shell/Destinations.h"
 
 #include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Space/SpaceView.h"
 
 namespace tarnu {
 
-QWidget *makeDestinationView(const Destination &destination, QWidget *parent)
+QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
-    // Stand-ins until the hub pages and the space screen land.
+    // Stand-ins until the hub pages land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
@@ -22,8 +23,7 @@ QWidget *makeDestinationView(const Destination &destination, QWidget *parent)
         view = new Placeholder(QStringLiteral("t.shell.search"), std::nullopt, parent);
         break;
     case Destination::Kind::space:
-        view = new Placeholder(QStringLiteral("t.shell.spaces"), std::nullopt, parent);
-        view->setProperty("spaceId", destination.spaceId());
+        view = new SpaceView(destination.spaceId(), objects, parent);
         break;
     }
     view->setObjectName(QStringLiteral("destination"));

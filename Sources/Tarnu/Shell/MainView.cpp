@@ -211,7 +211,8 @@ void MainView::showDestination(bool animated)
     delete m_content;
     const bool page = isPage(m_shown);
     m_topBar->setVisible(page);
-    m_content = makeDestinationView(m_shown, m_column);
+    m_content
+        = makeDestinationView(m_shown, Objects {m_session, m_router, m_prefs, m_hub, m_toasts}, m_column);
     m_columnLayout->addWidget(m_content, 1);
     m_content->show();
     m_fade->raise();
