@@ -212,6 +212,8 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     m_content = new QWidget(m_scroll);
     m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    // The scroll area turns its widget's background on; the list paints the canvas itself.
+    m_content->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     column->addWidget(m_scroll, 1);

@@ -165,6 +165,11 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     loadingRow->addWidget(loadingDetail, 1);
     m_looks->addWidget(m_loading);
 
+    // No access: its state, centred in the whole area (built with the language's texts).
+    m_noAccessArea = new QWidget(body);
+    new QVBoxLayout(m_noAccessArea);
+    m_looks->addWidget(m_noAccessArea);
+
     // The space: the idea list, the split handle and the detail column.
     m_spaceArea = new QWidget(body);
     m_spaceArea->setObjectName(QStringLiteral("spaceArea"));
@@ -334,7 +339,7 @@ void SpaceView::refresh()
         m_looks->setCurrentWidget(m_loading);
         break;
     case SpaceLogic::Look::noAccess:
-        m_looks->setCurrentWidget(m_noAccess);
+        m_looks->setCurrentWidget(m_noAccessArea);
         break;
     case SpaceLogic::Look::space:
         m_looks->setCurrentWidget(m_spaceArea);
@@ -388,7 +393,7 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
             QStringLiteral("rectangle.on.rectangle"), action, m_detailColumn);
         m_empty->setObjectName(QStringLiteral("emptySpace"));
         m_emptyCanEdit = edit;
-        column->addWidget(m_empty);
+        static_cast<QVBoxLayout *>(column)->addWidget(m_empty, 1, Qt::AlignCenter);
         m_empty->show();
         break;
     }
@@ -400,7 +405,6 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
 void SpaceView::rebuildStates()
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
-    const bool current = m_noAccess && m_looks->currentWidget() == m_noAccess;
     delete m_noAccess;
     Router *router = m_objects.router;
     m_noAccess = new StateView(copy[u"t.stateScreens.noAccessTitle"], copy[u"t.stateScreens.noAccessBody"],
@@ -409,9 +413,8 @@ void SpaceView::rebuildStates()
                                                            router->go(Destination::today());
                                                    }});
     m_noAccess->setObjectName(QStringLiteral("noAccess"));
-    m_looks->insertWidget(1, m_noAccess);
-    if (current)
-        m_looks->setCurrentWidget(m_noAccess);
+    static_cast<QVBoxLayout *>(m_noAccessArea->layout())->addWidget(m_noAccess, 1, Qt::AlignCenter);
+    m_noAccess->show();
     // The empty state's texts follow the language too.
     delete m_empty;
     m_emptyCanEdit.reset();

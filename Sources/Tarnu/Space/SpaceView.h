@@ -117,6 +117,7 @@ private:
     QStackedLayout *m_looks = nullptr;
     QWidget *m_loading = nullptr;
     QWidget *m_loadingList = nullptr;
+    QWidget *m_noAccessArea = nullptr;
     StateView *m_noAccess = nullptr;
     QWidget *m_spaceArea = nullptr;
     IdeaList *m_list = nullptr;
