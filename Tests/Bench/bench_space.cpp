@@ -19,7 +19,7 @@ namespace {
 
 const char *const kStatuses[] = {"open", "exploring", "decided", "parked"};
 
-// The list as the server sends it; `renamed` gives idea 500 another title.
+// The list as the server sends it; `renamed` gives idea 5, on screen, another title.
 QByteArray ideasText(int count, bool renamed)
 {
     QByteArray out = "[";
@@ -27,7 +27,7 @@ QByteArray ideasText(int count, bool renamed)
         if (i)
             out += ',';
         const QByteArray title
-            = i == 500 && renamed ? QByteArray("Renamed idea") : "Idea number " + QByteArray::number(i);
+            = i == 5 && renamed ? QByteArray("Renamed idea") : "Idea number " + QByteArray::number(i);
         out += R"({"_id":"idea)" + QByteArray::number(i)
             + R"(","_creationTime":1.7e12,"spaceId":"s1","title":")" + title + R"(","status":")"
             + kStatuses[i % 4] + R"(","description":"Some words about it","authorName":"Layla"})";
@@ -40,6 +40,17 @@ JSON decode(const QByteArray &text)
 {
     return JSON::parse(text).value();
 }
+
+// Which rows painted.
+struct PaintCount : QObject {
+    QStringList ids;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ids << static_cast<IdeaRow *>(watched)->ideaId();
+        return false;
+    }
+};
 
 struct Screen {
     FakeBackend::Installed fake;
@@ -77,6 +88,29 @@ private Q_SLOTS:
         }
     }
 
+    // The parts of the update, to see where its time goes.
+    void decodingAThousandIdeas()
+    {
+        const QByteArray text = ideasText(1000, true);
+        QBENCHMARK
+        {
+            decode(text);
+        }
+    }
+
+    void updateWithoutPainting()
+    {
+        Screen screen;
+        const JSON a = decode(ideasText(1000, false));
+        const JSON b = decode(ideasText(1000, true));
+        screen.fake->push(QStringLiteral("ideas:getBySpace"), a);
+        int n = 0;
+        QBENCHMARK
+        {
+            screen.fake->push(QStringLiteral("ideas:getBySpace"), (n++ % 2) ? a : b);
+        }
+    }
+
     void liveUpdateWithOneTitleChanged()
     {
         Screen screen;
@@ -91,11 +125,18 @@ private Q_SLOTS:
         QBENCHMARK
         {
             screen.fake->push(QStringLiteral("ideas:getBySpace"), decode((n++ % 2) ? a : b));
-            QCoreApplication::sendPostedEvents();
-            screen.view->repaint();
+            // Paints what the update marked dirty, as the next frame would.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         }
         // Nothing was rebuilt: every row is the one made on opening.
         QCOMPARE(screen.view->ideaList()->rowsMade(), made);
+        // Only the renamed idea's row paints again.
+        PaintCount painted;
+        for (IdeaRow *row : screen.view->ideaList()->rows())
+            row->installEventFilter(&painted);
+        screen.fake->push(QStringLiteral("ideas:getBySpace"), decode((n++ % 2) ? a : b));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCOMPARE(painted.ids, QStringList {QStringLiteral("idea5")});
     }
 };
 
