@@ -143,7 +143,10 @@ StatusTag::StatusTag(const QString &status, bool always, bool chevron, Prefs *pr
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Kit::follow(this);
     if (m_prefs)
-        connect(m_prefs, &Prefs::copyChanged, this, [this] { updateGeometry(), update(); });
+        connect(m_prefs, &Prefs::copyChanged, this, [this] {
+            updateGeometry();
+            update();
+        });
     setVisible(shows());
 }
 
@@ -295,7 +298,8 @@ void StatusMenu::open(const QString &current)
 
 QSize StatusMenu::sizeHint() const
 {
-    if (!isVisibleTo(parentWidget()) && !editable() && shownStatus() == u"open")
+    // A reader sees no tag for an open idea.
+    if (!editable() && shownStatus() == u"open")
         return {0, 0};
     return StatusTag::size(text(), editable()).toSize();
 }
