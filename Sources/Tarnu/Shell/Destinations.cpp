@@ -11,16 +11,16 @@ QWidget *makeDestinationView(const Destination &destination, const Objects &obje
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.today"), objects.prefs, parent);
         break;
     case Destination::Kind::inbox:
-        view = new Placeholder(QStringLiteral("t.shell.inbox"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.inbox"), objects.prefs, parent);
         break;
     case Destination::Kind::actions:
-        view = new Placeholder(QStringLiteral("t.shell.myActions"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.myActions"), objects.prefs, parent);
         break;
     case Destination::Kind::search:
-        view = new Placeholder(QStringLiteral("t.shell.search"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.search"), objects.prefs, parent);
         break;
     case Destination::Kind::space:
         view = new SpaceView(destination.spaceId(), objects, parent);

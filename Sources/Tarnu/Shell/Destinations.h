@@ -16,7 +16,7 @@ inline bool isPage(const Destination &destination)
 }
 
 // The today, inbox, my-actions and search pages, and the space screen of a space id.
-// The screens take their objects from `objects`.
+// Each view takes its objects from `objects`.
 QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent);
 
 } // namespace tarnu

@@ -1,33 +1,32 @@
 #include "TarnuCore/Records/Idea.h"
 
+#include "TarnuCore/Records/Member.h"
+
 namespace tarnu::Idea {
 
 std::optional<QString> title(const JSON &idea)
 {
-    const JSON value = idea[u"title"];
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return Records::text(idea, "title");
 }
 
 QString status(const JSON &idea)
 {
-    return idea[u"status"].toString(QStringLiteral("open"));
+    return Records::text(idea, "status").value_or(QStringLiteral("open"));
 }
 
 QString description(const JSON &idea)
 {
-    return idea[u"description"].toString();
+    return Records::text(idea, "description").value_or(QString());
 }
 
 QString authorName(const JSON &idea)
 {
-    return idea[u"authorName"].toString();
+    return Records::text(idea, "authorName").value_or(QString());
 }
 
 QString authorImageUrl(const JSON &idea)
 {
-    return idea[u"authorImageUrl"].toString();
+    return Records::text(idea, "authorImageUrl").value_or(QString());
 }
 
 QList<JSON> list(const std::optional<JSON> &result)

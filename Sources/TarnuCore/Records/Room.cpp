@@ -1,39 +1,38 @@
 #include "TarnuCore/Records/Room.h"
 
+#include "TarnuCore/Records/Member.h"
+
 namespace tarnu::Room {
 
 std::optional<QString> role(const JSON &room)
 {
-    const JSON value = room[u"currentUserRole"];
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return Records::text(room, "currentUserRole");
 }
 
 bool isLocked(const JSON &room)
 {
-    return room[u"isLocked"].toBool(false);
+    return Records::isTrue(room, "isLocked");
 }
 
 bool isTrashed(const JSON &room)
 {
-    return room[u"isTrashed"].toBool(false);
+    return Records::isTrue(room, "isTrashed");
 }
 
 QString topic(const JSON &room)
 {
-    return room[u"topic"].toString();
+    return Records::text(room, "topic").value_or(QString());
 }
 
 JSON participants(const JSON &room)
 {
-    const JSON value = room[u"participants"];
+    const JSON value = Records::member(room, "participants", JSON::Kind::Array);
     return value.isArray() ? value : JSON::array();
 }
 
 QString id(const JSON &room)
 {
-    return room[u"_id"].toString();
+    return Records::text(room, "_id").value_or(QString());
 }
 
 bool canEdit(const JSON &room)
