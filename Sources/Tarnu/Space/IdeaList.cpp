@@ -199,6 +199,8 @@ void IdeaRow::paintEvent(QPaintEvent *)
 IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
+    , m_keyed([this](const JSON &idea) { return makeRow(idea); },
+          [](QWidget *row, const JSON &idea) { static_cast<IdeaRow *>(row)->setIdea(idea); })
 {
     setObjectName(QStringLiteral("ideaList"));
     auto *column = new QVBoxLayout(this);
@@ -253,62 +255,54 @@ void IdeaList::setRoom(const JSON &room)
 void IdeaList::setIdeas(const QList<JSON> &ideas, bool loaded)
 {
     m_loaded = loaded;
+    const QList<QWidget *> &rows = m_keyed.update(ideas);
     QList<IdeaRow *> order;
-    order.reserve(ideas.size());
-    QSet<QString> seen;
-    seen.reserve(ideas.size());
-    bool moved = false;
-    for (int i = 0; i < ideas.size(); ++i) {
-        const JSON &idea = ideas.at(i);
-        const QString id = Idea::id(idea);
-        if (seen.contains(id))
-            continue; // one row per idea, even if the server repeats one
-        seen.insert(id);
-        IdeaRow *row = m_rows.value(id);
-        if (!row) {
-            row = new IdeaRow(idea, i + 1, m_objects, m_content);
-            ++m_rowsMade;
-            connect(row, &QAbstractButton::clicked, this, [this, row] {
-                // A click never toggles the look by itself: the screen's selection decides.
-                const QSignalBlocker quiet(row);
-                row->setChecked(row->selected());
-                if (m_objects.router)
-                    m_objects.router->setPane(Pane::ideas);
-                if (onSelect)
-                    onSelect(row->ideaId());
-            });
-            m_rows.insert(id, row);
-            row->place().jump(kPadding + order.size() * IdeaRow::kPitch);
-            row->place().setOnStep([this, row] { placeRow(row); });
-            row->place().setOnFinished([this, row] { placeRow(row); });
-            placeRow(row);
-            row->show();
-        } else {
-            row->setIdea(idea);
-            row->setNumber(i + 1);
-        }
+    order.reserve(rows.size());
+    bool moved = rows.size() != m_order.size();
+    // A row's number is its idea's place in the list as it came (a repeated id counts too).
+    int at = 0;
+    for (QWidget *widget : rows) {
+        auto *row = static_cast<IdeaRow *>(widget);
+        const QString id = row->ideaId();
+        while (at < ideas.size() && Idea::id(ideas.at(at)) != id)
+            ++at;
+        row->setNumber(at + 1);
         if (m_order.size() <= order.size() || m_order.at(order.size()) != row)
             moved = true;
         order.append(row);
     }
-    // Rows of ideas that left the list go.
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (seen.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->deleteLater();
-        it.value()->hide();
-        it = m_rows.erase(it);
-        moved = true;
-    }
-    if (order.size() != m_order.size())
-        moved = true;
     m_order = order;
     if (moved)
         layOutRows(true);
+    m_fresh.clear();
     m_placeholder->setVisible(!m_loaded);
     applySelection();
+}
+
+IdeaRow *IdeaList::row(const QString &id) const
+{
+    return static_cast<IdeaRow *>(m_keyed.row(id));
+}
+
+IdeaRow *IdeaList::makeRow(const JSON &idea)
+{
+    auto *row = new IdeaRow(idea, 0, m_objects, m_content);
+    ++m_rowsMade;
+    connect(row, &QAbstractButton::clicked, this, [this, row] {
+        // A click never toggles the look by itself: the screen's selection decides.
+        const QSignalBlocker quiet(row);
+        row->setChecked(row->selected());
+        if (m_objects.router)
+            m_objects.router->setPane(Pane::ideas);
+        if (onSelect)
+            onSelect(row->ideaId());
+    });
+    // A new row appears at its place; only rows that were there glide.
+    m_fresh.insert(row);
+    row->place().setOnStep([this, row] { placeRow(row); });
+    row->place().setOnFinished([this, row] { placeRow(row); });
+    row->show();
+    return row;
 }
 
 void IdeaList::setSelected(const std::optional<QString> &selected)
@@ -339,7 +333,7 @@ void IdeaList::applySelection()
 void IdeaList::scrollToSelection()
 {
     const std::optional<QString> shown = shownSelection();
-    if (IdeaRow *row = shown ? m_rows.value(*shown) : nullptr) {
+    if (IdeaRow *row = shown ? this->row(*shown) : nullptr) {
         const int index = int(m_order.indexOf(row));
         const int y = kPadding + index * IdeaRow::kPitch;
         const int top = m_scroll->verticalScrollBar()->value();
@@ -373,7 +367,7 @@ void IdeaList::layOutRows(bool animated)
             continue;
         }
         // The list motion: a spring, or the short ease-out while motion is reduced.
-        if (animated && isVisible())
+        if (animated && isVisible() && !m_fresh.contains(row))
             row->place().animate(y);
         else
             row->place().jump(y);

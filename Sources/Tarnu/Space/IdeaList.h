@@ -3,6 +3,7 @@
 // glide to their new places when the order changes.
 #pragma once
 
+#include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -91,7 +93,7 @@ public:
 
     bool loaded() const { return m_loaded; }
     // The row of an idea on screen now, else null.
-    IdeaRow *row(const QString &id) const { return m_rows.value(id); }
+    IdeaRow *row(const QString &id) const;
     // The rows in display order.
     const QList<IdeaRow *> &rows() const { return m_order; }
     // The id drawn selected: the selection, else the first idea.
@@ -108,6 +110,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    IdeaRow *makeRow(const JSON &idea);
     void layOutRows(bool animated);
     void placeRow(IdeaRow *row);
     void applySelection();
@@ -121,7 +124,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_content;
     QWidget *m_placeholder;
-    QHash<QString, IdeaRow *> m_rows;
+    KeyedRows m_keyed;
+    QSet<IdeaRow *> m_fresh; // made during the present update
     QList<IdeaRow *> m_order;
     int m_rowsMade = 0;
 };
