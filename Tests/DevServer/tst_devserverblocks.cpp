@@ -558,6 +558,9 @@ void DevServerBlocksTest::myActionsArePagedAndFollowTicks()
             break;
     }
     QCOMPARE(paged, idsOf(open));
+    const QJsonObject beyond = actions(50, false, QStringLiteral("2147483647"));
+    QVERIFY(beyond.value(QStringLiteral("page")).toArray().isEmpty());
+    QCOMPARE(beyond.value(QStringLiteral("isDone")), QJsonValue(true));
 
     // Ticking an action takes it off the open list and changes the checklist in its idea.
     const QJsonObject first = open.first().toObject();
