@@ -199,6 +199,11 @@ void DevServerBlocksTest::createChecksTheShape_data()
                           << QString();
     QTest::newRow("plain http link") << QStringLiteral("link")
                                      << object(R"({"url":"http://example.com","title":""})") << QString();
+    QTest::newRow("link with an arabic path")
+        << QStringLiteral("link")
+        << QJsonObject {{QStringLiteral("url"), QStringLiteral("https://example.com/ar/صفحة-الإطلاق")},
+               {QStringLiteral("title"), QString()}}
+        << QString();
     QTest::newRow("ftp link") << QStringLiteral("link") << object(R"({"url":"ftp://example.com","title":""})")
                               << QStringLiteral("http or https");
     QTest::newRow("script link") << QStringLiteral("link")
