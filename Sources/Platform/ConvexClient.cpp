@@ -364,12 +364,19 @@ void ConvexClient::handleTransition(
         std::optional<BackendError> error;
     };
     std::vector<Delivery> deliveries;
+    // Large results being replaced: freeing one is as slow as building it, so the last hold on
+    // each is let go on the decoder's thread once every subscriber has taken the new one.
+    std::vector<JSON> retired;
     bool removedQueries = false;
     for (auto &modification : transition.modifications) {
         if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
             const auto known = equalToHeld.find(update->queryId);
             const auto knownEqual
                 = known == equalToHeld.end() ? std::nullopt : std::optional<bool>(known->second);
+            if (known != equalToHeld.end() && !known->second) {
+                if (const auto *query = m_queries.query(update->queryId); query && query->value)
+                    retired.push_back(*query->value);
+            }
             for (quint64 subscriber : m_queries.applyUpdate(*update, knownEqual))
                 deliveries.push_back({subscriber, update->value, std::nullopt});
         } else if (auto *failure = std::get_if<sync::QueryFailed>(&modification)) {
@@ -409,6 +416,8 @@ void ConvexClient::handleTransition(
         if (!self)
             return;
     }
+    if (!retired.empty())
+        decoderPool()->start([retired = std::move(retired)]() mutable { retired.clear(); });
     // Mutations resolve after the results that include their writes have been delivered.
     completeCommitted();
     checkSynced();
