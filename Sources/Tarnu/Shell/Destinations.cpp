@@ -1,16 +1,25 @@
 #include "Tarnu/Shell/Destinations.h"
 
+#include "Tarnu/Hub.h"
+#include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
 #include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Today/TodayView.h"
 
 namespace tarnu {
 
 QWidget *makeDestinationView(const Destination &destination, QWidget *parent)
 {
-    // Stand-ins until the hub pages and the space screen land.
+    // The application's objects, until the factory is handed them.
+    const Objects objects {
+        Session::shared(), Router::shared(), Prefs::shared(), Hub::shared(), Toasts::shared()};
+    // Stand-ins until the other hub pages and the space screen land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), std::nullopt, parent);
+        view = new TodayView(objects, parent);
         break;
     case Destination::Kind::inbox:
         view = new Placeholder(QStringLiteral("t.shell.inbox"), std::nullopt, parent);

@@ -1,8 +1,13 @@
 #include "Tarnu/Shell/ModalSheets.h"
 
 #include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/Placeholder.h"
 
 namespace tarnu {
@@ -25,7 +30,10 @@ QWidget *makeSheet(const Modal &modal, QWidget *parent)
     QWidget *sheet = nullptr;
     switch (modal.kind()) {
     case Modal::Kind::newSpace:
-        sheet = placeholderSheet(QStringLiteral("t.shell.newSpace"), QStringLiteral("plus"), 500, parent);
+        // The application's objects, until the factory is handed them.
+        sheet = new NewSpaceSheet(
+            Objects {Session::shared(), Router::shared(), Prefs::shared(), Hub::shared(), Toasts::shared()},
+            parent);
         break;
     case Modal::Kind::palette:
         sheet = new CommandPalette(parent);

@@ -1,0 +1,181 @@
+#include "Tarnu/Today/TodayModel.h"
+
+#include <QLocale>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/simpletz.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tarnu::Today {
+
+namespace {
+
+std::optional<QString> textOf(const JSON &value)
+{
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+// Milliseconds since 1970 as a date; anything but a finite number is no date.
+std::optional<QDateTime> dateOf(const JSON &value)
+{
+    if (!value.isNumber())
+        return std::nullopt;
+    const double ms = value.toDouble();
+    // The widest range a backend date can take; beyond it the conversion is not defined.
+    if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+}
+
+} // namespace
+
+QList<Section> sections(bool overviewLoaded, qsizetype invitations, qsizetype decisions)
+{
+    if (!overviewLoaded)
+        return {Section::needsYou, Section::spaces};
+    QList<Section> shown;
+    if (invitations > 0)
+        shown << Section::invitations;
+    shown << Section::needsYou << Section::spaces;
+    if (decisions > 0)
+        shown << Section::decisions;
+    return shown;
+}
+
+QList<JSON> listOf(const std::optional<JSON> &value)
+{
+    if (!value || !value->isArray())
+        return {};
+    const auto elements = value->elements();
+    return QList<JSON>(elements.begin(), elements.end());
+}
+
+QList<JSON> shownDecisions(const std::optional<JSON> &value)
+{
+    return listOf(value).mid(0, kDecisionsShown);
+}
+
+QString eyebrowDate(const QString &locale, const QDateTime &now)
+{
+    const bool arabic = locale == u"ar";
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(arabic ? "ar" : "en", status);
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
+        icu::UnicodeString(u"EEEEMMMMd"), U_SUCCESS(status) ? icuLocale : icu::Locale::getEnglish(), status));
+    if (U_SUCCESS(status) && format) {
+        const QDateTime local = now.toLocalTime();
+        // The offset Qt uses for `now`, so that ICU names the same calendar day.
+        format->adoptTimeZone(
+            new icu::SimpleTimeZone(local.offsetFromUtc() * 1000, icu::UnicodeString(u"local")));
+        icu::UnicodeString text;
+        format->format(UDate(local.toMSecsSinceEpoch()), text);
+        if (!text.isEmpty())
+            return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    }
+    return QLocale(arabic ? QLocale::Arabic : QLocale::English)
+        .toString(now.toLocalTime().date(), u"dddd, MMMM d");
+}
+
+int columnCount(int width)
+{
+    return std::max(1, (width + kSpacing) / (kMinColumn + kSpacing));
+}
+
+Decision readDecision(const JSON &record)
+{
+    Decision d;
+    d.text = record["text"].toString();
+    d.spaceTopic = record["spaceTopic"].toString();
+    d.decidedAt = dateOf(record["decidedAt"]);
+    d.spaceId = textOf(record["spaceId"]);
+    d.ideaId = textOf(record["ideaId"]);
+    return d;
+}
+
+QString decisionWhere(const Decision &decision, const Copy &copy, const QDateTime &now)
+{
+    return Copy::fill(copy[u"t.hubPage.decisionWhere"],
+        {{QStringLiteral("space"), decision.spaceTopic},
+            {QStringLiteral("time"), copy.ago(decision.decidedAt, now)}});
+}
+
+int Tile::decided() const
+{
+    return int(std::count(statuses.begin(), statuses.end(), QStringLiteral("decided")));
+}
+
+Tile readTile(const JSON &card)
+{
+    Tile t;
+    t.id = card.id();
+    t.topic = card["topic"].toString();
+    t.pinned = card.isObject() && card.contains("pinnedAt") && !card["pinnedAt"].isNull();
+    const JSON unread = card["hasUnread"];
+    t.unread = unread.isBool() && unread.toBool();
+    const JSON statuses = card["ideaStatuses"];
+    if (statuses.isArray()) {
+        t.statuses.reserve(statuses.size());
+        for (const JSON &s : statuses)
+            t.statuses << s.toString();
+    }
+    t.people = listOf(card["people"]);
+    t.latestActivity = dateOf(card["latestActivityAt"]);
+    return t;
+}
+
+QString tileCaption(const Tile &tile, const Copy &copy, const QDateTime &now)
+{
+    if (tile.total() > 0) {
+        return Copy::fill(copy[u"t.hubPage.statusStrip"],
+            {{QStringLiteral("decided"), copy.number(tile.decided())},
+                {QStringLiteral("total"), copy.number(tile.total())}});
+    }
+    return copy.ago(tile.latestActivity, now);
+}
+
+QStringList stripStatuses(const QStringList &statuses)
+{
+    return statuses.mid(0, kStripCap);
+}
+
+quint32 ColorScheme::*stripColor(const QString &status)
+{
+    // Exact texts: "Decided" is not "decided".
+    if (status == u"decided")
+        return &ColorScheme::outcome;
+    if (status == u"parked")
+        return &ColorScheme::fill;
+    if (status == u"discussing")
+        return &ColorScheme::lineStrong;
+    return &ColorScheme::lineMid;
+}
+
+Invitation readInvitation(const JSON &record)
+{
+    Invitation i;
+    i.id = record.id();
+    const JSON inviter = record["inviter"];
+    i.inviterName = textOf(inviter["name"]);
+    i.avatarImage = textOf(inviter["imageUrl"]);
+    const std::optional<QString> spaceTopic = textOf(record["spaceTopic"]);
+    i.avatarName = i.inviterName.value_or(spaceTopic.value_or(QString()));
+    i.title = spaceTopic.value_or(record["topic"].toString());
+    i.memberId = textOf(record["memberId"]).value_or(record.id());
+    i.spaceId = textOf(record["spaceId"]);
+    return i;
+}
+
+QString invitedBy(const Invitation &invitation, const Copy &copy)
+{
+    return Copy::fill(copy[u"t.hubPage.invitedBy"],
+        {{QStringLiteral("name"), invitation.inviterName.value_or(copy[u"t.notifyCopy.someone"])}});
+}
+
+} // namespace tarnu::Today
