@@ -76,7 +76,8 @@ TemplateRow::TemplateRow(const QString &name, const QString &detail, bool chosen
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
-    row->addSpacing(15); // the radio mark, painted
+    // The radio mark is painted; a spacer takes no layout spacing of its own, so add it here.
+    row->addSpacing(15 + 10);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(1);
     m_name = new Txt(QString(), TypeScale::label);
@@ -227,12 +228,13 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     rows->addStretch(1);
     scroll->setWidget(m_list);
+    // The list shows the card through it (the scroll area would fill it with the window colour).
+    m_list->setAutoFillBackground(false);
     listSection->addWidget(scroll);
     column->addLayout(listSection);
 

@@ -116,7 +116,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
     top->setSpacing(6);
     m_title = new Txt(QString(), TypeScale::title);
     m_title->setMaximumLines(2);
-    top->addWidget(m_title, 1, Qt::AlignTop);
+    top->addWidget(m_title, 1);
     m_pin = new SymbolView(QStringLiteral("pin.fill"), 10, &ColorScheme::inkFaint);
     top->addWidget(m_pin, 0, Qt::AlignTop);
     m_dot = new UnreadDot;

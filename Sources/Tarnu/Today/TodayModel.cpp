@@ -15,6 +15,15 @@ namespace tarnu::Today {
 
 namespace {
 
+// Text written by people, set apart from the sentence around it so that its direction does not
+// reorder its neighbours ("خطة · 2 days ago" keeps the 2 with its words).
+QString isolated(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 std::optional<QString> textOf(const JSON &value)
 {
     if (value.isString())
@@ -102,7 +111,7 @@ Decision readDecision(const JSON &record)
 QString decisionWhere(const Decision &decision, const Copy &copy, const QDateTime &now)
 {
     return Copy::fill(copy[u"t.hubPage.decisionWhere"],
-        {{QStringLiteral("space"), decision.spaceTopic},
+        {{QStringLiteral("space"), isolated(decision.spaceTopic)},
             {QStringLiteral("time"), copy.ago(decision.decidedAt, now)}});
 }
 
@@ -175,7 +184,8 @@ Invitation readInvitation(const JSON &record)
 QString invitedBy(const Invitation &invitation, const Copy &copy)
 {
     return Copy::fill(copy[u"t.hubPage.invitedBy"],
-        {{QStringLiteral("name"), invitation.inviterName.value_or(copy[u"t.notifyCopy.someone"])}});
+        {{QStringLiteral("name"),
+            invitation.inviterName ? isolated(*invitation.inviterName) : copy[u"t.notifyCopy.someone"]}});
 }
 
 } // namespace tarnu::Today

@@ -96,8 +96,14 @@ public:
         m_star->setVisible(!entry.actor.has_value());
         if (entry.actor)
             m_avatar->setPerson(*entry.actor, entry.actorImage);
-        setUserText(m_title, entry.title);
-        setUserText(m_meta, entry.meta);
+        // A space's entry is titled with its topic; a notification's texts are the client's own
+        // sentences with the names already inside.
+        if (entry.notification) {
+            setInterfaceText(m_title, entry.title);
+        } else {
+            setUserText(m_title, entry.title);
+        }
+        m_meta->setText(entry.meta);
         m_chevron->setName(arabic ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"));
         setAccessibleName(entry.title);
         setAccessibleDescription(entry.meta);

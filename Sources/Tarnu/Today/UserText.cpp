@@ -1,16 +1,13 @@
 #include "Tarnu/Today/UserText.h"
 
-#include <QApplication>
-
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 
 namespace tarnu {
 
 void setUserText(Txt *label, const QString &text)
 {
-    QWidget *parent = label->parentWidget();
-    const Qt::LayoutDirection interface = parent ? parent->layoutDirection()
-                                                 : QApplication::layoutDirection();
+    const Qt::LayoutDirection interface = Kit::arabic() ? Qt::RightToLeft : Qt::LeftToRight;
     // A text without a strong letter (digits, symbols) follows the interface.
     Qt::LayoutDirection own = interface;
     for (const QChar c : text) {
@@ -27,6 +24,13 @@ void setUserText(Txt *label, const QString &text)
     label->setLayoutDirection(own);
     // Leading in the interface's direction is trailing in the other one.
     label->setAlignment(own == interface ? Qt::AlignLeading : Qt::AlignTrailing);
+    label->setText(text);
+}
+
+void setInterfaceText(Txt *label, const QString &text)
+{
+    label->setLayoutDirection(Kit::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    label->setAlignment(Qt::AlignLeading);
     label->setText(text);
 }
 

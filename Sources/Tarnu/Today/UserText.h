@@ -10,5 +10,7 @@ namespace tarnu {
 class Txt;
 
 void setUserText(Txt *label, const QString &text);
+// The client's own sentence in a label that may have shown text written by people before.
+void setInterfaceText(Txt *label, const QString &text);
 
 } // namespace tarnu
