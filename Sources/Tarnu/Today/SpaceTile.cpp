@@ -153,18 +153,16 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceTile::refreshTexts);
 
     m_card = card;
-    m_cachedWidth = -1;
     refreshTexts();
 }
 
-void SpaceTile::setCard(const JSON &card)
+bool SpaceTile::setCard(const JSON &card)
 {
     if (card == m_card)
-        return;
+        return false;
     m_card = card;
-    m_cachedWidth = -1;
     refreshTexts();
-    updateGeometry();
+    return true;
 }
 
 void SpaceTile::refreshTexts()
@@ -181,6 +179,8 @@ void SpaceTile::refreshTexts()
     m_caption->setText(Today::tileCaption(tile, copy, QDateTime::currentDateTimeUtc()));
     setAccessibleName(tile.topic);
     setAccessibleDescription(m_caption->text());
+    m_heights.clear();
+    updateGeometry();
 }
 
 QWidget *SpaceTile::pinMark() const
@@ -195,11 +195,12 @@ QRectF SpaceTile::cardRect() const
 
 int SpaceTile::heightForWidth(int width) const
 {
-    if (width != m_cachedWidth) {
-        m_cachedWidth = width;
-        m_cachedHeight = std::max(int(kMinHeight) + 2 * kOutset, layout()->totalHeightForWidth(width));
-    }
-    return m_cachedHeight;
+    auto found = m_heights.constFind(width);
+    if (found != m_heights.constEnd())
+        return *found;
+    const int height = std::max(int(kMinHeight) + 2 * kOutset, layout()->totalHeightForWidth(width));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize SpaceTile::sizeHint() const

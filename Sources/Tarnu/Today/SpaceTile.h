@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QStringList>
 
 #include "Tarnu/Motion/Tween.h"
@@ -46,7 +47,8 @@ public:
     SpaceTile(const JSON &card, const Objects &objects, QWidget *parent = nullptr);
 
     // A new card for the same space: only what changed is redrawn; an equal card does nothing.
-    void setCard(const JSON &card);
+    // Returns whether the card changed.
+    bool setCard(const JSON &card);
     const JSON &card() const { return m_card; }
     // Texts that depend on the language or the clock.
     void refreshTexts();
@@ -103,8 +105,8 @@ private:
     StatusStrip *m_strip = nullptr;
     AvatarStack *m_people = nullptr;
     Txt *m_caption = nullptr;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Heights by width: layouts ask for several widths in one pass, and again at every update.
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace tarnu

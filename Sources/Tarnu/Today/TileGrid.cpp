@@ -1,6 +1,7 @@
 #include "Tarnu/Today/TileGrid.h"
 
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +40,15 @@ TileGrid::TileGrid(QWidget *parent)
 
 void TileGrid::setItems(const QList<QWidget *> &items)
 {
+    if (items == m_items)
+        return;
+    const QSet<QWidget *> staying(items.begin(), items.end());
     for (QWidget *child : std::as_const(m_items)) {
-        if (!items.contains(child))
+        if (!staying.contains(child))
             child->hide();
     }
     m_items = items;
+    m_heights.clear();
     for (QWidget *item : std::as_const(m_items)) {
         if (item->parentWidget() != this)
             item->setParent(this);
@@ -51,6 +56,13 @@ void TileGrid::setItems(const QList<QWidget *> &items)
     relayout();
     for (QWidget *item : std::as_const(m_items))
         item->show();
+    updateGeometry();
+}
+
+void TileGrid::invalidateHeights()
+{
+    m_heights.clear();
+    relayout();
     updateGeometry();
 }
 
@@ -109,7 +121,12 @@ void TileGrid::relayout()
 
 int TileGrid::heightForWidth(int width) const
 {
-    return place(width, false);
+    auto found = m_heights.constFind(width);
+    if (found != m_heights.constEnd())
+        return *found;
+    const int height = place(width, false);
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize TileGrid::sizeHint() const

@@ -3,6 +3,7 @@
 // the order alone moves nothing; the grid draws the lift shadow under a hovered tile.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,9 @@ public:
     void setItems(const QList<QWidget *> &items);
     const QList<QWidget *> &items() const { return m_items; }
     int columns() const;
+
+    // An item's height may have changed: the grid measures again.
+    void invalidateHeights();
 
     // Redraws the shadow under `tile` (a SpaceTile) as its lift moves.
     void liftChanged(QWidget *tile);
@@ -38,6 +42,7 @@ private:
 
     QList<QWidget *> m_items;
     QList<QPointer<QWidget>> m_lifting;
+    mutable QHash<int, int> m_heights; // the grid's height by width
 };
 
 } // namespace tarnu

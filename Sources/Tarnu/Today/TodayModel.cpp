@@ -74,12 +74,22 @@ QList<JSON> shownDecisions(const std::optional<JSON> &value)
 QString eyebrowDate(const QString &locale, const QDateTime &now)
 {
     const bool arabic = locale == u"ar";
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(arabic ? "ar" : "en", status);
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
-        icu::UnicodeString(u"EEEEMMMMd"), U_SUCCESS(status) ? icuLocale : icu::Locale::getEnglish(), status));
-    if (U_SUCCESS(status) && format) {
-        const QDateTime local = now.toLocalTime();
+    // One formatter per language for the run: making one costs far more than using it.
+    static std::unique_ptr<icu::DateFormat> formats[2];
+    std::unique_ptr<icu::DateFormat> &format = formats[arabic ? 1 : 0];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale icuLocale = icu::Locale::forLanguageTag(arabic ? "ar" : "en", status);
+        if (U_FAILURE(status))
+            icuLocale = icu::Locale::getEnglish();
+        status = U_ZERO_ERROR;
+        format.reset(
+            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"EEEEMMMMd"), icuLocale, status));
+        if (U_FAILURE(status))
+            format.reset();
+    }
+    const QDateTime local = now.toLocalTime();
+    if (format) {
         // The offset Qt uses for `now`, so that ICU names the same calendar day.
         format->adoptTimeZone(
             new icu::SimpleTimeZone(local.offsetFromUtc() * 1000, icu::UnicodeString(u"local")));
@@ -88,8 +98,7 @@ QString eyebrowDate(const QString &locale, const QDateTime &now)
         if (!text.isEmpty())
             return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
     }
-    return QLocale(arabic ? QLocale::Arabic : QLocale::English)
-        .toString(now.toLocalTime().date(), u"dddd, MMMM d");
+    return QLocale(arabic ? QLocale::Arabic : QLocale::English).toString(local.date(), u"dddd, MMMM d");
 }
 
 int columnCount(int width)

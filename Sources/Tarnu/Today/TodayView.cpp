@@ -253,8 +253,8 @@ TodayView::TodayView(const Objects &objects, QWidget *parent)
     setObjectName(QStringLiteral("today"));
     build();
     connect(m_objects.hub, &Hub::changed, this, &TodayView::refresh);
-    connect(m_objects.prefs, &Prefs::copyChanged, this, &TodayView::refresh);
-    refresh();
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &TodayView::retitle);
+    retitle();
 }
 
 TodayView::~TodayView()
@@ -335,13 +335,10 @@ PageSection *TodayView::section(Section section) const
     return nullptr;
 }
 
-void TodayView::refresh()
+void TodayView::retitle()
 {
     const Copy &copy = m_objects.prefs->copy();
-    const QDateTime now = QDateTime::currentDateTime();
     titleLabel()->setText(copy[u"t.shell.today"]);
-    if (eyebrowLabel())
-        eyebrowLabel()->setText(Today::eyebrowDate(copy.locale(), now));
     m_newSpace->setText(copy[u"t.shell.newSpace"]);
     m_newSpace->setAccessibleName(m_newSpace->text());
     tip(m_newSpace, copy[u"t.shell.newSpace"], QStringLiteral("⌘N"));
@@ -356,7 +353,15 @@ void TodayView::refresh()
         m_noSpaces->actionButton()->setText(copy[u"t.shell.newSpace"]);
         m_noSpaces->actionButton()->setAccessibleName(copy[u"t.shell.newSpace"]);
     }
+    refresh();
+}
 
+void TodayView::refresh()
+{
+    // The date is taken at every drawing; no timer keeps it.
+    if (eyebrowLabel())
+        eyebrowLabel()->setText(
+            Today::eyebrowDate(m_objects.prefs->copy().locale(), QDateTime::currentDateTime()));
     Hub *hub = m_objects.hub;
     m_loading = !(hub->overview() && hub->overview()->value().has_value());
     const QList<JSON> invitations = Today::listOf(hub->invitations()->value());
@@ -459,13 +464,14 @@ void TodayView::refreshSpaces(bool loading)
     kept.reserve(cards.size());
     QList<QWidget *> items;
     items.reserve(cards.size());
+    bool resized = false;
     for (const JSON &card : cards) {
         const QString id = card.id();
         if (kept.contains(id))
             continue;
         SpaceTile *tile = m_tiles.take(id);
         if (tile) {
-            tile->setCard(card);
+            resized |= tile->setCard(card);
         } else {
             tile = new SpaceTile(card, m_objects, m_grid);
             connect(tile, &SpaceTile::lifted, m_grid, [grid = m_grid, tile] { grid->liftChanged(tile); });
@@ -474,6 +480,8 @@ void TodayView::refreshSpaces(bool loading)
         items << tile;
     }
     m_grid->setItems(items);
+    if (resized)
+        m_grid->invalidateHeights();
     for (SpaceTile *gone : std::as_const(m_tiles))
         gone->deleteLater();
     m_tiles = std::move(kept);

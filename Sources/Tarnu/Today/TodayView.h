@@ -53,6 +53,8 @@ private:
     class RowColumn;
 
     void build();
+    // The page's own texts in the current language, then everything else.
+    void retitle();
     void refreshInvitations(const QList<JSON> &invitations);
     void refreshNeedsYou(bool loading);
     void refreshSpaces(bool loading);
