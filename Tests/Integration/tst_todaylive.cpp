@@ -57,7 +57,7 @@ class TodayLiveTest : public QObject {
             view = std::make_unique<TodayView>(objects());
             view->resize(900, 1400);
             view->show();
-            sidebar = std::make_unique<Sidebar>(Sidebar::Sources {&router, &hub, nullptr});
+            sidebar = std::make_unique<Sidebar>(objects());
             sidebar->resize(260, 900);
             return QTest::qWaitFor([&] { return !view->loading(); }, 10000);
         }

@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include "TarnuCore/Records/Member.h"
+#include "TarnuCore/Records/SpaceCard.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
@@ -24,19 +27,13 @@ QString isolated(const QString &text)
     return QChar(0x2068) + text + QChar(0x2069);
 }
 
-std::optional<QString> textOf(const JSON &value)
-{
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
-}
-
 // Milliseconds since 1970 as a date; anything but a finite number is no date.
-std::optional<QDateTime> dateOf(const JSON &value)
+std::optional<QDateTime> dateOf(const JSON &record, const char *key)
 {
-    if (!value.isNumber())
+    const std::optional<double> number = Records::number(record, key);
+    if (!number)
         return std::nullopt;
-    const double ms = value.toDouble();
+    const double ms = *number;
     // The widest range a backend date can take; beyond it the conversion is not defined.
     if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)
         return std::nullopt;
@@ -109,11 +106,11 @@ int columnCount(int width)
 Decision readDecision(const JSON &record)
 {
     Decision d;
-    d.text = record["text"].toString();
-    d.spaceTopic = record["spaceTopic"].toString();
-    d.decidedAt = dateOf(record["decidedAt"]);
-    d.spaceId = textOf(record["spaceId"]);
-    d.ideaId = textOf(record["ideaId"]);
+    d.text = Records::text(record, "text").value_or(QString());
+    d.spaceTopic = Records::text(record, "spaceTopic").value_or(QString());
+    d.decidedAt = dateOf(record, "decidedAt");
+    d.spaceId = Records::text(record, "spaceId");
+    d.ideaId = Records::text(record, "ideaId");
     return d;
 }
 
@@ -133,18 +130,17 @@ Tile readTile(const JSON &card)
 {
     Tile t;
     t.id = card.id();
-    t.topic = card["topic"].toString();
-    t.pinned = card.isObject() && card.contains("pinnedAt") && !card["pinnedAt"].isNull();
-    const JSON unread = card["hasUnread"];
-    t.unread = unread.isBool() && unread.toBool();
-    const JSON statuses = card["ideaStatuses"];
+    t.topic = SpaceCard::topic(card);
+    t.pinned = SpaceCard::isPinned(card);
+    t.unread = SpaceCard::hasUnread(card);
+    const JSON statuses = Records::member(card, "ideaStatuses", JSON::Kind::Array);
     if (statuses.isArray()) {
         t.statuses.reserve(statuses.size());
         for (const JSON &s : statuses)
             t.statuses << s.toString();
     }
-    t.people = listOf(card["people"]);
-    t.latestActivity = dateOf(card["latestActivityAt"]);
+    t.people = listOf(Records::member(card, "people", JSON::Kind::Array));
+    t.latestActivity = dateOf(card, "latestActivityAt");
     return t;
 }
 
@@ -179,14 +175,14 @@ Invitation readInvitation(const JSON &record)
 {
     Invitation i;
     i.id = record.id();
-    const JSON inviter = record["inviter"];
-    i.inviterName = textOf(inviter["name"]);
-    i.avatarImage = textOf(inviter["imageUrl"]);
-    const std::optional<QString> spaceTopic = textOf(record["spaceTopic"]);
+    const JSON inviter = Records::member(record, "inviter", JSON::Kind::Object);
+    i.inviterName = Records::text(inviter, "name");
+    i.avatarImage = Records::text(inviter, "imageUrl");
+    const std::optional<QString> spaceTopic = Records::text(record, "spaceTopic");
     i.avatarName = i.inviterName.value_or(spaceTopic.value_or(QString()));
-    i.title = spaceTopic.value_or(record["topic"].toString());
-    i.memberId = textOf(record["memberId"]).value_or(record.id());
-    i.spaceId = textOf(record["spaceId"]);
+    i.title = spaceTopic.value_or(Records::text(record, "topic").value_or(QString()));
+    i.memberId = Records::text(record, "memberId").value_or(record.id());
+    i.spaceId = Records::text(record, "spaceId");
     return i;
 }
 
