@@ -11,6 +11,7 @@
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Hairline.h"
+#include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -278,6 +279,12 @@ void TodayView::build()
 
     auto *invitationsCard = new Card(0);
     m_invitationsColumn = new RowColumn(invitationsCard, 16);
+    // Rows are their invitations: an answered one that leaves takes its busy row with it.
+    m_invitations = std::make_unique<KeyedRows>(
+        [this, invitationsCard](const JSON &invite) -> QWidget * {
+            return new InvitationRow(invite, m_objects, invitationsCard);
+        },
+        [](QWidget *row, const JSON &invite) { static_cast<InvitationRow *>(row)->setInvite(invite); });
     m_invitationsSection = new PageSection(QString(), nullptr, invitationsCard);
 
     auto *needsYouCard = new Card(0);
@@ -301,6 +308,15 @@ void TodayView::build()
     spacesColumn->setContentsMargins(0, 0, 0, 0);
     m_grid = new TileGrid;
     spacesColumn->addWidget(m_grid);
+    m_tiles = std::make_unique<KeyedRows>(
+        [this](const JSON &card) -> QWidget * {
+            auto *tile = new SpaceTile(card, m_objects, m_grid);
+            connect(tile, &SpaceTile::lifted, m_grid, [grid = m_grid, tile] { grid->liftChanged(tile); });
+            return tile;
+        },
+        [this](QWidget *tile, const JSON &card) {
+            m_tileResized |= static_cast<SpaceTile *>(tile)->setCard(card);
+        });
     m_noSpaces = new StateView(QString(), std::nullopt, QStringLiteral("square.stack"),
         StateView::Action {QString(), [this] { m_objects.router->setModal(Modal::newSpace()); }});
     spacesColumn->addWidget(m_noSpaces);
@@ -381,26 +397,7 @@ void TodayView::refresh()
 
 void TodayView::refreshInvitations(const QList<JSON> &invitations)
 {
-    QHash<QString, InvitationRow *> kept;
-    QList<QWidget *> rows;
-    for (const JSON &invite : invitations) {
-        const QString id = invite.id();
-        // The same invitation listed twice shows once: its row is its id.
-        if (kept.contains(id))
-            continue;
-        InvitationRow *row = m_invitations.take(id);
-        if (row)
-            row->setInvite(invite);
-        else
-            row = new InvitationRow(invite, m_objects, m_invitationsColumn->card());
-        kept.insert(id, row);
-        rows << row;
-    }
-    m_invitationsColumn->show(rows);
-    // Rows whose invitation has left go with it; an answer still on its way finds them gone.
-    for (InvitationRow *gone : std::as_const(m_invitations))
-        gone->deleteLater();
-    m_invitations = kept;
+    m_invitationsColumn->show(m_invitations->update(invitations));
 }
 
 void TodayView::refreshNeedsYou(bool loading)
@@ -454,37 +451,15 @@ void TodayView::refreshSpaces(bool loading)
         m_grid->setItems({});
         m_grid->hide();
         m_noSpaces->show();
-        qDeleteAll(m_tiles);
-        m_tiles.clear();
+        m_tiles->clear();
         return;
     }
     m_noSpaces->hide();
     m_grid->show();
-    QHash<QString, SpaceTile *> kept;
-    kept.reserve(cards.size());
-    QList<QWidget *> items;
-    items.reserve(cards.size());
-    bool resized = false;
-    for (const JSON &card : cards) {
-        const QString id = card.id();
-        if (kept.contains(id))
-            continue;
-        SpaceTile *tile = m_tiles.take(id);
-        if (tile) {
-            resized |= tile->setCard(card);
-        } else {
-            tile = new SpaceTile(card, m_objects, m_grid);
-            connect(tile, &SpaceTile::lifted, m_grid, [grid = m_grid, tile] { grid->liftChanged(tile); });
-        }
-        kept.insert(id, tile);
-        items << tile;
-    }
-    m_grid->setItems(items);
-    if (resized)
+    m_tileResized = false;
+    m_grid->setItems(m_tiles->update(cards));
+    if (m_tileResized)
         m_grid->invalidateHeights();
-    for (SpaceTile *gone : std::as_const(m_tiles))
-        gone->deleteLater();
-    m_tiles = std::move(kept);
 }
 
 void TodayView::refreshDecisions(const QList<JSON> &decisions)
@@ -560,6 +535,11 @@ QList<RowButton *> TodayView::decisionRows() const
     if (!m_sections.contains(Section::decisions))
         return rows;
     return m_decisionRows.mid(0, m_decisions.size());
+}
+
+SpaceTile *TodayView::tile(const QString &id) const
+{
+    return static_cast<SpaceTile *>(m_tiles->row(id));
 }
 
 QList<SpaceTile *> TodayView::tiles() const

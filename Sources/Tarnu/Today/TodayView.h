@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Page.h"
 #include "Tarnu/Objects.h"
@@ -16,6 +18,7 @@ namespace tarnu {
 
 class Card;
 class InvitationRow;
+class KeyedRows;
 class PageSection;
 class RowButton;
 class SpaceTile;
@@ -44,7 +47,7 @@ public:
     QList<RowButton *> decisionRows() const;
     TileGrid *grid() const { return m_grid; }
     QList<SpaceTile *> tiles() const;
-    SpaceTile *tile(const QString &id) const { return m_tiles.value(id); }
+    SpaceTile *tile(const QString &id) const;
     StateView *noSpaces() const { return m_noSpaces; }
     // The hairlines shown between the rows of a section's card.
     int hairlines(Today::Section section) const;
@@ -70,7 +73,7 @@ private:
 
     PageSection *m_invitationsSection = nullptr;
     RowColumn *m_invitationsColumn = nullptr;
-    QHash<QString, InvitationRow *> m_invitations;
+    std::unique_ptr<KeyedRows> m_invitations;
 
     PageSection *m_needsYouSection = nullptr;
     RowColumn *m_needsYouColumn = nullptr;
@@ -81,7 +84,8 @@ private:
     PageSection *m_spacesSection = nullptr;
     TileGrid *m_grid = nullptr;
     QList<QWidget *> m_skeletonTiles;
-    QHash<QString, SpaceTile *> m_tiles;
+    std::unique_ptr<KeyedRows> m_tiles;
+    bool m_tileResized = false; // a tile's card changed in the update under way
     StateView *m_noSpaces = nullptr;
 
     PageSection *m_decisionsSection = nullptr;
