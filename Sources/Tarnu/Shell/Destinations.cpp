@@ -2,16 +2,17 @@
 
 #include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Today/TodayView.h"
 
 namespace tarnu {
 
 QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
-    // Stand-ins until the hub pages land.
+    // Stand-ins until the inbox, my-actions and search pages land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), objects.prefs, parent);
+        view = new TodayView(objects, parent);
         break;
     case Destination::Kind::inbox:
         view = new Placeholder(QStringLiteral("t.shell.inbox"), objects.prefs, parent);
