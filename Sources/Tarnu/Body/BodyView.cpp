@@ -113,6 +113,10 @@ public:
         , m_arabic(arabic)
         , m_rtl(rtl)
         , m_colors(Kit::colors())
+        , m_bold(Fonts::face(u"Zain-Bold", kBoldSize))
+        , m_codeRun(monospace(kCodeRunSize))
+        , m_codeBlock(monospace(kCodeBlockSize))
+        , m_marker(Fonts::face(u"Zain-Bold", kMarkerSize))
     {
     }
 
@@ -213,7 +217,7 @@ private:
 
     Box text(const Block &b, qreal x, qreal w, qreal y)
     {
-        const TypeStyle style = typeStyle(b.role, std::nullopt, m_arabic);
+        const TypeStyle &style = this->style(b.role);
         const QColor ink = m_colors.block(b.color);
         QString all;
         QList<QTextLayout::FormatRange> formats;
@@ -230,8 +234,8 @@ private:
             if (length == 0)
                 continue;
             QTextCharFormat f;
-            QFont font = run.font == Body::RunFont::Code ? monospace(kCodeRunSize)
-                : run.font == Body::RunFont::Bold        ? Fonts::face(u"Zain-Bold", kBoldSize)
+            QFont font = run.font == Body::RunFont::Code ? m_codeRun
+                : run.font == Body::RunFont::Bold        ? m_bold
                                                          : style.font;
             if (run.italic)
                 font.setItalic(true);
@@ -282,7 +286,7 @@ private:
 
     Box code(const Block &b, qreal x, qreal w, qreal y)
     {
-        const QFont font = monospace(kCodeBlockSize);
+        const QFont &font = m_codeBlock;
         QTextCharFormat f;
         f.setForeground(m_colors.block(&ColorScheme::ink));
         const QString text = forLayout(b.code);
@@ -335,8 +339,10 @@ private:
                 const qreal side = Symbols::boxSide(kMarkerSize);
                 markerWidth = std::max(markerWidth, side);
                 markerHeight = side;
-                // A symbol stands on the baseline, as an image beside text does.
-                markerBaseline = side;
+                // The symbol sits on the text's baseline as a glyph would: its drawn square
+                // (inset an eighth of the box) reaches just below the baseline, like the bottom
+                // of a round letter.
+                markerBaseline = side * 0.8;
                 const bool checked = item.marker == Body::MarkerKind::Checked;
                 markerDeco = m_out.decos.size();
                 m_out.decos.push_back(
@@ -346,7 +352,7 @@ private:
             } else {
                 const QString mark
                     = item.marker == Body::MarkerKind::Number ? item.number : QStringLiteral("•");
-                const QFont font = Fonts::face(u"Zain-Bold", kMarkerSize);
+                const QFont &font = m_marker;
                 markerWidth = std::max(markerWidth, std::ceil(QFontMetricsF(font).horizontalAdvance(mark)));
                 QTextCharFormat f;
                 f.setForeground(m_colors.block(&ColorScheme::inkMuted));
@@ -379,10 +385,26 @@ private:
         return box;
     }
 
+    // The few type styles a body uses, made once per layout.
+    const TypeStyle &style(const TypeRole &role)
+    {
+        for (const auto &[r, s] : m_styles) {
+            if (r == role)
+                return s;
+        }
+        m_styles.emplace_back(role, typeStyle(role, std::nullopt, m_arabic));
+        return m_styles.back().second;
+    }
+
     BodyView::Laid &m_out;
     bool m_arabic;
     bool m_rtl;
     Colors m_colors;
+    QFont m_bold;
+    QFont m_codeRun;
+    QFont m_codeBlock;
+    QFont m_marker;
+    std::vector<std::pair<TypeRole, TypeStyle>> m_styles;
 };
 
 } // namespace
@@ -492,7 +514,9 @@ int BodyView::heightForWidth(int width) const
         return int(std::ceil(m_laid->height));
     if (const auto it = m_heights.constFind(width); it != m_heights.cend())
         return *it;
-    const int h = int(std::ceil(layOut(width)->height));
+    // Kept: the layout that asks is about to give the view this width, and paint reuses it.
+    m_laid = layOut(width);
+    const int h = int(std::ceil(m_laid->height));
     m_heights.insert(width, h);
     return h;
 }
