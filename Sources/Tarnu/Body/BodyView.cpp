@@ -496,6 +496,10 @@ std::unique_ptr<BodyView::Laid> BodyView::layOut(qreal width) const
 {
     auto laid = std::make_unique<Laid>();
     laid->width = width;
+    // Nothing to lay out before the view has a width: a body laid out one letter to a line
+    // would cost much and show nothing.
+    if (width <= 0)
+        return laid;
     Layouter layouter(*laid, arabic(), layoutDirection() == Qt::RightToLeft);
     laid->height = layouter.stack(m_blocks, 0, width, 0, kBlockSpacing).height;
     return laid;
