@@ -287,6 +287,25 @@ private Q_SLOTS:
         QVERIFY(countIn(link, c.block(&ColorScheme::interactiveAccent)) >= link.width() / 2);
     }
 
+    void newPaletteRecoloursTheText()
+    {
+        const auto v = view(
+            R"([{"type":"paragraph","content":[{"text":"marked words","marks":[{"type":"highlight"}]}]}])");
+        const auto count = [&](const QColor &color) {
+            const QImage image = v->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += image.pixelColor(x, y).rgb() == color.rgb();
+            return n;
+        };
+        QVERIFY(count(Colors::rgb(Tokens::light.warningSoft)) > 50);
+        Theme::shared()->setDark(true);
+        const int dark = count(Colors::rgb(Tokens::dark.warningSoft));
+        Theme::shared()->setDark(false);
+        QVERIFY(dark > 50);
+    }
+
     void hostileNestingLaysOut()
     {
         QByteArray content = "[";
