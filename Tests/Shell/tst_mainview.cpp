@@ -8,6 +8,7 @@
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -16,7 +17,6 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Shell/SearchPill.h"
-#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"
 
