@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Overlay/Tooltip.h"
+#include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Shortcuts.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -64,6 +66,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     m_editor->setFont(Fonts::face(u"Zain-Regular", kTextSize));
     m_editor->setHooks({.submit = [this] { post(); }, .resized = [this] { recount(); }});
     m_editor->installEventFilter(this);
+    placeText();
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         recount();
         refresh();
@@ -203,6 +206,23 @@ void CommentComposer::recount()
     m_shownLines = lines;
     m_editor->setFixedHeight(h);
     m_editor->ensureCursorVisible();
+}
+
+void CommentComposer::placeText()
+{
+    // Each paragraph takes the direction of its own first strong letter and starts at the
+    // interface's leading edge.
+    QTextOption option = m_editor->document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(Qt::Alignment(Paint::leadingAlignment(isRightToLeft())));
+    m_editor->document()->setDefaultTextOption(option);
+}
+
+void CommentComposer::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        placeText();
+    QWidget::changeEvent(e);
 }
 
 void CommentComposer::applyColors()

@@ -59,12 +59,14 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void refresh();
     void refreshTexts();
     void recount();
     void applyColors();
+    void placeText();
 
     QString m_ideaId;
     Objects m_objects;
