@@ -12,6 +12,7 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockLook.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -119,6 +120,35 @@ private Q_SLOTS:
     {
         m_rig.reset();
         Toasts::shared()->runAction();
+    }
+
+    void elementWritesSendWholeIdsOrNothing_data()
+    {
+        QTest::addColumn<JSON>("element");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<double>("id");
+        QTest::newRow("whole") << parsed(R"({"id":3})") << true << 3.0;
+        QTest::newRow("fraction") << parsed(R"({"id":2.7})") << true << 2.0;
+        QTest::newRow("text") << parsed(R"({"id":"3"})") << true << 0.0;
+        QTest::newRow("beyond 64 bits") << parsed(R"({"id":1e19})") << false << 0.0;
+    }
+
+    void elementWritesSendWholeIdsOrNothing()
+    {
+        QFETCH(JSON, element);
+        QFETCH(bool, sent);
+        QFETCH(double, id);
+        const JSON block = parsed(R"({"_id":"p1","type":"poll"})");
+        const auto vote = BlockWrites::setPollVote(block, element, true);
+        const auto tick = BlockWrites::toggleChecklistItem(block, element);
+        QCOMPARE(vote.has_value(), sent);
+        QCOMPARE(tick.has_value(), sent);
+        if (!sent)
+            return;
+        QCOMPARE(vote->name, u"blocks:setPollVote"_qs);
+        QCOMPARE(vote->args, (Args {{"blockId", "p1"}, {"optionId", id}, {"on", true}}));
+        QCOMPARE(tick->name, u"blocks:toggleChecklistItem"_qs);
+        QCOMPARE(tick->args, (Args {{"blockId", "p1"}, {"itemId", id}}));
     }
 
     void accentAndLabelFollowTypeAndStatus_data()

@@ -71,7 +71,7 @@ QList<JSON> column(bool arabic)
     return {
         block(u"c1"_qs, u"comment"_qs, u"Sami"_qs, 5,
             parsed(
-                uR"({"category":"question","text":"Shall we ship on Monday?","agrees":["u1","u2","u3"],"answers":[{"_id":"a1","authorName":"Mona","text":"Yes, once the tests pass."},{"_id":"a2","authorName":"ليلى","text":"بعد المراجعة فقط."}]})"_qs)),
+                uR"({"category":"question","text":"Shall we ship on Monday?","agrees":["u1","u2","u3"],"answers":[{"_id":"a1","authorName":"Mona","text":"Yes, once the tests pass."},{"_id":"a2","authorName":"ليلى","text":"بعد المراجعة فقط."},{"_id":"a3","authorName":"Omar","text":"Notes: example.org?page=release-checklist-for-the-monday-launch-with-every-step-listed-in-order"}]})"_qs)),
         block(u"c2"_qs, u"comment"_qs, u"Layla"_qs, 90,
             parsed(
                 uR"({"category":"concern","text":"The schedule is very tight, and we need at least two more days to review the Arabic copy and check the text direction on every screen before launch.","agrees":[]})"_qs)),

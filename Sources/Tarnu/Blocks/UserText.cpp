@@ -64,7 +64,11 @@ UserText::UserText(
         selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
     // Selectable text is not a Tab stop: the keyboard reaches the controls, the mouse selects.
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Takes the width it is given: a word longer than the line (a pasted address) must not widen
+    // the card past its column.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     restyle();
     replace();
     connect(Theme::shared(), &Theme::changed, this, &UserText::restyle);
