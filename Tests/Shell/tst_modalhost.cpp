@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "Support/SharedObjects.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"
@@ -35,7 +36,9 @@ struct Window {
         below = new QPushButton(QStringLiteral("below"), &window);
         below->setGeometry(0, 0, 1000, 700);
         QObject::connect(below, &QPushButton::clicked, [this] { ++belowClicks; });
-        host = new ModalHost(&window, &router);
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        host = new ModalHost(&window, objects);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }

@@ -29,6 +29,11 @@ Starting it:
                                        "listening 127.0.0.1:PORT"
   tarnu-devserver --fixture FILE       another data set (see Tools/DevServer/fixtures/demo.json)
 
+The demo data set signs in Layla Haddad (user_demo): host of sp_roadmap, editor of sp_launch and of
+the locked sp_budget, commenter in sp_support, host of the trashed sp_website, editor of sp_archive
+(1,000 ideas). Omar Nasser (user_omar) is a second person to sign in as (&user=user_omar below);
+he edits sp_roadmap too. The others are user_sara, user_daniel, user_noor, user_ahmed, user_mei.
+
 One port serves everything, on 127.0.0.1 only. Build the client with its defaults (all of
 deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it:
   GET  /api/sync, /api/<version>/sync   the realtime sync protocol (WebSocket)

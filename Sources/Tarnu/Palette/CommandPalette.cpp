@@ -40,8 +40,9 @@ constexpr qreal kWideOffset = 20;
 
 } // namespace
 
-CommandPalette::CommandPalette(QWidget *parent)
+CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     : QWidget(parent)
+    , m_objects(objects)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QMargins margins = shadowMargins();
@@ -84,7 +85,7 @@ CommandPalette::CommandPalette(QWidget *parent)
     outer->addWidget(m_scroll, 1);
     outer->addWidget(new PaletteRule(this));
 
-    m_footer = new PaletteFooter(this);
+    m_footer = new PaletteFooter(m_objects.prefs, this);
     m_footer->setFixedHeight(kFooterHeight);
     outer->addWidget(m_footer);
 
@@ -106,10 +107,10 @@ CommandPalette::CommandPalette(QWidget *parent)
         m_field->setFocus(Qt::OtherFocusReason);
     });
     connect(m_search->results(), &Live::valueChanged, this, &CommandPalette::refresh);
-    connect(Hub::shared(), &Hub::changed, this, &CommandPalette::refresh);
-    connect(Router::shared(), &Router::currentChanged, this, &CommandPalette::refresh);
-    connect(Prefs::shared(), &Prefs::copyChanged, this, &CommandPalette::refresh);
-    connect(Prefs::shared(), &Prefs::localeChanged, this, &CommandPalette::refresh);
+    connect(m_objects.hub, &Hub::changed, this, &CommandPalette::refresh);
+    connect(m_objects.router, &Router::currentChanged, this, &CommandPalette::refresh);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &CommandPalette::refresh);
+    connect(m_objects.prefs, &Prefs::localeChanged, this, &CommandPalette::refresh);
     connect(Theme::shared(), &Theme::changed, this, [this] {
         refresh();
         update();
@@ -128,9 +129,9 @@ CommandPalette::~CommandPalette() = default;
 QList<CommandPalette::Entry> CommandPalette::entries() const
 {
     palette::Sources sources;
-    sources.router = Router::shared();
-    sources.prefs = Prefs::shared();
-    sources.cards = Hub::shared()->cards();
+    sources.router = m_objects.router;
+    sources.prefs = m_objects.prefs;
+    sources.cards = m_objects.hub->cards();
     sources.results = m_search->results()->value();
     sources.dark = Theme::shared()->isDark();
     return palette::entries(query(), sources);
@@ -159,9 +160,9 @@ void CommandPalette::queryEdited()
 
 void CommandPalette::refresh()
 {
-    const Copy &copy = Prefs::shared()->copy();
+    const Copy &copy = m_objects.prefs->copy();
     const QString q = palette::trimmed(query());
-    m_field->setPlaceholderText(Router::shared()->current() ? copy[u"t.commandPalette.placeholderInSpace"]
+    m_field->setPlaceholderText(m_objects.router->current() ? copy[u"t.commandPalette.placeholderInSpace"]
                                                             : copy[u"t.commandPalette.placeholder"]);
     PaletteList::State state;
     state.loading = palette::characterCount(q) >= palette::kMinSearchLength && !m_search->results()->value();
@@ -229,7 +230,7 @@ void CommandPalette::run(const Entry &entry)
 {
     // Taken before closing: the modal host may delete this palette as the modal goes.
     std::function<void()> action = entry.run;
-    Router::shared()->setModal(std::nullopt);
+    m_objects.router->setModal(std::nullopt);
     QTimer::singleShot(0, QCoreApplication::instance(), [action] {
         if (action)
             action();
@@ -244,7 +245,8 @@ Paint::ShadowSpec CommandPalette::wideShadow(bool dark)
 
 Paint::ShadowSpec CommandPalette::tightShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {
+        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
 }
 
 QMargins CommandPalette::shadowMargins()

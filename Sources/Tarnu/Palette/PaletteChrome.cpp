@@ -81,8 +81,8 @@ QSize PaletteSymbol::sizeHint() const
 void PaletteSymbol::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted), Symbols::Weight::Medium,
-        isRightToLeft());
+    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted),
+        Symbols::Weight::Medium, isRightToLeft());
 }
 
 PaletteRule::PaletteRule(QWidget *parent)
@@ -99,18 +99,19 @@ void PaletteRule::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Kit::color(&ColorScheme::line));
 }
 
-PaletteFooter::PaletteFooter(QWidget *parent)
+PaletteFooter::PaletteFooter(Prefs *prefs, QWidget *parent)
     : QWidget(parent)
+    , m_prefs(prefs)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Kit::follow(this);
-    connect(Prefs::shared(), &Prefs::copyChanged, this, qOverload<>(&QWidget::update));
+    connect(m_prefs, &Prefs::copyChanged, this, qOverload<>(&QWidget::update));
 }
 
 QList<PaletteFooter::Hint> PaletteFooter::hints() const
 {
-    const Copy &copy = Prefs::shared()->copy();
+    const Copy &copy = m_prefs->copy();
     return {{QStringLiteral("↑↓"), copy[u"t.commandPalette.hintMove"]},
         {QStringLiteral("↩"), copy[u"t.commandPalette.hintOpen"]},
         {QStringLiteral("esc"), copy[u"t.commandPalette.hintClose"]}};

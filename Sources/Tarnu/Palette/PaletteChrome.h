@@ -7,6 +7,8 @@
 
 namespace tarnu {
 
+class Prefs;
+
 // The query field: one line, no border or background, in the app's face at 18.
 class PaletteQueryField final : public QLineEdit {
     Q_OBJECT
@@ -50,7 +52,8 @@ public:
     static constexpr qreal kKeySize = 10.5;
     static constexpr qreal kLabelSize = 12.5;
 
-    explicit PaletteFooter(QWidget *parent = nullptr);
+    // The hints are in the language of `prefs`.
+    explicit PaletteFooter(Prefs *prefs, QWidget *parent = nullptr);
 
     struct Hint {
         QString keys;
@@ -70,6 +73,8 @@ private:
         QRectF label;
     };
     QList<Laid> layOut() const;
+
+    Prefs *m_prefs;
 };
 
 } // namespace tarnu

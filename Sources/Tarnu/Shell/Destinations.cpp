@@ -4,25 +4,25 @@
 
 namespace tarnu {
 
-QWidget *makeDestinationView(const Destination &destination, QWidget *parent)
+QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
     // Stand-ins until the hub pages and the space screen land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.today"), objects.prefs, parent);
         break;
     case Destination::Kind::inbox:
-        view = new Placeholder(QStringLiteral("t.shell.inbox"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.inbox"), objects.prefs, parent);
         break;
     case Destination::Kind::actions:
-        view = new Placeholder(QStringLiteral("t.shell.myActions"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.myActions"), objects.prefs, parent);
         break;
     case Destination::Kind::search:
-        view = new Placeholder(QStringLiteral("t.shell.search"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.search"), objects.prefs, parent);
         break;
     case Destination::Kind::space:
-        view = new Placeholder(QStringLiteral("t.shell.spaces"), std::nullopt, parent);
+        view = new Placeholder(QStringLiteral("t.shell.spaces"), objects.prefs, parent);
         view->setProperty("spaceId", destination.spaceId());
         break;
     }

@@ -5,7 +5,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Sidebar/Links.h"
-#include "Tarnu/Sidebar/SpaceCard.h"
+#include "TarnuCore/Records/SpaceCard.h"
 
 #include <QPointer>
 

@@ -1,5 +1,5 @@
-// What the sidebar and the space menu read from one space card of the hub's overview. Missing or
-// mistyped members fall back quietly: an empty topic, no unread mark, unpinned, not the host.
+// What the screens read from one space card of the hub's overview. Missing or mistyped members
+// fall back quietly: an empty topic, no unread mark, unpinned, not the host.
 #pragma once
 
 #include "TarnuCore/JSON.h"
