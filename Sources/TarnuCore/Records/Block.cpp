@@ -1,5 +1,7 @@
 #include "TarnuCore/Records/Block.h"
 
+#include "TarnuCore/Records/Member.h"
+
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
@@ -48,7 +50,7 @@ QString type(const JSON &block)
 
 JSON content(const JSON &block)
 {
-    const JSON value = block["content"];
+    const JSON value = Records::member(block, "content", JSON::Kind::Object);
     return value.isObject() ? value : emptyObject();
 }
 
@@ -64,23 +66,17 @@ QString authorName(const JSON &block)
 
 std::optional<QString> authorImageUrl(const JSON &block)
 {
-    const JSON url = block["authorImageUrl"];
-    if (!url.isString())
-        return std::nullopt;
-    return url.toString();
+    return Records::text(block, "authorImageUrl");
 }
 
 std::optional<double> creationTime(const JSON &block)
 {
-    const JSON time = block["_creationTime"];
-    if (!time.isNumber())
-        return std::nullopt;
-    return time.toDouble();
+    return Records::number(block, "_creationTime");
 }
 
 QString text(const JSON &object, const char *key)
 {
-    return object[key].toString();
+    return Records::text(object, key).value_or(QString());
 }
 
 bool isOwn(const JSON &block, const QString &myId)
@@ -91,9 +87,8 @@ bool isOwn(const JSON &block, const QString &myId)
 std::optional<QString> copyText(const JSON &content)
 {
     for (const char *key : {"text", "question", "url"}) {
-        const JSON value = content[key];
-        if (value.isString())
-            return value.toString();
+        if (std::optional<QString> value = Records::text(content, key))
+            return value;
     }
     return std::nullopt;
 }
@@ -125,45 +120,36 @@ QStringList commentKinds()
 
 QString category(const JSON &content)
 {
-    const JSON value = content["category"];
-    return value.isString() ? value.toString() : QString::fromLatin1(kThought);
+    return Records::text(content, "category").value_or(QString::fromLatin1(kThought));
 }
 
 QList<Answer> answers(const JSON &content)
 {
     QList<Answer> result;
-    for (const JSON &answer : content["answers"])
-        result.append({answer.id(), text(answer, "authorName"),
-            answer["authorImageUrl"].isString() ? std::optional(answer["authorImageUrl"].toString())
-                                                : std::nullopt,
+    for (const JSON &answer : Records::member(content, "answers", JSON::Kind::Array))
+        result.append({answer.id(), text(answer, "authorName"), Records::text(answer, "authorImageUrl"),
             text(answer, "text")});
     return result;
 }
 
 bool pollClosed(const JSON &content)
 {
-    return text(content, "status") == u"closed";
+    return Records::textIs(content, "status", u"closed");
 }
 
 bool itemDone(const JSON &item)
 {
-    if (!item.isObject())
-        return false;
-    const JSON checked = item["checked"];
-    return text(item, "status") == u"done" || (checked.isBool() && checked.toBool());
+    return Records::textIs(item, "status", u"done") || Records::isTrue(item, "checked");
 }
 
 bool decisionFinal(const JSON &content)
 {
-    return text(content, "status") == u"final";
+    return Records::textIs(content, "status", u"final");
 }
 
 std::optional<double> elementId(const JSON &element)
 {
-    const JSON id = element["id"];
-    if (!id.isNumber())
-        return 0.0;
-    const double whole = std::trunc(id.toDouble());
+    const double whole = std::trunc(Records::number(element, "id").value_or(0));
     if (!std::isfinite(whole) || whole < -kInt64Bound || whole >= kInt64Bound)
         return std::nullopt;
     return double(static_cast<qint64>(whole));
