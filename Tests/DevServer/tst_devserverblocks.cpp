@@ -199,6 +199,11 @@ void DevServerBlocksTest::createChecksTheShape_data()
                           << QString();
     QTest::newRow("plain http link") << QStringLiteral("link")
                                      << object(R"({"url":"http://example.com","title":""})") << QString();
+    QTest::newRow("link with an arabic path")
+        << QStringLiteral("link")
+        << QJsonObject {{QStringLiteral("url"), QStringLiteral("https://example.com/ar/صفحة-الإطلاق")},
+               {QStringLiteral("title"), QString()}}
+        << QString();
     QTest::newRow("ftp link") << QStringLiteral("link") << object(R"({"url":"ftp://example.com","title":""})")
                               << QStringLiteral("http or https");
     QTest::newRow("script link") << QStringLiteral("link")
@@ -558,6 +563,9 @@ void DevServerBlocksTest::myActionsArePagedAndFollowTicks()
             break;
     }
     QCOMPARE(paged, idsOf(open));
+    const QJsonObject beyond = actions(50, false, QStringLiteral("2147483647"));
+    QVERIFY(beyond.value(QStringLiteral("page")).toArray().isEmpty());
+    QCOMPARE(beyond.value(QStringLiteral("isDone")), QJsonValue(true));
 
     // Ticking an action takes it off the open list and changes the checklist in its idea.
     const QJsonObject first = open.first().toObject();

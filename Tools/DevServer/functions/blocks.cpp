@@ -97,7 +97,7 @@ QJsonArray rows(const QJsonObject &content, const QString &member, qsizetype lea
 
 bool webAddress(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
         && !url.host().isEmpty();

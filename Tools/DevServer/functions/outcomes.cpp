@@ -79,7 +79,7 @@ std::pair<int, int> pageOptions(const QJsonObject &options)
                         continue;
                     const double itemId = item.value(QStringLiteral("id")).toDouble();
                     QJsonObject action {
-                        {QStringLiteral("_id"), QStringLiteral("%1:%2").arg(blockId).arg(qint64(itemId))},
+                        {QStringLiteral("_id"), blockId + QLatin1Char(':') + QString::number(itemId)},
                         {QStringLiteral("done"), done},
                         {QStringLiteral("text"), item.value(QStringLiteral("text")).toString()},
                         {QStringLiteral("blockId"), blockId}, {QStringLiteral("itemId"), itemId},
@@ -104,7 +104,7 @@ std::pair<int, int> pageOptions(const QJsonObject &options)
             QJsonArray page;
             for (const QJsonObject &action : actions.mid(start, count))
                 page.append(action);
-            const int end = std::min(int(actions.size()), start + count);
+            const qsizetype end = std::min(actions.size(), qsizetype(start) + count);
             return QJsonObject {{QStringLiteral("page"), page},
                 {QStringLiteral("isDone"), end >= actions.size()},
                 {QStringLiteral("continueCursor"), QString::number(end)}};
