@@ -142,14 +142,26 @@ private Q_SLOTS:
         const Copy copy = Prefs::copyFor(locale);
         const lists::InboxTexts texts = lists::inboxTexts(
             *JSON::parse(record), copy, QDateTime::fromMSecsSinceEpoch(86'400'000, Qt::UTC));
+        const auto plain = [](QString t) { return t.remove(QChar(0x2068)).remove(QChar(0x2069)); };
         if (!body.isEmpty() || title.isEmpty())
-            QCOMPARE(texts.body, body);
+            QCOMPARE(plain(texts.body), body);
         else
             QVERIFY(!texts.body.startsWith(u"t."));
-        QCOMPARE(texts.title, title);
+        QCOMPARE(plain(texts.title), title);
         QCOMPARE(texts.avatarName, avatar);
         QCOMPARE(!texts.age.isEmpty(), hasAge);
         QVERIFY(!texts.title.startsWith(u"t.notifyCopy"));
+    }
+
+    // A name or excerpt in the other script keeps its own order inside the worded sentence.
+    void inboxTextsIsolateUserText()
+    {
+        const JSON record = parse(
+            R"({"kind":"reply","params":{"actorName":" عمر ","spaceTopic":"Launch","excerpt":"Ship it."}})");
+        const lists::InboxTexts texts
+            = lists::inboxTexts(record, Prefs::copyFor(QStringLiteral("en")), QDateTime::currentDateTime());
+        QCOMPARE(texts.title, QStringLiteral("\u2068عمر\u2069 replied"));
+        QCOMPARE(texts.body, QStringLiteral("In \u2068Launch\u2069: \u2068Ship it.\u2069"));
     }
 
     void inboxWriteArguments()

@@ -150,8 +150,15 @@ void InboxRow::refresh(const JSON &record)
     const lists::InboxTexts texts
         = lists::inboxTexts(record, copyOf(m_objects), QDateTime::currentDateTime());
     const bool rtl = pageRtl(m_objects);
-    lists::setServerText(m_title, texts.title, rtl);
-    lists::setServerText(m_body, texts.body, rtl);
+    // Worded in the page's language; the names and excerpts inside are isolated already. A
+    // notification's own title and body (a kind without wording) are the server's text.
+    if (lists::wordedByServer(record, copyOf(m_objects))) {
+        lists::setServerText(m_title, texts.title, rtl);
+        lists::setServerText(m_body, texts.body, rtl);
+    } else {
+        m_title->setText(texts.title);
+        m_body->setText(texts.body);
+    }
     m_age->setText(texts.age);
     m_avatar->setPerson(texts.avatarName, texts.avatarUrl);
     const bool isUnread = unread();

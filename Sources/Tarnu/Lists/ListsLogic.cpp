@@ -19,6 +19,31 @@ namespace tarnu::lists {
 using Records::number;
 using Records::text;
 
+namespace {
+
+// Names, topics and excerpts written by users, each set apart in the worded text (first strong
+// isolate … pop directional isolate), so that an Arabic name in an English sentence, or the
+// reverse, keeps both its own order and the sentence's.
+QString isolated(QString worded, const JSON &params)
+{
+    for (const char *key : {"actorName", "spaceTopic", "excerpt", "ideaTitle"}) {
+        const auto value = Records::trimmedText(params, key);
+        if (!value)
+            continue;
+        const QString shown = qstrcmp(key, "actorName") == 0 || qstrcmp(key, "spaceTopic") == 0
+            ? *value
+            : Hub::excerpt(*value);
+        const qsizetype at = worded.indexOf(shown);
+        if (at < 0 || (at > 0 && worded.at(at - 1) == QChar(0x2068)))
+            continue;
+        worded.insert(at + shown.size(), QChar(0x2069));
+        worded.insert(at, QChar(0x2068));
+    }
+    return worded;
+}
+
+} // namespace
+
 bool isRead(const JSON &notification)
 {
     return Records::isTrue(notification, "read");
@@ -38,25 +63,31 @@ QList<JSON> inboxRows(const std::optional<JSON> &inbox, bool unreadOnly)
 
 InboxTexts inboxTexts(const JSON &notification, const Copy &copy, const QDateTime &now)
 {
-    Hub::Rendered rendered = Hub::render(notification, copy, now);
     // A kind this version has no wording for would otherwise show its copy keys: the record's own
     // title and body stand in, as for a notification without a kind.
-    if (const auto kind = text(notification, "kind"); kind && !kind->isEmpty()) {
-        const QString key = QStringLiteral("t.notifyCopy.") + Hub::keyWord(*kind) + QStringLiteral(".title");
-        if (copy[key] == key)
-            rendered = {text(notification, "title").value_or(QString()),
-                text(notification, "body").value_or(QString())};
-    }
-    InboxTexts texts;
-    texts.title = rendered.title;
-    texts.body = rendered.body;
+    const bool own = wordedByServer(notification, copy);
+    const Hub::Rendered rendered = own ? Hub::Rendered {text(notification, "title").value_or(QString()),
+                                       text(notification, "body").value_or(QString())}
+                                       : Hub::render(notification, copy, now);
     const JSON params = Records::member(notification, "params", JSON::Kind::Object);
+    InboxTexts texts;
+    texts.title = own ? rendered.title : isolated(rendered.title, params);
+    texts.body = own ? rendered.body : isolated(rendered.body, params);
     texts.avatarName = text(params, "actorName").value_or(rendered.title);
     texts.avatarUrl = text(params, "actorImageUrl");
     if (const auto created = number(notification, "createdAt"); created && std::isfinite(*created))
         texts.age = copy.ago(QDateTime::fromMSecsSinceEpoch(qint64(*created)), now);
     texts.path = text(notification, "path");
     return texts;
+}
+
+bool wordedByServer(const JSON &notification, const Copy &copy)
+{
+    const auto kind = text(notification, "kind");
+    if (!kind || kind->isEmpty())
+        return true;
+    const QString key = QStringLiteral("t.notifyCopy.") + Hub::keyWord(*kind) + QStringLiteral(".title");
+    return copy[key] == key;
 }
 
 Args notificationIds(const JSON &notification)

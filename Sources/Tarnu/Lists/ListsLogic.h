@@ -28,6 +28,7 @@ bool isRead(const JSON &notification);
 QList<JSON> inboxRows(const std::optional<JSON> &inbox, bool unreadOnly);
 
 // The texts of a row. A kind without wording in `copy` shows the record's own "title" and "body".
+// The user-written parts of worded texts are isolated from the sentence around them.
 struct InboxTexts {
     QString title;
     QString body;
@@ -37,6 +38,9 @@ struct InboxTexts {
     std::optional<QString> path;
 };
 InboxTexts inboxTexts(const JSON &notification, const Copy &copy, const QDateTime &now);
+
+// Whether a row shows the record's own "title" and "body" (no kind, or one without wording).
+bool wordedByServer(const JSON &notification, const Copy &copy);
 
 // The one-element "ids" of a notification's read and unread writes.
 Args notificationIds(const JSON &notification);
