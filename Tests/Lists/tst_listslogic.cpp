@@ -353,7 +353,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, record);
         QFETCH(QString, place);
-        QCOMPARE(lists::placeLine(SearchResult::read(*JSON::parse(record))), place);
+        const SearchResult result = SearchResult::read(*JSON::parse(record));
+        QCOMPARE(lists::placeLine(result), place);
+        QCOMPARE(lists::placeLine(result, true).remove(QChar(0x2068)).remove(QChar(0x2069)), place);
     }
 
     // ---- Opening

@@ -313,8 +313,9 @@ private Q_SLOTS:
             {"kind":"space","spaceId":"s2","spaceTopic":"Planning","snippet":"Planning"}]})"));
         QCOMPARE(view.state(), SearchView::State::results);
         QCOMPARE(view.rows().size(), 2);
-        QCOMPARE(view.rows()[0]->placeLabel()->text(), QStringLiteral("Launch · Plan"));
-        QCOMPARE(view.rows()[1]->placeLabel()->text(), QStringLiteral("Planning"));
+        QCOMPARE(
+            view.rows()[0]->placeLabel()->text(), QStringLiteral("\u2068Launch\u2069 · \u2068Plan\u2069"));
+        QCOMPARE(view.rows()[1]->placeLabel()->text(), QStringLiteral("\u2068Planning\u2069"));
 
         // Back to one character hides the results; the subscription runs on.
         view.setQuery(QStringLiteral("p"));

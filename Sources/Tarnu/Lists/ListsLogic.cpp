@@ -234,13 +234,13 @@ Args searchArgs(const QString &effective)
     return {{QStringLiteral("q"), effective}, {QStringLiteral("limit"), kSearchLimit}};
 }
 
-QString placeLine(const SearchResult &result)
+QString placeLine(const SearchResult &result, bool isolate)
 {
     QStringList parts;
-    if (result.spaceTopic && !result.spaceTopic->isEmpty())
-        parts << *result.spaceTopic;
-    if (result.ideaTitle && !result.ideaTitle->isEmpty())
-        parts << *result.ideaTitle;
+    for (const std::optional<QString> &part : {result.spaceTopic, result.ideaTitle}) {
+        if (part && !part->isEmpty())
+            parts << (isolate ? QChar(0x2068) + *part + QChar(0x2069) : *part);
+    }
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -85,8 +85,9 @@ QString effectiveQuery(const QString &typed);
 int characterCount(const QString &text);
 bool isSearchable(const QString &effective);
 Args searchArgs(const QString &effective);
-// "topic · idea title", of those present and not empty.
-QString placeLine(const SearchResult &result);
+// "topic · idea title", of those present and not empty; with `isolate` each part is set apart
+// from the other (two topics in different scripts keep their own order on the page's line).
+QString placeLine(const SearchResult &result, bool isolate = false);
 
 // ---- Opening a place
 

@@ -83,7 +83,7 @@ void SearchResultRow::refresh(const JSON &record)
     const QString snippet = m_result.snippet.value_or(QString());
     const QString place = lists::placeLine(m_result);
     lists::setServerText(m_snippet, snippet, rtl);
-    lists::setServerText(m_place, place, rtl);
+    m_place->setText(lists::placeLine(m_result, true));
     m_button->setAccessibleName(snippet);
     m_button->setAccessibleDescription(place);
 }
