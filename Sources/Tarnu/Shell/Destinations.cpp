@@ -3,17 +3,17 @@
 #include "Tarnu/Lists/ActionsView.h"
 #include "Tarnu/Lists/InboxView.h"
 #include "Tarnu/Lists/SearchView.h"
-#include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Today/TodayView.h"
 
 namespace tarnu {
 
 QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
-    // Stand-ins until the today page and the space screen land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), objects.prefs, parent);
+        view = new TodayView(objects, parent);
         break;
     case Destination::Kind::inbox:
         view = new InboxView(objects, parent);
@@ -25,8 +25,7 @@ QWidget *makeDestinationView(const Destination &destination, const Objects &obje
         view = new SearchView(objects, nullptr, parent);
         break;
     case Destination::Kind::space:
-        view = new Placeholder(QStringLiteral("t.shell.spaces"), objects.prefs, parent);
-        view->setProperty("spaceId", destination.spaceId());
+        view = new SpaceView(destination.spaceId(), objects, parent);
         break;
     }
     view->setObjectName(QStringLiteral("destination"));
