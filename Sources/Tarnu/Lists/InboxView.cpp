@@ -270,6 +270,10 @@ void InboxView::markAllRead()
 
 void InboxView::refresh()
 {
+    // The filter names its chosen segment for screen readers.
+    const Copy &filterCopy = copyOf(m_objects);
+    m_filter->setAccessibleName(
+        filterCopy[m_unreadOnly ? u"t.inboxPage.filterUnread" : u"t.inboxPage.filterAll"]);
     const std::optional<JSON> value = m_objects.hub ? m_objects.hub->inbox()->value() : std::optional<JSON>();
     m_markAll->setEnabled(m_objects.hub && m_objects.hub->unread() > 0);
     const QList<JSON> records = lists::inboxRows(value, m_unreadOnly);

@@ -114,6 +114,7 @@ SearchView::SearchView(const Objects &objects, std::shared_ptr<Clock> clock, QWi
     m_field = new TarnuField(copy[u"mac.searchPlaceholder"], QStringLiteral("magnifyingglass"), 17, 44, 1,
         true, FocusLink::toBool(m_focused));
     m_field->setAccessibleName(copy[u"t.shell.search"]);
+    m_field->editor()->setAccessibleName(copy[u"t.shell.search"]);
     stack->addWidget(m_field);
     m_loading = new Card(0);
     m_loading->addWidget(new SkeletonRows(3, false));
@@ -192,6 +193,7 @@ void SearchView::retranslate()
     const Copy &copy = copyOf(m_objects);
     m_page->titleLabel()->setText(copy[u"t.shell.search"]);
     m_field->setAccessibleName(copy[u"t.shell.search"]);
+    m_field->editor()->setAccessibleName(copy[u"t.shell.search"]);
     m_noResults->titleLabel()->setText(copy[u"t.searchOverlay.noResults"]);
     for (const QString &key : m_rows.keys())
         static_cast<SearchResultRow *>(m_rows.row(key))->refresh(m_rows.record(key)["record"]);
