@@ -131,8 +131,18 @@ private Q_SLOTS:
         // With done items shown it comes back ticked; ticking again reopens it.
         view.doneSwitch()->click();
         QTRY_VERIFY_WITH_TIMEOUT(present(), 10000);
+        ActionRow *again = nullptr;
+        for (ActionSection *section : view.sections()) {
+            for (ActionRow *r : section->rows()) {
+                if (r->item()["blockId"].toString() == blockId && r->item()["itemId"].toDouble() == itemId)
+                    again = r;
+            }
+        }
+        QVERIFY(again && again->tick()->isChecked());
+        again->tick()->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            checklistItemDone(blocks.value(), blockId, itemId), std::optional<bool>(true), 10000);
+            checklistItemDone(blocks.value(), blockId, itemId), std::optional<bool>(false), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->tick()->isChecked(), 10000);
     }
 
     void inboxMarksReadAndUnread()
