@@ -32,20 +32,23 @@ JSON inbox(bool arabic)
 {
     const auto n = [](const char *id, const char *kind, bool read, qint64 at, const QString &actor,
                        const QString &space, const QString &excerpt) {
-        return JSON::object({{"_id", id}, {"kind", kind}, {"read", read}, {"path", "inbox"}, {"createdAt", double(at)},
+        return JSON::object({{"_id", id}, {"kind", kind}, {"read", read}, {"path", "inbox"},
+            {"createdAt", double(at)},
             {"params", JSON::object({{"actorName", actor}, {"spaceTopic", space}, {"excerpt", excerpt}})}});
     };
     if (arabic) {
-        return JSON(QList<JSON> {n("n1", "mention", false, ago(4), QStringLiteral("ريم"), QStringLiteral("خطة الإطلاق الصيفي"),
-                                     QStringLiteral("هل نؤجل الحملة أسبوعاً حتى نجهز الصفحة؟")),
+        return JSON(QList<JSON> {
+            n("n1", "mention", false, ago(4), QStringLiteral("ريم"), QStringLiteral("خطة الإطلاق الصيفي"),
+                QStringLiteral("هل نؤجل الحملة أسبوعاً حتى نجهز الصفحة؟")),
             n("n2", "reply", false, ago(90), QStringLiteral("Omar Haddad"), QStringLiteral("Launch plan"),
                 QStringLiteral("Agreed, let's ship the beta on Monday.")),
-            n("n3", "assigned", true, ago(60 * 26), QStringLiteral("سلمى"), QStringLiteral("خطة الميزانية 2026"),
-                QStringLiteral("راجعي أرقام الربع الثالث")),
+            n("n3", "assigned", true, ago(60 * 26), QStringLiteral("سلمى"),
+                QStringLiteral("خطة الميزانية 2026"), QStringLiteral("راجعي أرقام الربع الثالث")),
             n("n4", "due_soon", true, ago(60 * 24 * 4), QString(), QStringLiteral("التسويق"), QString())});
     }
-    return JSON(QList<JSON> {n("n1", "mention", false, ago(4), QStringLiteral("Rana Aziz"), QStringLiteral("Launch plan"),
-                                 QStringLiteral("Should we push the campaign a week so the landing page is ready?")),
+    return JSON(QList<JSON> {
+        n("n1", "mention", false, ago(4), QStringLiteral("Rana Aziz"), QStringLiteral("Launch plan"),
+            QStringLiteral("Should we push the campaign a week so the landing page is ready?")),
         n("n2", "reply", false, ago(90), QStringLiteral("عمر حداد"), QStringLiteral("خطة الإطلاق"),
             QStringLiteral("موافق، لنطلق النسخة التجريبية يوم الاثنين")),
         n("n3", "assigned", true, ago(60 * 26), QStringLiteral("Salma"), QStringLiteral("Budget 2026"),
@@ -57,10 +60,10 @@ JSON actions(bool arabic)
 {
     const double day = 86'400'000;
     const double now = double(QDateTime::currentMSecsSinceEpoch());
-    const auto a = [](const char *space, const QString &topic, const char *block, double item, const QString &text,
-                       const QString &idea, std::optional<double> due, bool done) {
-        QList<JSON::Member> m {{"spaceId", space}, {"spaceTopic", topic}, {"blockId", block}, {"itemId", item},
-            {"text", text}, {"ideaTitle", idea}, {"ideaId", "i1"}, {"done", done}};
+    const auto a = [](const char *space, const QString &topic, const char *block, double item,
+                       const QString &text, const QString &idea, std::optional<double> due, bool done) {
+        QList<JSON::Member> m {{"spaceId", space}, {"spaceTopic", topic}, {"blockId", block},
+            {"itemId", item}, {"text", text}, {"ideaTitle", idea}, {"ideaId", "i1"}, {"done", done}};
         if (due)
             m.append({"dueAt", *due});
         return JSON::object(m);
@@ -68,16 +71,22 @@ JSON actions(bool arabic)
     const QString launch = arabic ? QStringLiteral("خطة الإطلاق الصيفي") : QStringLiteral("Launch plan");
     const QString budget = arabic ? QStringLiteral("خطة الميزانية 2026") : QStringLiteral("Budget 2026");
     return JSON::object({{"page",
-        JSON(QList<JSON> {a("s1", launch, "b1", 1,
-                              arabic ? QStringLiteral("تجهيز صفحة الهبوط") : QStringLiteral("Finish the landing page"),
-                              arabic ? QStringLiteral("قائمة مهام الإطلاق") : QStringLiteral("Launch checklist"),
-                              now - 2 * day, false),
-            a("s2", budget, "b2", 1, arabic ? QStringLiteral("Review Q3 numbers") : QStringLiteral("مراجعة أرقام الربع الثالث"),
+        JSON(QList<JSON> {
+            a("s1", launch, "b1", 1,
+                arabic ? QStringLiteral("تجهيز صفحة الهبوط") : QStringLiteral("Finish the landing page"),
+                arabic ? QStringLiteral("قائمة مهام الإطلاق") : QStringLiteral("Launch checklist"),
+                now - 2 * day, false),
+            a("s2", budget, "b2", 1,
+                arabic ? QStringLiteral("Review Q3 numbers") : QStringLiteral("مراجعة أرقام الربع الثالث"),
                 arabic ? QStringLiteral("الميزانية") : QStringLiteral("Budget"), now + 5 * day, false),
-            a("s1", launch, "b1", 2, arabic ? QStringLiteral("حجز موعد التصوير") : QStringLiteral("Book the photo shoot"),
-                arabic ? QStringLiteral("قائمة مهام الإطلاق") : QStringLiteral("Launch checklist"), std::nullopt, false),
-            a("s1", launch, "b1", 3, arabic ? QStringLiteral("كتابة البيان الصحفي") : QStringLiteral("Write the press release"),
-                arabic ? QStringLiteral("قائمة مهام الإطلاق") : QStringLiteral("Launch checklist"), now - day, true)})}});
+            a("s1", launch, "b1", 2,
+                arabic ? QStringLiteral("حجز موعد التصوير") : QStringLiteral("Book the photo shoot"),
+                arabic ? QStringLiteral("قائمة مهام الإطلاق") : QStringLiteral("Launch checklist"),
+                std::nullopt, false),
+            a("s1", launch, "b1", 3,
+                arabic ? QStringLiteral("كتابة البيان الصحفي") : QStringLiteral("Write the press release"),
+                arabic ? QStringLiteral("قائمة مهام الإطلاق") : QStringLiteral("Launch checklist"), now - day,
+                true)})}});
 }
 
 QByteArray results(bool arabic)
@@ -116,7 +125,8 @@ private Q_SLOTS:
             for (const char *state : {"loading", "empty", "full"}) {
                 for (const char *locale : {"en", "ar"}) {
                     for (bool dark : {false, true}) {
-                        const QByteArray tag = QByteArray(page) + '-' + state + '-' + locale + (dark ? "-dark" : "-light");
+                        const QByteArray tag
+                            = QByteArray(page) + '-' + state + '-' + locale + (dark ? "-dark" : "-light");
                         QTest::newRow(tag.constData()) << page << state << locale << dark;
                     }
                 }
