@@ -2,21 +2,28 @@
 // right, its two queries started once, blocks in the server's order kept by id across live
 // updates, and a press on the column giving it the keys.
 #include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/ShowActive.h"
 
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace tarnu;
@@ -39,8 +46,8 @@ std::optional<JSON> result(const char *text)
     return parse(text);
 }
 
-const JSON kIdea = parse(R"({"_id":"i1","title":"Night market","description":"Stalls by the river",
-    "authorName":"Mona Saleh"})");
+const JSON kIdea = parse(
+    R"({"_id":"i1","title":"Night market","description":"Stalls by the river","authorName":"Mona Saleh"})");
 const JSON kBare = parse(R"({"_id":"i1"})");
 const JSON kEditorRoom = parse(R"({"_id":"s1","currentUserRole":"editor"})");
 const JSON kCommenterRoom = parse(R"({"_id":"s1","currentUserRole":"commenter"})");
@@ -62,8 +69,8 @@ struct Rig {
 
     explicit Rig(const JSON &room = kEditorRoom, const JSON &idea = kIdea, bool show = true)
     {
-        view = std::make_unique<IdeaDetail>(room, idea, 1,
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view = std::make_unique<IdeaDetail>(
+            room, idea, 1, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
         view->resize(800, 600);
         if (show) {
             view->show();
@@ -95,17 +102,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("nodes");
 
-        const auto row = [](const char *name, const char *bodies, const JSON &idea, Kind kind, int nodes = 0) {
-            QTest::newRow(name) << result(bodies) << idea << int(kind) << nodes;
-        };
+        const auto row
+            = [](const char *name, const char *bodies, const JSON &idea, Kind kind, int nodes = 0) {
+                  QTest::newRow(name) << result(bodies) << idea << int(kind) << nodes;
+              };
         row("loading, with description", nullptr, kIdea, Kind::description);
         row("loading, without description", nullptr, kBare, Kind::loading);
-        row("a body", R"([{"bodyJson":"{\"content\":[{\"type\":\"paragraph\"}]}"}])", kIdea, Kind::rich, 1);
+        row("a body", "[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\"}]}\"}]", kIdea,
+            Kind::rich, 1);
         // A valid body with nothing in it hides the description too.
         row("empty document", R"([{"bodyJson":"{}"}])", kIdea, Kind::rich);
         row("empty text", R"([{"bodyJson":""}])", kIdea, Kind::description);
-        row("not JSON", R"([{"bodyJson":"{oops"}])", kIdea, Kind::description);
-        row("not JSON, no description", R"([{"bodyJson":"{oops"}])", kBare, Kind::none);
+        row("not JSON", R"([{"bodyJson":"oops"}])", kIdea, Kind::description);
+        row("not JSON, no description", R"([{"bodyJson":"oops"}])", kBare, Kind::none);
         row("no results", "[]", kIdea, Kind::description);
         row("no results, no description", "[]", kBare, Kind::none);
         row("not an array", R"({"bodyJson":"{}"})", kBare, Kind::none);
@@ -158,9 +167,13 @@ private Q_SLOTS:
         QTest::newRow("host") << parse(R"({"currentUserRole":"host"})") << true << true;
         QTest::newRow("editor") << kEditorRoom << true << true;
         QTest::newRow("commenter") << kCommenterRoom << true << false;
-        QTest::newRow("trashed editor") << parse(R"({"currentUserRole":"editor","isTrashed":true})") << true
-                                        << false;
-        QTest::newRow("locked host") << parse(R"({"currentUserRole":"host","isLocked":true})") << false << false;
+        // The trash takes the edit right; only a commenter keeps commenting there.
+        QTest::newRow("trashed editor")
+            << parse(R"({"currentUserRole":"editor","isTrashed":true})") << false << false;
+        QTest::newRow("trashed commenter")
+            << parse(R"({"currentUserRole":"commenter","isTrashed":true})") << true << false;
+        QTest::newRow("locked host") << parse(R"({"currentUserRole":"host","isLocked":true})") << false
+                                     << false;
         QTest::newRow("reader") << kReaderRoom << false << false;
         QTest::newRow("role in capitals") << parse(R"({"currentUserRole":"Editor"})") << false << false;
         QTest::newRow("null room") << JSON() << false << false;
@@ -231,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(rig.view->descriptionLabel()->text(), QStringLiteral("Stalls by the river"));
         QVERIFY(!rig.view->bodyPlaceholder()->isVisible());
 
-        rig.body(parse(R"([{"bodyJson":"{\"content\":[{\"type\":\"paragraph\",\"content\":[{\"type\":\"text\",\"text\":\"Lanterns\"}]}]}"}])"));
+        rig.body(parse("[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\",\\\"content\\\":[{"
+                       "\\\"type\\\":\\\"text\\\",\\\"text\\\":\\\"Lanterns\\\"}]}]}\"}]"));
         QVERIFY(rig.view->bodyView()->isVisible());
         QVERIFY(!rig.view->descriptionLabel()->isVisible());
         QCOMPARE(rig.view->bodyView()->plainText(), QStringLiteral("Lanterns"));
@@ -308,6 +322,34 @@ private Q_SLOTS:
         QCOMPARE(rig.router.pane(), Pane::content);
         QCOMPARE(pressed.size(), 1);
         QTest::mouseRelease(rig.view->statusMenu(), Qt::LeftButton);
+    }
+
+    void aLiveBlockUpdateKeepsTheComposersTextAndFocus()
+    {
+        Rig rig(kCommenterRoom, kIdea, false);
+        QVERIFY(test::showActive(*rig.view));
+        rig.blocks(blocks({"b1", "b2"}));
+        CommentComposer *composer = rig.view->composer();
+        QVERIFY(composer);
+        QCOMPARE(composer->ideaId(), QStringLiteral("i1"));
+        composer->editor()->setFocus();
+        QTest::keyClicks(composer->editor(), QStringLiteral("Half a thought"));
+        auto *b1 = static_cast<BlockCard *>(rig.view->blockRow(QStringLiteral("b1")));
+
+        // Someone else comments, a block changes and the order moves; the idea record and the
+        // room record arrive again too.
+        JSON next = blocks({"b0", "b2", "b1"});
+        rig.blocks(next);
+        rig.view->setRecords(parse(R"({"_id":"s1","currentUserRole":"commenter","topic":"x"})"),
+            parse(R"({"_id":"i1","title":"Renamed"})"), 1);
+        QCOMPARE(rig.view->composer(), composer);
+        QCOMPARE(composer->text(), QStringLiteral("Half a thought"));
+        QVERIFY(composer->editor()->hasFocus());
+        QCOMPARE(rig.view->blockRow(QStringLiteral("b1")), b1);
+        QCOMPARE(rig.view->blockRows().size(), 3);
+        QCOMPARE(b1->block(), next.at(2));
+        // The cards carry the viewer's rights.
+        QCOMPARE(b1->rights(), (BlockRights {false, true}));
     }
 
     void losingTheCommentRightRemovesTheComposerArea()

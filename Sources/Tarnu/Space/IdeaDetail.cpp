@@ -1,6 +1,7 @@
 #include "Tarnu/Space/IdeaDetail.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
@@ -11,9 +12,11 @@
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/UserText.h"
 #include "TarnuCore/Records/Idea.h"
+#include "TarnuCore/Records/Room.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -52,7 +55,8 @@ public:
         motion.setOnStep([effect, this] { effect->setOpacity(std::clamp(motion.value(), 0.0, 1.0)); });
         motion.setOnFinished([effect] {
             QTimer::singleShot(0, effect, [effect] {
-                if (QWidget *w = qobject_cast<QWidget *>(effect->parent()); w && w->graphicsEffect() == effect)
+                if (QWidget *w = qobject_cast<QWidget *>(effect->parent());
+                    w && w->graphicsEffect() == effect)
                     w->setGraphicsEffect(nullptr);
             });
         });
@@ -301,18 +305,22 @@ void IdeaDetail::refreshBlocks()
     m_blockColumn->setVisible(look == Look::cards);
 }
 
-QWidget *IdeaDetail::makeBlockRow(const JSON &)
+BlockRights IdeaDetail::rights() const
 {
-    auto *card = new Card(16, m_blockColumn);
-    card->setObjectName(QStringLiteral("blockRow"));
-    card->addWidget(new Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, card));
-    return card;
+    return {Room::canEdit(m_room), Room::canComment(m_room)};
+}
+
+QWidget *IdeaDetail::makeBlockRow(const JSON &block)
+{
+    return new BlockCard(block, rights(), m_objects, m_blockColumn);
 }
 
 void IdeaDetail::refreshBlockRow(QWidget *row, const JSON &block)
 {
-    if (auto *text = row->findChild<Txt *>())
-        UserText::show(text, block["content"]["text"].toString(block["type"].toString()), layoutDirection());
+    auto *card = static_cast<BlockCard *>(row);
+    card->setRights(rights());
+    if (card->block() != block)
+        card->setBlock(block);
 }
 
 QWidget *IdeaDetail::makeBlocksPlaceholder()
@@ -345,6 +353,12 @@ void IdeaDetail::refreshComposerArea()
         QVBoxLayout *layout = nullptr;
         m_composerArea = stackOf(m_column, 10, &layout);
         m_composerArea->setObjectName(QStringLiteral("composerArea"));
+        // The composer keeps room for its focus ring around its box; the box lines up with the
+        // cards above it.
+        const int ring = CommentComposer::kRingOutset;
+        layout->setContentsMargins(-ring, -ring, -ring, 0);
+        m_composer = new CommentComposer(ideaId(), m_objects, m_composerArea);
+        layout->addWidget(m_composer);
         m_stack->insertWidget(m_stack->count() - 1, m_composerArea);
         m_composerArea->show();
     }

@@ -6,6 +6,7 @@
 
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Objects.h"
+#include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
 #include "TarnuCore/JSON.h"
 
@@ -21,6 +22,7 @@ namespace tarnu {
 
 class Avatar;
 class BodyView;
+struct BlockRights;
 class Live;
 class Overline;
 class StatusMenu;
@@ -65,7 +67,7 @@ public:
 
     // Present only for people who may comment; the add-block slot only for those who may edit.
     QWidget *composerArea() const { return m_composerArea; }
-    QWidget *composer() const { return m_composer; }
+    CommentComposer *composer() const { return m_composer; }
     QWidget *addBlockSlot() const { return m_addBlock; }
 
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -84,6 +86,7 @@ private:
     void refreshBody();
     void refreshBlocks();
     void refreshComposerArea();
+    BlockRights rights() const;
     QWidget *makeBlockRow(const JSON &block);
     void refreshBlockRow(QWidget *row, const JSON &block);
     QWidget *makeBlocksPlaceholder();
@@ -116,7 +119,7 @@ private:
     KeyedRows m_rows;
 
     QPointer<QWidget> m_composerArea;
-    QPointer<QWidget> m_composer;
+    QPointer<CommentComposer> m_composer;
     QPointer<QWidget> m_addBlock;
 };
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "Tarnu/App/SymbolView.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/AvatarStack.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
@@ -17,7 +17,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Sidebar/SpaceMenu.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Today/TodayModel.h"
 #include "Tarnu/Today/UserText.h"
 
@@ -148,7 +148,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
     });
     connect(this, &QAbstractButton::clicked, this, &SpaceTile::open);
     tarnuContextMenu(
-        this, [this] { return spaceMenuItems(m_card, m_objects.prefs->copy(), m_objects.router); });
+        this, [this] { return spaceMenuItems(m_card, m_objects); });
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceTile::refreshTexts);
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Tarnu/App/SymbolView.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Avatar.h"
