@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace tarnu {
 
 namespace {
@@ -35,8 +38,16 @@ namespace {
 class Canvas final : public QWidget {
 public:
     using QWidget::QWidget;
+    std::function<void(int width)> resized;
 
 protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (resized)
+            resized(width());
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -113,8 +124,10 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     centre->setSpacing(0);
     // At most kMaxWidth wide, centred in the column; its content starts at the leading edge.
     m_column = stackOf(canvas, 28, &m_stack);
-    m_column->setMaximumWidth(kMaxWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_column->setFixedWidth(kMaxWidth);
+    canvas->resized = [this](int width) {
+        m_column->setFixedWidth(std::clamp(width - 2 * kHorizontalPadding, 0, kMaxWidth));
+    };
     centre->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     // Header: position and status, title, body, author.
