@@ -1,19 +1,100 @@
 #include "Tarnu/Space/IdeaDetail.h"
 
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/UserText.h"
 #include "TarnuCore/Records/Idea.h"
+#include "TarnuCore/Records/Room.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace tarnu {
+
+namespace {
+
+// The scrolled content: the canvas behind the padded column.
+class Canvas final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(int width)> resized;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (resized)
+            resized(width());
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
+    }
+};
+
+// A block card arriving in the column fades in with the list motion; the effect goes once the
+// card is fully there, since drawing through it costs an offscreen pass.
+class Fade final : public QObject {
+public:
+    explicit Fade(QGraphicsOpacityEffect *effect)
+        : QObject(effect)
+    {
+        motion.setTolerance(0.01);
+        motion.setOnStep([effect, this] { effect->setOpacity(std::clamp(motion.value(), 0.0, 1.0)); });
+        motion.setOnFinished([effect] {
+            QTimer::singleShot(0, effect, [effect] {
+                if (QWidget *w = qobject_cast<QWidget *>(effect->parent());
+                    w && w->graphicsEffect() == effect)
+                    w->setGraphicsEffect(nullptr);
+            });
+        });
+    }
+    Spring motion {0};
+};
+
+void fadeIn(QWidget *w)
+{
+    auto *effect = new QGraphicsOpacityEffect(w);
+    effect->setOpacity(0);
+    w->setGraphicsEffect(effect);
+    (new Fade(effect))->motion.animate(1);
+}
+
+QWidget *stackOf(QWidget *parent, int spacing, QVBoxLayout **layout)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    if (layout)
+        *layout = l;
+    return w;
+}
+
+} // namespace
 
 IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Objects &objects, QWidget *parent)
     : QWidget(parent)
@@ -21,39 +102,101 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     , m_idea(idea)
     , m_index(index)
     , m_objects(objects)
+    , m_blocks(new Live(this))
+    , m_bodies(new Live(this))
+    , m_rows([this](const JSON &block) { return makeBlockRow(block); },
+          [this](QWidget *row, const JSON &block) { refreshBlockRow(row, block); })
 {
     setObjectName(QStringLiteral("ideaDetail"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(36, 28, 36, 28);
-    outer->setSpacing(0);
-    auto *column = new QWidget(this);
-    column->setMaximumWidth(kMaxWidth);
-    auto *stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(12);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    outer->addWidget(m_scroll);
 
-    auto *header = new QHBoxLayout();
-    header->setSpacing(8);
-    m_position = new Overline(QString(), column);
-    m_status = new StatusMenu(m_room, m_idea, m_objects, column);
-    header->addWidget(m_position, 0, Qt::AlignVCenter);
-    header->addWidget(m_status, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    stack->addLayout(header);
+    auto *canvas = new Canvas();
+    canvas->setObjectName(QStringLiteral("ideaDetailContent"));
+    auto *centre = new QHBoxLayout(canvas);
+    centre->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
+    centre->setSpacing(0);
+    // At most kMaxWidth wide, centred in the column; its content starts at the leading edge.
+    m_column = stackOf(canvas, 28, &m_stack);
+    m_column->setFixedWidth(kMaxWidth);
+    canvas->resized = [this](int width) {
+        m_column->setFixedWidth(std::clamp(width - 2 * kHorizontalPadding, 0, kMaxWidth));
+    };
+    centre->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
 
-    m_title = new Txt(QString(), TypeScale::display, std::nullopt, std::nullopt, column);
+    // Header: position and status, title, body, author.
+    QVBoxLayout *header = nullptr;
+    m_stack->addWidget(stackOf(m_column, 12, &header));
+    auto *top = new QHBoxLayout();
+    top->setSpacing(8);
+    m_position = new Overline(QString(), m_column);
+    m_status = new StatusMenu(m_room, m_idea, m_objects, m_column);
+    top->addWidget(m_position, 0, Qt::AlignVCenter);
+    top->addWidget(m_status, 0, Qt::AlignVCenter);
+    top->addStretch(1);
+    header->addLayout(top);
+
+    m_title = new Txt(QString(), TypeScale::display, std::nullopt, std::nullopt, m_column);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
-    stack->addWidget(m_title);
-    stack->addStretch(1);
+    header->addWidget(m_title);
 
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
+    m_body = new BodyView(m_objects.prefs, m_column);
+    m_body->setObjectName(QStringLiteral("ideaBody"));
+    m_body->hide();
+    header->addWidget(m_body);
+    m_description = new Txt(QString(), TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, m_column);
+    m_description->setObjectName(QStringLiteral("ideaDescription"));
+    m_description->hide();
+    header->addWidget(m_description);
+    QVBoxLayout *loading = nullptr;
+    m_bodyLoading = stackOf(m_column, 9, &loading);
+    m_bodyLoading->setObjectName(QStringLiteral("bodyPlaceholder"));
+    loading->addWidget(new Skeleton(std::nullopt, 12, 5, m_bodyLoading));
+    loading->addWidget(new Skeleton(280, 12, 5, m_bodyLoading), 0, Qt::AlignLeading);
+    header->addWidget(m_bodyLoading);
 
+    auto *author = new QHBoxLayout();
+    author->setSpacing(6);
+    m_avatar = new Avatar(QString(), std::nullopt, 18, m_column);
+    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, m_column);
+    m_author->setObjectName(QStringLiteral("ideaAuthor"));
+    author->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    author->addWidget(m_author, 1, Qt::AlignVCenter);
+    header->addLayout(author);
+
+    // Blocks: placeholders until the first result, then the cards in the server's order.
+    m_blocksLoading = makeBlocksPlaceholder();
+    m_stack->addWidget(m_blocksLoading);
+    m_blockColumn = stackOf(m_column, 12, &m_blockLayout);
+    m_blockColumn->setObjectName(QStringLiteral("blockColumn"));
+    m_blockColumn->hide();
+    m_stack->addWidget(m_blockColumn);
+    m_stack->addStretch(1);
+
+    m_scroll->setWidget(canvas);
+
+    // A press anywhere on the column gives it the keys, alongside whatever the press does.
+    qApp->installEventFilter(this);
+
+    connect(m_bodies, &Live::valueChanged, this, &IdeaDetail::refreshBody);
+    connect(m_blocks, &Live::valueChanged, this, &IdeaDetail::refreshBlocks);
     Kit::follow(this, [this] { applyTexts(); });
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &IdeaDetail::applyTexts);
     applyTexts();
+    refreshBody();
+    refreshBlocks();
+    refreshComposerArea();
 }
+
+// The rows belong to the block column and go with it.
+IdeaDetail::~IdeaDetail() = default;
 
 QString IdeaDetail::ideaId() const
 {
@@ -64,34 +207,186 @@ void IdeaDetail::setRecords(const JSON &room, const JSON &idea, int index)
 {
     if (room == m_room && idea == m_idea && index == m_index)
         return;
+    const bool roomChanged = room != m_room;
     m_room = room;
     m_idea = idea;
     m_index = index;
     m_status->setRecords(room, idea);
     applyTexts();
+    refreshBody();
+    if (roomChanged) {
+        refreshComposerArea();
+        refreshBlocks();
+    }
+}
+
+void IdeaDetail::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_started) {
+        m_started = true;
+        start();
+    }
+}
+
+void IdeaDetail::start()
+{
+    // Once per detail; a new record of the same idea redraws without subscribing again.
+    const QString id = ideaId();
+    m_blocks->watch(QStringLiteral("blocks:getByIdea"), Args {{QStringLiteral("ideaId"), id}}, false);
+    m_bodies->watch(QStringLiteral("ideas:getBodiesByIdeas"),
+        Args {{QStringLiteral("ideaIds"), QStringList {id}}}, false);
+}
+
+bool IdeaDetail::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && m_objects.router) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w == this || isAncestorOf(w))
+            m_objects.router->setPane(Pane::content);
+    }
+    return false;
 }
 
 void IdeaDetail::applyTexts()
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
-    m_position->setText(Copy::fill(copy[u"mac.slide"], {{QStringLiteral("n"), copy.number(m_index)}}));
-    const std::optional<QString> title = Idea::title(m_idea);
-    const QString shown = title && !title->isEmpty() ? *title : copy[u"t.ideaEditor.addTitle"];
-    UserText::show(m_title, shown, layoutDirection());
+    m_position->setText(IdeaDetailLogic::positionText(copy, m_index));
+    UserText::show(m_title, IdeaDetailLogic::titleText(copy, m_idea), layoutDirection());
+    const QString name = Idea::authorName(m_idea);
+    const QString image = Idea::authorImageUrl(m_idea);
+    m_avatar->setPerson(name, image.isEmpty() ? std::nullopt : std::optional<QString>(image));
+    UserText::show(m_author, name, layoutDirection());
+    if (m_content.kind == IdeaDetailLogic::BodyContent::Kind::description)
+        UserText::show(m_description, m_content.description, layoutDirection());
 }
 
-void IdeaDetail::mousePressEvent(QMouseEvent *e)
+void IdeaDetail::refreshBody()
 {
-    // A click on the column gives it the keys.
-    if (m_objects.router)
-        m_objects.router->setPane(Pane::content);
-    QWidget::mousePressEvent(e);
+    using Kind = IdeaDetailLogic::BodyContent::Kind;
+    const std::optional<JSON> &value = m_bodies->value();
+    const std::optional<QString> text = IdeaDetailLogic::bodyJson(value);
+    // The same body text is not parsed or laid out again when the idea record changes.
+    std::optional<BodyDoc> parsed;
+    const bool sameText = text && m_bodyText == text && m_content.kind == Kind::rich;
+    if (text && !sameText)
+        parsed = BodyDoc::parse(*text);
+    const std::optional<BodyDoc> kept = sameText ? std::optional(BodyDoc {m_content.nodes}) : std::nullopt;
+    const IdeaDetailLogic::BodyContent content
+        = IdeaDetailLogic::bodyContent(sameText ? kept : parsed, value.has_value(), m_idea);
+    if (content.kind == Kind::rich && !sameText) {
+        m_bodyText = text;
+        m_body->setNodes(content.nodes);
+    } else if (content.kind != Kind::rich) {
+        m_bodyText.reset();
+    }
+    m_content = content;
+    m_body->setVisible(content.kind == Kind::rich);
+    m_description->setVisible(content.kind == Kind::description);
+    if (content.kind == Kind::description)
+        UserText::show(m_description, content.description, layoutDirection());
+    m_bodyLoading->setVisible(content.kind == Kind::loading);
 }
 
-void IdeaDetail::paintEvent(QPaintEvent *)
+IdeaDetailLogic::BlocksLook IdeaDetail::blocksLook() const
 {
-    QPainter p(this);
-    p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
+    return IdeaDetailLogic::blocksLook(m_blocks->value());
+}
+
+QList<QWidget *> IdeaDetail::blockRows() const
+{
+    return m_rows.rows();
+}
+
+void IdeaDetail::refreshBlocks()
+{
+    using Look = IdeaDetailLogic::BlocksLook;
+    const Look look = blocksLook();
+    m_blocksLoading->setVisible(look == Look::loading);
+    const bool showing = !m_blockColumn->isHidden();
+    const QStringList before = m_rows.keys();
+    const QList<QWidget *> &rows = m_rows.update(IdeaDetailLogic::blockList(m_blocks->value()));
+    m_rows.arrange(m_blockLayout);
+    // A card that arrives in a column already on screen fades in; the first result just shows.
+    if (showing) {
+        const QStringList &keys = m_rows.keys();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!before.contains(keys.at(i)))
+                fadeIn(rows.at(i));
+        }
+    }
+    m_blockColumn->setVisible(look == Look::cards);
+}
+
+BlockRights IdeaDetail::rights() const
+{
+    return {Room::canEdit(m_room), Room::canComment(m_room)};
+}
+
+QWidget *IdeaDetail::makeBlockRow(const JSON &block)
+{
+    return new BlockCard(block, rights(), m_objects, m_blockColumn);
+}
+
+void IdeaDetail::refreshBlockRow(QWidget *row, const JSON &block)
+{
+    auto *card = static_cast<BlockCard *>(row);
+    card->setRights(rights());
+    if (card->block() != block)
+        card->setBlock(block);
+}
+
+QWidget *IdeaDetail::makeBlocksPlaceholder()
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *stack = stackOf(m_column, 12, &layout);
+    stack->setObjectName(QStringLiteral("blocksPlaceholder"));
+    for (int i = 0; i < 2; ++i) {
+        auto *card = new Card(16, stack);
+        QVBoxLayout *bars = nullptr;
+        QWidget *inner = stackOf(card, 10, &bars);
+        bars->addWidget(new Skeleton(90, 9, 5, inner), 0, Qt::AlignLeading);
+        bars->addWidget(new Skeleton(std::nullopt, 12, 5, inner));
+        bars->addWidget(new Skeleton(220, 12, 5, inner), 0, Qt::AlignLeading);
+        card->addWidget(inner);
+        layout->addWidget(card);
+    }
+    return stack;
+}
+
+void IdeaDetail::refreshComposerArea()
+{
+    const IdeaDetailLogic::ComposerArea want = IdeaDetailLogic::composerArea(m_room);
+    if (!want.composer) {
+        // Unsent text goes with the right to comment.
+        delete m_composerArea;
+        return;
+    }
+    if (!m_composerArea) {
+        QVBoxLayout *layout = nullptr;
+        m_composerArea = stackOf(m_column, 10, &layout);
+        m_composerArea->setObjectName(QStringLiteral("composerArea"));
+        // The composer keeps room for its focus ring around its box; the box lines up with the
+        // cards above it.
+        const int ring = CommentComposer::kRingOutset;
+        layout->setContentsMargins(-ring, -ring, -ring, 0);
+        m_composer = new CommentComposer(ideaId(), m_objects, m_composerArea);
+        layout->addWidget(m_composer);
+        m_stack->insertWidget(m_stack->count() - 1, m_composerArea);
+        m_composerArea->show();
+    }
+    auto *layout = static_cast<QVBoxLayout *>(m_composerArea->layout());
+    if (want.addBlock && !m_addBlock) {
+        // The add-block button sits here, at the trailing edge under the composer.
+        m_addBlock = new QWidget(m_composerArea);
+        m_addBlock->setObjectName(QStringLiteral("addBlockSlot"));
+        auto *slot = new QHBoxLayout(m_addBlock);
+        slot->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_addBlock, 0, Qt::AlignTrailing);
+        m_addBlock->show();
+    } else if (!want.addBlock && m_addBlock) {
+        delete m_addBlock;
+    }
 }
 
 } // namespace tarnu

@@ -1,14 +1,29 @@
-// The reading column of the space screen for one idea: its position in the list, its status and
-// its title. Built for one idea id; another idea gets a new detail.
+// The reading column of the space screen for one idea: its position and status, its title, its
+// rich-text body or plain description, its author, the live column of its blocks and, for people
+// who may comment, the comment composer. It owns the idea's two live queries (blocks and body)
+// and writes nothing itself. Built for one idea id; another idea gets a new detail.
 #pragma once
 
+#include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Objects.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/Space/IdeaDetailLogic.h"
 #include "TarnuCore/JSON.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace tarnu {
 
+class Avatar;
+class BodyView;
+struct BlockRights;
+class Live;
 class Overline;
 class StatusMenu;
 class Txt;
@@ -19,33 +34,93 @@ public:
     // `index`: the idea's position in the shown list, counted from 1.
     IdeaDetail(
         const JSON &room, const JSON &idea, int index, const Objects &objects, QWidget *parent = nullptr);
+    ~IdeaDetail() override;
 
-    // A live change of the same idea (title, status) or of the room.
+    // A live change of the same idea (title, status) or of the room: redrawn, not resubscribed.
     void setRecords(const JSON &room, const JSON &idea, int index);
 
     QString ideaId() const;
+    const JSON &room() const { return m_room; }
     const JSON &idea() const { return m_idea; }
     int index() const { return m_index; }
+
+    // The two queries, subscribed the first time the detail is shown.
+    Live *blocks() const { return m_blocks; }
+    Live *bodies() const { return m_bodies; }
+
     Overline *positionLabel() const { return m_position; }
     StatusMenu *statusMenu() const { return m_status; }
     Txt *titleLabel() const { return m_title; }
+    // What the body slot shows now, and its widgets (each hidden when not in use).
+    const IdeaDetailLogic::BodyContent &bodyContent() const { return m_content; }
+    BodyView *bodyView() const { return m_body; }
+    Txt *descriptionLabel() const { return m_description; }
+    QWidget *bodyPlaceholder() const { return m_bodyLoading; }
+    Avatar *authorAvatar() const { return m_avatar; }
+    Txt *authorLabel() const { return m_author; }
+
+    IdeaDetailLogic::BlocksLook blocksLook() const;
+    QWidget *blocksPlaceholder() const { return m_blocksLoading; }
+    // The block rows, in the order shown, and the row of one block id.
+    QList<QWidget *> blockRows() const;
+    QWidget *blockRow(const QString &blockId) const { return m_rows.row(blockId); }
+
+    // Present only for people who may comment; the add-block slot only for those who may edit.
+    QWidget *composerArea() const { return m_composerArea; }
+    CommentComposer *composer() const { return m_composer; }
+    QWidget *addBlockSlot() const { return m_addBlock; }
+
+    QScrollArea *scrollArea() const { return m_scroll; }
 
     static constexpr int kMaxWidth = 680;
+    static constexpr int kHorizontalPadding = 36;
+    static constexpr int kVerticalPadding = 28;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void start();
     void applyTexts();
+    void refreshBody();
+    void refreshBlocks();
+    void refreshComposerArea();
+    BlockRights rights() const;
+    QWidget *makeBlockRow(const JSON &block);
+    void refreshBlockRow(QWidget *row, const JSON &block);
+    QWidget *makeBlocksPlaceholder();
 
     JSON m_room;
     JSON m_idea;
     int m_index;
     Objects m_objects;
+    bool m_started = false;
+    Live *m_blocks;
+    Live *m_bodies;
+    IdeaDetailLogic::BodyContent m_content;
+    std::optional<QString> m_bodyText; // the body text the view was last given
+
+    QScrollArea *m_scroll;
+    QWidget *m_column;
+    QVBoxLayout *m_stack;
     Overline *m_position;
     StatusMenu *m_status;
     Txt *m_title;
+    BodyView *m_body;
+    Txt *m_description;
+    QWidget *m_bodyLoading;
+    Avatar *m_avatar;
+    Txt *m_author;
+
+    QWidget *m_blocksLoading;
+    QWidget *m_blockColumn;
+    QVBoxLayout *m_blockLayout;
+    KeyedRows m_rows;
+
+    QPointer<QWidget> m_composerArea;
+    QPointer<CommentComposer> m_composer;
+    QPointer<QWidget> m_addBlock;
 };
 
 } // namespace tarnu

@@ -1,0 +1,123 @@
+// The idea detail against tarnu-devserver: its blocks and body arrive, a comment posted from its
+// composer arrives in its block column, and another person's comment arrives live while the
+// composer keeps what is being typed.
+#include <QCoreApplication>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/ConvexClient.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "TarnuCore/Records/Block.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeTokenProvider.h"
+#include "Support/TaskProbe.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+namespace {
+
+bool hasComment(const IdeaDetail &detail, const QString &text)
+{
+    for (QWidget *row : detail.blockRows()) {
+        if (Block::text(Block::content(static_cast<BlockCard *>(row)->block()), "text") == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class DetailLiveTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::shared_ptr<FakeTokenProvider> m_tokens = std::make_shared<FakeTokenProvider>();
+    Router m_router;
+
+    std::unique_ptr<IdeaDetail> detail(const char *ideaId)
+    {
+        const JSON room = JSON::fromQJsonValue(
+            m_server.query(QStringLiteral("spaces:getById"), {{QStringLiteral("spaceId"), "sp_roadmap"}}));
+        const JSON idea = JSON::object({{"_id", JSON(QString::fromLatin1(ideaId))}});
+        auto view = std::make_unique<IdeaDetail>(room, idea, 1,
+            Objects {.router = &m_router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view->resize(900, 700);
+        view->show();
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        QVERIFY(m_server.start());
+        m_tokens->token = m_server.token();
+        auto client = std::make_unique<ConvexClient>(QUrl(m_server.httpBase()), m_tokens);
+        ConvexClient *raw = client.get();
+        Backend::shared().setClient(std::move(client));
+        TaskProbe<> login(raw->logIn());
+        QVERIFY(QTest::qWaitFor([&] { return login.isDone(); }, 10000) && login.succeeded());
+    }
+
+    void cleanupTestCase() { Backend::shared().setClient(nullptr); }
+
+    void theBlocksAndTheBodyArrive()
+    {
+        auto view = detail("id_roadmap_offline");
+        QTRY_VERIFY_WITH_TIMEOUT(view->bodies()->value().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->blockRows().isEmpty(), 10000);
+        QVERIFY(view->blockRow(QStringLiteral("bk_offline_concern")));
+        QVERIFY(!view->blocksPlaceholder()->isVisible());
+        QVERIFY(!view->bodyPlaceholder()->isVisible());
+        // The demo user hosts the space: composer and add-block slot.
+        QVERIFY(view->composer());
+        QVERIFY(view->addBlockSlot());
+    }
+
+    void aPostedCommentArrivesInTheColumn()
+    {
+        auto view = detail("id_roadmap_offline");
+        QTRY_VERIFY_WITH_TIMEOUT(!view->blockRows().isEmpty(), 10000);
+        const QString text = QStringLiteral("Ship it to the beta group first");
+        view->composer()->setText(QStringLiteral("  ") + text + QStringLiteral("\n"));
+        view->composer()->post();
+        // Nothing shows as posted before the live column brings it.
+        QVERIFY(!hasComment(*view, text));
+        QTRY_VERIFY_WITH_TIMEOUT(hasComment(*view, text), 10000);
+        QCOMPARE(view->composer()->text(), QString());
+    }
+
+    void anotherPersonsCommentArrivesLive()
+    {
+        auto view = detail("id_roadmap_offline");
+        QTRY_VERIFY_WITH_TIMEOUT(!view->blockRows().isEmpty(), 10000);
+        view->composer()->setText(QStringLiteral("Still thinking"));
+        const QList<QWidget *> before = view->blockRows();
+        const QString text = QStringLiteral("Offline first, sync later");
+        const QJsonObject answer = m_server.mutate(QStringLiteral("blocks:create"),
+            {{QStringLiteral("ideaId"), "id_roadmap_offline"}, {QStringLiteral("type"), "comment"},
+                {QStringLiteral("content"), QJsonObject {{QStringLiteral("text"), text}, {QStringLiteral("category"), "question"}}}},
+            QStringLiteral("user_daniel"));
+        QVERIFY2(!answer.contains(QStringLiteral("error")), qPrintable(answer.value("error").toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(hasComment(*view, text), 10000);
+        // The cards already there stay the same widgets; the typed text stays.
+        for (QWidget *row : before)
+            QVERIFY(view->blockRows().contains(row));
+        QCOMPARE(view->composer()->text(), QStringLiteral("Still thinking"));
+    }
+};
+
+QTEST_MAIN(DetailLiveTest)
+#include "tst_detaillive.moc"

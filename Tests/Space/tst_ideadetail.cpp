@@ -1,0 +1,368 @@
+// The idea detail: what its body slot, block column and composer area show for each result and
+// right, its two queries started once, blocks in the server's order kept by id across live
+// updates, and a press on the column giving it the keys.
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaDetailLogic.h"
+#include "Tarnu/Space/IdeaStatus.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Idea.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+#include "Support/ShowActive.h"
+
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace tarnu;
+using Kind = IdeaDetailLogic::BodyContent::Kind;
+using Look = IdeaDetailLogic::BlocksLook;
+
+Q_DECLARE_METATYPE(std::optional<tarnu::JSON>)
+
+namespace {
+
+JSON parse(const char *text)
+{
+    return JSON::parse(QByteArray(text)).value();
+}
+
+std::optional<JSON> result(const char *text)
+{
+    if (!text)
+        return std::nullopt;
+    return parse(text);
+}
+
+const JSON kIdea = parse(
+    R"({"_id":"i1","title":"Night market","description":"Stalls by the river","authorName":"Mona Saleh"})");
+const JSON kBare = parse(R"({"_id":"i1"})");
+const JSON kEditorRoom = parse(R"({"_id":"s1","currentUserRole":"editor"})");
+const JSON kCommenterRoom = parse(R"({"_id":"s1","currentUserRole":"commenter"})");
+const JSON kReaderRoom = parse(R"({"_id":"s1"})");
+
+JSON blocks(const QStringList &ids)
+{
+    QList<JSON> out;
+    for (const QString &id : ids)
+        out << JSON::object({{"_id", JSON(id)}, {"type", JSON(QStringLiteral("comment"))},
+            {"content", JSON::object({{"text", JSON(QStringLiteral("Comment ") + id)}})}});
+    return JSON::array(out);
+}
+
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    std::unique_ptr<IdeaDetail> view;
+
+    explicit Rig(const JSON &room = kEditorRoom, const JSON &idea = kIdea, bool show = true)
+    {
+        view = std::make_unique<IdeaDetail>(
+            room, idea, 1, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view->resize(800, 600);
+        if (show) {
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        }
+    }
+    void body(const JSON &value) { fake->push(QStringLiteral("ideas:getBodiesByIdeas"), value); }
+    void blocks(const JSON &value) { fake->push(QStringLiteral("blocks:getByIdea"), value); }
+};
+
+} // namespace
+
+class IdeaDetailTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void theBodySlotShowsTheBodyOrTheDescription_data()
+    {
+        QTest::addColumn<std::optional<JSON>>("bodies");
+        QTest::addColumn<JSON>("idea");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("nodes");
+
+        const auto row
+            = [](const char *name, const char *bodies, const JSON &idea, Kind kind, int nodes = 0) {
+                  QTest::newRow(name) << result(bodies) << idea << int(kind) << nodes;
+              };
+        row("loading, with description", nullptr, kIdea, Kind::description);
+        row("loading, without description", nullptr, kBare, Kind::loading);
+        row("a body", "[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\"}]}\"}]", kIdea,
+            Kind::rich, 1);
+        // A valid body with nothing in it hides the description too.
+        row("empty document", R"([{"bodyJson":"{}"}])", kIdea, Kind::rich);
+        row("empty text", R"([{"bodyJson":""}])", kIdea, Kind::description);
+        row("not JSON", R"([{"bodyJson":"oops"}])", kIdea, Kind::description);
+        row("not JSON, no description", R"([{"bodyJson":"oops"}])", kBare, Kind::none);
+        row("no results", "[]", kIdea, Kind::description);
+        row("no results, no description", "[]", kBare, Kind::none);
+        row("not an array", R"({"bodyJson":"{}"})", kBare, Kind::none);
+        row("element not an object", R"(["{}"])", kBare, Kind::none);
+        row("bodyJson not a string", R"([{"bodyJson":{"content":[]}}])", kIdea, Kind::description);
+        // Only element 0 counts.
+        row("second element ignored", R"([{"x":1},{"bodyJson":"{}"}])", kBare, Kind::none);
+        row("description not a string", "[]", parse(R"({"_id":"i1","description":7})"), Kind::none);
+    }
+
+    void theBodySlotShowsTheBodyOrTheDescription()
+    {
+        QFETCH(std::optional<JSON>, bodies);
+        QFETCH(JSON, idea);
+        QFETCH(int, kind);
+        QFETCH(int, nodes);
+        const IdeaDetailLogic::BodyContent content = IdeaDetailLogic::bodyContent(bodies, idea);
+        QCOMPARE(int(content.kind), kind);
+        QCOMPARE(content.nodes.size(), nodes);
+        if (content.kind == Kind::description)
+            QCOMPARE(content.description, Idea::description(idea));
+    }
+
+    void theBlockColumnFollowsTheResult_data()
+    {
+        QTest::addColumn<std::optional<JSON>>("value");
+        QTest::addColumn<int>("look");
+        QTest::addColumn<int>("count");
+        QTest::newRow("loading") << result(nullptr) << int(Look::loading) << 0;
+        QTest::newRow("empty") << result("[]") << int(Look::none) << 0;
+        QTest::newRow("object") << result(R"({"_id":"b1"})") << int(Look::none) << 0;
+        QTest::newRow("null") << result("null") << int(Look::none) << 0;
+        QTest::newRow("two") << result(R"([{"_id":"b1"},{"_id":"b2"}])") << int(Look::cards) << 2;
+    }
+
+    void theBlockColumnFollowsTheResult()
+    {
+        QFETCH(std::optional<JSON>, value);
+        QFETCH(int, look);
+        QFETCH(int, count);
+        QCOMPARE(int(IdeaDetailLogic::blocksLook(value)), look);
+        QCOMPARE(IdeaDetailLogic::blockList(value).size(), count);
+    }
+
+    void theComposerAreaFollowsTheRights_data()
+    {
+        QTest::addColumn<JSON>("room");
+        QTest::addColumn<bool>("composer");
+        QTest::addColumn<bool>("addBlock");
+        QTest::newRow("host") << parse(R"({"currentUserRole":"host"})") << true << true;
+        QTest::newRow("editor") << kEditorRoom << true << true;
+        QTest::newRow("commenter") << kCommenterRoom << true << false;
+        // The trash takes the edit right; only a commenter keeps commenting there.
+        QTest::newRow("trashed editor")
+            << parse(R"({"currentUserRole":"editor","isTrashed":true})") << false << false;
+        QTest::newRow("trashed commenter")
+            << parse(R"({"currentUserRole":"commenter","isTrashed":true})") << true << false;
+        QTest::newRow("locked host") << parse(R"({"currentUserRole":"host","isLocked":true})") << false
+                                     << false;
+        QTest::newRow("reader") << kReaderRoom << false << false;
+        QTest::newRow("role in capitals") << parse(R"({"currentUserRole":"Editor"})") << false << false;
+        QTest::newRow("null room") << JSON() << false << false;
+    }
+
+    void theComposerAreaFollowsTheRights()
+    {
+        QFETCH(JSON, room);
+        QFETCH(bool, composer);
+        QFETCH(bool, addBlock);
+        QCOMPARE(IdeaDetailLogic::composerArea(room), (IdeaDetailLogic::ComposerArea {composer, addBlock}));
+
+        Rig rig(room);
+        QCOMPARE(rig.view->composerArea() != nullptr, composer);
+        QCOMPARE(rig.view->addBlockSlot() != nullptr, addBlock);
+        if (addBlock)
+            QVERIFY(rig.view->addBlockSlot()->isVisible());
+    }
+
+    void theTitleAndPositionTexts()
+    {
+        const Copy copy = Prefs::shared()->copy();
+        const QString addTitle = copy[u"t.ideaEditor.addTitle"];
+        QCOMPARE(IdeaDetailLogic::titleText(copy, kIdea), QStringLiteral("Night market"));
+        QCOMPARE(IdeaDetailLogic::titleText(copy, kBare), addTitle);
+        QCOMPARE(IdeaDetailLogic::titleText(copy, parse(R"({"title":""})")), addTitle);
+        QCOMPARE(IdeaDetailLogic::titleText(copy, parse(R"({"title":5})")), addTitle);
+        QCOMPARE(IdeaDetailLogic::titleText(copy, parse(R"({"title":"  "})")), QStringLiteral("  "));
+
+        // The fifth idea, in Latin digits in both languages.
+        for (const bool arabic : {false, true}) {
+            test::setArabic(arabic);
+            const QString text = IdeaDetailLogic::positionText(Prefs::shared()->copy(), 5);
+            QVERIFY2(text.contains(u'5'), qPrintable(text));
+            QVERIFY(!text.contains(QChar(0x0665)));
+        }
+        test::setArabic(false);
+    }
+
+    void showingSubscribesOnceToBlocksAndBody()
+    {
+        Rig rig(kEditorRoom, kIdea, false);
+        QCOMPARE(rig.fake->subscriptions().size(), 0);
+        rig.view->show();
+        const auto blocks = rig.fake->liveSubscriptions(QStringLiteral("blocks:getByIdea"));
+        const auto bodies = rig.fake->liveSubscriptions(QStringLiteral("ideas:getBodiesByIdeas"));
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(blocks.first().argsJson, QByteArray(R"({"ideaId":"i1"})"));
+        QCOMPARE(bodies.first().argsJson, QByteArray(R"({"ideaIds":["i1"]})"));
+
+        // A new title, a hide and a show again redraw without subscribing again.
+        JSON renamed = parse(R"({"_id":"i1","title":"Riverside market","status":"parked"})");
+        rig.view->setRecords(kEditorRoom, renamed, 2);
+        rig.view->hide();
+        rig.view->show();
+        QCOMPARE(rig.fake->subscriptions().size(), 2);
+        QCOMPARE(rig.view->titleLabel()->text(), QStringLiteral("Riverside market"));
+        QCOMPARE(rig.view->statusMenu()->shownStatus(), QStringLiteral("parked"));
+        QVERIFY(rig.view->positionLabel()->text().contains(u'2'));
+    }
+
+    void theBodyArrivesOverTheDescriptionAndStaysOnFailure()
+    {
+        Rig rig;
+        // The description shows at once while the body loads; no placeholder then.
+        QVERIFY(rig.view->descriptionLabel()->isVisible());
+        QCOMPARE(rig.view->descriptionLabel()->text(), QStringLiteral("Stalls by the river"));
+        QVERIFY(!rig.view->bodyPlaceholder()->isVisible());
+
+        rig.body(parse("[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\",\\\"content\\\":[{"
+                       "\\\"type\\\":\\\"text\\\",\\\"text\\\":\\\"Lanterns\\\"}]}]}\"}]"));
+        QVERIFY(rig.view->bodyView()->isVisible());
+        QVERIFY(!rig.view->descriptionLabel()->isVisible());
+        QCOMPARE(rig.view->bodyView()->plainText(), QStringLiteral("Lanterns"));
+
+        // A later failure keeps the body on screen.
+        rig.fake->fail(QStringLiteral("ideas:getBodiesByIdeas"));
+        QVERIFY(rig.view->bodyView()->isVisible());
+
+        // The idea record changing keeps the laid-out body (same text, same view).
+        rig.view->setRecords(kEditorRoom, parse(R"({"_id":"i1","title":"New"})"), 1);
+        QVERIFY(rig.view->bodyView()->isVisible());
+        QCOMPARE(rig.view->bodyView()->plainText(), QStringLiteral("Lanterns"));
+    }
+
+    void withoutBodyOrDescriptionTheSlotEmptiesOnceLoaded()
+    {
+        Rig rig(kEditorRoom, kBare);
+        QVERIFY(rig.view->bodyPlaceholder()->isVisible());
+        rig.body(parse("[]"));
+        QVERIFY(!rig.view->bodyPlaceholder()->isVisible());
+        QVERIFY(!rig.view->bodyView()->isVisible());
+        QVERIFY(!rig.view->descriptionLabel()->isVisible());
+        // The author row stays, with an empty name.
+        QVERIFY(rig.view->authorAvatar()->isVisible());
+        QCOMPARE(rig.view->authorLabel()->text(), QString());
+        QCOMPARE(rig.view->titleLabel()->text(), Prefs::shared()->copy()[u"t.ideaEditor.addTitle"]);
+    }
+
+    void blocksShowInTheServersOrderKeptById()
+    {
+        Rig rig;
+        QCOMPARE(int(rig.view->blocksLook()), int(Look::loading));
+        QVERIFY(rig.view->blocksPlaceholder()->isVisible());
+
+        rig.blocks(blocks({"b1", "b2", "b3"}));
+        QVERIFY(!rig.view->blocksPlaceholder()->isVisible());
+        const QList<QWidget *> first = rig.view->blockRows();
+        QCOMPARE(first.size(), 3);
+        QWidget *b2 = rig.view->blockRow(QStringLiteral("b2"));
+
+        // A new order moves the same rows; a removed block takes its row, a new one gets one.
+        rig.blocks(blocks({"b3", "b2", "b4"}));
+        const QList<QWidget *> now = rig.view->blockRows();
+        QCOMPARE(now.size(), 3);
+        QCOMPARE(now.at(0), first.at(2));
+        QCOMPARE(now.at(1), b2);
+        QVERIFY(!first.contains(now.at(2)));
+        // Laid out top to bottom in that order.
+        QVERIFY(now.at(0)->y() <= now.at(1)->y());
+        QTRY_VERIFY(now.at(0)->geometry().bottom() < now.at(1)->geometry().top());
+
+        // An empty list shows no card and no message; a failure keeps the last list.
+        rig.blocks(parse("[]"));
+        QCOMPARE(int(rig.view->blocksLook()), int(Look::none));
+        QVERIFY(!rig.view->blocksPlaceholder()->isVisible());
+        QCOMPARE(rig.view->blockRows().size(), 0);
+        rig.blocks(blocks({"b5"}));
+        rig.fake->fail(QStringLiteral("blocks:getByIdea"));
+        QCOMPARE(rig.view->blockRows().size(), 1);
+    }
+
+    void aPressOnTheColumnGivesItTheKeys()
+    {
+        Rig rig;
+        rig.router.setPane(Pane::ideas);
+        // Beside the title, in the padding.
+        QTest::mouseClick(rig.view->scrollArea()->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(rig.router.pane(), Pane::content);
+
+        // On a control: the pane moves and the control still gets the press.
+        rig.router.setPane(Pane::ideas);
+        QSignalSpy pressed(rig.view->statusMenu(), &QAbstractButton::pressed);
+        QTest::mousePress(rig.view->statusMenu(), Qt::LeftButton);
+        QCOMPARE(rig.router.pane(), Pane::content);
+        QCOMPARE(pressed.size(), 1);
+        QTest::mouseRelease(rig.view->statusMenu(), Qt::LeftButton);
+    }
+
+    void aLiveBlockUpdateKeepsTheComposersTextAndFocus()
+    {
+        Rig rig(kCommenterRoom, kIdea, false);
+        QVERIFY(test::showActive(*rig.view));
+        rig.blocks(blocks({"b1", "b2"}));
+        CommentComposer *composer = rig.view->composer();
+        QVERIFY(composer);
+        QCOMPARE(composer->ideaId(), QStringLiteral("i1"));
+        composer->editor()->setFocus();
+        QTest::keyClicks(composer->editor(), QStringLiteral("Half a thought"));
+        auto *b1 = static_cast<BlockCard *>(rig.view->blockRow(QStringLiteral("b1")));
+
+        // Someone else comments, a block changes and the order moves; the idea record and the
+        // room record arrive again too.
+        JSON next = blocks({"b0", "b2", "b1"});
+        rig.blocks(next);
+        rig.view->setRecords(parse(R"({"_id":"s1","currentUserRole":"commenter","topic":"x"})"),
+            parse(R"({"_id":"i1","title":"Renamed"})"), 1);
+        QCOMPARE(rig.view->composer(), composer);
+        QCOMPARE(composer->text(), QStringLiteral("Half a thought"));
+        QVERIFY(composer->editor()->hasFocus());
+        QCOMPARE(rig.view->blockRow(QStringLiteral("b1")), b1);
+        QCOMPARE(rig.view->blockRows().size(), 3);
+        QCOMPARE(b1->block(), next.at(2));
+        // The cards carry the viewer's rights.
+        QCOMPARE(b1->rights(), (BlockRights {false, true}));
+    }
+
+    void losingTheCommentRightRemovesTheComposerArea()
+    {
+        Rig rig(kEditorRoom);
+        QVERIFY(rig.view->addBlockSlot());
+        rig.view->setRecords(kCommenterRoom, kIdea, 1);
+        QVERIFY(rig.view->composerArea());
+        QVERIFY(!rig.view->addBlockSlot());
+        rig.view->setRecords(kReaderRoom, kIdea, 1);
+        QVERIFY(!rig.view->composerArea());
+    }
+};
+
+QTEST_MAIN(IdeaDetailTest)
+#include "tst_ideadetail.moc"
