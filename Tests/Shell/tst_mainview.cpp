@@ -18,6 +18,7 @@
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Theme.h"
+#include "Tarnu/Today/TodayView.h"
 
 using namespace tarnu;
 
@@ -71,9 +72,7 @@ private Q_SLOTS:
     {
         View v;
         // At launch: today, under the top bar with the search pill.
-        auto *today = qobject_cast<Placeholder *>(v.view->content());
-        QVERIFY(today);
-        QCOMPARE(today->titleKey(), QStringLiteral("t.shell.today"));
+        QVERIFY(qobject_cast<TodayView *>(v.view->content()));
         QVERIFY(v.view->topBar()->isVisible());
         QVERIFY(qobject_cast<SearchPill *>(v.view->topBar()->trailing()));
         QCOMPARE(v.view->content()->y(), TopBar::kHeight);
@@ -102,7 +101,7 @@ private Q_SLOTS:
         v.router.setSelection(Destination::actions());
         QVERIFY(!actions);
         v.router.setSelection(std::nullopt);
-        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.today"));
+        QVERIFY(qobject_cast<TodayView *>(v.view->content()));
         QVERIFY(v.view->topBar()->isVisible());
     }
 

@@ -1,16 +1,18 @@
 #include "Tarnu/Shell/Destinations.h"
 
 #include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Today/TodayView.h"
 
 namespace tarnu {
 
 QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
-    // Stand-ins until the hub pages and the space screen land.
+    // Stand-ins until the inbox, my-actions and search pages land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), objects.prefs, parent);
+        view = new TodayView(objects, parent);
         break;
     case Destination::Kind::inbox:
         view = new Placeholder(QStringLiteral("t.shell.inbox"), objects.prefs, parent);
@@ -22,8 +24,7 @@ QWidget *makeDestinationView(const Destination &destination, const Objects &obje
         view = new Placeholder(QStringLiteral("t.shell.search"), objects.prefs, parent);
         break;
     case Destination::Kind::space:
-        view = new Placeholder(QStringLiteral("t.shell.spaces"), objects.prefs, parent);
-        view->setProperty("spaceId", destination.spaceId());
+        view = new SpaceView(destination.spaceId(), objects, parent);
         break;
     }
     view->setObjectName(QStringLiteral("destination"));

@@ -3,6 +3,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/Placeholder.h"
 
 namespace tarnu {
@@ -27,8 +28,7 @@ QWidget *makeSheet(const Modal &modal, const Objects &objects, QWidget *parent)
     QWidget *sheet = nullptr;
     switch (modal.kind()) {
     case Modal::Kind::newSpace:
-        sheet = placeholderSheet(
-            QStringLiteral("t.shell.newSpace"), QStringLiteral("plus"), 500, objects, parent);
+        sheet = new NewSpaceSheet(objects, parent);
         break;
     case Modal::Kind::palette:
         sheet = new CommandPalette(objects, parent);
