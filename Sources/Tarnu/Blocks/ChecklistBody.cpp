@@ -54,10 +54,13 @@ protected:
         const qreal middle = QFontMetricsF(s.font).xHeight() / 2;
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            qreal left = line.x();
+            // The text starts at the leading edge of the interface around it, whatever its own
+            // direction.
             const qreal w = line.naturalTextWidth();
-            if (layoutDirection() == Qt::RightToLeft)
-                left = width() - w;
+            const QWidget *around = parentWidget();
+            const bool fromRight
+                = (around ? around->layoutDirection() : layoutDirection()) == Qt::RightToLeft;
+            const qreal left = fromRight ? width() - w : 0;
             const qreal at = line.y() + line.ascent() - middle;
             p.drawLine(QPointF(left, at), QPointF(left + w, at));
         }

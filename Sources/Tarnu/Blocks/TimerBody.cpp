@@ -7,6 +7,7 @@
 #include "TarnuCore/Records/Block.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -130,7 +131,8 @@ TimerBody::TimerBody(const JSON &block, QWidget *parent)
     m_title = new Txt(QString(), TypeScale::label, std::nullopt, std::nullopt, this);
     m_count = new TimerCount(this);
     layout->addWidget(m_title);
-    layout->addWidget(m_count, 0, Qt::AlignLeading);
+    layout->addWidget(m_count);
+    placeCount();
     m_tick.setInterval(1000);
     m_tick.setTimerType(Qt::CoarseTimer);
     connect(&m_tick, &QTimer::timeout, this, &TimerBody::tick);
@@ -188,6 +190,20 @@ void TimerBody::tick()
         return;
     }
     redraw();
+}
+
+void TimerBody::placeCount()
+{
+    // The count reads left to right in every language but stands at the interface's leading edge.
+    layout()->setAlignment(
+        m_count, Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+void TimerBody::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        placeCount();
+    BlockBody::changeEvent(e);
 }
 
 void TimerBody::showEvent(QShowEvent *e)

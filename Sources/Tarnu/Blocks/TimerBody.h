@@ -67,8 +67,10 @@ protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    void placeCount();
     void redraw();
     void wake();
     bool onScreen() const;
