@@ -62,8 +62,7 @@ Row row(const JSON &content)
         r.title = r.host;
     else
         r.title = url.isString() ? url.toString() : QString();
-    const QString scheme = address.scheme().toLower();
-    if (parsed && !r.host.isEmpty() && (scheme == u"http" || scheme == u"https"))
+    if (parsed && Opener::isSafeUserContent(address))
         r.target = address;
     return r;
 }
@@ -72,7 +71,7 @@ Row row(const JSON &content)
 
 LinkBody::LinkBody(const JSON &block, QWidget *parent)
     : BlockBody(parent)
-    , m_opener(desktopUrlOpener())
+    , m_opener([](const QUrl &url) { Opener::openUserContent(url); })
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

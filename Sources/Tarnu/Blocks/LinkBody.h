@@ -3,8 +3,8 @@
 // any other address shows but does nothing.
 #pragma once
 
-#include "Tarnu/App/UrlOpener.h"
 #include "Tarnu/Blocks/BlockBody.h"
+#include "Tarnu/Opener.h"
 
 #include <QAbstractButton>
 #include <QUrl>
@@ -34,7 +34,7 @@ public:
     explicit LinkBody(const JSON &block, QWidget *parent = nullptr);
     void setBlock(const JSON &block) override;
 
-    // Where addresses go (the desktop's browser unless set).
+    // Where addresses go (the opener for user content unless set).
     void setOpener(UrlOpener opener) { m_opener = std::move(opener); }
     QAbstractButton *button() const { return m_button; }
     QString titleText() const;
