@@ -170,21 +170,20 @@ private Q_SLOTS:
         QTest::newRow("unknown category") << parsed(R"({"type":"comment","content":{"category":"idea"}})")
                                           << u"blockThought"_qs << u"mac.kind.idea"_qs << true;
         QTest::newRow("poll") << parsed(R"({"type":"poll"})") << u"blockPoll"_qs << u"ui.inserter.poll"_qs
-                              << false;
+                              << true;
         QTest::newRow("pros-cons") << parsed(R"({"type":"pros-cons"})") << u"blockProscons"_qs
-                                   << u"ui.inserter.prosCons"_qs << false;
+                                   << u"ui.inserter.prosCons"_qs << true;
         QTest::newRow("checklist") << parsed(R"({"type":"checklist"})") << u"blockChecklist"_qs
-                                   << u"ui.inserter.checklist"_qs << false;
+                                   << u"ui.inserter.checklist"_qs << true;
         QTest::newRow("final decision") << parsed(R"({"type":"highlight","content":{"status":"final"}})")
-                                        << u"outcome"_qs << u"blocks.decision.final"_qs << false;
+                                        << u"outcome"_qs << u"blocks.decision.final"_qs << true;
         QTest::newRow("draft decision") << parsed(R"({"type":"highlight","content":{"status":"FINAL"}})")
-                                        << u"outcome"_qs << u"blocks.decision.draft"_qs << false;
+                                        << u"outcome"_qs << u"blocks.decision.draft"_qs << true;
         QTest::newRow("link") << parsed(R"({"type":"link"})") << u"blockLink"_qs << u"ui.inserter.link"_qs
-                              << false;
+                              << true;
         QTest::newRow("file") << parsed(R"({"type":"file","content":{"fileName":"plan.pdf"}})")
                               << u"blockLink"_qs << u"ui.inserter.file"_qs << true;
-        QTest::newRow("timer") << parsed(R"({"type":"timer"})") << u"blockLink"_qs << u"mac.timer"_qs
-                               << false;
+        QTest::newRow("timer") << parsed(R"({"type":"timer"})") << u"blockLink"_qs << u"mac.timer"_qs << true;
         QTest::newRow("no type") << parsed(R"({"content":{"text":"x"}})") << u"blockLink"_qs
                                  << u"mac.timer"_qs << false;
         QTest::newRow("type in other case")

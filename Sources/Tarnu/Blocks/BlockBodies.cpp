@@ -1,8 +1,15 @@
 #include "Tarnu/Blocks/BlockBody.h"
 
+#include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/CommentBody.h"
+#include "Tarnu/Blocks/DecisionBody.h"
+#include "Tarnu/Blocks/LinkBody.h"
+#include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Blocks/ProsConsBody.h"
+#include "Tarnu/Blocks/TimerBody.h"
 #include "Tarnu/Blocks/UserText.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Room.h"
 
 #include <QHash>
 #include <QVBoxLayout>
@@ -40,6 +47,30 @@ const QHash<QString, BlockBodies::Maker> &makers()
             [](const JSON &block, const BlockRights &rights, const Objects &objects) -> BlockBody * {
                 return new CommentBody(block, rights, objects);
             }},
+        {QStringLiteral("poll"),
+            [](const JSON &block, const BlockRights &rights, const Objects &objects) -> BlockBody * {
+                return new PollBody(block, rights, objects);
+            }},
+        {QStringLiteral("pros-cons"),
+            [](const JSON &block, const BlockRights &, const Objects &objects) -> BlockBody * {
+                return new ProsConsBody(block, objects);
+            }},
+        {QStringLiteral("checklist"),
+            [](const JSON &block, const BlockRights &rights, const Objects &objects) -> BlockBody * {
+                return new ChecklistBody(block, rights, objects);
+            }},
+        {QStringLiteral("highlight"),
+            [](const JSON &block, const BlockRights &rights, const Objects &objects) -> BlockBody * {
+                return new DecisionBody(block, rights, objects);
+            }},
+        {QStringLiteral("link"),
+            [](const JSON &block, const BlockRights &, const Objects &) -> BlockBody * {
+                return new LinkBody(block);
+            }},
+        {QStringLiteral("timer"),
+            [](const JSON &block, const BlockRights &, const Objects &) -> BlockBody * {
+                return new TimerBody(block);
+            }},
         {QStringLiteral("file"),
             [](const JSON &block, const BlockRights &, const Objects &) -> BlockBody * {
                 return new FileBody(block);
@@ -49,6 +80,13 @@ const QHash<QString, BlockBodies::Maker> &makers()
 }
 
 } // namespace
+
+BlockRights BlockRights::of(const JSON &room)
+{
+    return {.canEdit = Room::canEdit(room),
+        .canComment = Room::canComment(room),
+        .canDecide = Room::role(room) == QStringLiteral("host") && !Room::isTrashed(room)};
+}
 
 namespace BlockBodies {
 

@@ -16,6 +16,10 @@ namespace tarnu {
 struct BlockRights {
     bool canEdit = false;
     bool canComment = false;
+    // The space's host, while the space is not in the trash: finalises and reopens decisions.
+    bool canDecide = false;
+    // The three rights as the room record gives them.
+    static BlockRights of(const JSON &room);
     friend bool operator==(const BlockRights &, const BlockRights &) = default;
 };
 

@@ -79,6 +79,14 @@ UserText::UserText(
     });
 }
 
+void UserText::setColor(PaletteColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    restyle();
+}
+
 void UserText::setUserText(const QString &text)
 {
     if (text == this->text())

@@ -34,6 +34,7 @@ public:
         QWidget *parent = nullptr);
 
     void setUserText(const QString &text);
+    void setColor(PaletteColor color);
     // Role and weight together (a comment's text changes both with its length).
     void setType(const TypeRole &role, std::optional<int> weight);
     const TypeRole &role() const { return m_role; }

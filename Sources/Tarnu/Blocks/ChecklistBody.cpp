@@ -1,0 +1,244 @@
+#include "Tarnu/Blocks/ChecklistBody.h"
+
+#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Prefs.h"
+#include "TarnuCore/Records/Block.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace tarnu {
+
+class StrikeTxt final : public Txt {
+public:
+    using Txt::Txt;
+    void setStruck(bool struck)
+    {
+        if (struck == m_struck)
+            return;
+        m_struck = struck;
+        update();
+    }
+    bool struck() const { return m_struck; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        Txt::paintEvent(e);
+        if (!m_struck || shownText().isEmpty())
+            return;
+        // The same lines as the text, each crossed in the middle of its letters.
+        const TypeStyle s = style();
+        QTextLayout layout(shownText(), s.font);
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width());
+            line.setPosition({0, y});
+            y += line.height() + s.lineSpacing;
+        }
+        layout.endLayout();
+        QPainter p(this);
+        p.setPen(QPen(Kit::color(&ColorScheme::inkFaint), 1));
+        const qreal middle = QFontMetricsF(s.font).xHeight() / 2;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            // The text starts at the leading edge of the interface around it, whatever its own
+            // direction.
+            const qreal w = line.naturalTextWidth();
+            const QWidget *around = parentWidget();
+            const bool fromRight
+                = (around ? around->layoutDirection() : layoutDirection()) == Qt::RightToLeft;
+            const qreal left = fromRight ? width() - w : 0;
+            const qreal at = line.y() + line.ascent() - middle;
+            p.drawLine(QPointF(left, at), QPointF(left + w, at));
+        }
+    }
+
+private:
+    bool m_struck = false;
+};
+
+namespace Checklist {
+
+Progress progress(const JSON &content)
+{
+    Progress p;
+    const JSON items = content["items"];
+    if (!items.isArray())
+        return p;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        Item item;
+        item.item = items.at(i);
+        item.text = Block::text(item.item, "text");
+        item.done = Block::itemDone(item.item);
+        p.done += item.done ? 1 : 0;
+        p.items.append(item);
+    }
+    p.total = p.items.size();
+    return p;
+}
+
+} // namespace Checklist
+
+ChecklistRow::ChecklistRow(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    // Checked when the item is done, as the record says.
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(10);
+    m_mark = new BodyMark(QStringLiteral("circle"), 15, &ColorScheme::lineStrong, this);
+    m_text = new StrikeTxt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink, this);
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_mark, 0, Qt::AlignTop);
+    row->addWidget(m_text, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ChecklistRow::setItem(const Checklist::Item &item)
+{
+    m_item = item;
+    m_mark->setSymbol(item.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+        item.done ? &ColorScheme::successInk : &ColorScheme::lineStrong);
+    m_text->setText(item.text);
+    m_text->setColor(item.done ? &ColorScheme::inkMuted : &ColorScheme::ink);
+    m_text->setStruck(item.done);
+    UserTexts::place(m_text, layoutDirection());
+    setChecked(item.done);
+    setAccessibleName(item.text);
+    updateGeometry();
+}
+
+QString ChecklistRow::labelText() const
+{
+    return m_text->text();
+}
+
+bool ChecklistRow::struck() const
+{
+    return m_text->struck();
+}
+
+QString ChecklistRow::symbol() const
+{
+    return m_mark->symbol();
+}
+
+QSize ChecklistRow::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+int ChecklistRow::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void ChecklistRow::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        UserTexts::place(m_text, layoutDirection());
+    QAbstractButton::changeEvent(e);
+}
+
+void ChecklistRow::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Kit::colors().focus(), 2));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+ChecklistBody::ChecklistBody(
+    const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
+    : BlockBody(parent)
+    , m_block(block)
+    , m_rights(rights)
+    , m_objects(objects)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(6);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    m_title = new Txt(QString(), TypeScale::title, std::nullopt, std::nullopt, this);
+    m_progress = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted, this);
+    m_progress->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    header->addWidget(m_title, 1, Qt::AlignVCenter);
+    header->addStretch(0);
+    header->addWidget(m_progress, 0, Qt::AlignVCenter);
+    m_layout->addLayout(header);
+    if (objects.prefs)
+        connect(objects.prefs, &Prefs::copyChanged, this, &ChecklistBody::refresh);
+    refresh();
+}
+
+void ChecklistBody::setBlock(const JSON &block)
+{
+    m_block = block;
+    refresh();
+}
+
+void ChecklistBody::setRights(const BlockRights &rights)
+{
+    m_rights = rights;
+    refresh();
+}
+
+void ChecklistBody::refresh()
+{
+    const JSON content = Block::content(m_block);
+    const QString title = Block::text(content, "title");
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    UserTexts::place(m_title, layoutDirection());
+    const Checklist::Progress progress = Checklist::progress(content);
+    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],
+        {{QStringLiteral("done"), copy.number(progress.done)},
+            {QStringLiteral("total"), copy.number(progress.total)}}));
+    while (m_rows.size() > progress.items.size())
+        delete m_rows.takeLast();
+    for (qsizetype i = 0; i < progress.items.size(); ++i) {
+        if (i >= m_rows.size()) {
+            auto *row = new ChecklistRow(this);
+            const int index = int(i);
+            connect(row, &QAbstractButton::clicked, this, [this, row, index] {
+                row->setChecked(row->item().done);
+                toggle(index);
+            });
+            m_rows.append(row);
+            m_layout->addWidget(row);
+        }
+        m_rows[i]->setItem(progress.items[i]);
+        m_rows[i]->setEnabled(m_rights.canComment);
+    }
+}
+
+void ChecklistBody::toggle(int index)
+{
+    if (index < 0 || index >= m_rows.size() || !m_rows[index]->isEnabled())
+        return;
+    if (auto write = BlockWrites::toggleChecklistItem(m_block, m_rows[index]->item().item))
+        BlockWrites::attempt(*write, m_objects, false);
+}
+
+} // namespace tarnu

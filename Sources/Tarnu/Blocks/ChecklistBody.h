@@ -1,0 +1,90 @@
+// The body of a checklist: an optional title with the count of done items, and one row per item
+// that ticks or unticks it. Done items show a filled check circle and are struck through; the
+// rows change only when the server's record does.
+#pragma once
+
+#include "Tarnu/Blocks/BlockBody.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+class QVBoxLayout;
+
+namespace tarnu {
+
+class BodyMark;
+class Txt;
+
+namespace Checklist {
+
+struct Item {
+    JSON item;
+    QString text;
+    bool done = false;
+};
+
+struct Progress {
+    QList<Item> items;
+    qsizetype done = 0;
+    qsizetype total = 0;
+};
+
+Progress progress(const JSON &content);
+
+} // namespace Checklist
+
+// An item's text, struck through with a line of its own colour when the item is done.
+class StrikeTxt;
+
+class ChecklistRow final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ChecklistRow(QWidget *parent = nullptr);
+    void setItem(const Checklist::Item &item);
+    const Checklist::Item &item() const { return m_item; }
+    QString labelText() const;
+    bool struck() const;
+    QString symbol() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    Checklist::Item m_item;
+    BodyMark *m_mark;
+    StrikeTxt *m_text;
+};
+
+class ChecklistBody final : public BlockBody {
+    Q_OBJECT
+public:
+    ChecklistBody(
+        const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent = nullptr);
+
+    void setBlock(const JSON &block) override;
+    void setRights(const BlockRights &rights) override;
+
+    Txt *titleView() const { return m_title; }
+    Txt *progressView() const { return m_progress; }
+    const QList<ChecklistRow *> &rows() const { return m_rows; }
+    // A click on the row at `index`: one toggle of the item.
+    void toggle(int index);
+
+private:
+    void refresh();
+
+    JSON m_block;
+    BlockRights m_rights;
+    Objects m_objects;
+    QVBoxLayout *m_layout;
+    Txt *m_title;
+    Txt *m_progress;
+    QList<ChecklistRow *> m_rows; // by the item's place: a ticked row keeps its focus
+};
+
+} // namespace tarnu

@@ -1,0 +1,232 @@
+#include "Tarnu/Blocks/TimerBody.h"
+
+#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Block.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr double kDefaultSeconds = 300;
+constexpr double kCountSize = 34;
+
+} // namespace
+
+namespace Timer {
+
+bool counting(const JSON &content)
+{
+    return content.isObject() && Block::text(content, "status") == u"running" && content["endsAt"].isNumber();
+}
+
+double remainingSeconds(const JSON &content, double nowMs)
+{
+    double seconds = kDefaultSeconds;
+    if (counting(content))
+        seconds = (content["endsAt"].toDouble() - nowMs) / 1000;
+    else if (content["remainingMs"].isNumber())
+        seconds = content["remainingMs"].toDouble() / 1000;
+    else if (content["durationMs"].isNumber())
+        seconds = content["durationMs"].toDouble() / 1000;
+    if (!std::isfinite(seconds) || seconds < 0)
+        return 0;
+    return seconds;
+}
+
+QString format(double seconds)
+{
+    // Beyond the 64-bit range no whole number of seconds stands for the time: shown as over.
+    if (!std::isfinite(seconds) || seconds <= 0 || seconds >= 9.2e18)
+        return QStringLiteral("0:00");
+    const qint64 s = qint64(std::trunc(seconds));
+    return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+}
+
+} // namespace Timer
+
+// ---- TimerCount --------------------------------------------------------------------------------
+
+TimerCount::TimerCount(QWidget *parent)
+    : QWidget(parent)
+{
+    setLayoutDirection(Qt::LeftToRight);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    Kit::follow(this);
+}
+
+QFont TimerCount::font() const
+{
+    return Fonts::face(u"Zain-ExtraBold", kCountSize);
+}
+
+qreal TimerCount::cell() const
+{
+    // The widest digit sets the cell of every digit.
+    const QFontMetricsF fm(font());
+    qreal widest = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        widest = std::max(widest, fm.horizontalAdvance(QLatin1Char(c)));
+    return widest;
+}
+
+void TimerCount::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    const bool wider = text.size() != m_text.size();
+    m_text = text;
+    setAccessibleName(text);
+    if (wider)
+        updateGeometry();
+    update();
+}
+
+QSize TimerCount::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    qreal w = 0;
+    for (QChar c : m_text)
+        w += c.isDigit() ? cell() : fm.horizontalAdvance(c);
+    return {int(std::ceil(w)), int(std::ceil(fm.height()))};
+}
+
+void TimerCount::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(Kit::color(&ColorScheme::ink));
+    const QFontMetricsF fm(font());
+    const qreal digit = cell();
+    qreal x = 0;
+    const qreal baseline = fm.ascent();
+    for (QChar c : m_text) {
+        const qreal advance = c.isDigit() ? digit : fm.horizontalAdvance(c);
+        // Each character centred in its cell, drawn on its own so that nothing reorders it.
+        const qreal own = fm.horizontalAdvance(c);
+        p.drawText(QPointF(x + (advance - own) / 2, baseline), QString(c));
+        x += advance;
+    }
+}
+
+// ---- TimerBody ---------------------------------------------------------------------------------
+
+TimerBody::TimerBody(const JSON &block, QWidget *parent)
+    : BlockBody(parent)
+    , m_now([] { return double(QDateTime::currentMSecsSinceEpoch()); })
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_title = new Txt(QString(), TypeScale::label, std::nullopt, std::nullopt, this);
+    m_count = new TimerCount(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_count);
+    placeCount();
+    m_tick.setInterval(1000);
+    m_tick.setTimerType(Qt::CoarseTimer);
+    connect(&m_tick, &QTimer::timeout, this, &TimerBody::tick);
+    setBlock(block);
+}
+
+void TimerBody::setBlock(const JSON &block)
+{
+    m_block = block;
+    const JSON content = Block::content(block);
+    const QString title = Block::text(content, "title");
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    UserTexts::place(m_title, layoutDirection());
+    // A new record starts a new schedule from this moment.
+    m_tick.stop();
+    redraw();
+    wake();
+}
+
+void TimerBody::setNow(Now now)
+{
+    m_now = std::move(now);
+    redraw();
+}
+
+QString TimerBody::countText() const
+{
+    return m_count->text();
+}
+
+void TimerBody::redraw()
+{
+    m_count->setText(Timer::format(Timer::remainingSeconds(Block::content(m_block), m_now())));
+}
+
+bool TimerBody::onScreen() const
+{
+    const QWidget *top = window();
+    return isVisible() && top && !top->isMinimized() && !visibleRegion().isEmpty();
+}
+
+void TimerBody::wake()
+{
+    // Only a running count changes; the others show the same value at every tick.
+    if (!m_tick.isActive() && Timer::counting(Block::content(m_block)) && isVisible())
+        m_tick.start();
+}
+
+void TimerBody::tick()
+{
+    if (!onScreen()) {
+        // Hidden, scrolled away or minimised: sleep until the next paint.
+        m_tick.stop();
+        return;
+    }
+    redraw();
+}
+
+void TimerBody::placeCount()
+{
+    // The count reads left to right in every language but stands at the interface's leading edge.
+    layout()->setAlignment(
+        m_count, Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+void TimerBody::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        placeCount();
+    BlockBody::changeEvent(e);
+}
+
+void TimerBody::showEvent(QShowEvent *e)
+{
+    BlockBody::showEvent(e);
+    redraw();
+    wake();
+}
+
+void TimerBody::hideEvent(QHideEvent *e)
+{
+    m_tick.stop();
+    BlockBody::hideEvent(e);
+}
+
+void TimerBody::paintEvent(QPaintEvent *e)
+{
+    // Painted again after a sleep (scrolled back, window restored): bring the count up to date.
+    if (!m_tick.isActive() && Timer::counting(Block::content(m_block))) {
+        redraw();
+        wake();
+    }
+    BlockBody::paintEvent(e);
+}
+
+} // namespace tarnu

@@ -1,0 +1,598 @@
+// The poll, pros-and-cons, checklist, decision, link and timer bodies: what each derives from its
+// record, the writes their clicks send while the screen waits for the record to change, which
+// addresses a link opens, and the timer count against a stepped clock.
+#include <QtTest>
+
+#include "Support/FakeBackend.h"
+#include "Support/SessionRig.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/ChecklistBody.h"
+#include "Tarnu/Blocks/DecisionBody.h"
+#include "Tarnu/Blocks/LinkBody.h"
+#include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Blocks/ProsConsBody.h"
+#include "Tarnu/Blocks/TimerBody.h"
+#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace tarnu;
+using namespace tarnu::test;
+
+namespace {
+
+JSON parsed(const char *text)
+{
+    const auto value = JSON::parse(QByteArray(text));
+    if (!value)
+        qFatal("fixture is not JSON: %s", text);
+    return *value;
+}
+
+JSON withContent(const char *type, const char *content)
+{
+    return JSON::object(
+        {{u"_id"_qs, u"b1"_qs}, {u"type"_qs, QString::fromLatin1(type)}, {u"content"_qs, parsed(content)}});
+}
+
+QString t(const char16_t *key)
+{
+    return Prefs::shared()->copy()[key];
+}
+
+const BlockRights kMember {.canEdit = false, .canComment = true, .canDecide = false};
+
+} // namespace
+
+class BodiesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SessionRig> m_rig;
+
+    Objects objects() const
+    {
+        return Objects {
+            m_rig ? m_rig->session.get() : nullptr, nullptr, Prefs::shared(), nullptr, Toasts::shared()};
+    }
+
+    void signIn(const JSON &me = parsed(R"({"_id":"u1","name":"Ada"})"))
+    {
+        m_rig = std::make_unique<SessionRig>();
+        m_rig->signIn();
+        m_rig->pushMe(me);
+        QTRY_VERIFY(!m_rig->backend->mutations(u"users:syncCurrentUserProfile"_qs).isEmpty());
+        QCOMPARE(m_rig->backend->pendingMutationCount(), 0);
+    }
+
+    QList<FakeBackend::MutationRecord> blockWrites() const
+    {
+        QList<FakeBackend::MutationRecord> writes;
+        for (const auto &m : m_rig->backend->mutations()) {
+            if (!m.name.startsWith(u"users:"))
+                writes << m;
+        }
+        return writes;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_rig.reset();
+        Toasts::shared()->runAction();
+    }
+
+    // ---- Poll ----------------------------------------------------------------------------------
+
+    void pollTally_data()
+    {
+        QTest::addColumn<JSON>("content");
+        QTest::addColumn<QList<qsizetype>>("counts");
+        QTest::addColumn<QList<double>>("shares");
+        QTest::addColumn<QList<bool>>("leading");
+        QTest::addColumn<QList<bool>>("mine");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("no options") << parsed(R"({"question":"Q"})") << QList<qsizetype> {}
+                                    << QList<double> {} << QList<bool> {} << QList<bool> {} << true;
+        QTest::newRow("no votes: no bar, no leader")
+            << parsed(R"({"options":[{"id":1},{"id":2,"votes":[]}]})") << QList<qsizetype> {0, 0}
+            << QList<double> {0, 0} << QList<bool> {false, false} << QList<bool> {false, false} << true;
+        QTest::newRow("one vote fills its row")
+            << parsed(R"({"options":[{"id":1,"votes":["u9"]},{"id":2}]})") << QList<qsizetype> {1, 0}
+            << QList<double> {1, 0} << QList<bool> {true, false} << QList<bool> {false, false} << true;
+        QTest::newRow("tie for the lead, every entry counts")
+            << parsed(R"({"options":[{"votes":["u1",7]},{"votes":["a","b"]},{"votes":["c"]},"bare"],
+                "status":"Closed"})")
+            << QList<qsizetype> {2, 2, 1, 0} << QList<double> {0.4, 0.4, 0.2, 0}
+            << QList<bool> {true, true, false, false} << QList<bool> {true, false, false, false} << true;
+        QTest::newRow("closed") << parsed(R"({"options":[{"votes":["u1"]}],"status":"closed"})")
+                                << QList<qsizetype> {1} << QList<double> {1} << QList<bool> {true}
+                                << QList<bool> {true} << false;
+        QTest::newRow("votes not an array")
+            << parsed(R"({"options":[{"votes":"u1"}],"status":7})") << QList<qsizetype> {0}
+            << QList<double> {0} << QList<bool> {false} << QList<bool> {false} << true;
+    }
+
+    void pollTally()
+    {
+        QFETCH(JSON, content);
+        QFETCH(QList<qsizetype>, counts);
+        QFETCH(QList<double>, shares);
+        QFETCH(QList<bool>, leading);
+        QFETCH(QList<bool>, mine);
+        QFETCH(bool, open);
+        const Poll::Tally tally = Poll::tally(content, u"u1"_qs);
+        QCOMPARE(tally.options.size(), counts.size());
+        QVERIFY(tally.denominator >= 1);
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            QCOMPARE(tally.options[i].count, counts[i]);
+            QVERIFY(std::abs(tally.options[i].share - shares[i]) < 1e-9);
+            QCOMPARE(tally.options[i].leading, leading[i]);
+            QCOMPARE(tally.options[i].mine, mine[i]);
+        }
+        QCOMPARE(tally.open, open);
+    }
+
+    void pollEmptyIdMatchesNoVote()
+    {
+        // A user whose record has no id yet is in no list, not even one holding a non-text entry.
+        const Poll::Tally tally = Poll::tally(parsed(R"({"options":[{"votes":[7,""]}]})"), QString());
+        QVERIFY(!tally.options[0].mine);
+    }
+
+    void pollVoteSendsTheOppositeOfTheMark()
+    {
+        signIn();
+        const JSON block = withContent("poll",
+            R"({"question":"Which day?","options":[{"id":1,"text":"Mon","votes":["u1"]},
+                {"id":2.7,"text":"Tue","votes":["u2"]},{"id":1e30,"text":"Never"}]})");
+        PollBody body(block, kMember, objects());
+        QCOMPARE(body.rows().size(), 3);
+        QVERIFY(body.rows()[0]->markShown());
+        QVERIFY(body.rows()[0]->isChecked());
+        QCOMPARE(body.rows()[1]->countText(), u"1"_qs);
+        body.rows()[0]->click();
+        body.rows()[1]->click();
+        // An option whose id is beyond a whole number sends nothing and does not stop.
+        body.rows()[2]->click();
+        QTRY_COMPARE(blockWrites().size(), 2);
+        QCOMPARE(blockWrites()[0].args, (Args {{"blockId", "b1"}, {"optionId", 1.0}, {"on", false}}));
+        QCOMPARE(blockWrites()[1].args, (Args {{"blockId", "b1"}, {"optionId", 2.0}, {"on", true}}));
+        // Nothing changed on screen: the marks are the record's until it changes.
+        QVERIFY(body.rows()[0]->isChecked());
+        QVERIFY(!body.rows()[1]->isChecked());
+        QVERIFY(!body.rows()[1]->markShown());
+
+        // The live record arrives: rows stay the same widgets, their bars move to the new shares.
+        PollRow *first = body.rows()[0];
+        body.setBlock(withContent("poll",
+            R"({"question":"Which day?","options":[{"id":1,"text":"Mon","votes":[]},
+                {"id":2.7,"text":"Tue","votes":["u2","u1"]},{"id":1e30,"text":"Never"}]})"));
+        QCOMPARE(body.rows()[0], first);
+        QVERIFY(!first->isChecked());
+        QVERIFY(body.rows()[1]->markShown());
+        QCOMPARE(body.rows()[1]->barTarget(), 1.0);
+        QCOMPARE(first->barTarget(), 0.0);
+        QTRY_COMPARE(first->barShare(), 0.0);
+    }
+
+    void pollRowsDisabledWhenClosedOrNoRight_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("canComment");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("open, may comment") << u"open"_qs << true << true;
+        QTest::newRow("closed") << u"closed"_qs << true << false;
+        QTest::newRow("other case is open") << u"CLOSED"_qs << true << true;
+        QTest::newRow("no right to comment") << u"open"_qs << false << false;
+    }
+
+    void pollRowsDisabledWhenClosedOrNoRight()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, canComment);
+        QFETCH(bool, enabled);
+        signIn();
+        JSON content = parsed(R"({"options":[{"id":1,"text":"A","votes":["u1"]}]})");
+        const JSON block = JSON::object({{u"_id"_qs, u"b1"_qs}, {u"type"_qs, u"poll"_qs},
+            {u"content"_qs, JSON::object({{u"options"_qs, content["options"]}, {u"status"_qs, status}})}});
+        PollBody body(block, {.canEdit = false, .canComment = canComment}, objects());
+        QCOMPARE(body.rows()[0]->isEnabled(), enabled);
+        // The mark and count still show.
+        QVERIFY(body.rows()[0]->markShown());
+        body.rows()[0]->click();
+        body.vote(0);
+        QTest::qWait(0);
+        QCOMPARE(blockWrites().isEmpty(), !enabled);
+    }
+
+    // ---- Pros and cons -------------------------------------------------------------------------
+
+    void prosConsTitles_data()
+    {
+        QTest::addColumn<JSON>("content");
+        QTest::addColumn<QString>("pros");
+        QTest::addColumn<QString>("cons");
+        QTest::addColumn<QStringList>("prosPoints");
+        QTest::newRow("no labels") << parsed(R"({"pros":[{"text":"Fast"}]})") << t(u"blocks.tradeoffs.for")
+                                   << t(u"blocks.tradeoffs.against") << QStringList {u"Fast"_qs};
+        QTest::newRow("empty pros label, no cons label") << parsed(R"({"labels":{"pros":""}})") << QString()
+                                                         << t(u"blocks.tradeoffs.against") << QStringList {};
+        QTest::newRow("label not a text") << parsed(R"({"labels":{"pros":3,"cons":"Risks"}})")
+                                          << t(u"blocks.tradeoffs.for") << u"Risks"_qs << QStringList {};
+        QTest::newRow("bare string point")
+            << parsed(R"({"pros":["loose",{"text":"ok"}],"cons":{}})") << t(u"blocks.tradeoffs.for")
+            << t(u"blocks.tradeoffs.against") << QStringList {QString(), u"ok"_qs};
+    }
+
+    void prosConsTitles()
+    {
+        QFETCH(JSON, content);
+        QFETCH(QString, pros);
+        QFETCH(QString, cons);
+        QFETCH(QStringList, prosPoints);
+        const JSON block
+            = JSON::object({{u"_id"_qs, u"b"_qs}, {u"type"_qs, u"pros-cons"_qs}, {u"content"_qs, content}});
+        ProsConsBody body(block, objects());
+        QCOMPARE(body.prosColumn()->title(), pros);
+        QCOMPARE(body.consColumn()->title(), cons);
+        QCOMPARE(body.prosColumn()->points(), prosPoints);
+    }
+
+    void prosConsColumnsKeepEqualWidths()
+    {
+        ProsConsBody body(
+            withContent("pros-cons",
+                R"({"pros":[],"cons":[{"text":"A rather long point that wraps over several lines of the column"}]})"),
+            objects());
+        body.resize(400, 200);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(std::abs(body.prosColumn()->width() - body.consColumn()->width()) <= 1);
+    }
+
+    // ---- Checklist -----------------------------------------------------------------------------
+
+    void checklistProgress_data()
+    {
+        QTest::addColumn<JSON>("content");
+        QTest::addColumn<qsizetype>("done");
+        QTest::addColumn<qsizetype>("total");
+        QTest::addColumn<QList<bool>>("doneItems");
+        QTest::newRow("none") << parsed(R"({})") << qsizetype(0) << qsizetype(0) << QList<bool> {};
+        QTest::newRow("status or checked")
+            << parsed(R"({"items":[{"status":"done","checked":false},{"checked":true},
+                {"checked":"true","status":"todo"},"bare",{"status":"Done"}]})")
+            << qsizetype(2) << qsizetype(5) << QList<bool> {true, true, false, false, false};
+        QTest::newRow("items not an array")
+            << parsed(R"({"items":{"a":1}})") << qsizetype(0) << qsizetype(0) << QList<bool> {};
+    }
+
+    void checklistProgress()
+    {
+        QFETCH(JSON, content);
+        QFETCH(qsizetype, done);
+        QFETCH(qsizetype, total);
+        QFETCH(QList<bool>, doneItems);
+        const Checklist::Progress p = Checklist::progress(content);
+        QCOMPARE(p.done, done);
+        QCOMPARE(p.total, total);
+        for (qsizetype i = 0; i < doneItems.size(); ++i)
+            QCOMPARE(p.items[i].done, doneItems[i]);
+    }
+
+    void checklistShowsAndToggles()
+    {
+        signIn();
+        ChecklistBody body(withContent("checklist",
+                               R"({"title":"Launch","items":[{"id":1,"text":"Docs","status":"done"},
+                                  {"id":2,"text":"Tests","checked":false}]})"),
+            kMember, objects());
+        QVERIFY(!body.titleView()->isHidden());
+        QCOMPARE(body.progressView()->text(),
+            Copy::fill(t(u"blocks.meta.progress"), {{u"done"_qs, u"1"_qs}, {u"total"_qs, u"2"_qs}}));
+        ChecklistRow *docs = body.rows()[0];
+        QVERIFY(docs->struck());
+        QCOMPARE(docs->symbol(), u"checkmark.circle.fill"_qs);
+        QVERIFY(!body.rows()[1]->struck());
+        QCOMPARE(body.rows()[1]->symbol(), u"circle"_qs);
+        // A done item and an open one send the same toggle; nothing changes until the record does.
+        docs->click();
+        body.rows()[1]->click();
+        QTRY_COMPARE(blockWrites().size(), 2);
+        QCOMPARE(blockWrites()[0].name, u"blocks:toggleChecklistItem"_qs);
+        QCOMPARE(blockWrites()[0].args, (Args {{"blockId", "b1"}, {"itemId", 1.0}}));
+        QCOMPARE(blockWrites()[1].args, (Args {{"blockId", "b1"}, {"itemId", 2.0}}));
+        QVERIFY(docs->isChecked());
+        QVERIFY(!body.rows()[1]->isChecked());
+
+        body.setBlock(withContent("checklist", R"({"items":[{"id":1,"text":"Docs","status":"todo"},
+                                  {"id":2,"text":"Tests","checked":true}]})"));
+        QCOMPARE(body.rows()[0], docs);
+        QVERIFY(!docs->struck());
+        QVERIFY(body.rows()[1]->struck());
+        // Without a title the progress stands alone.
+        QVERIFY(body.titleView()->isHidden());
+    }
+
+    void checklistWithoutRightIsDisabled()
+    {
+        signIn();
+        ChecklistBody body(
+            withContent("checklist", R"({"items":[{"id":1,"text":"A","checked":true}]})"), {}, objects());
+        QVERIFY(!body.rows()[0]->isEnabled());
+        QVERIFY(body.rows()[0]->struck());
+        body.toggle(0);
+        QTest::qWait(0);
+        QVERIFY(blockWrites().isEmpty());
+    }
+
+    // ---- Decision ------------------------------------------------------------------------------
+
+    void decisionRights_data()
+    {
+        QTest::addColumn<JSON>("room");
+        QTest::addColumn<bool>("canDecide");
+        QTest::newRow("host") << parsed(R"({"currentUserRole":"host"})") << true;
+        QTest::newRow("host, locked") << parsed(R"({"currentUserRole":"host","isLocked":true})") << true;
+        QTest::newRow("host, trashed") << parsed(R"({"currentUserRole":"host","isTrashed":true})") << false;
+        QTest::newRow("host, trash flag a text")
+            << parsed(R"({"currentUserRole":"host","isTrashed":"true"})") << true;
+        QTest::newRow("editor") << parsed(R"({"currentUserRole":"editor"})") << false;
+        QTest::newRow("commenter") << parsed(R"({"currentUserRole":"commenter"})") << false;
+        QTest::newRow("Host in other case") << parsed(R"({"currentUserRole":"Host"})") << false;
+        QTest::newRow("no room") << JSON() << false;
+    }
+
+    void decisionRights()
+    {
+        QFETCH(JSON, room);
+        QFETCH(bool, canDecide);
+        QCOMPARE(BlockRights::of(room).canDecide, canDecide);
+        DecisionBody body(
+            withContent("highlight", R"({"text":"Ship Thursday"})"), BlockRights::of(room), objects());
+        QCOMPARE(!body.decideButton()->isHidden(), canDecide);
+    }
+
+    void decisionButtonFollowsStatus_data()
+    {
+        QTest::addColumn<JSON>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("write");
+        QTest::newRow("no status") << parsed(R"({"text":"Go"})") << t(u"blocks.decision.finalize") << true
+                                   << u"blocks:finalizeDecision"_qs;
+        QTest::newRow("final") << parsed(R"({"text":"Go","status":"final"})") << t(u"blocks.decision.reopen")
+                               << true << u"blocks:reopenDecision"_qs;
+        QTest::newRow("Final in other case is a draft")
+            << parsed(R"({"text":"Go","status":"Final"})") << t(u"blocks.decision.finalize") << true
+            << u"blocks:finalizeDecision"_qs;
+        QTest::newRow("empty draft") << parsed(R"({"text":""})") << t(u"blocks.decision.finalize") << false
+                                     << QString();
+        QTest::newRow("empty final") << parsed(R"({"status":"final"})") << t(u"blocks.decision.reopen")
+                                     << false << QString();
+    }
+
+    void decisionButtonFollowsStatus()
+    {
+        QFETCH(JSON, content);
+        QFETCH(QString, title);
+        QFETCH(bool, enabled);
+        QFETCH(QString, write);
+        signIn();
+        const JSON block
+            = JSON::object({{u"_id"_qs, u"d1"_qs}, {u"type"_qs, u"highlight"_qs}, {u"content"_qs, content}});
+        DecisionBody body(block, {.canDecide = true}, objects());
+        QCOMPARE(body.decideButton()->text(), title);
+        QCOMPARE(body.decideButton()->isEnabled(), enabled);
+        body.decideButton()->click();
+        body.decide();
+        if (write.isEmpty()) {
+            QTest::qWait(0);
+            QVERIFY(blockWrites().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(blockWrites().size(), 2);
+        QCOMPARE(blockWrites()[0].name, write);
+        QCOMPARE(blockWrites()[0].args, (Args {{"blockId", "d1"}}));
+        // The button keeps the record's state until the record changes.
+        QCOMPARE(body.decideButton()->text(), title);
+    }
+
+    void decisionRationaleTakesNoRoomWhenEmpty()
+    {
+        DecisionBody body(
+            withContent("highlight", R"({"text":"Go","rationale":""})"), {.canDecide = true}, objects());
+        QVERIFY(body.rationaleView()->isHidden());
+        body.setBlock(withContent("highlight", R"({"text":"Go","rationale":"Because","status":"final"})"));
+        QVERIFY(!body.rationaleView()->isHidden());
+        QCOMPARE(body.rationaleView()->text(), u"Because"_qs);
+    }
+
+    // ---- Link ----------------------------------------------------------------------------------
+
+    void linkRow_data()
+    {
+        QTest::addColumn<JSON>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("web address, no title") << parsed("{\"url\":\"https://example.com/a?b=1\"}")
+                                               << u"example.com"_qs << u"example.com"_qs << true;
+        QTest::newRow("titled") << parsed("{\"url\":\"http://example.org\",\"title\":\"Plan\"}") << u"Plan"_qs
+                                << u"example.org"_qs << true;
+        QTest::newRow("international host, encoded form")
+            << parsed("{\"url\":\"https://bücher.de/\"}") << u"xn--bcher-kva.de"_qs << u"xn--bcher-kva.de"_qs
+            << true;
+        QTest::newRow("not an address")
+            << parsed(R"({"url":"not a link"})") << u"not a link"_qs << QString() << false;
+        QTest::newRow("nothing") << parsed(R"({})") << QString() << QString() << false;
+        QTest::newRow("file address shows, never opens")
+            << parsed("{\"url\":\"file:///etc/passwd\",\"title\":\"Notes\"}") << u"Notes"_qs << QString()
+            << false;
+        QTest::newRow("custom scheme with a host never opens")
+            << parsed("{\"url\":\"smb://server/share\"}") << u"server"_qs << u"server"_qs << false;
+        QTest::newRow("script never opens")
+            << parsed("{\"url\":\"javascript:alert(1)\"}") << u"javascript:alert(1)"_qs << QString() << false;
+    }
+
+    void linkRow()
+    {
+        QFETCH(JSON, content);
+        QFETCH(QString, title);
+        QFETCH(QString, host);
+        QFETCH(bool, opens);
+        const JSON block
+            = JSON::object({{u"_id"_qs, u"l"_qs}, {u"type"_qs, u"link"_qs}, {u"content"_qs, content}});
+        LinkBody body(block);
+        QList<QUrl> opened;
+        body.setOpener([&](const QUrl &url) { opened << url; });
+        QCOMPARE(body.titleText(), title);
+        QCOMPARE(body.hostText(), host);
+        QCOMPARE(body.button()->accessibleName(), title);
+        body.button()->click();
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opened[0], QUrl(content["url"].toString()));
+    }
+
+    // ---- Timer ---------------------------------------------------------------------------------
+
+    void timerCount_data()
+    {
+        const double now = 1.7e12;
+        QTest::addColumn<JSON>("content");
+        QTest::addColumn<double>("nowMs");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no content") << JSON() << now << u"5:00"_qs;
+        QTest::newRow("running, 90.5 s ahead")
+            << JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 90500}}) << now
+            << u"1:30"_qs;
+        QTest::newRow("running, ended")
+            << JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now - 5000}}) << now << u"0:00"_qs;
+        QTest::newRow("running without endsAt uses remaining")
+            << parsed(R"({"status":"running","endsAt":"soon","remainingMs":61000,"durationMs":1})") << now
+            << u"1:01"_qs;
+        QTest::newRow("stopped, remaining wins over endsAt")
+            << parsed(R"({"status":"paused","endsAt":1,"remainingMs":61000})") << now << u"1:01"_qs;
+        QTest::newRow("duration") << parsed(R"({"durationMs":59900})") << now << u"0:59"_qs;
+        QTest::newRow("an hour is sixty minutes")
+            << parsed(R"({"remainingMs":3600000})") << now << u"60:00"_qs;
+        QTest::newRow("negative") << parsed(R"({"remainingMs":-4000})") << now << u"0:00"_qs;
+        QTest::newRow("beyond 64 bits") << parsed(R"({"remainingMs":1e300})") << now << u"0:00"_qs;
+        QTest::newRow("running, end beyond range")
+            << parsed(R"({"status":"running","endsAt":1e308})") << -1.7e308 << u"0:00"_qs;
+        QTest::newRow("status not a text")
+            << parsed(R"({"status":1,"remainingMs":1000})") << now << u"0:01"_qs;
+    }
+
+    void timerCount()
+    {
+        QFETCH(JSON, content);
+        QFETCH(double, nowMs);
+        QFETCH(QString, shown);
+        QCOMPARE(Timer::format(Timer::remainingSeconds(content, nowMs)), shown);
+    }
+
+    void timerFormatEdges()
+    {
+        QCOMPARE(Timer::format(std::numeric_limits<double>::infinity()), u"0:00"_qs);
+        QCOMPARE(Timer::format(std::numeric_limits<double>::quiet_NaN()), u"0:00"_qs);
+        QCOMPARE(Timer::format(1e19), u"0:00"_qs);
+        QCOMPARE(Timer::format(0.99), u"0:00"_qs);
+        QCOMPARE(Timer::format(6000), u"100:00"_qs);
+    }
+
+    void runningTimerCountsDownOnlyWhileShown()
+    {
+        double now = 1.7e12;
+        const JSON block = JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
+            {u"content"_qs,
+                JSON::object({{u"title"_qs, u"Break"_qs}, {u"status"_qs, u"running"_qs},
+                    {u"endsAt"_qs, now + 2500}})}});
+        TimerBody body(block);
+        body.setNow([&] { return now; });
+        QCOMPARE(body.countText(), u"0:02"_qs);
+        QVERIFY(!body.ticking()); // not shown yet
+        body.resize(200, 100);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(body.ticking());
+        now += 1000;
+        body.tick();
+        QCOMPARE(body.countText(), u"0:01"_qs);
+        now += 5000;
+        body.tick();
+        QCOMPARE(body.countText(), u"0:00"_qs);
+        body.hide();
+        QVERIFY(!body.ticking());
+        // A stopped timer shows the same value at every tick, so it never wakes the client.
+        body.setBlock(withContent("timer", R"({"status":"stopped","remainingMs":61000})"));
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QCOMPARE(body.countText(), u"1:01"_qs);
+        QVERIFY(!body.ticking());
+    }
+
+    void timerSleepsWhenMinimised()
+    {
+        double now = 1.7e12;
+        TimerBody body(JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
+            {u"content"_qs, JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600000}})}}));
+        body.setNow([&] { return now; });
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(body.ticking());
+        body.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(body.isMinimized());
+        body.tick();
+        QVERIFY(!body.ticking());
+    }
+
+    void timerCountIsLeftToRightInArabic()
+    {
+        TimerBody body(withContent("timer", R"({"remainingMs":90000})"));
+        body.setLayoutDirection(Qt::RightToLeft);
+        const auto counts = body.findChildren<TimerCount *>();
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts[0]->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(counts[0]->text(), u"1:30"_qs);
+        // Digits in cells of one width: the count does not change width as the digits change.
+        counts[0]->setText(u"1:11"_qs);
+        const int ones = counts[0]->sizeHint().width();
+        counts[0]->setText(u"8:88"_qs);
+        QCOMPARE(counts[0]->sizeHint().width(), ones);
+    }
+
+    // ---- The card's factory --------------------------------------------------------------------
+
+    void cardBuildsEveryBody_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("poll") << u"poll"_qs << u"tarnu::PollBody"_qs;
+        QTest::newRow("pros-cons") << u"pros-cons"_qs << u"tarnu::ProsConsBody"_qs;
+        QTest::newRow("checklist") << u"checklist"_qs << u"tarnu::ChecklistBody"_qs;
+        QTest::newRow("highlight") << u"highlight"_qs << u"tarnu::DecisionBody"_qs;
+        QTest::newRow("link") << u"link"_qs << u"tarnu::LinkBody"_qs;
+        QTest::newRow("timer") << u"timer"_qs << u"tarnu::TimerBody"_qs;
+    }
+
+    void cardBuildsEveryBody()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, body);
+        const JSON block = JSON::object({{u"_id"_qs, u"b"_qs}, {u"type"_qs, type}});
+        BlockCard card(block, {}, objects());
+        QVERIFY(card.body());
+        QCOMPARE(QString::fromLatin1(card.body()->metaObject()->className()), body);
+    }
+};
+
+QTEST_MAIN(BodiesTest)
+#include "tst_bodies.moc"

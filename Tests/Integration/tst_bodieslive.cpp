@@ -1,0 +1,197 @@
+// The poll, checklist and decision bodies against tarnu-devserver: voting, withdrawing, ticking,
+// finalising and reopening each reach the server, and each body changes only when the live column
+// brings the record back.
+#include <QtTest>
+
+#include <QVBoxLayout>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/ConvexClient.h"
+#include "Support/FakeAuth.h"
+#include "Support/TaskProbe.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/ChecklistBody.h"
+#include "Tarnu/Blocks/DecisionBody.h"
+#include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Session/Clock.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "TarnuCore/Records/Block.h"
+
+#include "Kit/KitFixture.h"
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+namespace {
+
+constexpr auto kIdea = "id_roadmap_offline";
+
+const MenuItem &itemTitled(const MenuItems &items, const QString &title)
+{
+    for (const MenuItem &item : items) {
+        if (item.kind == MenuItem::Kind::Action && item.title == title)
+            return item;
+    }
+    qFatal("no menu item %s", qPrintable(title));
+}
+
+// The idea's column as its host keeps it: one card per block, kept by the block's id.
+class Column final : public QWidget {
+public:
+    Column(Live *blocks, const Objects &objects)
+        : m_objects(objects)
+    {
+        new QVBoxLayout(this);
+        connect(blocks, &Live::valueChanged, this, [this, blocks] {
+            if (blocks->value())
+                update(*blocks->value());
+        });
+    }
+
+    BlockCard *card(const QString &id) const { return m_cards.value(id); }
+    // The first card whose content's text is `text`.
+    BlockCard *cardWithText(const QString &text) const
+    {
+        for (BlockCard *card : m_cards) {
+            if (Block::text(Block::content(card->block()), "text") == text)
+                return card;
+        }
+        return nullptr;
+    }
+    int updates = 0;
+
+private:
+    void update(const JSON &list)
+    {
+        ++updates;
+        QHash<QString, BlockCard *> kept;
+        for (const JSON &record : list) {
+            BlockCard *card = m_cards.take(record.id());
+            if (card)
+                card->setBlock(record);
+            else
+                card = new BlockCard(
+                    record, {.canEdit = true, .canComment = true, .canDecide = true}, m_objects, this);
+            layout()->addWidget(card);
+            kept.insert(record.id(), card);
+        }
+        qDeleteAll(m_cards);
+        m_cards = kept;
+    }
+
+    Objects m_objects;
+    QHash<QString, BlockCard *> m_cards;
+};
+
+} // namespace
+
+class BodiesLiveTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Live> m_blocks;
+    std::unique_ptr<Column> m_column;
+
+    Objects objects() const { return {m_session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()}; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        QVERIFY(m_server.start());
+        auto auth = std::make_shared<FakeAuth>();
+        auth->setLoaded(true);
+        auth->setSession(QStringLiteral("sess_demo"));
+        auth->setUser(
+            AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
+        for (int i = 0; i < 50; ++i)
+            auth->tokenAnswers.push_back(FakeAuth::Answer::token(m_server.token()));
+        Session::Environment environment;
+        environment.deploymentUrl = QUrl(m_server.httpBase());
+        environment.httpActionsUrl = QUrl(m_server.httpBase());
+        environment.site = QUrl(m_server.httpBase());
+        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
+        environment.bundleId = QStringLiteral("app.tarnu.test");
+        environment.auth = auth;
+        environment.makeClient
+            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+            return std::make_unique<ConvexClient>(url, std::move(tokens));
+        };
+        environment.clock = Clock::system();
+        environment.openUrl = [](const QUrl &) {};
+        environment.bringToFront = [] {};
+        m_session = std::make_unique<Session>(std::move(environment));
+        TaskProbe<> started(m_session->start());
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->me()["_id"].isString(), 10000);
+
+        m_blocks = std::make_unique<Live>();
+        m_column = std::make_unique<Column>(m_blocks.get(), objects());
+        m_blocks->watch(QStringLiteral("blocks:getByIdea"), Args {{"ideaId", kIdea}});
+        QTRY_VERIFY_WITH_TIMEOUT(m_column->card(QStringLiteral("bk_offline_concern")), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_column.reset();
+        m_blocks.reset();
+        m_session.reset();
+        Backend::shared().setClient(nullptr);
+    }
+
+    void votingAndWithdrawingComeBackLive()
+    {
+        auto *body = qobject_cast<PollBody *>(m_column->card(QStringLiteral("bk_offline_poll"))->body());
+        QVERIFY(body);
+        PollRow *web = body->rows()[2];
+        QVERIFY(!web->option().mine);
+        body->vote(2);
+        QVERIFY(!web->option().mine); // nothing before the server's answer
+        QTRY_VERIFY_WITH_TIMEOUT(web->option().mine, 10000);
+        QCOMPARE(body->rows()[2], web);
+        QCOMPARE(web->countText(), QStringLiteral("1"));
+        body->vote(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!web->option().mine, 10000);
+        QCOMPARE(web->countText(), QStringLiteral("0"));
+    }
+
+    void tickingComesBackLive()
+    {
+        auto *body
+            = qobject_cast<ChecklistBody *>(m_column->card(QStringLiteral("bk_offline_checklist"))->body());
+        QVERIFY(body);
+        QVERIFY(!body->rows().isEmpty());
+        ChecklistRow *row = body->rows()[0];
+        const bool was = row->item().done;
+        body->toggle(0);
+        QCOMPARE(row->item().done, was);
+        QTRY_COMPARE_WITH_TIMEOUT(row->item().done, !was, 10000);
+        body->toggle(0);
+        QTRY_COMPARE_WITH_TIMEOUT(row->item().done, was, 10000);
+    }
+
+    void finalisingAndReopeningComeBackLive()
+    {
+        BlockCard *card = m_column->card(QStringLiteral("bk_offline_draft"));
+        auto *body = qobject_cast<DecisionBody *>(card->body());
+        QVERIFY(body);
+        QVERIFY(!Block::decisionFinal(Block::content(card->block())));
+        body->decide();
+        QVERIFY(!Block::decisionFinal(Block::content(card->block())));
+        QTRY_VERIFY_WITH_TIMEOUT(Block::decisionFinal(Block::content(card->block())), 10000);
+        QCOMPARE(body->decideButton()->text(), Prefs::shared()->copy()[u"blocks.decision.reopen"]);
+        body->decide();
+        QTRY_VERIFY_WITH_TIMEOUT(!Block::decisionFinal(Block::content(card->block())), 10000);
+        QCOMPARE(body->decideButton()->text(), Prefs::shared()->copy()[u"blocks.decision.finalize"]);
+    }
+};
+
+QTEST_MAIN(BodiesLiveTest)
+#include "tst_bodieslive.moc"
