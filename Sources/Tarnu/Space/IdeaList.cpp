@@ -702,13 +702,19 @@ void IdeaList::dragEnded(IdeaRow *row)
 
 void IdeaList::applyOffsets()
 {
+    // The dragged row's place is looked up once per step, not once per row.
+    const int from = m_dragging ? int(m_visible.indexOf(*m_dragging)) : -1;
+    const int count = int(m_visible.size());
     for (int i = 0; i < m_order.size(); ++i) {
         IdeaRow *row = m_order.at(i);
-        const double off = IdeaListLogic::offset(row->ideaId(), i, m_visible, m_dragging, m_dragY);
-        const bool dragged = m_dragging && row->ideaId() == *m_dragging;
+        const bool dragged = from == i;
+        double off = 0;
+        if (from >= 0)
+            off = dragged ? m_dragY : IdeaListLogic::offsetOf(i, from, count, m_dragY);
+        if (row->shift().target() == off && !dragged)
+            continue;
         row->shift().setParams(dragged ? kInteractive : SpringParams {});
-        if (row->shift().target() != off)
-            row->shift().animate(off);
+        row->shift().animate(off);
     }
 }
 

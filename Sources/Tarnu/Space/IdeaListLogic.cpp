@@ -78,7 +78,12 @@ double offset(const QString &id, int position, const QStringList &visible,
         return 0;
     if (id == *dragging)
         return dragY;
-    const int to = target(int(from), int(visible.size()), dragY);
+    return offsetOf(position, int(from), int(visible.size()), dragY);
+}
+
+double offsetOf(int position, int from, int count, double dragY)
+{
+    const int to = target(from, count, dragY);
     if (from < position && position <= to)
         return -kPitch;
     if (to <= position && position < from)

@@ -52,6 +52,10 @@ int target(int from, int count, double dragY);
 double offset(const QString &id, int position, const QStringList &visible,
     const std::optional<QString> &dragging, double dragY);
 
+// The same for a row that is not the dragged one, with the dragged row's place `from` among
+// `count` visible rows already looked up (what a drag step works out once for every row).
+double offsetOf(int position, int from, int count, double dragY);
+
 // "spaces/<room id>/ideas/<idea id>"; a room without a string id leaves its part empty.
 QString ideaLink(const JSON &room, const QString &ideaId);
 
