@@ -20,6 +20,7 @@
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -137,6 +138,27 @@ private Q_SLOTS:
         }
         QCOMPARE(serverTitles(*rig.view).mid(count), titles);
         QCOMPARE(row->number(), count + 4);
+    }
+
+    void anIdeaAnotherUserCreatesAndMovesShowsLive()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_launch")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        const QStringList before = serverIds(*rig.view);
+        const QJsonObject made = rig.server.mutate(QStringLiteral("ideas:create"),
+            {{QStringLiteral("spaceId"), QStringLiteral("sp_launch")},
+                {QStringLiteral("title"), QStringLiteral("From Noor")}},
+            QStringLiteral("user_noor"));
+        const QString id = made.value(QStringLiteral("value")).toString();
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideaList()->row(id), 10000);
+        QCOMPARE(rig.view->ideaList()->row(id)->number(), int(before.size()) + 1);
+        rig.server.mutate(QStringLiteral("ideas:move"),
+            {{QStringLiteral("ideaId"), id}, {QStringLiteral("beforeId"), before.first()}},
+            QStringLiteral("user_noor"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->ideaList()->rows().first()->ideaId(), id, 10000);
+        QCOMPARE(rig.view->ideaList()->row(id)->number(), 1);
     }
 
     void aRefusedCreateGivesTheTitleBack()

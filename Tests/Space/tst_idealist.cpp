@@ -168,6 +168,24 @@ private Q_SLOTS:
         QVERIFY(rig.writes("ideas:create").isEmpty());
     }
 
+    void leavingTheFieldClosesTheRowOnlyWhenItIsEmpty()
+    {
+        Rig rig;
+        rig.view->activateWindow();
+        QApplication::setActiveWindow(rig.view.get());
+        NewIdeaRow *row = rig.open();
+        row->field()->setFocus(Qt::OtherFocusReason);
+        type(row, QStringLiteral("Kept"));
+        rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(1);
+        QVERIFY(rig.view->adding());
+        QCOMPARE(row->draft(), QStringLiteral("Kept"));
+        row->field()->setFocus(Qt::MouseFocusReason);
+        type(row, QStringLiteral("  "));
+        rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(!rig.view->adding());
+    }
+
     void aSecondReturnWaitsForTheFirstAnswer()
     {
         Rig rig;
