@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
 
@@ -374,6 +376,32 @@ private Q_SLOTS:
         rig.fake->push(QStringLiteral("ideas:getBySpace"), ideasOf("cabde"));
         QCOMPARE(rig.list()->row(QStringLiteral("c")), c);
         QCOMPARE(c->number(), 1);
+    }
+
+    void theSelectedRowIsScrolledIntoView()
+    {
+        QByteArray many = "[";
+        for (int i = 0; i < 60; ++i)
+            many += (i ? "," : "") + QByteArray("{\"_id\":\"r") + QByteArray::number(i) + "\"}";
+        Rig rig(kEditorRoom, JSON::parse(many + "]").value());
+        QScrollArea *scroll = rig.list()->scrollArea();
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const auto shown = [&](const QString &id) {
+            const QRect r(
+                rig.list()->row(id)->mapTo(scroll->viewport(), QPoint(0, 0)), rig.list()->row(id)->size());
+            return scroll->viewport()->rect().contains(r);
+        };
+        rig.view->setSelected(QStringLiteral("r50"));
+        Motion::shared()->advanceFrames(0.2);
+        QVERIFY(shown(QStringLiteral("r50")));
+        // An idea selected before the list brings it is scrolled to once it arrives.
+        rig.view->setSelected(QStringLiteral("r0"));
+        Motion::shared()->advanceFrames(0.2);
+        rig.view->setSelected(QStringLiteral("new"));
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            JSON::parse(many + ",{\"_id\":\"new\",\"title\":\"Fresh\"}]").value());
+        Motion::shared()->advanceFrames(0.2);
+        QVERIFY(shown(QStringLiteral("new")));
     }
 
     void theMenuSetsAStatusThroughTheServer()

@@ -387,6 +387,8 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     }
     m_placeholder->adjustSize();
     Kit::follow(this, [this] { layOutRows(false); });
+    m_scrollMotion.setOnStep(
+        [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_scrollMotion.value()))); });
     if (m_objects.router)
         connect(m_objects.router, &Router::paneChanged, this, [this] {
             for (IdeaRow *row : std::as_const(m_order))
@@ -653,13 +655,24 @@ void IdeaList::scrollToSelection()
 
 void IdeaList::scrollToRow(int y, int height)
 {
+    // Just far enough to show the row, with the plain 0.14 s ease-out whatever the motion setting.
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int top = bar->value();
+    const int top = m_scrollMotion.running() ? int(std::lround(m_scrollMotion.target())) : bar->value();
     const int visible = m_scroll->viewport()->height();
+    int to = top;
     if (y < top)
-        bar->setValue(y - kPadding);
+        to = y - kPadding;
     else if (y + height > top + visible)
-        bar->setValue(y + height + kPadding - visible);
+        to = y + height + kPadding - visible;
+    to = std::clamp(to, 0, std::max(0, m_content->height() - visible));
+    if (to == bar->value() && !m_scrollMotion.running())
+        return;
+    if (!isVisible()) {
+        bar->setValue(to);
+        return;
+    }
+    m_scrollMotion.jump(bar->value());
+    m_scrollMotion.animate(to, kSelectSeconds, Ease::Out, Reduce::Always);
 }
 
 // ---- Dragging -------------------------------------------------------------------------------------

@@ -190,6 +190,7 @@ private:
     QPointer<IdeaRow> m_pressed;
     QPointF m_pressAt;
     bool m_scrollPending = false;
+    Tween m_scrollMotion;
 
     QWidget *m_header;
     IconButton *m_addButton;
