@@ -1,7 +1,9 @@
 // Dragging a row in a space of 1,000 ideas: one step of the pointer (the offsets of every row
 // worked out, the springs moved one frame and the list repainted, as the next frame would).
-// Goal: within 4 ms, so the row follows the pointer at the display's rate.
+// Goal: within 4 ms, so the row follows the pointer at the display's rate. The first step, which
+// lifts the row (its shadow drawn for the first time), is measured on its own.
 // Run: build/bin/bench/bench_idealist [-median 11]
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
@@ -57,7 +59,12 @@ private Q_SLOTS:
         IdeaRow *row = list->row(QStringLiteral("idea3"));
         QVERIFY(row);
         double y = 0;
+        QElapsedTimer first;
+        first.start();
         list->dragChanged(row, y);
+        Motion::shared()->advanceFrames(1.0 / 60);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        qInfo("lifting step: %.2f ms", first.nsecsElapsed() / 1e6);
         QBENCHMARK
         {
             // Down and back over ten rows, so rows keep stepping aside and back.
