@@ -3,12 +3,12 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Shortcuts.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Symbols.h"
 
 #include <QApplication>
@@ -302,8 +302,8 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         SpaceGlyph::paint(p, place(square).topLeft(), *entry.glyph, active, kGlyphSize);
     } else {
         Symbols::paint(p, place(iconBox), entry.symbol.value_or(QStringLiteral("circle")), kSymbolSize,
-            Kit::color(active ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted), Symbols::Weight::Medium,
-            rtl);
+            Kit::color(active ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted),
+            Symbols::Weight::Medium, rtl);
     }
     x += kIconBox + kIconSpacing;
 
