@@ -8,6 +8,7 @@
 #include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"
+#include "SharedObjects.h"
 
 #include <QtTest>
 
@@ -290,8 +291,9 @@ private Q_SLOTS:
         if (inHub)
             cards << JSON(QList<JSON::Member> {
                 {QStringLiteral("_id"), JSON(QStringLiteral("s1"))}, {QStringLiteral("role"), JSON(role)}});
-        const MenuItems items = SpaceTopBarLogic::moreItems(
-            room, QStringLiteral("s1"), Prefs::shared()->copy(), &router, cards);
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        const MenuItems items = SpaceTopBarLogic::moreItems(room, QStringLiteral("s1"), objects, cards);
         QCOMPARE(shape(items), titles);
         for (const MenuItem &item : items) {
             QVERIFY(!item.checked);

@@ -11,7 +11,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Sidebar/Links.h"
+#include "Tarnu/Shared/Links.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/NewIdeaRow.h"
@@ -599,7 +599,8 @@ MenuItems IdeaList::menuFor(const QString &id) const
         if (self && self->onMove)
             self->onMove(id, to);
     };
-    actions.copyLink = [room, id] { copyLink(IdeaListLogic::ideaLink(room, id)); };
+    actions.copyLink
+        = [room, id, objects = m_objects] { copyLink(IdeaListLogic::ideaLink(room, id), objects); };
     actions.remove = [self, id] {
         if (self && self->onDelete)
             self->onDelete(id);

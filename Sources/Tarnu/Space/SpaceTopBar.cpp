@@ -5,15 +5,16 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Sidebar/Links.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
-#include "Tarnu/Sidebar/SpaceMenu.h"
+#include "Tarnu/Shared/Links.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Space/UserText.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Room.h"
@@ -35,19 +36,21 @@ QString spacePath(const QString &spaceId)
 }
 } // namespace
 
-void copySpaceLink(const QString &spaceId)
+void copySpaceLink(const QString &spaceId, const Objects &objects)
 {
-    copyLink(spacePath(spaceId));
+    copyLink(spacePath(spaceId), objects);
 }
 
 void openSpaceOnWeb(const QString &spaceId)
 {
-    Links::open(siteLink(Links::site(), spacePath(spaceId)));
+    Opener::openOwn(siteLink(Links::site(), spacePath(spaceId)));
 }
 
 MenuItems moreItems(
-    const JSON &room, const QString &spaceId, const Copy &copy, Router *router, const QList<JSON> &cards)
+    const JSON &room, const QString &spaceId, const Objects &objects, const QList<JSON> &cards)
 {
+    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    Router *router = objects.router;
     MenuItems items;
     if (Room::canEdit(room)) {
         QPointer<Router> target(router);
@@ -59,8 +62,8 @@ MenuItems moreItems(
             {.symbol = QStringLiteral("plus.rectangle"), .shortcut = QStringLiteral("⇧⌘N")});
         items << MenuItem::divider();
     }
-    items << MenuItem(
-        copy[u"mac.copyLink"], [spaceId] { copySpaceLink(spaceId); }, {.symbol = QStringLiteral("link")});
+    items << MenuItem(copy[u"mac.copyLink"], [spaceId, objects] { copySpaceLink(spaceId, objects); },
+        {.symbol = QStringLiteral("link")});
     items << MenuItem(
         copy[u"mac.openOnWeb"], [spaceId] { openSpaceOnWeb(spaceId); }, {.symbol = QStringLiteral("safari")});
     const auto card
@@ -71,7 +74,7 @@ MenuItems moreItems(
     const QStringList left {
         copy[u"t.commandPalette.openSpace"], copy[u"mac.copyLink"], copy[u"mac.openOnWeb"]};
     items << MenuItem::divider();
-    for (const MenuItem &item : spaceMenuItems(*card, copy, router))
+    for (const MenuItem &item : spaceMenuItems(*card, objects))
         if (!left.contains(item.title))
             items << item;
     return items;
@@ -180,7 +183,8 @@ SpaceActions::SpaceActions(QString spaceId, const Objects &objects, QWidget *par
     row->addSpacing(4);
     m_share = new TarnuButton(QString(), QStringLiteral("link"), TarnuButton::Kind::soft, true, this);
     const QString id = m_spaceId;
-    connect(m_share, &QAbstractButton::clicked, this, [id] { SpaceTopBarLogic::copySpaceLink(id); });
+    connect(m_share, &QAbstractButton::clicked, this,
+        [id, objects = m_objects] { SpaceTopBarLogic::copySpaceLink(id, objects); });
     row->addWidget(m_share, 0, Qt::AlignVCenter);
     m_web = new IconButton(
         QStringLiteral("safari"), QString(), std::nullopt, 28, false,
@@ -213,9 +217,8 @@ void SpaceActions::setRoom(const JSON &room)
 
 MenuItems SpaceActions::moreItems() const
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     const QList<JSON> cards = m_objects.hub ? m_objects.hub->cards() : QList<JSON>();
-    return SpaceTopBarLogic::moreItems(m_room, m_spaceId, copy, m_objects.router, cards);
+    return SpaceTopBarLogic::moreItems(m_room, m_spaceId, m_objects, cards);
 }
 
 void SpaceActions::retext()

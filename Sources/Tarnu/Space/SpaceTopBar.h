@@ -28,10 +28,10 @@ namespace SpaceTopBarLogic {
 // and open on web, then (when `cards` holds the space) a divider and the space menu's items
 // other than its open and link items.
 MenuItems moreItems(
-    const JSON &room, const QString &spaceId, const Copy &copy, Router *router, const QList<JSON> &cards);
+    const JSON &room, const QString &spaceId, const Objects &objects, const QList<JSON> &cards);
 
 // Copies the space's web link (with its toast) / opens it in the browser.
-void copySpaceLink(const QString &spaceId);
+void copySpaceLink(const QString &spaceId, const Objects &objects);
 void openSpaceOnWeb(const QString &spaceId);
 
 } // namespace SpaceTopBarLogic
