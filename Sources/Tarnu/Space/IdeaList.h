@@ -1,12 +1,15 @@
-// The leading column of the space screen: the space's ideas in the order the screen shows them,
-// one numbered row per idea with its status dot. Rows are kept by idea id across live updates and
-// glide to their new places when the order changes.
+// The leading column of the space screen: a header with the count and the add button, a filter
+// field once the space has seven ideas, and the ideas in the order the screen shows them, one
+// numbered row per idea with its status dot, ending with the new-idea row. Rows are kept by idea
+// id across live updates and glide to their new places when the order changes; editors drag them
+// to reorder and right-click them for the idea's menu.
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractButton>
@@ -14,14 +17,21 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QScrollArea;
+class QGraphicsDropShadowEffect;
 
 namespace tarnu {
+
+class AddIdeaRow;
+class IconButton;
+class NewIdeaRow;
+class TarnuField;
 
 // One idea's row: its number, its title and its status dot.
 class IdeaRow final : public QAbstractButton {
@@ -40,9 +50,16 @@ public:
     // The idea's title, or the copy text shown in its place.
     QString shownTitle() const;
     bool hovered() const { return m_hover; }
+    // Lifted while it is dragged: raised, outlined, shadowed and slightly larger.
+    bool lifted() const { return m_lifted; }
+    void setLifted(bool lifted);
+    // The scale the row is drawn at now (1.02 when lifted, 1 with reduced motion).
+    qreal scale() const;
 
     // The row's vertical place in the list, moving with the list motion.
     Spring &place() { return m_place; }
+    // How far a drag moves it from its place.
+    Spring &shift() { return m_shift; }
 
     static constexpr int kHeight = 30;
     static constexpr int kPitch = 31; // row plus the gap to the next
@@ -68,7 +85,11 @@ private:
     bool m_hover = false;
     Tween m_hoverFade;
     Tween m_selectFade;
+    Tween m_liftFade;
+    bool m_lifted = false;
     Spring m_place;
+    Spring m_shift;
+    QGraphicsDropShadowEffect *m_shadow = nullptr;
 };
 
 class IdeaList final : public QWidget {
@@ -83,11 +104,14 @@ public:
     void setIdeas(const QList<JSON> &ideas, bool loaded);
     // None: the first idea counts as selected.
     void setSelected(const std::optional<QString> &selected);
-    void setAdding(bool adding) { m_adding = adding; }
+    // Opens or closes the new-idea row.
+    void setAdding(bool adding);
     bool adding() const { return m_adding; }
 
     // What the list asks of the screen.
     std::function<void(const QString &)> onSelect;
+    // The new-idea row opens (the add button, the add row) or closes (the row itself).
+    std::function<void(bool)> onAdding;
     std::function<void(const QString &, int)> onMove;
     std::function<void(const QString &)> onDelete;
 
@@ -102,7 +126,28 @@ public:
     int rowsMade() const { return m_rowsMade; }
     QWidget *placeholder() const { return m_placeholder; }
 
+    // The header's count and add button, the filter field and the rows at the foot.
+    QString countText() const;
+    IconButton *addButton() const { return m_addButton; }
+    TarnuField *filterField() const { return m_filterField; }
+    QString filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+    AddIdeaRow *addRow() const { return m_addRow; }
+    NewIdeaRow *newIdeaRow() const { return m_newRow; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    // The drag under way: the dragged id and how far it has moved.
+    const std::optional<QString> &dragging() const { return m_dragging; }
+    double dragY() const { return m_dragY; }
+    // One drag, as the pointer drives it (tests and the pointer handlers).
+    void dragChanged(IdeaRow *row, double translation);
+    void dragEnded(IdeaRow *row);
+    // The menu of the idea with this id, as a right click on its row opens it.
+    MenuItems menuFor(const QString &id) const;
+
     static constexpr int kPadding = 8;
+    static constexpr int kBottomPadding = 16;
+    static constexpr int kHeaderHeight = 38;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -115,6 +160,13 @@ private:
     void placeRow(IdeaRow *row);
     void applySelection();
     void scrollToSelection();
+    void scrollToRow(int y, int height);
+    void showSlots();
+    void refreshHeader();
+    void refreshFoot();
+    void requestAdding(bool adding);
+    void applyOffsets();
+    void setStatus(const QString &id, const QString &status);
 
     Objects m_objects;
     JSON m_room;
@@ -128,6 +180,24 @@ private:
     QSet<IdeaRow *> m_fresh; // made during the present update
     QList<IdeaRow *> m_order;
     int m_rowsMade = 0;
+
+    QList<JSON> m_ideas; // the whole list as the screen shows it
+    QStringList m_visible; // ids of the rows the filter keeps
+    QString m_filter;
+    std::optional<QString> m_dragging;
+    double m_dragY = 0;
+    // Where the pointer went down on a row, for the drag threshold.
+    QPointer<IdeaRow> m_pressed;
+    QPointF m_pressAt;
+    bool m_scrollPending = false;
+    Tween m_scrollMotion;
+
+    QWidget *m_header;
+    IconButton *m_addButton;
+    QWidget *m_filterBox;
+    TarnuField *m_filterField;
+    AddIdeaRow *m_addRow = nullptr;
+    NewIdeaRow *m_newRow = nullptr;
 };
 
 } // namespace tarnu

@@ -12,6 +12,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/UserText.h"
 #include "Tarnu/Space/Writes.h"
 #include "TarnuCore/Records/Idea.h"
@@ -29,56 +30,6 @@
 #include <cmath>
 
 namespace tarnu {
-
-// The start of the top bar: a placeholder bar until the room is known, then the space's name.
-class SpaceTitle final : public QWidget {
-public:
-    explicit SpaceTitle(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(24);
-        m_skeleton = new Skeleton(160, 12, 5, this);
-        m_skeleton->move(0, 6);
-        Kit::follow(this);
-    }
-
-    void setRoom(const std::optional<JSON> &room)
-    {
-        const bool known = room && !room->isNull();
-        const QString topic = known ? Room::topic(*room) : QString();
-        m_skeleton->setVisible(!known);
-        if (known != m_known || topic != m_topic) {
-            m_known = known;
-            m_topic = topic;
-            setAccessibleName(topic);
-            update();
-        }
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const QSize s = m_skeleton->sizeHint();
-        m_skeleton->move(isRightToLeft() ? width() - s.width() : 0, (height() - s.height()) / 2);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_known)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        UserText::paintLine(p, QRectF(rect()), m_topic, Fonts::face(u"Zain-Bold", 15.5),
-            Kit::color(&ColorScheme::ink), isRightToLeft());
-    }
-
-private:
-    Skeleton *m_skeleton;
-    bool m_known = false;
-    QString m_topic;
-};
 
 namespace {
 
@@ -118,8 +69,10 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     auto *screen = new QVBoxLayout(this);
     screen->setContentsMargins(0, 0, 0, 0);
     screen->setSpacing(0);
-    m_title = new SpaceTitle(nullptr);
-    m_bar = new TopBar(true, m_title, nullptr, this, m_objects.router, m_objects.prefs);
+    m_title = new SpaceTitleGroup(nullptr);
+    m_actions = new SpaceActions(m_spaceId, m_objects, nullptr);
+    m_actions->hide();
+    m_bar = new TopBar(true, m_title, m_actions, this, m_objects.router, m_objects.prefs);
     screen->addWidget(m_bar);
     auto *body = new QWidget(this);
     m_looks = new QStackedLayout(body);
@@ -192,6 +145,7 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     setIdeasWidth(m_ideasWidth);
 
     m_list->onSelect = [this](const QString &id) { setSelected(id); };
+    m_list->onAdding = [this](bool adding) { m_adding = adding; };
     m_list->onMove = [this](const QString &id, int index) { move(id, index, m_shown); };
     m_list->onDelete = [this](const QString &id) { remove(id, m_shown); };
 
@@ -334,6 +288,11 @@ void SpaceView::refresh()
     const SpaceLogic::Look shown = look();
     const std::optional<JSON> &roomValue = m_space->value();
     m_title->setRoom(roomValue);
+    // The actions show only for a room the user can see.
+    const bool known = roomValue && !roomValue->isNull();
+    if (known)
+        m_actions->setRoom(*roomValue);
+    m_actions->setVisible(known);
     switch (shown) {
     case SpaceLogic::Look::loading:
         m_looks->setCurrentWidget(m_loading);

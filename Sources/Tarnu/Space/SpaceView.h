@@ -27,7 +27,8 @@ class Prefs;
 class Toasts;
 class IdeaList;
 class Live;
-class SpaceTitle;
+class SpaceActions;
+class SpaceTitleGroup;
 class SplitHandle;
 class StateView;
 class TopBar;
@@ -65,6 +66,8 @@ public:
     double ideasWidth() const { return m_ideasWidth; }
 
     TopBar *topBar() const { return m_bar; }
+    SpaceTitleGroup *titleGroup() const { return m_title; }
+    SpaceActions *actions() const { return m_actions; }
     QWidget *loadingView() const { return m_loading; }
     StateView *noAccessView() const { return m_noAccess; }
     IdeaList *ideaList() const { return m_list; }
@@ -113,7 +116,8 @@ private:
     bool m_shownOnce = false;
 
     TopBar *m_bar = nullptr;
-    SpaceTitle *m_title = nullptr;
+    SpaceTitleGroup *m_title = nullptr;
+    SpaceActions *m_actions = nullptr;
     QStackedLayout *m_looks = nullptr;
     QWidget *m_loading = nullptr;
     QWidget *m_loadingList = nullptr;

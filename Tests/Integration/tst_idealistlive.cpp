@@ -1,0 +1,188 @@
+// The idea list against tarnu-devserver: a row dragged with the pointer on a shown window, whose
+// new order then arrives in the server's list; three ideas created one after the other with
+// Return, each selected as it comes back; and a create the server refuses, whose title returns to
+// the field.
+#include <QCoreApplication>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/ConvexClient.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/NewIdeaRow.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "TarnuCore/Records/Idea.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeTokenProvider.h"
+#include "Support/TaskProbe.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+namespace {
+
+QStringList serverIds(const SpaceView &view)
+{
+    return Idea::ids(view.ideas()->value());
+}
+
+QStringList serverTitles(const SpaceView &view)
+{
+    QStringList out;
+    for (const JSON &idea : Idea::list(view.ideas()->value()))
+        out << Idea::title(idea).value_or(QString());
+    return out;
+}
+
+} // namespace
+
+class IdeaListLiveTest : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        DevServerProcess server;
+        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        Router router;
+        std::unique_ptr<SpaceView> view;
+
+        bool start(const QString &spaceId)
+        {
+            if (!server.start())
+                return false;
+            tokens->token = server.token();
+            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
+            ConvexClient *raw = client.get();
+            Backend::shared().setClient(std::move(client));
+            TaskProbe<> login(raw->logIn());
+            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+                return false;
+            view = std::make_unique<SpaceView>(
+                spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            view->resize(1000, 700);
+            view->show();
+            return QTest::qWaitForWindowExposed(view.get());
+        }
+
+        ~Rig()
+        {
+            view.reset();
+            Backend::shared().setClient(nullptr);
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+    }
+
+    void aRowDraggedWithThePointerArrivesInTheNewOrder()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_roadmap")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        const QStringList before = serverIds(*rig.view);
+        QVERIFY(before.size() >= 3);
+        IdeaList *list = rig.view->ideaList();
+        IdeaRow *row = list->row(before.at(0));
+        QVERIFY(row);
+        // Pressed, moved two pitches down in small steps, let go.
+        const QPoint start(40, 15);
+        QTest::mousePress(row, Qt::LeftButton, {}, start);
+        for (int dy = 4; dy <= 64; dy += 6)
+            QTest::mouseMove(row, start + QPoint(0, dy));
+        QTRY_VERIFY(list->dragging().has_value());
+        QTest::mouseRelease(row, Qt::LeftButton, {}, start + QPoint(0, 64));
+        QVERIFY(!list->dragging());
+        QStringList expected = before;
+        expected.move(0, 2);
+        QCOMPARE(Idea::ids(rig.view->shownIdeas()), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), expected, 10000);
+        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+    }
+
+    void threeIdeasCreatedOneAfterTheOtherWithReturn()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_launch")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        const int count = int(serverIds(*rig.view).size());
+        rig.router.send(SpaceCommand::newIdea);
+        NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();
+        QVERIFY(row);
+        QCOMPARE(row->number(), count + 1);
+        const QStringList titles {QStringLiteral("First of three"), QStringLiteral("Second of three"),
+            QStringLiteral("Third of three")};
+        for (const QString &title : titles) {
+            QTRY_VERIFY(!row->busy());
+            QTest::keyClicks(row->field(), QStringLiteral("  ") + title);
+            QTest::keyClick(row->field(), Qt::Key_Return);
+            QCOMPARE(row->draft(), QString());
+            // The created idea comes back selected, and the row stays open for the next.
+            QTRY_VERIFY_WITH_TIMEOUT(serverTitles(*rig.view).contains(title), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.view->selected().has_value(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                serverTitles(*rig.view).at(int(serverIds(*rig.view).indexOf(*rig.view->selected()))), title,
+                10000);
+            QCOMPARE(rig.view->ideaList()->newIdeaRow(), row);
+        }
+        QCOMPARE(serverTitles(*rig.view).mid(count), titles);
+        QCOMPARE(row->number(), count + 4);
+    }
+
+    void anIdeaAnotherUserCreatesAndMovesShowsLive()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_launch")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        const QStringList before = serverIds(*rig.view);
+        const QJsonObject made = rig.server.mutate(QStringLiteral("ideas:create"),
+            {{QStringLiteral("spaceId"), QStringLiteral("sp_launch")},
+                {QStringLiteral("title"), QStringLiteral("From Noor")}},
+            QStringLiteral("user_noor"));
+        const QString id = made.value(QStringLiteral("value")).toString();
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideaList()->row(id), 10000);
+        QCOMPARE(rig.view->ideaList()->row(id)->number(), int(before.size()) + 1);
+        rig.server.mutate(QStringLiteral("ideas:move"),
+            {{QStringLiteral("ideaId"), id}, {QStringLiteral("beforeId"), before.first()}},
+            QStringLiteral("user_noor"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->ideaList()->rows().first()->ideaId(), id, 10000);
+        QCOMPARE(rig.view->ideaList()->row(id)->number(), 1);
+    }
+
+    void aRefusedCreateGivesTheTitleBack()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_launch")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        const QStringList before = serverIds(*rig.view);
+        rig.server.post(
+            QStringLiteral("/_test/fail"), {{QStringLiteral("path"), QStringLiteral("ideas:create")}});
+        rig.router.send(SpaceCommand::newIdea);
+        NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();
+        QTest::keyClicks(row->field(), QStringLiteral("Not lost"));
+        QTest::keyClick(row->field(), Qt::Key_Return);
+        QCOMPARE(row->draft(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(row->draft(), QStringLiteral("Not lost"), 10000);
+        QVERIFY(Toasts::shared()->current());
+        QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"t.space.addIdeaFailed"]);
+        QCOMPARE(serverIds(*rig.view), before);
+        // Return again sends it.
+        QTest::keyClick(row->field(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(serverTitles(*rig.view).contains(QStringLiteral("Not lost")), 10000);
+    }
+};
+
+QTEST_MAIN(IdeaListLiveTest)
+#include "tst_idealistlive.moc"

@@ -1,0 +1,173 @@
+// Pictures of the idea list and the space's top bar in English and Arabic, light and dark,
+// written to the build tree ("screenshots/idealist-<scene>-<locale>-<theme>.png"): a row lifted
+// mid-drag with the others stepping aside, the filter field and the open new-idea row; a locked
+// space with people and a filter typed; and the more menu open. Pixel probes check the lifted
+// row's raised fill and that the list keeps to the leading side.
+#include "Tarnu/Backend.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/NewIdeaRow.h"
+#include "Tarnu/Space/SpaceTopBar.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Theme.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QtTest>
+
+using namespace tarnu;
+
+namespace {
+
+JSON parse(const QString &text)
+{
+    return JSON::parse(text.toUtf8()).value();
+}
+
+JSON room(bool arabic, bool locked)
+{
+    const QString topic
+        = arabic ? QStringLiteral("خطة الإطلاق الصيفي") : QStringLiteral("Summer launch plan");
+    return parse(QStringLiteral(R"({"_id":"s1","topic":"%1","currentUserRole":"host","isLocked":%2,
+        "participants":[{"name":"Ada Byron"},{"name":"Lin Wei"},{"name":"Sara Haddad"}]})")
+                     .arg(topic, locked ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+JSON ideas(bool arabic)
+{
+    return parse(arabic ? QStringLiteral(R"([
+        {"_id":"i1","title":"حملة البريد الإلكتروني","status":"decided"},
+        {"_id":"i2","title":"صفحة هبوط جديدة","status":"exploring"},
+        {"_id":"i3","title":"Partner webinar series"},
+        {"_id":"i4","title":"شراكات مع المؤثرين","status":"parked"},
+        {"_id":"i5","title":""},
+        {"_id":"i6","title":"عرض خاص للمشتركين الأوائل"},
+        {"_id":"i7","title":"إعلانات البحث"},
+        {"_id":"i8","title":"مقاطع قصيرة"}])")
+                        : QStringLiteral(R"([
+        {"_id":"i1","title":"Email campaign","status":"decided"},
+        {"_id":"i2","title":"New landing page","status":"exploring"},
+        {"_id":"i3","title":"سلسلة ندوات للشركاء"},
+        {"_id":"i4","title":"Influencer partnerships","status":"parked"},
+        {"_id":"i5","title":""},
+        {"_id":"i6","title":"An early-bird offer for newsletter subscribers"},
+        {"_id":"i7","title":"Search ads"},
+        {"_id":"i8","title":"Short videos"}])"));
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class IdeaListShotsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void shots_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (const char *scene : {"drag", "locked", "menu"})
+            for (const char *locale : {"en", "ar"})
+                for (bool dark : {false, true}) {
+                    const QByteArray name = QByteArray(scene) + "-" + locale + (dark ? "-dark" : "-light");
+                    QTest::newRow(name.constData())
+                        << QString::fromLatin1(scene) << QString::fromLatin1(locale) << dark;
+                }
+    }
+
+    void shots()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const bool arabic = locale == u"ar";
+        test::setArabic(arabic);
+        Theme::shared()->setDark(dark);
+        FakeBackend::Installed fake;
+        Router router;
+        router.setPane(Pane::ideas);
+        SpaceView view(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        view.resize(1000, 520);
+        view.QWidget::move(0, 0);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        fake->push(QStringLiteral("spaces:getById"), room(arabic, scene == u"locked"));
+        fake->push(QStringLiteral("ideas:getBySpace"), ideas(arabic));
+        IdeaList *list = view.ideaList();
+        IdeaRow *lifted = nullptr;
+        if (scene == u"drag") {
+            view.setSelected(QStringLiteral("i2"));
+            router.send(SpaceCommand::newIdea);
+            list->newIdeaRow()->field()->setText(
+                arabic ? QStringLiteral("فكرة تالية") : QStringLiteral("Next idea"));
+            Motion::shared()->advanceFrames(0.5);
+            // i3 pressed and dragged a pitch and a half down: i4 steps up into its place.
+            lifted = list->row(QStringLiteral("i3"));
+            mouse(lifted, QEvent::MouseButtonPress, {40, 15}, Qt::LeftButton);
+            mouse(lifted, QEvent::MouseMove, {40, 30}, Qt::LeftButton);
+            mouse(lifted, QEvent::MouseMove, {40, 15 + 44}, Qt::LeftButton);
+            view.setSelected(QStringLiteral("i2"));
+        } else if (scene == u"locked") {
+            list->setFilter(arabic ? QStringLiteral("ال") : QStringLiteral("  a"));
+        }
+        Motion::shared()->advanceFrames(0.5);
+        QTest::qWait(200);
+        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/idealist-%1-%2-%3.png")
+                                 .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QImage image;
+        if (scene == u"menu") {
+            view.actions()->moreButton()->click();
+            QTest::qWait(300);
+            Motion::shared()->advanceFrames(0.5);
+            QTest::qWait(100);
+            // The menu is a window of its own: the screen holds both.
+            image = view.screen()->grabWindow(0, 0, 0, view.width(), view.height()).toImage();
+        } else {
+            image = view.grab().toImage();
+        }
+        QVERIFY(image.save(file));
+
+        const Colors &c = Theme::shared()->colors();
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](QPoint p) { return image.pixelColor(int(p.x() * dpr), int(p.y() * dpr)).rgb(); };
+        const QPoint listAt = list->mapTo(&view, QPoint(list->width() / 2, 0));
+        QVERIFY(arabic ? listAt.x() > 600 : listAt.x() < 300);
+        if (lifted) {
+            QVERIFY(lifted->lifted());
+            const QPoint inside = lifted->mapTo(&view, QPoint(lifted->width() / 2, 3));
+            QCOMPARE(at(inside), c.block(&ColorScheme::raised).rgb());
+        }
+        test::setArabic(false);
+        Theme::shared()->setDark(false);
+    }
+};
+
+QTEST_MAIN(IdeaListShotsTest)
+#include "tst_idealistshots.moc"

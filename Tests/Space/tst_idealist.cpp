@@ -1,0 +1,464 @@
+// The idea list and the top bar on a space screen with a fake backend: the new-idea row (trimming,
+// a blank title, one request at a time, the created idea selected with the row left open, a failed
+// create giving the title back), dragging a row with the pointer, the filter field and its numbers,
+// the status write from an idea's menu, and the bar's slots as the room arrives.
+#include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/AvatarStack.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/NewIdeaRow.h"
+#include "Tarnu/Space/SpaceTopBar.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Idea.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QtTest>
+
+using namespace tarnu;
+
+namespace {
+
+JSON parse(const char *text)
+{
+    return JSON::parse(QByteArray(text)).value();
+}
+
+JSON ideasOf(const char *letters)
+{
+    QList<JSON> out;
+    for (const char *c = letters; *c; ++c)
+        out << JSON(QList<JSON::Member> {{QStringLiteral("_id"), JSON(QString(QChar(*c)))},
+            {QStringLiteral("title"), JSON(QStringLiteral("Idea ") + QChar(*c))}});
+    return JSON::array(out);
+}
+
+const JSON kEditorRoom = parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"editor"})");
+const JSON kCommenterRoom = parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"commenter"})");
+
+QString t(const char *key)
+{
+    return Prefs::shared()->copy()[QString::fromLatin1(key)];
+}
+
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    std::unique_ptr<SpaceView> view;
+
+    explicit Rig(const JSON &room = kEditorRoom, const JSON &ideas = ideasOf("abcde"))
+    {
+        view = std::make_unique<SpaceView>(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view->resize(900, 600);
+        view->show();
+        fake->resolveNext(); // the opened mark
+        fake->push(QStringLiteral("spaces:getById"), room);
+        fake->push(QStringLiteral("ideas:getBySpace"), ideas);
+    }
+    IdeaList *list() const { return view->ideaList(); }
+    QList<FakeBackend::MutationRecord> writes(const char *name) const
+    {
+        return fake->mutations(QString::fromLatin1(name));
+    }
+    NewIdeaRow *open()
+    {
+        router.send(SpaceCommand::newIdea);
+        return list()->newIdeaRow();
+    }
+};
+
+void type(NewIdeaRow *row, const QString &text)
+{
+    row->field()->setText(text);
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Presses the row, moves the pointer `dy` points down in steps, and lets go.
+void drag(QWidget *row, double dy)
+{
+    const QPointF start(40, 15);
+    mouse(row, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        mouse(row, QEvent::MouseMove, start + QPointF(0, dy * i / steps), Qt::LeftButton);
+    mouse(row, QEvent::MouseButtonRelease, start + QPointF(0, dy), Qt::NoButton);
+}
+
+} // namespace
+
+class IdeaListTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void returnSendsTheTrimmedTitleAndLeavesTheFieldEmpty()
+    {
+        Rig rig(parse(R"({"topic":"No id","currentUserRole":"host"})"));
+        NewIdeaRow *row = rig.open();
+        QVERIFY(row);
+        QVERIFY(rig.view->adding());
+        QCOMPARE(row->number(), 6);
+        type(row, QStringLiteral("  Ship  it \n"));
+        row->add();
+        QCOMPARE(row->draft(), QString());
+        const auto creates = rig.writes("ideas:create");
+        QCOMPARE(creates.size(), 1);
+        QVERIFY(creates.first().wantsResult);
+        const Args &args = creates.first().args;
+        QCOMPARE(args.value(QStringLiteral("title")), ArgValue(QStringLiteral("Ship  it")));
+        // A room without a string id sends the empty text.
+        QCOMPARE(args.value(QStringLiteral("spaceId")), ArgValue(QString()));
+        QVERIFY(args.contains(QStringLiteral("clientKey")));
+    }
+
+    void aBlankTitleClosesTheRowAndSendsNothing_data()
+    {
+        QTest::addColumn<QString>("draft");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("spaces") << QStringLiteral("   ");
+    }
+    void aBlankTitleClosesTheRowAndSendsNothing()
+    {
+        QFETCH(QString, draft);
+        Rig rig;
+        NewIdeaRow *row = rig.open();
+        type(row, draft);
+        row->add();
+        QVERIFY(rig.writes("ideas:create").isEmpty());
+        QVERIFY(!rig.view->adding());
+        QVERIFY(!rig.list()->newIdeaRow());
+        QVERIFY(rig.list()->addRow());
+    }
+
+    void escapeClosesWhateverTheFieldHolds()
+    {
+        Rig rig;
+        NewIdeaRow *row = rig.open();
+        type(row, QStringLiteral("half typed"));
+        QTest::keyClick(row->field(), Qt::Key_Escape);
+        QVERIFY(!rig.view->adding());
+        QVERIFY(rig.writes("ideas:create").isEmpty());
+    }
+
+    void leavingTheFieldClosesTheRowOnlyWhenItIsEmpty()
+    {
+        Rig rig;
+        rig.view->activateWindow();
+        QApplication::setActiveWindow(rig.view.get());
+        NewIdeaRow *row = rig.open();
+        row->field()->setFocus(Qt::OtherFocusReason);
+        type(row, QStringLiteral("Kept"));
+        rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(1);
+        QVERIFY(rig.view->adding());
+        QCOMPARE(row->draft(), QStringLiteral("Kept"));
+        row->field()->setFocus(Qt::MouseFocusReason);
+        type(row, QStringLiteral("  "));
+        rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(!rig.view->adding());
+    }
+
+    void aSecondReturnWaitsForTheFirstAnswer()
+    {
+        Rig rig;
+        NewIdeaRow *row = rig.open();
+        type(row, QStringLiteral("First"));
+        QTest::keyClick(row->field(), Qt::Key_Return);
+        QVERIFY(row->busy());
+        type(row, QStringLiteral("Second"));
+        QTest::keyClick(row->field(), Qt::Key_Return);
+        QCOMPARE(rig.writes("ideas:create").size(), 1);
+        QCOMPARE(row->draft(), QStringLiteral("Second"));
+        QVERIFY(rig.view->adding());
+
+        // Once answered, Return sends the next one.
+        rig.fake->resolveNext(JSON(QStringLiteral("n1")));
+        QTRY_VERIFY(!row->busy());
+        QTest::keyClick(row->field(), Qt::Key_Return);
+        QCOMPARE(rig.writes("ideas:create").size(), 2);
+        QCOMPARE(rig.writes("ideas:create").last().args.value(QStringLiteral("title")),
+            ArgValue(QStringLiteral("Second")));
+    }
+
+    void aCreatedIdeaIsSelectedAndTheRowStaysOpen()
+    {
+        Rig rig;
+        NewIdeaRow *row = rig.open();
+        QTRY_VERIFY(row->field()->hasFocus() || !rig.view->isActiveWindow());
+        type(row, QStringLiteral("Fresh"));
+        row->add();
+        rig.fake->resolveNext(JSON(QStringLiteral("n1")));
+        QTRY_COMPARE(rig.view->selected(), std::optional(QStringLiteral("n1")));
+        QCOMPARE(rig.list()->newIdeaRow(), row);
+        QVERIFY(rig.view->adding());
+        QCOMPARE(row->draft(), QString());
+        // The list shows the idea once the query brings it, selected.
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            parse(R"([{"_id":"a"},{"_id":"b"},{"_id":"n1","title":"Fresh"}])"));
+        QVERIFY(rig.list()->row(QStringLiteral("n1"))->selected());
+        QCOMPARE(row->number(), 4);
+    }
+
+    void aFailedCreateGivesTheTitleBack()
+    {
+        Rig rig;
+        NewIdeaRow *row = rig.open();
+        int failures = 0;
+        connect(Toasts::shared(), &Toasts::currentChanged, row, [&failures] {
+            if (Toasts::shared()->current()
+                && Toasts::shared()->current()->message == t("t.space.addIdeaFailed"))
+                ++failures;
+        });
+        type(row, QStringLiteral("  Keep me "));
+        row->add();
+        QCOMPARE(row->draft(), QString());
+        rig.fake->failNext();
+        QTRY_COMPARE(row->draft(), QStringLiteral("Keep me"));
+        QCOMPARE(failures, 1);
+        QVERIFY(rig.view->adding());
+        QVERIFY(!row->busy());
+
+        // Something typed meanwhile is not overwritten.
+        row->add();
+        type(row, QStringLiteral("Newer"));
+        rig.fake->failNext();
+        QTRY_COMPARE(failures, 2);
+        QCOMPARE(row->draft(), QStringLiteral("Newer"));
+    }
+
+    void withoutAClientTheCreateFailsWithItsMessage()
+    {
+        Rig rig;
+        NewIdeaRow *row = rig.open();
+        Backend::shared().setClient(nullptr);
+        type(row, QStringLiteral("Offline"));
+        row->add();
+        QTRY_COMPARE(row->draft(), QStringLiteral("Offline"));
+        QVERIFY(Toasts::shared()->current());
+        QCOMPARE(Toasts::shared()->current()->message, t("t.space.addIdeaFailed"));
+    }
+
+    void draggingARowMovesItWhereItIsDropped_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("b down 45: one place") << "b" << 45.0 << "acbde"
+                                              << R"({"afterId":"c","ideaId":"b"})";
+        QTest::newRow("b down 47: two places") << "b" << 47.0 << "acdbe"
+                                               << R"({"afterId":"d","ideaId":"b"})";
+        QTest::newRow("d far up: the top") << "d" << -400.0 << "dabce"
+                                           << R"({"beforeId":"a","ideaId":"d"})";
+        QTest::newRow("e far down: stays last") << "e" << 400.0 << "abcde"
+                                                << "";
+        QTest::newRow("back where it started") << "c" << 10.0 << "abcde"
+                                               << "";
+    }
+    void draggingARowMovesItWhereItIsDropped()
+    {
+        QFETCH(QString, id);
+        QFETCH(double, dy);
+        QFETCH(QString, order);
+        QFETCH(QString, argument);
+        Rig rig;
+        IdeaRow *row = rig.list()->row(id);
+        drag(row, dy);
+        QVERIFY(!rig.list()->dragging());
+        QCOMPARE(Idea::ids(rig.view->shownIdeas()).join(QString()), order);
+        const auto moves = rig.writes("ideas:move");
+        if (argument.isEmpty()) {
+            QVERIFY(moves.isEmpty());
+        } else {
+            QCOMPARE(moves.size(), 1);
+            QCOMPARE(moves.first().argsJson, argument.toUtf8());
+        }
+        // The dragged idea is selected and the list has the keys.
+        QCOMPARE(rig.view->selected(), std::optional(id));
+        QCOMPARE(rig.router.pane(), Pane::ideas);
+    }
+
+    void theDraggedRowLiftsAndTheOthersStepAside()
+    {
+        Rig rig;
+        IdeaRow *b = rig.list()->row(QStringLiteral("b"));
+        mouse(b, QEvent::MouseButtonPress, {40, 15}, Qt::LeftButton);
+        // Under the 4-point threshold nothing lifts.
+        mouse(b, QEvent::MouseMove, {40, 18}, Qt::LeftButton);
+        QVERIFY(!rig.list()->dragging());
+        mouse(b, QEvent::MouseMove, {40, 15 + 62}, Qt::LeftButton);
+        QCOMPARE(rig.list()->dragging(), std::optional(QStringLiteral("b")));
+        QVERIFY(b->lifted());
+        QCOMPARE(rig.list()->row(QStringLiteral("c"))->shift().target(), -31.0);
+        QCOMPARE(rig.list()->row(QStringLiteral("d"))->shift().target(), -31.0);
+        QCOMPARE(rig.list()->row(QStringLiteral("e"))->shift().target(), 0.0);
+        QCOMPARE(b->shift().target(), 62.0);
+        mouse(b, QEvent::MouseButtonRelease, {40, 15 + 62}, Qt::NoButton);
+        QVERIFY(!b->lifted());
+    }
+
+    void noDragWithoutTheEditRightOrUnderAFilter()
+    {
+        Rig commenter(kCommenterRoom);
+        drag(commenter.list()->row(QStringLiteral("b")), 62);
+        QVERIFY(commenter.writes("ideas:move").isEmpty());
+        QVERIFY(!commenter.list()->addButton()->isVisible());
+        QVERIFY(!commenter.list()->addRow());
+
+        Rig filtered(kEditorRoom, ideasOf("abcdefg"));
+        filtered.list()->setFilter(QStringLiteral("idea"));
+        drag(filtered.list()->row(QStringLiteral("b")), 62);
+        QVERIFY(filtered.writes("ideas:move").isEmpty());
+    }
+
+    void theFilterShowsFromSevenIdeasAndKeepsTheNumbers()
+    {
+        Rig rig(kEditorRoom, parse(R"([{"_id":"a","title":"Pricing"},{"_id":"b","title":"Hiring"},
+            {"_id":"c","title":"Road map"},{"_id":"d","title":"Launch"},{"_id":"e","title":"Docs"},
+            {"_id":"f","title":"Support"}])"));
+        QVERIFY(!rig.list()->filterField()->isVisible());
+        QCOMPARE(rig.list()->countText(), QStringLiteral("6"));
+        rig.fake->push(QStringLiteral("ideas:getBySpace"), parse(R"([{"_id":"a","title":"Pricing"},
+            {"_id":"b","title":"Hiring"},{"_id":"c","title":"Road map"},{"_id":"d","title":"Launch"},
+            {"_id":"e","title":"Docs"},{"_id":"f","title":"Support"},{"_id":"g","title":"Roadshow"}])"));
+        QVERIFY(rig.list()->filterField()->isVisible());
+        rig.list()->setFilter(QStringLiteral("\tROAD"));
+        QCOMPARE(rig.list()->rows().size(), 2);
+        QCOMPARE(rig.list()->rows().at(0)->number(), 3);
+        QCOMPARE(rig.list()->rows().at(1)->number(), 7);
+        // The count is the whole list's.
+        QCOMPARE(rig.list()->countText(), QStringLiteral("7"));
+        // Below seven ideas the field goes, and its filter stays in force.
+        rig.fake->push(QStringLiteral("ideas:getBySpace"), parse(R"([{"_id":"a","title":"Pricing"},
+            {"_id":"c","title":"Road map"},{"_id":"g","title":"Roadshow"}])"));
+        QVERIFY(!rig.list()->filterField()->isVisible());
+        QCOMPARE(rig.list()->rows().size(), 2);
+        QCOMPARE(rig.list()->rows().at(1)->number(), 3);
+        // The new-idea row's number counts the whole list.
+        QCOMPARE(rig.open()->number(), 4);
+    }
+
+    void rowsSurviveLiveUpdatesAndFiltering()
+    {
+        Rig rig;
+        IdeaRow *c = rig.list()->row(QStringLiteral("c"));
+        rig.list()->setFilter(QStringLiteral("idea"));
+        rig.fake->push(QStringLiteral("ideas:getBySpace"), ideasOf("cabde"));
+        QCOMPARE(rig.list()->row(QStringLiteral("c")), c);
+        QCOMPARE(c->number(), 1);
+    }
+
+    void theSelectedRowIsScrolledIntoView()
+    {
+        QByteArray many = "[";
+        for (int i = 0; i < 60; ++i)
+            many += (i ? "," : "") + QByteArray("{\"_id\":\"r") + QByteArray::number(i) + "\"}";
+        Rig rig(kEditorRoom, JSON::parse(many + "]").value());
+        QScrollArea *scroll = rig.list()->scrollArea();
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const auto shown = [&](const QString &id) {
+            const QRect r(
+                rig.list()->row(id)->mapTo(scroll->viewport(), QPoint(0, 0)), rig.list()->row(id)->size());
+            return scroll->viewport()->rect().contains(r);
+        };
+        rig.view->setSelected(QStringLiteral("r50"));
+        Motion::shared()->advanceFrames(0.2);
+        QVERIFY(shown(QStringLiteral("r50")));
+        // An idea selected before the list brings it is scrolled to once it arrives.
+        rig.view->setSelected(QStringLiteral("r0"));
+        Motion::shared()->advanceFrames(0.2);
+        rig.view->setSelected(QStringLiteral("new"));
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            JSON::parse(many + ",{\"_id\":\"new\",\"title\":\"Fresh\"}]").value());
+        Motion::shared()->advanceFrames(0.2);
+        QVERIFY(shown(QStringLiteral("new")));
+    }
+
+    void theMenuSetsAStatusThroughTheServer()
+    {
+        Rig rig;
+        const MenuItems items = rig.list()->menuFor(QStringLiteral("c"));
+        QCOMPARE(items.size(), 12);
+        items.at(3).action(); // decided
+        const auto writes = rig.writes("ideas:setStatus");
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().argsJson, QByteArray(R"({"ideaId":"c","status":"decided"})"));
+        // Nothing changes before the list says so.
+        QCOMPARE(Idea::status(rig.list()->row(QStringLiteral("c"))->idea()), QStringLiteral("open"));
+        // Move down goes through the screen's reorder.
+        items.at(7).action();
+        QCOMPARE(Idea::ids(rig.view->shownIdeas()).join(QString()), QStringLiteral("abdce"));
+        // A commenter's menu is the link alone.
+        Rig commenter(kCommenterRoom);
+        QCOMPARE(commenter.list()->menuFor(QStringLiteral("c")).size(), 1);
+    }
+
+    void theBarShowsTheRoomOnceItIsThere()
+    {
+        FakeBackend::Installed fake;
+        Router router;
+        SpaceView view(QStringLiteral("s1"), Objects {.router = &router, .prefs = Prefs::shared()});
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(view.titleGroup()->skeleton()->isVisible());
+        QVERIFY(!view.actions()->isVisible());
+        fake->push(QStringLiteral("spaces:getById"),
+            parse(R"({"_id":"s1","topic":"Launch","isLocked":true,"currentUserRole":"editor",
+                "participants":[{"name":"Ada"},{"name":"Lin"}]})"));
+        QVERIFY(!view.titleGroup()->skeleton()->isVisible());
+        QVERIFY(view.titleGroup()->locked());
+        QCOMPARE(view.titleGroup()->topic(), QStringLiteral("Launch"));
+        QVERIFY(view.actions()->isVisible());
+        QCOMPARE(view.actions()->people()->avatars().size(), 2);
+        QCOMPARE(view.actions()->shareButton()->text(), t("t.space.share"));
+        // A lock flag that is not the bool true shows no lock.
+        fake->push(
+            QStringLiteral("spaces:getById"), parse(R"({"_id":"s1","topic":"Launch","isLocked":"true"})"));
+        QVERIFY(!view.titleGroup()->locked());
+        // No access: the placeholder again and nothing at the end.
+        fake->push(QStringLiteral("spaces:getById"), JSON());
+        QVERIFY(view.titleGroup()->skeleton()->isVisible());
+        QVERIFY(!view.actions()->isVisible());
+    }
+
+    void theSearchButtonOpensThePalette()
+    {
+        Rig rig;
+        rig.view->actions()->searchButton()->click();
+        QVERIFY(rig.router.modal());
+        QCOMPARE(rig.router.modal()->kind(), Modal::Kind::palette);
+    }
+};
+
+QTEST_MAIN(IdeaListTest)
+#include "tst_idealist.moc"
