@@ -126,7 +126,9 @@ struct ItemIds {
     void trim(size_t count)
     {
         while (ids.size() > count) {
-            QAccessible::deleteAccessibleInterface(ids.back());
+            // At exit Qt's cache may have gone through its interfaces first.
+            if (QAccessible::accessibleInterface(ids.back()))
+                QAccessible::deleteAccessibleInterface(ids.back());
             ids.pop_back();
         }
     }
