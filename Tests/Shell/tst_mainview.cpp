@@ -7,7 +7,9 @@
 #include "Shell/ShellRig.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Lists/InboxView.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -16,7 +18,6 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Shell/SearchPill.h"
-#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(v.view->content()->y(), TopBar::kHeight);
 
         v.router.setSelection(Destination::inbox());
-        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.inbox"));
+        QVERIFY(qobject_cast<InboxView *>(v.view->content()));
 
         // A space fills the column from the top and draws its own bar.
         v.router.setSelection(Destination::space("s1"));
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(v.router.selection(), Destination::today());
         QTest::keyClick(v.view.get(), Qt::Key_Down);
         QCOMPARE(v.router.selection(), Destination::inbox());
-        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.inbox"));
+        QVERIFY(qobject_cast<InboxView *>(v.view->content()));
 
         // The right arrow does nothing on a page; on a space it moves into the ideas.
         QTest::keyClick(v.view.get(), Qt::Key_Right);

@@ -6,14 +6,15 @@ namespace tarnu {
 
 bool isOpenableBodyLink(const QUrl &url)
 {
-    return !Body::linkTarget(JSON(url.toString(QUrl::FullyEncoded))).isEmpty();
+    return !Body::linkTarget(JSON(url.toString(QUrl::FullyEncoded))).isEmpty()
+        && Opener::isSafeUserContent(url, Opener::Mail::allowed);
 }
 
 UrlOpener bodyLinkOpener()
 {
-    return [open = desktopUrlOpener()](const QUrl &url) {
+    return [](const QUrl &url) {
         if (isOpenableBodyLink(url))
-            open(url);
+            Opener::openUserContent(url, Opener::Mail::allowed);
     };
 }
 

@@ -1,8 +1,8 @@
 // The one way a link in an idea body leaves the client. Bodies are written by other users, so
-// only web and mail addresses are handed on, and only to the desktop's URL opener.
+// only web and mail addresses are handed on, through the opener for what other users wrote.
 #pragma once
 
-#include "Tarnu/App/UrlOpener.h"
+#include "Tarnu/Opener.h"
 
 namespace tarnu {
 

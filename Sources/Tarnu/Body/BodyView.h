@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Tarnu/App/UrlOpener.h"
+#include "Tarnu/Opener.h"
 #include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/Body/BodyModel.h"
 

@@ -5,6 +5,7 @@
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Palette/Entries.h"
@@ -58,7 +59,8 @@ CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     auto *row = new QHBoxLayout(queryRow);
     row->setContentsMargins(kQueryInset, 0, kQueryInset, 0);
     row->setSpacing(kQuerySpacing);
-    row->addWidget(new PaletteSymbol(QStringLiteral("magnifyingglass"), kMagnifierSize, queryRow));
+    row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), kMagnifierSize, &ColorScheme::inkMuted,
+        Symbols::Weight::Medium, 0, queryRow));
     m_field = new PaletteQueryField(queryRow);
     row->addWidget(m_field, 1);
     m_clear = new FieldClearButton(kClearSize, queryRow);

@@ -61,30 +61,6 @@ void PaletteQueryField::applyColors()
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
 }
 
-PaletteSymbol::PaletteSymbol(QString name, qreal pointSize, QWidget *parent)
-    : QWidget(parent)
-    , m_name(std::move(name))
-    , m_pointSize(pointSize)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
-    setFixedSize(side, side);
-    Kit::follow(this);
-}
-
-QSize PaletteSymbol::sizeHint() const
-{
-    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
-    return {side, side};
-}
-
-void PaletteSymbol::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted),
-        Symbols::Weight::Medium, isRightToLeft());
-}
-
 PaletteRule::PaletteRule(QWidget *parent)
     : QWidget(parent)
 {

@@ -21,21 +21,6 @@ private:
     void applyColors();
 };
 
-// A symbol drawn at a size in one palette colour.
-class PaletteSymbol final : public QWidget {
-    Q_OBJECT
-public:
-    PaletteSymbol(QString name, qreal pointSize, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_name;
-    qreal m_pointSize;
-};
-
 // A one-point rule in `line` across the palette.
 class PaletteRule final : public QWidget {
     Q_OBJECT

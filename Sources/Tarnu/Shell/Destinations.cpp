@@ -1,6 +1,8 @@
 #include "Tarnu/Shell/Destinations.h"
 
-#include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Lists/ActionsView.h"
+#include "Tarnu/Lists/InboxView.h"
+#include "Tarnu/Lists/SearchView.h"
 #include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/Today/TodayView.h"
 
@@ -8,20 +10,19 @@ namespace tarnu {
 
 QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
-    // Stand-ins until the inbox, my-actions and search pages land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
         view = new TodayView(objects, parent);
         break;
     case Destination::Kind::inbox:
-        view = new Placeholder(QStringLiteral("t.shell.inbox"), objects.prefs, parent);
+        view = new InboxView(objects, parent);
         break;
     case Destination::Kind::actions:
-        view = new Placeholder(QStringLiteral("t.shell.myActions"), objects.prefs, parent);
+        view = new ActionsView(objects, parent);
         break;
     case Destination::Kind::search:
-        view = new Placeholder(QStringLiteral("t.shell.search"), objects.prefs, parent);
+        view = new SearchView(objects, nullptr, parent);
         break;
     case Destination::Kind::space:
         view = new SpaceView(destination.spaceId(), objects, parent);

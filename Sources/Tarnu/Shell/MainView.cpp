@@ -5,6 +5,7 @@
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -16,7 +17,6 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Shell/SidebarSlot.h"
-#include "Tarnu/Shell/ToggleMotion.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -10,15 +10,15 @@
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Shell/ToggleMotion.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Sidebar/AccountButton.h"
 #include "Tarnu/Sidebar/SectionStack.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/Sidebar/SpaceMenu.h"
 #include "TarnuCore/Records/SpaceCard.h"
 
 #include <QApplication>
@@ -319,9 +319,7 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
         SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); }, m_sections);
     row->hide();
     // Built at the click from the card of that moment.
-    tarnuContextMenu(row, [this, id] {
-        return spaceMenuItems(m_spaceRows.record(id), m_objects.prefs->copy(), m_objects.router);
-    });
+    tarnuContextMenu(row, [this, id] { return spaceMenuItems(m_spaceRows.record(id), m_objects); });
     return row;
 }
 

@@ -8,16 +8,16 @@
 
 #include <algorithm>
 
-#include "Tarnu/App/SymbolView.h"
 #include "Tarnu/Kit/AvatarStack.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Sidebar/SpaceMenu.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Today/TodayModel.h"
 #include "Tarnu/Today/UserText.h"
 
@@ -147,8 +147,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
         Q_EMIT lifted();
     });
     connect(this, &QAbstractButton::clicked, this, &SpaceTile::open);
-    tarnuContextMenu(
-        this, [this] { return spaceMenuItems(m_card, m_objects.prefs->copy(), m_objects.router); });
+    tarnuContextMenu(this, [this] { return spaceMenuItems(m_card, m_objects); });
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceTile::refreshTexts);
 

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Tarnu/App/SymbolView.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -17,6 +16,7 @@
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Tooltip.h"

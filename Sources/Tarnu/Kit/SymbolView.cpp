@@ -1,4 +1,4 @@
-#include "Tarnu/App/SymbolView.h"
+#include "Tarnu/Kit/SymbolView.h"
 
 #include <QPainter>
 

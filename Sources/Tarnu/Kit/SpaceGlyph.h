@@ -13,6 +13,10 @@ class SpaceGlyph : public QWidget {
     Q_PROPERTY(bool selected READ selected WRITE setSelected)
 
 public:
+    // `plain`: the sidebar's and space screen's square; `soft`: the menu-bar panel's, a bold
+    // letter on the soft accent.
+    enum class Look { plain, soft };
+
     SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
@@ -20,6 +24,8 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     qreal side() const { return m_size; }
+    Look look() const { return m_look; }
+    void setLook(Look look);
 
     // The letter shown: the first character of `name` once spaces and tabs (not line breaks) are
     // trimmed from both ends, upper-cased; "·" when nothing is left.
@@ -36,6 +42,7 @@ private:
     QString m_name;
     bool m_selected;
     qreal m_size;
+    Look m_look = Look::plain;
 };
 
 } // namespace tarnu

@@ -1,4 +1,4 @@
-#include "Tarnu/Shell/ToggleMotion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 
 #include "Tarnu/Motion/Motion.h"
 #include "TarnuCore/Tokens.generated.h"

@@ -1,11 +1,11 @@
-#include "Tarnu/Sidebar/Links.h"
+#include "Tarnu/Shared/Links.h"
 
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 
 #include <optional>
@@ -13,12 +13,6 @@
 namespace tarnu {
 
 namespace {
-
-std::function<void(const QUrl &)> &opener()
-{
-    static std::function<void(const QUrl &)> o;
-    return o;
-}
 
 std::optional<QUrl> &siteOverride()
 {
@@ -46,30 +40,18 @@ QUrl siteLink(const QUrl &site, const QString &path)
     return link;
 }
 
-void copyLink(const QString &path)
+void copyLink(const QString &path, const Objects &objects)
 {
     const QUrl link = siteLink(Links::site(), path);
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
         clipboard->setText(link.toString(QUrl::FullyEncoded));
     }
-    Toasts::shared()->show(Prefs::shared()->copy()[u"t.shareModal.linkCopied"]);
+    if (objects.toasts && objects.prefs)
+        objects.toasts->show(objects.prefs->copy()[u"t.shareModal.linkCopied"]);
 }
 
 namespace Links {
-
-void open(const QUrl &url)
-{
-    if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
-}
-
-void setOpener(std::function<void(const QUrl &)> o)
-{
-    opener() = std::move(o);
-}
 
 QUrl site()
 {

@@ -1,10 +1,12 @@
-#include "Tarnu/Sidebar/SpaceMenu.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/Attempt.h"
 #include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Sidebar/Links.h"
+#include "Tarnu/Shared/Links.h"
 #include "TarnuCore/Records/SpaceCard.h"
 
 #include <QPointer>
@@ -24,38 +26,51 @@ QCoro::Task<> required(QString name, Args args)
 }
 
 // Archive and trash: leave the open space, send, offer the undo.
-void destructive(const JSON &card, const Copy &copy, Router *router, const QString &mutation,
-    const Args &args, const QString &toastKey, const QString &undoMutation, const Args &undoArgs)
+void destructive(const JSON &card, const Objects &objects, const QString &mutation, const Args &args,
+    const QString &toastKey, const QString &undoMutation, const Args &undoArgs)
 {
+    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    Router *router = objects.router;
+    Toasts *toasts = objects.toasts;
     if (!Backend::shared().client()) {
-        Toasts::shared()->show(copy[u"mac.failed"]);
+        if (toasts)
+            toasts->show(copy[u"mac.failed"]);
         return;
     }
     const QString id = SpaceCard::id(card);
     if (router && router->selection() == Destination::space(id))
         router->go(Destination::today());
     attempt(required(mutation, args));
-    Toasts::shared()->show(Copy::fill(copy[toastKey], {{QStringLiteral("name"), SpaceCard::topic(card)}}),
+    if (!toasts)
+        return;
+    toasts->show(Copy::fill(copy[toastKey], {{QStringLiteral("name"), SpaceCard::topic(card)}}),
         Toasts::Action {copy[u"t.undoToast.action"],
             [undoMutation, undoArgs] { attempt(required(undoMutation, undoArgs)); }});
+}
+
+// The objects with the router as it is now: null once it is gone.
+Objects withRouter(Objects objects, const QPointer<Router> &router)
+{
+    objects.router = router.data();
+    return objects;
 }
 
 } // namespace
 
 namespace SpaceMenu {
 
-void archive(const JSON &card, const Copy &copy, Router *router)
+void archive(const JSON &card, const Objects &objects)
 {
     const QString id = SpaceCard::id(card);
-    destructive(card, copy, router, QStringLiteral("hub:setArchived"), {{"spaceId", id}, {"archived", true}},
+    destructive(card, objects, QStringLiteral("hub:setArchived"), {{"spaceId", id}, {"archived", true}},
         QStringLiteral("t.hubPage.archived"), QStringLiteral("hub:setArchived"),
         {{"spaceId", id}, {"archived", false}});
 }
 
-void moveToTrash(const JSON &card, const Copy &copy, Router *router)
+void moveToTrash(const JSON &card, const Objects &objects)
 {
     const QString id = SpaceCard::id(card);
-    destructive(card, copy, router, QStringLiteral("spaces:remove"), {{"spaceId", id}},
+    destructive(card, objects, QStringLiteral("spaces:remove"), {{"spaceId", id}},
         QStringLiteral("t.hubPage.trashed"), QStringLiteral("spaces:restoreSpaceFromTrash"),
         {{"spaceId", id}});
 }
@@ -68,8 +83,10 @@ void togglePin(const JSON &card)
 
 } // namespace SpaceMenu
 
-MenuItems spaceMenuItems(const JSON &card, const Copy &copy, Router *router)
+MenuItems spaceMenuItems(const JSON &card, const Objects &objects)
 {
+    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    Router *router = objects.router;
     const QString id = SpaceCard::id(card);
     const bool pinned = SpaceCard::isPinned(card);
     // The menu's actions run after it closes; the router is held weakly until then.
@@ -83,21 +100,22 @@ MenuItems spaceMenuItems(const JSON &card, const Copy &copy, Router *router)
             weakRouter->go(Destination::space(id));
         },
         {.symbol = QStringLiteral("arrow.forward.circle")});
-    items << MenuItem(copy[u"mac.copyLink"], [id] { copyLink(QStringLiteral("spaces/") + id); },
+    items << MenuItem(copy[u"mac.copyLink"],
+        [id, objects] { copyLink(QStringLiteral("spaces/") + id, objects); },
         {.symbol = QStringLiteral("link")});
     items << MenuItem(copy[u"mac.openOnWeb"],
-        [id] { Links::open(siteLink(Links::site(), QStringLiteral("spaces/") + id)); },
+        [id] { Opener::openOwn(siteLink(Links::site(), QStringLiteral("spaces/") + id)); },
         {.symbol = QStringLiteral("safari")});
     items << MenuItem::divider();
     items << MenuItem(pinned ? copy[u"mac.unpin"] : copy[u"mac.pin"], [card] { SpaceMenu::togglePin(card); },
         {.symbol = pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")});
     items << MenuItem(copy[u"mac.archive"],
-        [card, copy, weakRouter] { SpaceMenu::archive(card, copy, weakRouter.data()); },
+        [card, objects, weakRouter] { SpaceMenu::archive(card, withRouter(objects, weakRouter)); },
         {.symbol = QStringLiteral("archivebox")});
     if (SpaceCard::isHost(card)) {
         items << MenuItem::divider();
         items << MenuItem(copy[u"mac.moveToTrash"],
-            [card, copy, weakRouter] { SpaceMenu::moveToTrash(card, copy, weakRouter.data()); },
+            [card, objects, weakRouter] { SpaceMenu::moveToTrash(card, withRouter(objects, weakRouter)); },
             {.symbol = QStringLiteral("trash"), .destructive = true});
     }
     return items;

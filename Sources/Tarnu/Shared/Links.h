@@ -1,11 +1,11 @@
-// Web links of the product site: building them from an in-site path, copying one to the
-// clipboard with its confirmation toast, and opening one in the browser.
+// Web links of the product site: the site itself, building a link from an in-site path, and
+// copying one to the clipboard with its confirmation toast. (Links open through the opener.)
 #pragma once
 
 #include <QString>
 #include <QUrl>
 
-#include <functional>
+#include "Tarnu/Objects.h"
 
 namespace tarnu {
 
@@ -16,15 +16,11 @@ namespace tarnu {
 QUrl siteLink(const QUrl &site, const QString &path);
 
 // Puts the site link of `path` on the clipboard (replacing whatever was there) and shows the
-// toast "t.shareModal.linkCopied".
-void copyLink(const QString &path);
+// toast "t.shareModal.linkCopied" with the toasts and copy of `objects`.
+void copyLink(const QString &path, const Objects &objects);
 
 namespace Links {
 
-// Opens `url` in the default browser; the result is not looked at.
-void open(const QUrl &url);
-// Tests replace the browser; an empty function restores it.
-void setOpener(std::function<void(const QUrl &)> opener);
 // The product site the links are built on (the build's site unless set; tests set their own).
 QUrl site();
 void setSite(const QUrl &site);

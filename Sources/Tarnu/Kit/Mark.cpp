@@ -1,4 +1,4 @@
-#include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Kit/Mark.h"
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"

@@ -1,4 +1,4 @@
-#include "Tarnu/Sidebar/SpaceGlyph.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -39,6 +39,12 @@ void SpaceGlyph::setName(const QString &name)
     update();
 }
 
+void SpaceGlyph::setLook(Look look)
+{
+    m_look = look;
+    update();
+}
+
 void SpaceGlyph::setSelected(bool selected)
 {
     m_selected = selected;
@@ -75,7 +81,8 @@ void SpaceGlyph::paint(QPainter &p, const QPointF &origin, const QString &name, 
     //  └────┘
     const Colors &c = Kit::colors();
     const QRectF box(origin, QSizeF(size, size));
-    Paint::fillContinuous(p, box, size * 0.3, c.block(selected ? &ColorScheme::raised : &ColorScheme::fillStrong));
+    Paint::fillContinuous(
+        p, box, size * 0.3, c.block(selected ? &ColorScheme::raised : &ColorScheme::fillStrong));
     p.save();
     p.setFont(Fonts::face(u"Zain-ExtraBold", size * 0.62));
     p.setPen(c.block(selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink2));
@@ -88,6 +95,17 @@ void SpaceGlyph::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    if (m_look == Look::soft) {
+        //  ┌────┐  radius 0.28 × side on accentSoft
+        //  │ P  │  initial in Zain-Bold at 0.5 × side: accentSoftInk
+        //  └────┘
+        const QRectF r = rect();
+        Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&ColorScheme::accentSoft));
+        p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
+        p.setPen(Kit::color(&ColorScheme::accentSoftInk));
+        p.drawText(r, Qt::AlignCenter, initial(m_name));
+        return;
+    }
     paint(p, QPointF((width() - m_size) / 2, (height() - m_size) / 2), m_name, m_selected, m_size);
 }
 
