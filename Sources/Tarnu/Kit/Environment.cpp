@@ -1,5 +1,6 @@
 #include "Tarnu/Kit/Environment.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Prefs.h"
 
 #include <QEvent>
@@ -47,6 +48,8 @@ bool arabic()
 
 void follow(QWidget *w, std::function<void()> relayout)
 {
+    // Every kit view comes through here, so screens built on the kit reach screen readers too.
+    Accessible::install();
     QObject::connect(Theme::shared(), &Theme::changed, w, [w] { w->update(); });
     if (!relayout) {
         relayout = [w] {

@@ -4,12 +4,13 @@
 
 #include <QWidget>
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Tokens.generated.h"
 
 namespace tarnu {
 
-class SymbolView final : public QWidget {
+class SymbolView final : public QWidget, public Accessible::Described {
     Q_OBJECT
 public:
     using PaletteColor = quint32 ColorScheme::*;
@@ -24,6 +25,10 @@ public:
     PaletteColor color() const { return m_color; }
 
     QSize sizeHint() const override;
+
+    // Decoration: the text beside the symbol says what it means, so readers skip it.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    void addAccessibleState(QAccessible::State &state) const override { state.invisible = true; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -9,6 +9,7 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 
@@ -118,9 +119,67 @@ MenuSurface::MenuSurface(MenuController *controller, QWidget *window)
             else
                 m_appear.animate(0, MenuController::kCloseSeconds, Ease::Out);
         });
+        connect(controller, &MenuController::shownChanged, this, [this] {
+            if (m_controller && !isHidden())
+                Accessible::notify(
+                    this, m_controller->shown() ? QAccessible::PopupMenuStart : QAccessible::PopupMenuEnd);
+        });
         connect(controller, &MenuController::highlightedChanged, this, &MenuSurface::syncHighlights);
+        connect(controller, &MenuController::highlightedChanged, this, [this] {
+            if (m_controller && m_controller->highlighted() && !isHidden())
+                Accessible::notifyItem(this, *m_controller->highlighted(), QAccessible::Focus);
+        });
     }
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+Accessible::Item MenuSurface::accessibleItem(int index) const
+{
+    const MenuItems &list = items();
+    if (index < 0 || index >= list.size())
+        return {};
+    const MenuItem &item = list[index];
+    Accessible::Item out;
+    out.rect = rowFrame(index).toAlignedRect();
+    switch (item.kind) {
+    case MenuItem::Kind::Divider:
+        out.role = QAccessible::Separator;
+        return out;
+    case MenuItem::Kind::Header:
+        out.role = QAccessible::Heading;
+        out.name = item.title;
+        return out;
+    case MenuItem::Kind::Action:
+        break;
+    }
+    out.role = QAccessible::MenuItem;
+    out.name = item.title;
+    out.shortcut = item.shortcut;
+    if (item.destructive)
+        out.description = Prefs::shared()->copy()[u"mac.a11y.destructive"];
+    // A row is a choice among others when a row of its group (between headers and dividers)
+    // carries the check mark, so the unchecked theme and language rows read "not checked".
+    auto grouped = [&](int step) {
+        for (int i = index + step; i >= 0 && i < list.size() && list[i].kind == MenuItem::Kind::Action;
+             i += step)
+            if (list[i].checked)
+                return true;
+        return false;
+    };
+    out.state.checkable = item.checked || grouped(-1) || grouped(1);
+    out.state.checked = item.checked;
+    out.state.disabled = !item.enabled;
+    out.state.focusable = item.enabled;
+    out.state.focused = highlighted() == index;
+    out.state.hotTracked = out.state.focused;
+    out.pressable = item.enabled;
+    return out;
+}
+
+void MenuSurface::pressAccessibleItem(int index)
+{
+    if (m_controller)
+        m_controller->activate(index);
 }
 
 MenuSurface *MenuSurface::specimen(
@@ -234,10 +293,10 @@ void MenuSurface::paintEvent(QPaintEvent *)
         p.translate(-origin);
     }
 
-    Paint::drawShadow(
-        p, card, {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
-    Paint::drawShadow(
-        p, card, {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
+    Paint::drawShadow(p, card,
+        {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
+    Paint::drawShadow(p, card,
+        {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
     Paint::fillContinuous(p, card, 10, c.block(&ColorScheme::raised));
     Paint::strokeInside(p, card, 10, 1, c.block(&ColorScheme::line));
 
@@ -282,7 +341,8 @@ void MenuSurface::paintRow(
     }
 
     const QColor ink = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::ink);
-    const QColor symbolInk = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::inkMuted);
+    const QColor symbolInk
+        = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::inkMuted);
     const double h = row.height();
     double x = kRowInset;
     if (!item.symbol.isEmpty()) {

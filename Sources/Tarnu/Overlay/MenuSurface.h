@@ -3,6 +3,7 @@
 // card that turns hovering and clicking into highlighting and choosing (MenuMouse).
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Overlay/MenuItem.h"
 
@@ -22,7 +23,7 @@ namespace tarnu {
 class KeyHint;
 class MenuController;
 
-class MenuSurface final : public QWidget {
+class MenuSurface final : public QWidget, public Accessible::Described {
     Q_OBJECT
 
 public:
@@ -54,6 +55,13 @@ public:
     double appear() const { return m_appear.value(); }
     double highlightAmount(int row) const;
 
+    // Screen readers see a popup menu whose items are the rows: actions with their shortcut,
+    // check mark and enabled state, the highlighted one focused; headers; separators.
+    QAccessible::Role accessibleRole() const override { return QAccessible::PopupMenu; }
+    int accessibleItemCount() const override { return int(items().size()); }
+    Accessible::Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -82,11 +90,15 @@ private:
     std::unique_ptr<Specimen> m_specimen;
 };
 
-class MenuMouse final : public QWidget {
+class MenuMouse final : public QWidget, public Accessible::Described {
     Q_OBJECT
 
 public:
     MenuMouse(MenuController *controller, QWidget *window);
+
+    // Only takes the pointer; readers find the rows on the card.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Client; }
+    void addAccessibleState(QAccessible::State &state) const override { state.invisible = true; }
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

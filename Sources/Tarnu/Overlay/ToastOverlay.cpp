@@ -91,8 +91,12 @@ struct ToastOverlay::Entry {
 
 // Takes the clicks of the current toast's capsule, and only those. It paints nothing; the
 // overlay above it draws the toast.
-class ToastHitArea final : public QWidget {
+class ToastHitArea final : public QWidget, public Accessible::Described {
 public:
+    // Only takes the pointer; readers find the action on the overlay.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Client; }
+    void addAccessibleState(QAccessible::State &state) const override { state.invisible = true; }
+
     ToastHitArea(ToastOverlay *overlay, QWidget *parent)
         : QWidget(parent)
         , m_overlay(overlay)
@@ -260,9 +264,68 @@ void ToastOverlay::sync()
         });
         raw->motion.animate(1);
         m_entries.push_back(std::move(entry));
+        placeHitArea();
+        update();
+        Accessible::announce(this);
+        return;
     }
     placeHitArea();
     update();
+    if (!current)
+        Accessible::notify(this, QAccessible::ObjectHide);
+}
+
+std::optional<Toasts::Item> ToastOverlay::shownItem() const
+{
+    if (m_toasts)
+        return m_toasts->current();
+    for (const auto &e : m_entries)
+        if (!e->leaving)
+            return e->item;
+    return std::nullopt;
+}
+
+QAccessible::Role ToastOverlay::accessibleRole() const
+{
+    return shownItem() ? QAccessible::AlertMessage : QAccessible::Client;
+}
+
+void ToastOverlay::addAccessibleState(QAccessible::State &state) const
+{
+    if (!shownItem())
+        state.invisible = true;
+}
+
+QString ToastOverlay::fallbackAccessibleName() const
+{
+    const auto item = shownItem();
+    return item ? item->message : QString();
+}
+
+int ToastOverlay::accessibleItemCount() const
+{
+    const auto item = shownItem();
+    return item && item->actionLabel ? 1 : 0;
+}
+
+Accessible::Item ToastOverlay::accessibleItem(int index) const
+{
+    const auto item = shownItem();
+    if (index != 0 || !item || !item->actionLabel)
+        return {};
+    Accessible::Item out;
+    out.role = QAccessible::Button;
+    out.name = *item->actionLabel;
+    out.rect = actionRect().toAlignedRect();
+    out.state.focusable = true;
+    out.pressable = m_toasts != nullptr;
+    return out;
+}
+
+void ToastOverlay::pressAccessibleItem(int index)
+{
+    if (index == 0 && m_toasts && m_toasts->hasAction())
+        m_toasts->runAction();
 }
 
 void ToastOverlay::placeHitArea()

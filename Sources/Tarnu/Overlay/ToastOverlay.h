@@ -4,6 +4,7 @@
 // stays usable while a toast shows.
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Overlay/Toasts.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@ namespace tarnu {
 
 class ToastHitArea;
 
-class ToastOverlay final : public QWidget {
+class ToastOverlay final : public QWidget, public Accessible::Described {
     Q_OBJECT
 
 public:
@@ -47,6 +48,15 @@ public:
     // Toasts being drawn, arriving or leaving.
     int drawnCount() const { return int(m_entries.size()); }
 
+    // Screen readers see the shown toast as an alert named by its message, with its action as a
+    // button; a new toast is announced. Without a toast the overlay is not there for them.
+    QAccessible::Role accessibleRole() const override;
+    void addAccessibleState(QAccessible::State &state) const override;
+    QString fallbackAccessibleName() const override;
+    int accessibleItemCount() const override;
+    Accessible::Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
@@ -57,6 +67,8 @@ private:
     void placeHitArea();
     QRectF restingRect(const Toasts::Item &item) const;
     QRectF drawnRect(const Entry &entry) const;
+    // The toast shown now: the current one, or the specimen.
+    std::optional<Toasts::Item> shownItem() const;
 
     QPointer<Toasts> m_toasts;
     std::vector<std::unique_ptr<Entry>> m_entries;

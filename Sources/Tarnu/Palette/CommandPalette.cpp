@@ -166,6 +166,10 @@ void CommandPalette::refresh()
     const QString q = palette::trimmed(query());
     m_field->setPlaceholderText(m_objects.router->current() ? copy[u"t.commandPalette.placeholderInSpace"]
                                                             : copy[u"t.commandPalette.placeholder"]);
+    // Readers do not speak a placeholder as a name.
+    m_field->setAccessibleName(m_field->placeholderText());
+    m_clear->setAccessibleName(copy[u"mac.a11y.clearQuery"]);
+    m_list->setAccessibleName(copy[u"t.commandPalette.title"]);
     PaletteList::State state;
     state.loading = palette::characterCount(q) >= palette::kMinSearchLength && !m_search->results()->value();
     state.emptyText = Copy::fill(copy[u"t.commandPalette.noResults"], {{QStringLiteral("query"), q}});

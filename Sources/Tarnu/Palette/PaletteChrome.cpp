@@ -114,6 +114,19 @@ QList<PaletteFooter::Laid> PaletteFooter::layOut() const
     return laid;
 }
 
+Accessible::Item PaletteFooter::accessibleItem(int index) const
+{
+    const QList<Hint> all = hints();
+    if (index < 0 || index >= all.size())
+        return {};
+    Accessible::Item out;
+    out.role = QAccessible::StaticText;
+    out.name = all[index].label;
+    out.shortcut = all[index].keys;
+    out.rect = chipRect(index).united(labelRect(index)).toAlignedRect();
+    return out;
+}
+
 QRectF PaletteFooter::chipRect(int i) const
 {
     const auto laid = layOut();

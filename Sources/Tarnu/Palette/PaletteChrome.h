@@ -2,6 +2,7 @@
 // and the footer of key hints.
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include <QLineEdit>
 #include <QWidget>
 
@@ -31,7 +32,7 @@ protected:
 };
 
 // The footer: "↑↓ Navigate", "↩ Open", "esc Close".
-class PaletteFooter final : public QWidget {
+class PaletteFooter final : public QWidget, public Accessible::Described {
     Q_OBJECT
 public:
     static constexpr qreal kKeySize = 10.5;
@@ -48,6 +49,11 @@ public:
     // The key chip and label of hint `i`, in this widget's coordinates.
     QRectF chipRect(int i) const;
     QRectF labelRect(int i) const;
+
+    // Each hint reads as its label with the keys as its shortcut.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    int accessibleItemCount() const override { return int(hints().size()); }
+    Accessible::Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -94,6 +94,46 @@ void PaletteList::setSelected(int index)
     // The highlight fades from the old row to the new one.
     m_fade.start(0, 1, Tokens::Motion::instant, Ease::Out);
     update();
+    if (const int item = accessibleItemOfEntry(index); item >= 0)
+        Accessible::notifyItem(this, item, QAccessible::Selection);
+}
+
+int PaletteList::accessibleItemOfEntry(int index) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].kind == Item::Kind::Row && m_items[i].index == index)
+            return i;
+    return -1;
+}
+
+Accessible::Item PaletteList::accessibleItem(int index) const
+{
+    if (index < 0 || index >= m_items.size())
+        return {};
+    const Item &item = m_items[index];
+    const PaletteEntry &entry = m_entries[item.index];
+    Accessible::Item out;
+    out.rect = visual(item.rect).toAlignedRect();
+    if (item.kind == Item::Kind::Header) {
+        out.role = QAccessible::Heading;
+        out.name = entry.group;
+        return out;
+    }
+    out.role = QAccessible::ListItem;
+    out.name = entry.title;
+    out.description = entry.detail.value_or(QString());
+    out.shortcut = entry.shortcut.value_or(QString());
+    out.state.selectable = true;
+    out.state.selected = item.index == m_selected;
+    out.state.active = out.state.selected;
+    out.pressable = true;
+    return out;
+}
+
+void PaletteList::pressAccessibleItem(int index)
+{
+    if (index >= 0 && index < m_items.size() && m_items[index].kind == Item::Kind::Row && m_onClick)
+        m_onClick(m_items[index].index);
 }
 
 qreal PaletteList::headerHeight(bool first) const

@@ -2,6 +2,7 @@
 // loading and empty states. It reports clicks and pointer movement; the palette owns the state.
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -20,7 +21,7 @@ class Skeleton;
 class SkeletonRows;
 class Txt;
 
-class PaletteList final : public QWidget {
+class PaletteList final : public QWidget, public Accessible::Described {
     Q_OBJECT
 
 public:
@@ -70,6 +71,15 @@ public:
 
     // A group's header as shown: in capitals, except in Arabic, which has no case.
     static QString headerText(const QString &group, bool arabic);
+
+    // Screen readers see a list of the group headers and the rows, in the order drawn, the
+    // highlighted row selected; pressing a row runs it as a click does.
+    QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    int accessibleItemCount() const override { return int(m_items.size()); }
+    Accessible::Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+    // The accessible item that shows entry `index`; -1 when none does.
+    int accessibleItemOfEntry(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -10,7 +10,9 @@
 #include "Tarnu/Theme.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace tarnu {
@@ -33,7 +35,9 @@ SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
     setObjectName(QStringLiteral("searchPill"));
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, so the keyboard and screen readers reach the palette from the top bar too; a
+    // click does not take the focus from a field.
+    setFocusPolicy(Qt::TabFocus);
     m_hint = new KeyHint(QStringLiteral("⌘K"), false, this);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hoverFade.setOnStep([this] { update(); });
@@ -83,6 +87,30 @@ void SearchPill::leaveEvent(QEvent *e)
     QAbstractButton::leaveEvent(e);
 }
 
+void SearchPill::focusInEvent(QFocusEvent *e)
+{
+    // Only Tab and Backtab show the ring.
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(e);
+}
+
+void SearchPill::focusOutEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(e);
+}
+
+void SearchPill::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
 void SearchPill::resizeEvent(QResizeEvent *e)
 {
     QAbstractButton::resizeEvent(e);
@@ -112,6 +140,8 @@ void SearchPill::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     Paint::fillContinuous(p, rect(), kRadius, backgroundColor());
+    if (m_keyboardFocus && hasFocus())
+        Paint::strokeInside(p, rect(), kRadius, 2, Kit::colors().focus());
 
     const QColor ink = foregroundColor();
     const bool rtl = isRightToLeft();

@@ -43,6 +43,9 @@ protected:
     void leaveEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void setHover(bool hover);
@@ -52,6 +55,7 @@ private:
     QPointer<Prefs> m_prefs;
     KeyHint *m_hint;
     bool m_hover = false;
+    bool m_keyboardFocus = false;
     Tween m_hoverFade;
 };
 

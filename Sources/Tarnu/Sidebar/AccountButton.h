@@ -3,6 +3,7 @@
 // account page on the web, sign-out).
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Sidebar/SidebarButton.h"
 #include "TarnuCore/JSON.h"
@@ -18,7 +19,7 @@ class Prefs;
 class Router;
 class Session;
 
-class AccountButton : public SidebarButton {
+class AccountButton : public SidebarButton, public Accessible::Described {
     Q_OBJECT
 
 public:
@@ -45,6 +46,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // A button named by the user that opens a menu.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void addAccessibleState(QAccessible::State &state) const override { state.hasPopup = true; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -1,5 +1,6 @@
 #include "Tarnu/Sidebar/SidebarHeader.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Prefs.h"
@@ -24,7 +25,7 @@ constexpr qreal kInnerGap = 4;
 } // namespace
 
 // The title and chevron: one button whose whole rectangle takes the click.
-class SidebarHeader::Toggle final : public QAbstractButton {
+class SidebarHeader::Toggle final : public QAbstractButton, public Accessible::Described {
 public:
     explicit Toggle(SidebarHeader *header)
         : QAbstractButton(header)
@@ -37,6 +38,15 @@ public:
 
     TypeStyle style() const { return typeStyle(TypeScale::overline, std::nullopt, Kit::arabic()); }
     QString text() const { return shownTitle(m_header->m_title, Kit::arabic()); }
+
+    // Readers hear whether the section is open; the loading header is bound to "open".
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void addAccessibleState(QAccessible::State &state) const override
+    {
+        state.expandable = true;
+        state.expanded = m_header->m_open;
+        state.collapsed = !m_header->m_open;
+    }
 
     QSize sizeHint() const override
     {
@@ -105,6 +115,7 @@ SidebarHeader::SidebarHeader(
             return;
         m_open = !m_open;
         m_button->update();
+        announceOpen();
         m_onToggle(m_open);
     });
     row->addSpacing(8);
@@ -137,8 +148,19 @@ void SidebarHeader::setTitle(const QString &title)
 
 void SidebarHeader::setOpen(bool open)
 {
+    if (open == m_open)
+        return;
     m_open = open;
     m_button->update();
+    announceOpen();
+}
+
+void SidebarHeader::announceOpen()
+{
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    Accessible::notifyState(m_button, changed);
 }
 
 QString SidebarHeader::shownTitle(const QString &title, bool arabic)

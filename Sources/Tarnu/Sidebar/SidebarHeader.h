@@ -51,6 +51,7 @@ private:
     class Toggle;
     void setHover(bool hover);
     void applyOpacity();
+    void announceOpen();
 
     QString m_title;
     bool m_open;

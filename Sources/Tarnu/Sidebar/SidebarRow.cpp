@@ -50,6 +50,8 @@ SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unre
 {
     setFixedHeight(int(kHeight));
     setAccessibleName(title);
+    describe();
+    connect(Prefs::shared(), &Prefs::copyChanged, this, &SidebarRow::describe);
     m_hint = new KeyHint(shortcut.value_or(QString()), false, this);
     m_hint->hide();
     m_selectFade.setOnStep([this] { update(); });
@@ -76,6 +78,33 @@ void SidebarRow::setSelected(bool selected)
     m_selected = selected;
     m_selectFade.animate(selected ? 1 : 0, Tokens::Motion::fast, Ease::Out);
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    Accessible::notifyState(this, changed);
+    if (selected)
+        Accessible::notify(this, QAccessible::Selection);
+}
+
+void SidebarRow::addAccessibleState(QAccessible::State &state) const
+{
+    state.selectable = true;
+    state.selected = m_selected;
+}
+
+QString SidebarRow::description(const Copy &copy, int count, bool unread)
+{
+    if (count >= 1)
+        return Copy::fill(copy[u"mac.a11y.unreadCount"], {{QStringLiteral("count"), copy.number(count)}});
+    return unread ? copy[u"mac.a11y.unread"] : QString();
+}
+
+void SidebarRow::describe()
+{
+    const QString text = description(Prefs::shared()->copy(), m_count, m_unread);
+    if (text == accessibleDescription())
+        return;
+    setAccessibleDescription(text);
+    Accessible::notify(this, QAccessible::DescriptionChanged);
 }
 
 void SidebarRow::setCount(int count)
@@ -83,6 +112,7 @@ void SidebarRow::setCount(int count)
     if (count == m_count)
         return;
     m_count = count;
+    describe();
     update();
 }
 
@@ -91,6 +121,7 @@ void SidebarRow::setUnread(bool unread)
     if (unread == m_unread)
         return;
     m_unread = unread;
+    describe();
     update();
 }
 

@@ -2,6 +2,7 @@
 // badge, an unread dot, or (while hovered) the shortcut hint of the row's menu command.
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Sidebar/SidebarButton.h"
 
@@ -12,9 +13,11 @@ class QPainter;
 
 namespace tarnu {
 
+class Copy;
+
 class KeyHint;
 
-class SidebarRow : public SidebarButton {
+class SidebarRow : public SidebarButton, public Accessible::Described {
     Q_OBJECT
 
 public:
@@ -43,6 +46,13 @@ public:
     static Mark trailingMark(int count, bool unread, bool hovered, bool hasShortcut);
     Mark mark() const;
 
+    // Readers see a list item, selected when it is the open page or space, with its count or
+    // its unread dot in the description.
+    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
+    void addAccessibleState(QAccessible::State &state) const override;
+    // The description for a count badge or an unread dot, in the language of `copy`.
+    static QString description(const Copy &copy, int count, bool unread);
+
     // A system symbol at 13 points, medium weight, accent when selected, else muted.
     static Leading symbol(const QString &name);
     // The space's letter mark at 18 points.
@@ -62,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void describe();
     QSizeF badgeSize(const QString &text) const;
 
     QString m_title;

@@ -1,0 +1,388 @@
+#include "Tarnu/Kit/Accessibility/Accessible.h"
+
+#include "Tarnu/Chrome/SplitHandle.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/AvatarStack.h"
+#include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Shortcuts.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
+
+namespace tarnu::Accessible {
+
+namespace {
+
+std::function<void(QAccessibleEvent *)> &watcher()
+{
+    static std::function<void(QAccessibleEvent *)> w;
+    return w;
+}
+
+Described *described(QObject *object)
+{
+    return object ? dynamic_cast<Described *>(object) : nullptr;
+}
+
+// A painted item. It has no object of its own; it reads its owner afresh on every question, so a
+// menu row or palette row reports what is drawn now.
+class ItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ItemInterface(QWidget *owner, int index)
+        : m_owner(owner)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override
+    {
+        auto *d = described(m_owner);
+        return d && m_index < d->accessibleItemCount();
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const Item i = item();
+        switch (t) {
+        case QAccessible::Name:
+            return i.name;
+        case QAccessible::Description:
+            return i.description;
+        case QAccessible::Accelerator:
+            // As the key hint shows it on this platform ("⌘N" reads "Ctrl+N").
+            return i.shortcut.isEmpty() ? QString() : Shortcuts::hint(i.shortcut);
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!m_owner)
+            return {};
+        const QRect r = item().rect;
+        return QRect(m_owner->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return item().role; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = item().state;
+        if (!m_owner || !m_owner->isVisible())
+            s.invisible = true;
+        return s;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return item().pressable ? QStringList {pressAction()} : QStringList {};
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() || !item().pressable)
+            return;
+        if (auto *d = described(m_owner))
+            d->pressAccessibleItem(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    Item item() const
+    {
+        auto *d = described(m_owner);
+        return d && m_index < d->accessibleItemCount() ? d->accessibleItem(m_index) : Item {};
+    }
+
+    QPointer<QWidget> m_owner;
+    int m_index;
+};
+
+// The ids of one view's item interfaces. Items have no object for Qt's cache to follow, so they
+// are dropped when the view goes or when it shows fewer items.
+struct ItemIds {
+    std::vector<QAccessible::Id> ids;
+
+    void trim(size_t count)
+    {
+        while (ids.size() > count) {
+            // At exit Qt's cache may have gone through its interfaces first.
+            if (QAccessible::accessibleInterface(ids.back()))
+                QAccessible::deleteAccessibleInterface(ids.back());
+            ids.pop_back();
+        }
+    }
+};
+
+// A kit view: its own role and states, the Press action of a button, then its painted items.
+class ViewInterface final : public QAccessibleWidget {
+public:
+    ViewInterface(QWidget *w, Described *d)
+        : QAccessibleWidget(w, d->accessibleRole())
+        , m_items(std::make_shared<ItemIds>())
+    {
+        QObject::connect(w, &QObject::destroyed, [items = m_items] { items->trim(0); });
+    }
+
+    QAccessible::Role role() const override
+    {
+        auto *d = source();
+        return d ? d->accessibleRole() : QAccessible::NoRole;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) {
+            if (auto *d = source())
+                s = d->fallbackAccessibleName();
+            if (s.isEmpty())
+                if (auto *b = button())
+                    s = b->text();
+        }
+        return s;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (auto *b = button()) {
+            s.pressed = b->isDown();
+            if (b->isCheckable()) {
+                s.checkable = true;
+                s.checked = b->isChecked();
+            }
+        }
+        if (auto *d = source())
+            d->addAccessibleState(s);
+        return s;
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + itemCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        return item(index - widgets);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && !child->object()) {
+            for (int i = 0; i < itemCount(); ++i)
+                if (item(i) == child)
+                    return QAccessibleWidget::childCount() + i;
+            return -1;
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        if (auto *d = source())
+            for (int i = 0; i < itemCount(); ++i)
+                if (d->accessibleItem(i).rect.contains(local))
+                    return item(i);
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (auto *b = button(); b && b->isEnabled())
+            names.prepend(b->isCheckable() ? toggleAction() : pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        auto *b = button();
+        if (b && b->isEnabled() && (name == pressAction() || name == toggleAction())) {
+            b->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QAccessibleInterface *item(int index) const
+    {
+        if (index < 0 || index >= itemCount())
+            return nullptr;
+        auto &ids = m_items->ids;
+        while (int(ids.size()) <= index)
+            ids.push_back(
+                QAccessible::registerAccessibleInterface(new ItemInterface(widget(), int(ids.size()))));
+        return QAccessible::accessibleInterface(ids[size_t(index)]);
+    }
+
+private:
+    Described *source() const { return described(object()); }
+    QAbstractButton *button() const { return qobject_cast<QAbstractButton *>(object()); }
+    int itemCount() const
+    {
+        auto *d = source();
+        const int n = d ? d->accessibleItemCount() : 0;
+        m_items->trim(size_t(n));
+        return n;
+    }
+
+    std::shared_ptr<ItemIds> m_items;
+};
+
+// A view that only shows text.
+class LabelInterface final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (auto *txt = qobject_cast<Txt *>(widget()))
+                return txt->shownText();
+            if (auto *hint = qobject_cast<KeyHint *>(widget()))
+                return hint->shownText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A box that only holds other views, or a group of avatars: while empty it has nothing to say,
+// and readers skip it rather than stop on a blank filler.
+class BoxInterface final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (childCount() == 0 && text(QAccessible::Name).isEmpty())
+            s.invisible = true;
+        return s;
+    }
+};
+
+QAccessibleInterface *factory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    if (auto *d = described(object))
+        return new ViewInterface(w, d);
+    if (qobject_cast<Txt *>(object) || qobject_cast<KeyHint *>(object))
+        return new LabelInterface(w, QAccessible::StaticText);
+    if (qobject_cast<AvatarStack *>(object))
+        return new BoxInterface(w, QAccessible::Grouping);
+    if (!w->isWindow() && object->metaObject() == &QWidget::staticMetaObject)
+        return new BoxInterface(w, QAccessible::Client);
+    if (qobject_cast<SplitHandle *>(object))
+        return new QAccessibleWidget(w, QAccessible::Splitter);
+    if (qobject_cast<Avatar *>(object))
+        return new QAccessibleWidget(w, QAccessible::Graphic);
+    // A plain top-level widget is one of the client's windows (the main window draws its own
+    // chrome on a bare QWidget), which readers expect as a frame, not a filler.
+    if (w->isWindow() && object->metaObject() == &QWidget::staticMetaObject
+        && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+        return new QAccessibleWidget(w, QAccessible::Window);
+    return nullptr;
+}
+
+// Qt may ask for a view's interface while the view is still being built, before it is a
+// Described, and then caches Qt's own; the first notice about the view puts ours in its place.
+void ensureOurs(QWidget *view)
+{
+    if (!described(view))
+        return;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    if (iface && !dynamic_cast<ViewInterface *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void send(QAccessibleEvent *event)
+{
+    if (watcher())
+        watcher()(event);
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(event);
+}
+
+} // namespace
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void setWatcher(std::function<void(QAccessibleEvent *)> w)
+{
+    watcher() = std::move(w);
+}
+
+QAccessibleInterface *itemInterface(QWidget *view, int item)
+{
+    install();
+    ensureOurs(view);
+    auto *iface = dynamic_cast<ViewInterface *>(QAccessible::queryAccessibleInterface(view));
+    return iface ? iface->item(item) : nullptr;
+}
+
+void notify(QWidget *view, QAccessible::Event event)
+{
+    if (!view || (!watcher() && !QAccessible::isActive()))
+        return;
+    ensureOurs(view);
+    QAccessibleEvent e(view, event);
+    send(&e);
+}
+
+void notifyItem(QWidget *view, int item, QAccessible::Event event)
+{
+    if (!view || (!watcher() && !QAccessible::isActive()))
+        return;
+    if (auto *iface = itemInterface(view, item)) {
+        QAccessibleEvent e(iface, event);
+        send(&e);
+    }
+}
+
+void notifyState(QWidget *view, QAccessible::State changed)
+{
+    if (!view || (!watcher() && !QAccessible::isActive()))
+        return;
+    ensureOurs(view);
+    QAccessibleStateChangeEvent e(view, changed);
+    send(&e);
+}
+
+void announce(QWidget *alert)
+{
+    if (!alert || (!watcher() && !QAccessible::isActive()))
+        return;
+    ensureOurs(alert);
+    QAccessibleEvent shown(alert, QAccessible::ObjectShow);
+    send(&shown);
+    QAccessibleEvent e(alert, QAccessible::Alert);
+    send(&e);
+}
+
+} // namespace tarnu::Accessible

@@ -1,0 +1,59 @@
+// What screen readers see of the client's self-drawn views: the kit's one accessibility factory,
+// the interface a view implements to give its own role and states and the items it paints, and
+// the calls that announce changes.
+#pragma once
+
+#include <QAccessible>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tarnu::Accessible {
+
+// One painted item of a view (a menu row, a palette row, a group header, a toast's action).
+struct Item {
+    QAccessible::Role role = QAccessible::StaticText;
+    QString name;
+    QString description;
+    QString shortcut; // the key glyphs beside it ("⌘N"); readers get them as the hint shows them
+    QAccessible::State state;
+    QRect rect; // in the view's coordinates
+    bool pressable = false; // offers the Press action, which chooses the item
+};
+
+// Implemented by views that paint what Qt cannot see. The view's own name and description stay
+// its accessibleName and accessibleDescription; items come after its child widgets in the tree.
+class Described {
+public:
+    virtual ~Described() = default;
+    virtual QAccessible::Role accessibleRole() const = 0;
+    // Adds the view's own states to those Qt derives from the widget (focus, visibility, enabled,
+    // and checked for a checkable button).
+    virtual void addAccessibleState(QAccessible::State &) const { }
+    // The name when the view's accessibleName is empty (a toast's message).
+    virtual QString fallbackAccessibleName() const { return {}; }
+    virtual int accessibleItemCount() const { return 0; }
+    virtual Item accessibleItem(int) const { return {}; }
+    virtual void pressAccessibleItem(int) { }
+};
+
+// Installs the factory that gives the kit's views their interfaces. Safe to call again.
+void install();
+
+// Screen readers learn of a change only when told. Cheap when no reader listens.
+void notify(QWidget *view, QAccessible::Event event);
+void notifyItem(QWidget *view, int item, QAccessible::Event event);
+void notifyState(QWidget *view, QAccessible::State changed);
+// A view whose role is Alert has appeared: readers speak its name at once.
+void announce(QWidget *alert);
+
+// Sees every event the calls above send, whether or not a reader listens (tests); null to stop.
+void setWatcher(std::function<void(QAccessibleEvent *)> watcher);
+
+// The interface of item `item` of `view`; null outside its items.
+QAccessibleInterface *itemInterface(QWidget *view, int item);
+
+} // namespace tarnu::Accessible
