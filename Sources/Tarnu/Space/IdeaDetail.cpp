@@ -320,7 +320,7 @@ void IdeaDetail::refreshBlocks()
 
 BlockRights IdeaDetail::rights() const
 {
-    return {Room::canEdit(m_room), Room::canComment(m_room)};
+    return BlockRights::of(m_room);
 }
 
 QWidget *IdeaDetail::makeBlockRow(const JSON &block)
