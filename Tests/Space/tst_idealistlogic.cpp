@@ -8,7 +8,7 @@
 #include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"
-#include "SharedObjects.h"
+#include "Support/SharedObjects.h"
 
 #include <QtTest>
 
