@@ -108,7 +108,8 @@ private Q_SLOTS:
         const QString text = QStringLiteral("Offline first, sync later");
         const QJsonObject answer = m_server.mutate(QStringLiteral("blocks:create"),
             {{QStringLiteral("ideaId"), "id_roadmap_offline"}, {QStringLiteral("type"), "comment"},
-                {QStringLiteral("content"), QJsonObject {{QStringLiteral("text"), text}, {QStringLiteral("category"), "question"}}}},
+                {QStringLiteral("content"),
+                    QJsonObject {{QStringLiteral("text"), text}, {QStringLiteral("category"), "question"}}}},
             QStringLiteral("user_daniel"));
         QVERIFY2(!answer.contains(QStringLiteral("error")), qPrintable(answer.value("error").toString()));
         QTRY_VERIFY_WITH_TIMEOUT(hasComment(*view, text), 10000);
