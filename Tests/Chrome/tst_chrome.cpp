@@ -400,7 +400,8 @@ private Q_SLOTS:
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(chrome->geometry(), root->rect());
         QVERIFY(chrome->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(window.palette().color(QPalette::Window), Theme::shared()->colors().block(&ColorScheme::canvas));
+        QCOMPARE(
+            window.palette().color(QPalette::Window), Theme::shared()->colors().block(&ColorScheme::canvas));
 
         WindowButtons *buttons = chrome->buttons();
         QVERIFY(buttons);
@@ -441,7 +442,8 @@ private Q_SLOTS:
         QVERIFY(!(window.windowFlags() & Qt::FramelessWindowHint));
         QVERIFY(!chrome->buttons());
         QVERIFY(!chrome->edges());
-        QCOMPARE(window.palette().color(QPalette::Window), Theme::shared()->colors().block(&ColorScheme::canvas));
+        QCOMPARE(
+            window.palette().color(QPalette::Window), Theme::shared()->colors().block(&ColorScheme::canvas));
         // Not the main window: it publishes nothing about full screen.
         QSignalSpy fullScreen(WindowState::shared(), &WindowState::fullScreenChanged);
         window.showFullScreen();

@@ -213,8 +213,8 @@ QWidget *Gallery::buildPage()
             {"titleLg", TypeScale::titleLg}, {"title", TypeScale::title}, {"bodyLg", TypeScale::bodyLg},
             {"body", TypeScale::body}, {"label", TypeScale::label}, {"caption", TypeScale::caption}};
         for (const auto &r : roles) {
-            auto *name
-                = new Txt(QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
+            auto *name = new Txt(
+                QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
             name->setFixedWidth(80);
             card->addWidget(row({name, new Txt(t("Ideas worth deciding", u"أفكار تستحق القرار"), r.role)}, 12,
                 Qt::AlignVCenter));

@@ -126,13 +126,14 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
 
 Paint::ShadowSpec Dialog::wideShadow(bool dark)
 {
-    return {
-        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18), kRadius};
+    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18),
+        kRadius};
 }
 
 Paint::ShadowSpec Dialog::tightShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {
+        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
 }
 
 QMargins Dialog::shadowMargins()

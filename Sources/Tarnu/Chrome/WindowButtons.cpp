@@ -81,7 +81,8 @@ void WindowButton::paintEvent(QPaintEvent *)
     }
 
     const QColor idleGlyph = c.block(active ? &ColorScheme::inkMuted : &ColorScheme::inkFaint);
-    const QColor hotGlyph = m_kind == Kind::close ? c.block(&ColorScheme::onDanger) : c.block(&ColorScheme::ink);
+    const QColor hotGlyph
+        = m_kind == Kind::close ? c.block(&ColorScheme::onDanger) : c.block(&ColorScheme::ink);
     QPen pen(mix(idleGlyph, hotGlyph, h), 1.3);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

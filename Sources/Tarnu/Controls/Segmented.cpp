@@ -237,8 +237,9 @@ void Segmented::paintEvent(QPaintEvent *)
 
     const QRectF thumb = thumbRect();
     if (!thumb.isEmpty()) {
-        const Paint::ShadowSpec shadow {Paint::withOpacity(c.block(&ColorScheme::shadow), c.isDark() ? 0.4 : 0.1),
-            2, QPointF(0, 1), m.thumbRadius};
+        const Paint::ShadowSpec shadow {
+            Paint::withOpacity(c.block(&ColorScheme::shadow), c.isDark() ? 0.4 : 0.1), 2, QPointF(0, 1),
+            m.thumbRadius};
         Paint::drawShadow(p, thumb, shadow);
         Paint::fillContinuous(p, thumb, m.thumbRadius, c.block(&ColorScheme::raised));
     }

@@ -176,8 +176,8 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 0, 8, 0);
         line->setSpacing(9);
-        line->addWidget(
-            new SymbolView(symbol, 12, &ColorScheme::inkMuted, Symbols::Weight::Medium, 16), 0, Qt::AlignVCenter);
+        line->addWidget(new SymbolView(symbol, 12, &ColorScheme::inkMuted, Symbols::Weight::Medium, 16), 0,
+            Qt::AlignVCenter);
         *title = new PlainText(QStringLiteral("Zain-Regular"), 14, &ColorScheme::ink);
         line->addWidget(*title, 1, Qt::AlignVCenter);
         if (!shortcut.isEmpty()) {
@@ -277,8 +277,8 @@ void MenuBarView::rebuild()
 
     switch (state) {
     case ListState::signedOut: {
-        auto *text
-            = new Txt(copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        auto *text = new Txt(
+            copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
         text->setContentsMargins(8, 10, 8, 10);
         listColumn->addWidget(text);
         break;
@@ -291,10 +291,10 @@ void MenuBarView::rebuild()
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(8, 12, 8, 12);
         row->setSpacing(8);
-        row->addWidget(
-            new SymbolView(QStringLiteral("checkmark.circle"), 13, &ColorScheme::inkFaint), 0, Qt::AlignVCenter);
-        row->addWidget(
-            new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt, &ColorScheme::inkMuted),
+        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle"), 13, &ColorScheme::inkFaint), 0,
+            Qt::AlignVCenter);
+        row->addWidget(new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt,
+                           &ColorScheme::inkMuted),
             1, Qt::AlignVCenter);
         listColumn->addWidget(line);
         break;

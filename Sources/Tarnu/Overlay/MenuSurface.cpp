@@ -234,10 +234,10 @@ void MenuSurface::paintEvent(QPaintEvent *)
         p.translate(-origin);
     }
 
-    Paint::drawShadow(
-        p, card, {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
-    Paint::drawShadow(
-        p, card, {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
+    Paint::drawShadow(p, card,
+        {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.5 : 0.13), 14, QPointF(0, 6), 10});
+    Paint::drawShadow(p, card,
+        {Paint::withOpacity(c.block(&ColorScheme::shadow), dark ? 0.3 : 0.06), 2, QPointF(0, 1), 10});
     Paint::fillContinuous(p, card, 10, c.block(&ColorScheme::raised));
     Paint::strokeInside(p, card, 10, 1, c.block(&ColorScheme::line));
 
@@ -282,7 +282,8 @@ void MenuSurface::paintRow(
     }
 
     const QColor ink = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::ink);
-    const QColor symbolInk = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::inkMuted);
+    const QColor symbolInk
+        = item.destructive ? c.block(&ColorScheme::dangerInk) : c.block(&ColorScheme::inkMuted);
     const double h = row.height();
     double x = kRowInset;
     if (!item.symbol.isEmpty()) {

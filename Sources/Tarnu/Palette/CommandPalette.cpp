@@ -244,7 +244,8 @@ Paint::ShadowSpec CommandPalette::wideShadow(bool dark)
 
 Paint::ShadowSpec CommandPalette::tightShadow(bool dark)
 {
-    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {
+        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
 }
 
 QMargins CommandPalette::shadowMargins()

@@ -81,8 +81,8 @@ QSize PaletteSymbol::sizeHint() const
 void PaletteSymbol::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted), Symbols::Weight::Medium,
-        isRightToLeft());
+    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted),
+        Symbols::Weight::Medium, isRightToLeft());
 }
 
 PaletteRule::PaletteRule(QWidget *parent)

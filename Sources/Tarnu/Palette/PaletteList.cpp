@@ -302,8 +302,8 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         SpaceGlyph::paint(p, place(square).topLeft(), *entry.glyph, active, kGlyphSize);
     } else {
         Symbols::paint(p, place(iconBox), entry.symbol.value_or(QStringLiteral("circle")), kSymbolSize,
-            Kit::color(active ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted), Symbols::Weight::Medium,
-            rtl);
+            Kit::color(active ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted),
+            Symbols::Weight::Medium, rtl);
     }
     x += kIconBox + kIconSpacing;
 

@@ -169,7 +169,8 @@ Sidebar::Sidebar(Sources sources, QWidget *parent)
     auto *empty = new QWidget(m_sections);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(10, 4, 10, 4);
-    emptyLayout->addWidget(new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, empty));
+    emptyLayout->addWidget(
+        new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, empty));
     m_empty = empty;
     m_skeletons->setFixedHeight(m_skeletons->sizeHint().height());
     for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons,

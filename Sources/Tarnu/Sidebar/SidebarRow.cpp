@@ -193,8 +193,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
     if (shown == Mark::badge) {
         const QRectF r = Paint::mirrored(
             QRectF(trailingX, (h - badge.height()) / 2, badge.width(), badge.height()), w, rtl);
-        const QColor fill
-            = m_selected ? Paint::withOpacity(c.block(&ColorScheme::raised), 0.6) : c.block(&ColorScheme::fillStrong);
+        const QColor fill = m_selected ? Paint::withOpacity(c.block(&ColorScheme::raised), 0.6)
+                                       : c.block(&ColorScheme::fillStrong);
         p.fillPath(Paint::capsule(r), fill);
         p.setFont(Fonts::face(u"Zain-Bold", kBadgeSize));
         p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted));

@@ -75,7 +75,8 @@ void SpaceGlyph::paint(QPainter &p, const QPointF &origin, const QString &name, 
     //  └────┘
     const Colors &c = Kit::colors();
     const QRectF box(origin, QSizeF(size, size));
-    Paint::fillContinuous(p, box, size * 0.3, c.block(selected ? &ColorScheme::raised : &ColorScheme::fillStrong));
+    Paint::fillContinuous(
+        p, box, size * 0.3, c.block(selected ? &ColorScheme::raised : &ColorScheme::fillStrong));
     p.save();
     p.setFont(Fonts::face(u"Zain-ExtraBold", size * 0.62));
     p.setPen(c.block(selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink2));
