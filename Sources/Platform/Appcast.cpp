@@ -1,5 +1,6 @@
 #include "Platform/Appcast.h"
 
+#include <QHostAddress>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -134,6 +135,19 @@ int compareVersions(QStringView a, QStringView b)
     return (aLonger == longerIsNewer) ? 1 : -1;
 }
 
+bool isSafeReleaseUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return true;
+    if (scheme != u"http")
+        return false;
+    const QString host = url.host();
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
 // ---- Feed reading ---------------------------------------------------------------------------------
 
 namespace {
@@ -141,12 +155,7 @@ namespace {
 const QLatin1StringView kSparkle("http://www.andymatuschak.org/xml-namespaces/sparkle");
 const QLatin1StringView kXml("http://www.w3.org/XML/1998/namespace");
 
-bool isHttp(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
-// An address of the feed, relative ones resolved against the feed; empty unless it is http(s).
+// An address of the feed, relative ones resolved against the feed; empty unless it is safe to open.
 // Publishers sometimes leave spaces in file names: the tolerant parse encodes them.
 QUrl webUrl(QStringView text, const QUrl &feedUrl)
 {
@@ -156,7 +165,7 @@ QUrl webUrl(QStringView text, const QUrl &feedUrl)
     QUrl url(trimmed, QUrl::TolerantMode);
     if (url.isRelative())
         url = feedUrl.resolved(url);
-    return isHttp(url) ? url : QUrl();
+    return isSafeReleaseUrl(url) ? url : QUrl();
 }
 
 // The version a download's file name carries when the feed states none: "Tarnu_1.3.4.tar.xz"

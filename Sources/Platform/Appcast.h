@@ -16,6 +16,10 @@ namespace tarnu {
 // The largest feed we read; anything longer is refused rather than parsed.
 inline constexpr qsizetype kMaxAppcastBytes = 4 * 1024 * 1024;
 
+// Whether the client may send the browser to `url` for a release: https, or plain http to this
+// machine (the development server). Plain http elsewhere could be rewritten on its way.
+bool isSafeReleaseUrl(const QUrl &url);
+
 // Orders two version texts the way the feed's publisher tooling does: numbers numerically, a
 // pre-release word before the release ("1.0b1" < "1.0"), "1.0" equal to "1.0.0", and everything
 // from the first hyphen on ignored. Returns -1 when `a` is older, 0 when equal, 1 when newer.
@@ -28,7 +32,8 @@ struct AppcastItem {
     QString version;
     // The version shown to people; the machine version when the feed names none.
     QString displayVersion;
-    // Where the browser gets the release: the Linux download, else the item's page. http(s) only.
+    // Where the browser gets the release: the Linux download, else the item's page. https (or
+    // http on this machine) only.
     QUrl downloadUrl;
     // The release notes in the reader's language when the feed has them; empty when none.
     QUrl releaseNotesUrl;
@@ -51,9 +56,10 @@ struct AppcastItem {
 
 // Reads a feed. `feedUrl` resolves relative links; `language` ("ar", "en") picks among
 // translated release-notes links. Releases without a machine version, without a download for
-// Linux (an item whose downloads all name another system), or without an http(s) address to
-// send the browser to are left out. Returns nothing when the text is not a well-formed RSS
-// document, is larger than kMaxAppcastBytes, or declares a DTD (no entity is ever expanded).
+// Linux (an item whose downloads all name another system), or without an https address to send
+// the browser to are left out; release-notes links that are not https are dropped. Returns nothing when the
+// text is not a well-formed RSS document, is larger than kMaxAppcastBytes, or declares a DTD (no entity is
+// ever expanded).
 std::optional<QList<AppcastItem>> parseAppcast(QByteArrayView xml, const QUrl &feedUrl, QStringView language);
 
 // What the selection needs to know about this install and this check.

@@ -1,5 +1,7 @@
 #include "Platform/AuthClient.h"
 
+#include "Platform/AuthWire.h"
+
 #include "TarnuCore/JSON.h"
 
 #include <QDateTime>
@@ -13,65 +15,12 @@
 
 namespace tarnu {
 
+using authwire::errorCode;
+using authwire::expiryOf;
+using authwire::meansSignedOut;
+using authwire::userFrom;
+
 namespace {
-
-// Error codes with which the service says the stored client or session is no longer valid.
-bool meansSignedOut(int status, const QString &code)
-{
-    return status == 401 || status == 403 || status == 404 || code == u"authentication_invalid"
-        || code == u"resource_not_found";
-}
-
-QString errorCode(const QByteArray &body)
-{
-    const std::optional<JSON> parsed = JSON::parse(body);
-    if (!parsed)
-        return {};
-    return (*parsed)["errors"].at(0)["code"].toString();
-}
-
-std::optional<QString> optionalText(const JSON &value)
-{
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
-}
-
-AuthUser userFrom(const JSON &user)
-{
-    AuthUser result;
-    result.id = user["id"].toString();
-    result.firstName = optionalText(user["first_name"]);
-    result.lastName = optionalText(user["last_name"]);
-    result.imageUrl = user["image_url"].toString();
-    return result;
-}
-
-JSON userJson(const AuthUser &user)
-{
-    QList<JSON::Member> members {
-        {QStringLiteral("id"), JSON(user.id)}, {QStringLiteral("image_url"), JSON(user.imageUrl)}};
-    members.append({QStringLiteral("first_name"), user.firstName ? JSON(*user.firstName) : JSON()});
-    members.append({QStringLiteral("last_name"), user.lastName ? JSON(*user.lastName) : JSON()});
-    return JSON::object(members);
-}
-
-// The expiry ("exp", seconds since the epoch) of a JWT, read without checking its signature: the
-// client only uses it to decide when a cached token is too old to hand out.
-std::optional<qint64> expiryOf(const QString &jwt)
-{
-    const QList<QStringView> parts = QStringView(jwt).split(u'.');
-    if (parts.size() != 3)
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    const std::optional<JSON> payload = JSON::parse(*decoded);
-    if (!payload || !(*payload)["exp"].isNumber())
-        return std::nullopt;
-    return qint64((*payload)["exp"].toDouble());
-}
 
 QString pathSegment(const QString &text)
 {
@@ -268,19 +217,10 @@ QCoro::Task<AuthClient::Answer> AuthClient::request(QByteArray verb, QString pat
 
 void AuthClient::applyClient(const JSON &client)
 {
-    if (!client.isObject()) {
+    if (auto current = authwire::currentSession(client))
+        setSession(current->sessionId, std::move(current->user));
+    else
         setSession(std::nullopt, std::nullopt);
-        return;
-    }
-    const QString current = client["last_active_session_id"].toString();
-    for (const JSON &session : client["sessions"]) {
-        if (!current.isEmpty() && session["id"].toString() == current
-            && session["status"].toString() == u"active") {
-            setSession(current, userFrom(session["user"]));
-            return;
-        }
-    }
-    setSession(std::nullopt, std::nullopt);
 }
 
 void AuthClient::setSession(std::optional<QString> sessionId, std::optional<AuthUser> user)
@@ -312,27 +252,22 @@ void AuthClient::forgetLocally()
     setSession(std::nullopt, std::nullopt);
 }
 
-// The keyring entry: the client token and the session it last reported, as compact JSON.
 QByteArray AuthClient::credential() const
 {
-    if (m_clientToken.isEmpty())
-        return {};
-    QList<JSON::Member> members {{QStringLiteral("clientToken"), JSON(QString::fromLatin1(m_clientToken))}};
-    if (m_sessionId && m_user) {
-        members.append({QStringLiteral("sessionId"), JSON(*m_sessionId)});
-        members.append({QStringLiteral("user"), userJson(*m_user)});
-    }
-    return JSON::object(members).rawUtf8();
+    authwire::StoredCredential stored {m_clientToken, std::nullopt};
+    if (m_sessionId && m_user)
+        stored.session = authwire::CurrentSession {*m_sessionId, *m_user};
+    return authwire::writeCredential(stored);
 }
 
 void AuthClient::restoreCredential(const QByteArray &secret)
 {
-    const std::optional<JSON> stored = JSON::parse(secret);
-    if (!stored || !(*stored)["clientToken"].isString())
+    auto stored = authwire::readCredential(secret);
+    if (!stored)
         return;
-    m_clientToken = (*stored)["clientToken"].toString().toLatin1();
-    if ((*stored)["sessionId"].isString() && (*stored)["user"].isObject())
-        setSession((*stored)["sessionId"].toString(), userFrom((*stored)["user"]));
+    m_clientToken = stored->clientToken;
+    if (stored->session)
+        setSession(stored->session->sessionId, std::move(stored->session->user));
 }
 
 void AuthClient::noteNotRemembered()

@@ -1,15 +1,18 @@
 #include "Platform/ConvexClient.h"
 
 #include "Platform/ConvexClient/Backoff.h"
+#include "Platform/ConvexClient/WebSocket.h"
 #include "TarnuBuildConfig.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
-#include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -95,12 +98,16 @@ ConvexClient::ConvexClient(const QUrl &deploymentUrl, std::shared_ptr<TokenProvi
     m_inactivityTimer->onTimeout = [this] { closeAndReconnect(QStringLiteral("InactiveServer"), true); };
     m_reconnectTimer = m_options.timers->createTimer();
     m_reconnectTimer->onTimeout = [this] { openSocket(); };
+    // A provider that never answers must not keep the client offline.
+    m_tokenTimer = m_options.timers->createTimer();
+    m_tokenTimer->onTimeout = [this] {
+        finishTokenRefresh(m_authGeneration, m_refresh, std::nullopt,
+            std::make_exception_ptr(BackendError::authenticationRequired()));
+    };
 }
 
 ConvexClient::~ConvexClient()
 {
-    dropSocket();
-    m_reconnectTimer->stop();
     // Waiting callers resume on a later turn of the event loop, when this object is gone; they
     // hold nothing of it.
     const auto gone = std::make_exception_ptr(BackendError::client(BackendError::kClientGone));
@@ -108,6 +115,9 @@ ConvexClient::~ConvexClient()
         request.completion.fail(gone);
     m_requests.clear();
     failAuthWaiters(gone);
+    dropSocket();
+    m_reconnectTimer->stop();
+    m_tokenTimer->stop();
 }
 
 // ---- Connection ------------------------------------------------------------------------------
@@ -130,15 +140,13 @@ void ConvexClient::openSocket()
 {
     dropSocket();
     m_reconnectTimer->stop();
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = new sync::WebSocket(this);
     m_socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
-    m_socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
-    connect(m_socket, &QWebSocket::connected, this, &ConvexClient::onSocketOpen);
-    connect(m_socket, &QWebSocket::disconnected, this, &ConvexClient::onSocketClosed);
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        &ConvexClient::onSocketClosed);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &ConvexClient::receiveFrame);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+    connect(m_socket, &sync::WebSocket::connected, this, &ConvexClient::onSocketOpen);
+    connect(m_socket, &sync::WebSocket::disconnected, this, &ConvexClient::onSocketClosed);
+    connect(m_socket, &sync::WebSocket::textMessageReceived, this,
+        qOverload<QByteArray>(&ConvexClient::receiveFrame));
+    connect(m_socket, &sync::WebSocket::binaryMessageReceived, this,
         [this] { closeAndReconnect(QStringLiteral("UnexpectedBinaryFrame"), true); });
 
     QNetworkRequest request(m_url);
@@ -154,10 +162,29 @@ void ConvexClient::dropSocket()
     m_inactivityTimer->stop();
     if (!m_socket)
         return;
-    QWebSocket *socket = std::exchange(m_socket, nullptr);
+    ++m_frameGeneration;
+    m_frames.clear();
+    sync::WebSocket *socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    failSentActions();
+}
+
+void ConvexClient::failSentActions()
+{
+    // An action must not run twice, and the server cannot tell whether it ran: whatever ends a
+    // socket (a close, an auth error, a protocol fault) fails the actions it carried.
+    const auto lost = std::make_exception_ptr(BackendError::client(
+        BackendError::kConnectionLost, QStringLiteral("Connection lost while action was in flight")));
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (it->second.kind == RequestKind::Action && it->second.sent) {
+            it->second.completion.fail(lost);
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ConvexClient::onSocketOpen()
@@ -199,7 +226,7 @@ void ConvexClient::onSocketClosed()
         return;
     QString reason = m_socket->closeReason();
     if (reason.isEmpty())
-        reason = QStringLiteral("closed with code %1").arg(int(m_socket->closeCode()));
+        reason = QStringLiteral("closed with code %1").arg(m_socket->closeCode());
     closeAndReconnect(reason, false);
 }
 
@@ -207,17 +234,6 @@ void ConvexClient::closeAndReconnect(const QString &reason, bool closedByClient)
 {
     dropSocket();
     m_lastCloseReason = reason;
-    // An action must not run twice, and the server cannot tell whether it ran: fail it now.
-    const auto lost = std::make_exception_ptr(BackendError::client(
-        BackendError::kConnectionLost, QStringLiteral("Connection lost while action was in flight")));
-    for (auto it = m_requests.begin(); it != m_requests.end();) {
-        if (it->second.kind == RequestKind::Action && it->second.sent) {
-            it->second.completion.fail(lost);
-            it = m_requests.erase(it);
-        } else {
-            ++it;
-        }
-    }
     if (m_refreshingToken) {
         // The refresh opens the next socket when the new token is in.
         setState(ConnectionState::WaitingToReconnect);
@@ -242,17 +258,87 @@ void ConvexClient::send(const QByteArray &frame)
 
 // ---- Messages --------------------------------------------------------------------------------
 
-void ConvexClient::receiveFrame(const QString &frame)
+void ConvexClient::receiveFrame(QByteArray frame)
 {
     if (m_socket)
         m_inactivityTimer->start(m_options.inactivityTimeoutMs);
-    auto message = sync::decodeServerMessage(frame.toUtf8());
+    if (m_frames.empty() && !m_decoding && frame.size() < kWorkerDecodeBytes) {
+        handleMessage({sync::decodeServerMessage(frame), {}});
+        return;
+    }
+    m_frames.push_back(std::move(frame));
+    decodeNext();
+}
+
+namespace {
+
+// One worker thread for every client's large frames: a client has one decode running at most,
+// so its messages keep their order.
+QThreadPool *decoderPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setObjectName(QStringLiteral("tarnu-sync-decoder"));
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+void ConvexClient::decodeNext()
+{
+    if (m_decoding || m_frames.empty())
+        return;
+    m_decoding = true;
+    QByteArray frame = std::move(m_frames.front());
+    m_frames.pop_front();
+    // The results held now are the ones this frame's results are compared with when it is
+    // handled: only frames change them, and they are handled one after another.
+    std::unordered_map<quint32, JSON> held;
+    for (const auto &[id, query] : m_queries.queries()) {
+        if (query.value)
+            held.emplace(id, *query.value);
+    }
+    const quint64 generation = m_frameGeneration;
+    auto *watcher = new QFutureWatcher<Decoded>;
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        Decoded decoded = watcher->result();
+        m_decoding = false;
+        if (generation != m_frameGeneration) {
+            decodeNext(); // this frame came from a socket that has gone
+            return;
+        }
+        const QPointer<ConvexClient> self(this);
+        handleMessage(std::move(decoded));
+        if (self)
+            decodeNext();
+    });
+    watcher->setFuture(QtConcurrent::run(decoderPool(), [frame = std::move(frame), held = std::move(held)] {
+        Decoded decoded {sync::decodeServerMessage(frame), {}};
+        if (auto *transition = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr) {
+            for (const auto &modification : transition->modifications) {
+                if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
+                    const auto it = held.find(update->queryId);
+                    decoded.equalToHeld[update->queryId] = it != held.end() && it->second == update->value;
+                }
+            }
+        }
+        return decoded;
+    }));
+}
+
+void ConvexClient::handleMessage(Decoded decoded)
+{
+    auto &message = decoded.message;
     if (!message) {
         closeAndReconnect(QStringLiteral("MalformedServerMessage"), true);
         return;
     }
     if (auto *transition = std::get_if<sync::Transition>(&*message))
-        handleTransition(*transition);
+        handleTransition(*transition, decoded.equalToHeld);
     else if (auto *response = std::get_if<sync::MutationResponse>(&*message))
         handleMutationResponse(*response);
     else if (auto *actionResponse = std::get_if<sync::ActionResponse>(&*message))
@@ -264,7 +350,8 @@ void ConvexClient::receiveFrame(const QString &frame)
     // Ping and messages of unknown kinds only count as signs of life.
 }
 
-void ConvexClient::handleTransition(sync::Transition &transition)
+void ConvexClient::handleTransition(
+    sync::Transition &transition, const std::unordered_map<quint32, bool> &equalToHeld)
 {
     if (!(transition.startVersion == m_serverVersion)) {
         closeAndReconnect(QStringLiteral("InvalidTransitionStartVersion"), true);
@@ -277,10 +364,20 @@ void ConvexClient::handleTransition(sync::Transition &transition)
         std::optional<BackendError> error;
     };
     std::vector<Delivery> deliveries;
+    // Large results being replaced: freeing one is as slow as building it, so the last hold on
+    // each is let go on the decoder's thread once every subscriber has taken the new one.
+    std::vector<JSON> retired;
     bool removedQueries = false;
     for (auto &modification : transition.modifications) {
         if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
-            for (quint64 subscriber : m_queries.applyUpdate(*update))
+            const auto known = equalToHeld.find(update->queryId);
+            const auto knownEqual
+                = known == equalToHeld.end() ? std::nullopt : std::optional<bool>(known->second);
+            if (known != equalToHeld.end() && !known->second) {
+                if (const auto *query = m_queries.query(update->queryId); query && query->value)
+                    retired.push_back(*query->value);
+            }
+            for (quint64 subscriber : m_queries.applyUpdate(*update, knownEqual))
                 deliveries.push_back({subscriber, update->value, std::nullopt});
         } else if (auto *failure = std::get_if<sync::QueryFailed>(&modification)) {
             if (auto failed = m_queries.applyFailure(*failure)) {
@@ -319,6 +416,8 @@ void ConvexClient::handleTransition(sync::Transition &transition)
         if (!self)
             return;
     }
+    if (!retired.empty())
+        decoderPool()->start([retired = std::move(retired)]() mutable { retired.clear(); });
     // Mutations resolve after the results that include their writes have been delivered.
     completeCommitted();
     checkSynced();

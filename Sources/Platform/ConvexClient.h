@@ -12,19 +12,26 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-
-class QWebSocket;
+#include <unordered_map>
 
 namespace tarnu {
+
+namespace sync {
+class WebSocket;
+}
 
 struct ConvexClientOptions {
     // Reconnect when the server has sent nothing (not even its keep-alive) for this long.
     int inactivityTimeoutMs = 60000;
     // Give up on a socket that has not opened after this long.
     int connectTimeoutMs = 20000;
+    // Give up on a fresh token the provider has not brought after this long: the client goes on
+    // as if the provider had none.
+    int tokenTimeoutMs = 20000;
     // Uniform in [0, 1): spreads reconnect waits. Defaults to the system generator.
     std::function<double()> random;
     // Defaults to real timers.
@@ -60,8 +67,13 @@ public:
     ConnectionState connectionState() const { return m_state; }
     const QString &sessionId() const { return m_sessionId; }
 
-    // Where the socket's text frames enter; public so that benchmarks can feed frames.
-    void receiveFrame(const QString &frame);
+    // Where the socket's text frames (UTF-8) enter; public so that benchmarks can feed frames.
+    // Large frames are decoded on a worker thread, so that the window keeps drawing while they
+    // arrive; messages are handled in the order their frames came either way.
+    void receiveFrame(QByteArray frame);
+    void receiveFrame(const QString &frame) { receiveFrame(frame.toUtf8()); }
+    // Frames at least this long are decoded off the main thread.
+    static constexpr qsizetype kWorkerDecodeBytes = 256 * 1024;
 
 Q_SIGNALS:
     void connectionStateChanged();
@@ -92,13 +104,21 @@ private:
     void onSocketClosed();
     void closeAndReconnect(const QString &reason, bool closedByClient);
     void dropSocket();
+    void failSentActions();
     void scheduleReconnect(int initialMs);
     void setState(ConnectionState state);
     void send(const QByteArray &frame);
     bool isOpen() const { return m_state == ConnectionState::Open; }
 
     // Messages.
-    void handleTransition(sync::Transition &transition);
+    struct Decoded {
+        std::optional<sync::ServerMessage> message;
+        // For each query result in it: whether it equals the result held when the decode began.
+        std::unordered_map<quint32, bool> equalToHeld;
+    };
+    void decodeNext();
+    void handleMessage(Decoded decoded);
+    void handleTransition(sync::Transition &transition, const std::unordered_map<quint32, bool> &equalToHeld);
     void handleMutationResponse(const sync::MutationResponse &response);
     void handleActionResponse(const sync::ActionResponse &response);
     void handleAuthError(const sync::AuthError &error);
@@ -118,8 +138,8 @@ private:
     // Authentication.
     static QCoro::Task<> runLogIn(
         QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation);
-    static QCoro::Task<> runTokenRefresh(
-        QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation);
+    static QCoro::Task<> runTokenRefresh(QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens,
+        quint64 generation, quint64 refresh);
     TokenProvider::TokenCallback tokenCallback(quint64 generation);
     Completion<> acceptLogIn(quint64 generation, const QString &token);
     void onPushedToken(quint64 generation, const std::optional<QString> &token);
@@ -127,18 +147,24 @@ private:
     void clearToken(std::exception_ptr reason);
     void sendAuthenticate();
     void failAuthWaiters(std::exception_ptr reason);
-    void finishTokenRefresh(quint64 generation, std::optional<QString> token, std::exception_ptr error);
+    void finishTokenRefresh(
+        quint64 generation, quint64 refresh, std::optional<QString> token, std::exception_ptr error);
 
     QUrl m_url;
     std::shared_ptr<TokenProvider> m_tokens;
     ConvexClientOptions m_options;
     QString m_sessionId;
 
-    QWebSocket *m_socket = nullptr;
+    sync::WebSocket *m_socket = nullptr;
+    // Frames waiting for the decoder, in arrival order; one decode runs at a time.
+    std::deque<QByteArray> m_frames;
+    bool m_decoding = false;
+    quint64 m_frameGeneration = 0; // bumped when a socket goes: its frames still queued are void
     ConnectionState m_state = ConnectionState::Idle;
     std::unique_ptr<sync::Timer> m_connectTimer;
     std::unique_ptr<sync::Timer> m_inactivityTimer;
     std::unique_ptr<sync::Timer> m_reconnectTimer;
+    std::unique_ptr<sync::Timer> m_tokenTimer;
     quint32 m_connectionCount = 0;
     QString m_lastCloseReason = QStringLiteral("InitialConnect");
     int m_retries = 0;
@@ -165,6 +191,7 @@ private:
     quint32 m_authConfirmIdentity = 0;
     int m_authFailures = 0;
     bool m_refreshingToken = false;
+    quint64 m_refresh = 0; // the token fetch whose answer is awaited; later answers are stale
     std::vector<Completion<>> m_authWaiters;
 };
 

@@ -160,11 +160,6 @@ void showMessageBox(const UpdatePrompt &prompt, std::function<void(UpdatePrompt:
     box->activateWindow();
 }
 
-bool isHttp(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
 } // namespace
 
 // ---- Updater --------------------------------------------------------------------------------------
@@ -206,14 +201,7 @@ Updater::~Updater()
 
 bool Updater::isAcceptableFeedUrl(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == u"https")
-        return true;
-    if (url.scheme() != u"http")
-        return false;
-    const QString host = url.host();
-    return host == u"localhost" || QHostAddress(host).isLoopback();
+    return url.userInfo().isEmpty() && isSafeReleaseUrl(url);
 }
 
 bool Updater::start()
@@ -415,7 +403,7 @@ void Updater::answer(const UpdateCheckResult &result, UpdatePrompt::Choice choic
 
 void Updater::openInBrowser(const QUrl &url)
 {
-    if (isHttp(url))
+    if (isSafeReleaseUrl(url))
         m_options.openUrl(url);
 }
 
@@ -431,13 +419,17 @@ void Updater::fetchFromNetwork(const QUrl &url, std::function<void(FeedResponse)
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kFetchTimeout).count()));
+    const int timeoutMs = int(m_options.fetchTimeout.count());
+    request.setTransferTimeout(timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader,
         QStringLiteral("Tarnu/%1 (Linux)").arg(QString::fromUtf8(build::kVersion)));
     request.setRawHeader("Accept", "application/rss+xml, application/xml;q=0.9, text/xml;q=0.8, */*;q=0.1");
 
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
+    // The transfer timeout restarts with every byte: a server dripping one byte at a time would
+    // hold the check open for as long as it liked. The whole fetch has one deadline.
+    QTimer::singleShot(timeoutMs, reply, [reply] { reply->abort(); });
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
 

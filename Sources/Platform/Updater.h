@@ -73,6 +73,8 @@ public:
         = std::function<void(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)>;
     using OpenUrl = std::function<bool(const QUrl &url)>;
 
+    static constexpr std::chrono::seconds kFetchTimeout {30};
+
     // Everything the updater takes from outside, so that tests can stand in for each of them.
     struct Options {
         // The feed address as configured; empty when the build names none.
@@ -100,10 +102,11 @@ public:
         std::chrono::seconds launchDelay {60};
         // This install's rollout group (0..6); drawn once and kept in the settings when unset.
         std::optional<int> rolloutGroup;
+        // The longest a network fetch of the feed may take, from request to last byte.
+        std::chrono::milliseconds fetchTimeout {kFetchTimeout};
     };
 
     static constexpr std::chrono::seconds kCheckInterval {24 * 60 * 60};
-    static constexpr std::chrono::seconds kFetchTimeout {30};
 
     // Settings keys.
     static constexpr const char *kAutomaticKey = "tarnu.updates.automatic";

@@ -3,11 +3,6 @@
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -58,29 +53,6 @@ std::optional<QString> optionalText(const JSON &value)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-// "March 5" / "٥ مارس": the month in full and the day, in the locale's order and digits.
-QString monthAndDay(const QDate &date, bool arabic)
-{
-    static std::unique_ptr<icu::DateFormat> formats[2];
-    std::unique_ptr<icu::DateFormat> &format = formats[arabic ? 1 : 0];
-    if (!format) {
-        UErrorCode status = U_ZERO_ERROR;
-        format.reset(icu::DateFormat::createInstanceForSkeleton(
-            icu::UnicodeString(u"MMMMd"), icu::Locale(arabic ? "ar" : "en"), status));
-        if (U_FAILURE(status) || !format) {
-            format.reset();
-            return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
-                .toString(date, QStringLiteral("MMMM d"));
-        }
-        // The day is already the user's calendar day; format it at noon UTC so no zone moves it.
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
-    }
-    const QDateTime noon(date, QTime(12, 0), Qt::UTC);
-    icu::UnicodeString out;
-    format->format(static_cast<UDate>(noon.toMSecsSinceEpoch()), out);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
-}
-
 // The instant `ms` seen in the time zone of `reference`.
 QDateTime inZoneOf(qint64 ms, const QDateTime &reference)
 {
@@ -113,7 +85,7 @@ QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
         return today;
     if (day == nowDay.addDays(1))
         return copy[u"t.notifyCopy.dueTomorrow"];
-    return monthAndDay(day, copy.locale() == u"ar");
+    return copy.monthAndDay(day);
 }
 
 // The order of the card list: pinned cards first, then the latest activity, newest first; equal

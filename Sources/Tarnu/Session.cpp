@@ -1,5 +1,7 @@
 #include "Tarnu/Session.h"
 
+#include "Tarnu/Opener.h"
+
 #include "Platform/AuthClient.h"
 #include "Platform/AuthService.h"
 #include "Platform/ConvexClient.h"
@@ -62,7 +64,7 @@ Session::Environment Session::Environment::live()
         return std::make_unique<ConvexClient>(deploymentUrl, std::move(tokens));
     };
     environment.clock = Clock::system();
-    environment.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    environment.openUrl = &Opener::openOwn;
     environment.bringToFront = [] { Router::shared()->bringForward(); };
     return environment;
 }

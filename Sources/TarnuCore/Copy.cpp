@@ -113,6 +113,20 @@ struct Copy::Data {
         return withYear ? m_dayMonthYear.get() : m_dayMonth.get();
     }
 
+    // The full month and the day in the plain locale; null when ICU cannot make it. Callers
+    // format with a clone, as above.
+    const icu::DateFormat *monthDayFormat() const
+    {
+        std::call_once(m_monthDayOnce, [this] {
+            UErrorCode status = U_ZERO_ERROR;
+            m_monthDay.reset(icu::DateFormat::createInstanceForSkeleton(
+                u"MMMMd", icu::Locale(arabic ? "ar" : "en"), status));
+            if (U_FAILURE(status))
+                m_monthDay.reset();
+        });
+        return m_monthDay.get();
+    }
+
     const icu::RelativeDateTimeFormatter *relativeFormatter() const
     {
         std::call_once(m_relativeOnce, [this] {
@@ -131,6 +145,8 @@ private:
     mutable std::once_flag m_datesOnce;
     mutable std::unique_ptr<icu::DateFormat> m_dayMonth;
     mutable std::unique_ptr<icu::DateFormat> m_dayMonthYear;
+    mutable std::once_flag m_monthDayOnce;
+    mutable std::unique_ptr<icu::DateFormat> m_monthDay;
     mutable std::once_flag m_relativeOnce;
     mutable std::unique_ptr<icu::RelativeDateTimeFormatter> m_relative;
 };
@@ -417,6 +433,23 @@ QString Copy::ago(const std::optional<QDateTime> &date, const QDateTime &now) co
     // ICU could not word it: the date itself still tells the user when.
     return QLocale(isArabic() ? QLocale::Arabic : QLocale::English)
         .toString(date->toLocalTime(), QLocale::ShortFormat);
+}
+
+QString Copy::monthAndDay(const QDate &date) const
+{
+    if (const icu::DateFormat *prototype = m_data->monthDayFormat()) {
+        std::unique_ptr<icu::DateFormat> formatter(prototype->clone());
+        if (formatter) {
+            // The day is already the user's calendar day; format it at noon UTC so no zone moves it.
+            formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+            const QDateTime noon(date, QTime(12, 0), Qt::UTC);
+            icu::UnicodeString text;
+            formatter->format(UDate(noon.toMSecsSinceEpoch()), text);
+            return fromIcu(text);
+        }
+    }
+    return QLocale(isArabic() ? QStringLiteral("ar") : QStringLiteral("en"))
+        .toString(date, QStringLiteral("MMMM d"));
 }
 
 } // namespace tarnu

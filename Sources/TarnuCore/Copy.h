@@ -61,6 +61,9 @@ public:
     // date, a fixed "just now" text within a minute either way.
     QString ago(const std::optional<QDateTime> &date) const;
     QString ago(const std::optional<QDateTime> &date, const QDateTime &now) const;
+    // The calendar day `date` as the month in full and the day: "March 5", "٥ مارس" (Arabic
+    // digits here, as the due dates have always shown them).
+    QString monthAndDay(const QDate &date) const;
 
 private:
     struct Data;

@@ -7,70 +7,13 @@
 #include <QWebSocketServer>
 #include <QtTest>
 
+#include "Backend/ManualTimers.h"
 #include "Platform/ConvexClient.h"
 #include "Platform/SyncProtocol.h"
 
 #include <algorithm>
 
 namespace tarnu {
-
-// Timers that fire only when the test advances time. The client creates its three timers in this
-// order: connect, inactivity, reconnect.
-class ManualTimers final : public sync::TimerFactory {
-public:
-    enum Index { Connect = 0, Inactivity = 1, Reconnect = 2 };
-
-    class Timer final : public sync::Timer {
-    public:
-        explicit Timer(ManualTimers *owner)
-            : m_owner(owner)
-        {
-            owner->m_timers.push_back(this);
-        }
-        ~Timer() override { std::erase(m_owner->m_timers, this); }
-        void start(int ms) override
-        {
-            interval = ms;
-            deadline = m_owner->m_now + ms;
-        }
-        void stop() override { deadline = -1; }
-        bool isActive() const override { return deadline >= 0; }
-
-        qint64 deadline = -1;
-        int interval = 0;
-
-    private:
-        ManualTimers *m_owner;
-    };
-
-    std::unique_ptr<sync::Timer> createTimer() override { return std::make_unique<Timer>(this); }
-
-    // The last-created client's timer at `index`.
-    Timer *timer(int index) const { return m_timers.at(m_timers.size() - 3 + index); }
-
-    void advance(qint64 ms)
-    {
-        const qint64 target = m_now + ms;
-        for (;;) {
-            Timer *due = nullptr;
-            for (Timer *t : m_timers) {
-                if (t->isActive() && t->deadline <= target && (!due || t->deadline < due->deadline))
-                    due = t;
-            }
-            if (!due)
-                break;
-            m_now = due->deadline;
-            due->deadline = -1;
-            if (due->onTimeout)
-                due->onTimeout();
-        }
-        m_now = target;
-    }
-
-private:
-    qint64 m_now = 0;
-    std::vector<Timer *> m_timers;
-};
 
 // Returns false from the enclosing bool function when the condition fails.
 #define QTRY_VERIFY_WITH_TIMEOUT_RET(expr, timeout)                                                          \

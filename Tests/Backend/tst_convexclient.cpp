@@ -317,6 +317,66 @@ private Q_SLOTS:
         QCOMPARE(overview.values.size(), 1); // the unchanged result is not delivered again
     }
 
+    void authErrorFailsTheActionsItsSocketCarried_data()
+    {
+        QTest::addColumn<QStringList>("refreshTokens");
+        QTest::newRow("fresh token") << QStringList {"token-2"};
+        QTest::newRow("no fresh token") << QStringList {};
+    }
+    void authErrorFailsTheActionsItsSocketCarried()
+    {
+        QFETCH(QStringList, refreshTokens);
+        Harness h;
+        h.tokens->refreshTokens = refreshTokens;
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QVERIFY(!h.expectOpening({}, true).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
+        QTRY_VERIFY(login.succeeded());
+
+        TaskProbe<JSON> action(h.client->action(QStringLiteral("export:toPdf"), {}));
+        QCOMPARE(h.server.next()["type"], JSON("Action"));
+        h.server.send(
+            R"({"type":"AuthError","error":"expired","baseVersion":1,"authUpdateAttempted":false})");
+        QTRY_VERIFY(action.isDone());
+        QCOMPARE(action.backendError()->code(), BackendError::kConnectionLost);
+
+        QTRY_VERIFY(h.timers->timer(ManualTimers::Reconnect)->isActive());
+        h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
+        QVERIFY(h.server.waitForConnections(2));
+        QVERIFY(!h.expectOpening({}, !refreshTokens.isEmpty()).isNull());
+        QVERIFY(h.server.quiet()); // the action does not run a second time
+    }
+
+    void tokenFetchThatNeverAnswersIsGivenUp()
+    {
+        Harness h;
+        Completion<QString> hanging;
+        h.tokens->pendingRefresh = hanging;
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QVERIFY(!h.expectOpening({}, true).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
+        QTRY_VERIFY(login.succeeded());
+
+        h.server.send(
+            R"({"type":"AuthError","error":"expired","baseVersion":1,"authUpdateAttempted":false})");
+        QTRY_COMPARE(h.tokens->refreshCalls, 1);
+        QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        h.timers->advance(19000);
+        QCOMPARE(h.server.connections(), 1);
+        h.timers->advance(1000);
+        // Past the deadline the client carries on without a token, under the usual reconnect rules.
+        QVERIFY(h.timers->timer(ManualTimers::Reconnect)->isActive());
+        h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
+        QVERIFY(h.server.waitForConnections(2));
+        QVERIFY(!h.expectOpening({}, false).isNull());
+
+        hanging.resolve(QStringLiteral("token-late")); // an answer after the deadline changes nothing
+        QVERIFY(h.server.quiet());
+        QCOMPARE(h.server.connections(), 2);
+    }
+
     void protocolViolationsReconnectAndNeverCrash_data()
     {
         QTest::addColumn<QByteArray>("frame");

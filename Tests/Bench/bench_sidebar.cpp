@@ -6,6 +6,9 @@
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 
@@ -46,7 +49,8 @@ struct LiveSidebar {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        sidebar = std::make_unique<Sidebar>(Sidebar::Sources {&router, &hub, nullptr});
+        sidebar
+            = std::make_unique<Sidebar>(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
         sidebar->resize(260, 780);
         sidebar->show();
         fake->push(QStringLiteral("hub:overview"), a);

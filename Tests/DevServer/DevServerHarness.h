@@ -108,12 +108,42 @@ public:
     }
     QJsonObject get(const QString &path) { return request("GET", path).json(); }
 
+    // Runs a backend function through the test hooks as `subject` (the demo user when undefined,
+    // signed out when null). A query answers its value (undefined on error).
+    QJsonValue query(
+        const QString &path, const QJsonObject &args = {}, const QJsonValue &subject = QJsonValue::Undefined)
+    {
+        const QJsonObject answer = post(QStringLiteral("/_test/query"), call(path, args, subject));
+        if (answer.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            qWarning() << path << answer;
+            return QJsonValue::Undefined;
+        }
+        return answer.value(QStringLiteral("value"));
+    }
+    // A mutation answers {"value": result} or {"error": message}.
+    QJsonObject mutate(
+        const QString &path, const QJsonObject &args = {}, const QJsonValue &subject = QJsonValue::Undefined)
+    {
+        const QJsonObject answer = post(QStringLiteral("/_test/mutate"), call(path, args, subject));
+        if (answer.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+            return {{QStringLiteral("value"), answer.value(QStringLiteral("value"))}};
+        return {{QStringLiteral("error"), answer.value(QStringLiteral("errorMessage"))}};
+    }
+
     QString token(const QJsonObject &options = {})
     {
         return post(QStringLiteral("/_test/token"), options).value(QStringLiteral("token")).toString();
     }
 
 private:
+    static QJsonObject call(const QString &path, const QJsonObject &args, const QJsonValue &subject)
+    {
+        QJsonObject body {{QStringLiteral("path"), path}, {QStringLiteral("args"), args}};
+        if (!subject.isUndefined())
+            body.insert(QStringLiteral("subject"), subject);
+        return body;
+    }
+
     QProcess m_process;
     QNetworkAccessManager m_network;
     quint16 m_port = 0;

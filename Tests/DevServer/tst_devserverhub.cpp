@@ -131,7 +131,7 @@ void DevServerHubTest::demoDataIsBilingualAndVaried()
 {
     const QJsonArray cards
         = query(QStringLiteral("hub:overview")).toObject().value(QStringLiteral("cards")).toArray();
-    QCOMPARE(cards.size(), 11);
+    QCOMPARE(cards.size(), 14);
     const QStringList ids = idsOf(cards);
     QVERIFY2(!ids.contains(QStringLiteral("sp_website")), "the space in the trash is not listed");
     QVERIFY2(
@@ -340,13 +340,14 @@ void DevServerHubTest::invitationsCanBeAcceptedOrDeclined()
 {
     const QJsonArray invitations = query(QStringLiteral("collaboration:listMyInvitations")).toArray();
     QCOMPARE(idsOf(invitations, QStringLiteral("spaceId")),
-        (QStringList {QStringLiteral("sp_partners"), QStringLiteral("sp_sustain")}));
+        (QStringList {
+            QStringLiteral("sp_partners"), QStringLiteral("sp_podcast"), QStringLiteral("sp_sustain")}));
     const QJsonObject first = invitations.at(0).toObject();
     QCOMPARE(first.value(QStringLiteral("inviter")).toObject().value(QStringLiteral("name")).toString(),
         QStringLiteral("Omar Nasser"));
     QCOMPARE(first.value(QStringLiteral("spaceTopic")).toString(), QStringLiteral("Partnerships 2026"));
     const QString partners = first.value(QStringLiteral("memberId")).toString();
-    const QString sustain = invitations.at(1).toObject().value(QStringLiteral("memberId")).toString();
+    const QString sustain = invitations.at(2).toObject().value(QStringLiteral("memberId")).toString();
 
     QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"),
         {{QStringLiteral("memberId"), partners}, {QStringLiteral("accept"), true}})
@@ -354,7 +355,9 @@ void DevServerHubTest::invitationsCanBeAcceptedOrDeclined()
     QVERIFY(mutate(QStringLiteral("collaboration:respondToInvite"),
         {{QStringLiteral("memberId"), sustain}, {QStringLiteral("accept"), false}})
                 .contains(QStringLiteral("value")));
-    QVERIFY(query(QStringLiteral("collaboration:listMyInvitations")).toArray().isEmpty());
+    QCOMPARE(
+        idsOf(query(QStringLiteral("collaboration:listMyInvitations")).toArray(), QStringLiteral("spaceId")),
+        QStringList {QStringLiteral("sp_podcast")});
     const QJsonValue overview = query(QStringLiteral("hub:overview"));
     QCOMPARE(
         cardOf(overview, QStringLiteral("sp_partners")).value(QStringLiteral("hasUnread")), QJsonValue(true));
@@ -412,10 +415,13 @@ void DevServerHubTest::searchFindsSpacesIdeasAndBlocks_data()
     QTest::newRow("idea then its blocks")
         << QStringLiteral("offline") << QString() << 12.0
         << QStringList {QStringLiteral("idea:id_roadmap_offline"), QStringLiteral("comment:bk_offline_1"),
-               QStringLiteral("comment:bk_offline_2")};
+               QStringLiteral("comment:bk_offline_2"), QStringLiteral("comment:bk_offline_thought"),
+               QStringLiteral("poll:bk_offline_poll"), QStringLiteral("highlight:bk_offline_decision"),
+               QStringLiteral("link:bk_offline_link"), QStringLiteral("file:bk_offline_file")};
     QTest::newRow("any letter case") << QStringLiteral("  OFFLINE MODE ") << QString() << 12.0
                                      << QStringList {QStringLiteral("idea:id_roadmap_offline"),
-                                            QStringLiteral("comment:bk_offline_1")};
+                                            QStringLiteral("comment:bk_offline_1"),
+                                            QStringLiteral("highlight:bk_offline_decision")};
     QTest::newRow("limit") << QStringLiteral("offline") << QString() << 1.0
                            << QStringList {QStringLiteral("idea:id_roadmap_offline")};
     QTest::newRow("space topic") << QStringLiteral("roadmap") << QString() << 12.0

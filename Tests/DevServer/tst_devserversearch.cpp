@@ -43,7 +43,12 @@ private Q_SLOTS:
                                  << "offline"
                                  << QStringList {"r.0.id_roadmap_offline|Ideas|Product roadmap 2026",
                                         "r.1.bk_offline_1|Blocks|Product roadmap 2026, Offline mode",
-                                        "r.2.bk_offline_2|Blocks|Product roadmap 2026, Offline mode"};
+                                        "r.2.bk_offline_2|Blocks|Product roadmap 2026, Offline mode",
+                                        "r.3.bk_offline_thought|Blocks|Product roadmap 2026, Offline mode",
+                                        "r.4.bk_offline_poll|Blocks|Product roadmap 2026, Offline mode",
+                                        "r.5.bk_offline_decision|Blocks|Product roadmap 2026, Offline mode",
+                                        "r.6.bk_offline_link|Blocks|Product roadmap 2026, Offline mode",
+                                        "r.7.bk_offline_file|Blocks|Product roadmap 2026, Offline mode"};
         QTest::newRow("arabic") << "ar"
                                 << "بودكاست"
                                 << QStringList {

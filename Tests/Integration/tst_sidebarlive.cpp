@@ -6,6 +6,7 @@
 #include "Platform/ConvexClient.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -13,7 +14,7 @@
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/Sidebar/SpaceCard.h"
+#include "TarnuCore/Records/SpaceCard.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeTokenProvider.h"
@@ -61,7 +62,8 @@ class SidebarLiveTest : public QObject {
                 return false;
             hub.setConnectedCheck([] { return true; });
             hub.start();
-            sidebar = std::make_unique<Sidebar>(Sidebar::Sources {&router, &hub, nullptr});
+            sidebar = std::make_unique<Sidebar>(
+                Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
             sidebar->resize(260, 900);
             sidebar->show();
             return QTest::qWaitForWindowExposed(sidebar.get());

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include "Backend/ManualTimers.h"
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/FakeTokenProvider.h"
@@ -304,6 +305,51 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::Open, 10000);
         h.increment();
         QTRY_COMPARE(counter.values.size(), 2);
+    }
+
+    void serverCloseCodesAndReasonsAreReadAsSent_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("1011 internal error") << 1011 << "InternalServerError" << 1000;
+        QTest::newRow("1012 restarting") << 1012 << "ServiceRestart" << 1000;
+        QTest::newRow("1013 overloaded") << 1013 << "SubscriptionsWorkerFullError" << 3000;
+        QTest::newRow("1013 too many requests") << 1013 << "TooManyConcurrentRequests" << 3000;
+    }
+    void serverCloseCodesAndReasonsAreReadAsSent()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        QFETCH(int, wait);
+        DevServerProcess server;
+        QVERIFY(server.start());
+        auto timers = std::make_shared<ManualTimers>();
+        ConvexClientOptions options;
+        options.random = [] { return 0.5; }; // no jitter: the wait is the base
+        options.timers = timers;
+        ConvexClient client(QUrl(server.httpBase()), std::make_shared<FakeTokenProvider>(), options);
+        Stream counter;
+        counter.open(client, QStringLiteral("demo:counter"), kCounter);
+        QTRY_COMPARE(counter.values.size(), 1);
+
+        QVERIFY(server
+                    .post(QStringLiteral("/_test/close"),
+                        {{QStringLiteral("code"), code}, {QStringLiteral("reason"), reason}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+        QTRY_COMPARE(client.connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        QCOMPARE(timers->timer(ManualTimers::Reconnect)->interval, wait);
+        timers->advance(wait);
+        QTRY_COMPARE(client.connectionState(), ConvexClient::ConnectionState::Open);
+        QTRY_COMPARE(server.get(QStringLiteral("/_test/state"))
+                         .value(QStringLiteral("sessions"))
+                         .toArray()
+                         .at(0)
+                         .toObject()
+                         .value(QStringLiteral("lastCloseReason"))
+                         .toString(),
+            reason);
     }
 
     void malformedServerFramesBringAReconnect_data()

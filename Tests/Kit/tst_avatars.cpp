@@ -15,6 +15,7 @@
 #include "KitFixture.h"
 
 using namespace tarnu;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -61,6 +62,21 @@ QByteArray png(QColor color, QSize size = {8, 8})
     img.save(&buffer, "PNG");
     return bytes;
 }
+
+QByteArray encoded(QImage image, const char *format)
+{
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The smallest GIF: one white pixel (Qt reads GIFs but cannot write them).
+const QByteArray kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
+                      "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+    43);
 
 QColor centre(Avatar &a)
 {
@@ -199,6 +215,14 @@ private Q_SLOTS:
         wide.save(&buffer, "PNG");
         QTest::newRow("more pixels than allowed") << ("HTTP/1.1 200 OK\r\nContent-Length: "
             + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n" + bytes);
+        // Vector and container formats are never decoded, however small they say they are.
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                               "<rect width='16' height='16' fill='red'/></svg>";
+        QTest::newRow("svg") << ("HTTP/1.1 200 OK\r\nContent-Type: image/svg+xml\r\nContent-Length: "
+            + QByteArray::number(svg.size()) + "\r\nConnection: close\r\n\r\n" + svg);
+        const QByteArray ico = encoded(QImage(16, 16, QImage::Format_ARGB32), "ICO");
+        QTest::newRow("icon") << ("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(ico.size())
+            + "\r\nConnection: close\r\n\r\n" + ico);
     }
     void refusedPicturesKeepTheInitials()
     {
@@ -216,6 +240,39 @@ private Q_SLOTS:
             });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY(got.isNull());
+    }
+
+    void onlyRasterPicturesAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << png(Qt::red) << "png"_ba;
+        QTest::newRow("jpeg") << encoded(QImage(8, 8, QImage::Format_RGB32), "JPEG") << "jpeg"_ba;
+        QTest::newRow("gif") << kGif << "gif"_ba;
+        QTest::newRow("svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"_ba
+                             << ""_ba;
+        QTest::newRow("svg behind a png name") << "<?xml version='1.0'?><svg/>"_ba
+                                               << ""_ba;
+        QTest::newRow("bmp") << encoded(QImage(8, 8, QImage::Format_RGB32), "BMP") << ""_ba;
+        QTest::newRow("truncated png header") << "\x89PNG"_ba
+                                              << ""_ba;
+    }
+    void onlyRasterPicturesAreDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        QCOMPARE(AvatarImages::pictureFormat(bytes), format);
+        const std::atomic<bool> go(false);
+        QCOMPARE(AvatarImages::decodePicture(bytes, go).isNull(), format.isEmpty());
+    }
+
+    void decodeCalledOffStopsWorking()
+    {
+        // The worker reads through a device that fails once the decode is called off, so a
+        // decode past its time limit ends instead of running on.
+        const QByteArray bytes = png(Qt::red, {64, 64});
+        const std::atomic<bool> stopped(true);
+        QVERIFY(AvatarImages::decodePicture(bytes, stopped).isNull());
     }
 
     void aStalledTransferGivesUpAndKeepsTheInitials()

@@ -1,5 +1,6 @@
 // The menu-bar extra: the label's count and when it starts the hub, the panel's four list states,
 // what its rows do, and where the panel opens.
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -214,6 +215,32 @@ private Q_SLOTS:
         rig.deliver(parse(kOverview), parse(kInbox));
         QCOMPARE(view->listState(), MenuBarView::ListState::entries);
         QCOMPARE(view->entryRows().size(), 2);
+    }
+
+    void aLiveUpdateKeepsTheRowsThatStay()
+    {
+        Rig rig;
+        auto view = rig.panel();
+        rig.session.signIn();
+        view->aboutToShow();
+        rig.deliver(parse(kOverview), parse(kInbox));
+        const QList<QWidget *> before = view->entryRows();
+        QCOMPARE(before.size(), 2);
+        const QPointer<QWidget> mention(before[0]);
+        const QPointer<QWidget> space(before[1]);
+
+        // The space's row goes, the mention's stays the same widget, and a new space arrives.
+        rig.session.backend->push(QStringLiteral("hub:overview"),
+            parse("{\"cards\":[{\"_id\":\"s7\",\"topic\":\"Launch\",\"hasUnread\":true,"
+                  "\"latestActivityAt\":9}]}"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget *> after = view->entryRows();
+        QCOMPARE(after.size(), 2);
+        QVERIFY(mention);
+        QVERIFY(after.contains(mention.data()));
+        QVERIFY(!space);
+        QCOMPARE(after.indexOf(mention.data()) == 0 ? after[1]->accessibleName() : after[0]->accessibleName(),
+            QStringLiteral("Launch"));
     }
 
     void needsYouRowsMarkReadAndNavigate()

@@ -11,6 +11,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/SharedObjects.h"
 #include "Support/SteppedClock.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -52,7 +53,7 @@ struct Host {
     Host()
     {
         window.resize(1180, 780);
-        palette = new CommandPalette(&window);
+        palette = new CommandPalette(sharedObjects(), &window);
         palette->resize(palette->sizeHint());
         palette->move((window.width() - palette->width()) / 2, ModalHost::kPaletteTop);
         onKeyDown(&window, [this](QKeyEvent *e) {
@@ -376,7 +377,7 @@ private Q_SLOTS:
         window.resize(1180, 780);
         auto *pill = new SearchPill(&window);
         pill->move(400, 12);
-        auto *host = new ModalHost(&window);
+        auto *host = new ModalHost(&window, sharedObjects());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();

@@ -9,6 +9,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/SharedObjects.h"
 #include "Support/SteppedClock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
         Canvas host;
         host.resize(900, 640);
         auto clock = std::make_shared<SteppedClock>();
-        auto *palette = new CommandPalette(&host);
+        auto *palette = new CommandPalette(sharedObjects(), &host);
         palette->search()->setClock(clock);
         palette->resize(palette->sizeHint());
         palette->move((host.width() - palette->width()) / 2, ModalHost::kPaletteTop);

@@ -6,6 +6,8 @@
 #include "DevServer/DevServerHarness.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
@@ -78,7 +80,7 @@ private Q_SLOTS:
         Hub hub;
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        Sidebar sidebar(Sidebar::Sources {&router, &hub, m_rig->session.get()});
+        Sidebar sidebar(Objects {m_rig->session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
         sidebar.setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
         sidebar.resize(260, 780);
         sidebar.show();

@@ -13,10 +13,12 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
 #include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/Shared/Links.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
 
@@ -50,7 +52,7 @@ struct Rig {
                 return info;
             },
             options);
-        TextLink::setOpener([this](const QUrl &url) { opened << url; });
+        Opener::setHandler([this](const QUrl &url) { opened << url; });
         view = std::make_unique<SettingsView>(
             SettingsView::Sources {&prefs, session.session.get(), updates.get(),
                 QUrl(QStringLiteral("https://tarnu.example")), [this](const QUrl &url) { opened << url; }});
@@ -58,7 +60,7 @@ struct Rig {
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
 
-    ~Rig() { TextLink::setOpener({}); }
+    ~Rig() { Opener::setHandler({}); }
 
     void clickSegment(Segmented *s, int index)
     {
@@ -211,7 +213,7 @@ private Q_SLOTS:
             (QList<QUrl> {QUrl(QStringLiteral("https://tarnu.example/settings")),
                 QUrl(QStringLiteral("https://tarnu.example/terms")),
                 QUrl(QStringLiteral("https://tarnu.example/privacy"))}));
-        QCOMPARE(siteAddress(QUrl(QStringLiteral("https://tarnu.example/app/")), QStringLiteral("terms")),
+        QCOMPARE(siteLink(QUrl(QStringLiteral("https://tarnu.example/app/")), QStringLiteral("terms")),
             QUrl(QStringLiteral("https://tarnu.example/app/terms")));
     }
 

@@ -7,7 +7,9 @@
 #include "Shell/ShellRig.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Lists/InboxView.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -16,8 +18,8 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Shell/SearchPill.h"
-#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Theme.h"
+#include "Tarnu/Today/TodayView.h"
 
 using namespace tarnu;
 
@@ -71,15 +73,13 @@ private Q_SLOTS:
     {
         View v;
         // At launch: today, under the top bar with the search pill.
-        auto *today = qobject_cast<Placeholder *>(v.view->content());
-        QVERIFY(today);
-        QCOMPARE(today->titleKey(), QStringLiteral("t.shell.today"));
+        QVERIFY(qobject_cast<TodayView *>(v.view->content()));
         QVERIFY(v.view->topBar()->isVisible());
         QVERIFY(qobject_cast<SearchPill *>(v.view->topBar()->trailing()));
         QCOMPARE(v.view->content()->y(), TopBar::kHeight);
 
         v.router.setSelection(Destination::inbox());
-        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.inbox"));
+        QVERIFY(qobject_cast<InboxView *>(v.view->content()));
 
         // A space fills the column from the top and draws its own bar.
         v.router.setSelection(Destination::space("s1"));
@@ -102,7 +102,7 @@ private Q_SLOTS:
         v.router.setSelection(Destination::actions());
         QVERIFY(!actions);
         v.router.setSelection(std::nullopt);
-        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.today"));
+        QVERIFY(qobject_cast<TodayView *>(v.view->content()));
         QVERIFY(v.view->topBar()->isVisible());
     }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(v.router.selection(), Destination::today());
         QTest::keyClick(v.view.get(), Qt::Key_Down);
         QCOMPARE(v.router.selection(), Destination::inbox());
-        QCOMPARE(qobject_cast<Placeholder *>(v.view->content())->titleKey(), QStringLiteral("t.shell.inbox"));
+        QVERIFY(qobject_cast<InboxView *>(v.view->content()));
 
         // The right arrow does nothing on a page; on a space it moves into the ideas.
         QTest::keyClick(v.view.get(), Qt::Key_Right);

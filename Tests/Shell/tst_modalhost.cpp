@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "Support/SharedObjects.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"
@@ -35,7 +36,9 @@ struct Window {
         below = new QPushButton(QStringLiteral("below"), &window);
         below->setGeometry(0, 0, 1000, 700);
         QObject::connect(below, &QPushButton::clicked, [this] { ++belowClicks; });
-        host = new ModalHost(&window, &router);
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        host = new ModalHost(&window, objects);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
@@ -195,7 +198,9 @@ private Q_SLOTS:
         w.router.setModal(Modal::palette());
         QCOMPARE(w.host->sheet()->y(), ModalHost::kPaletteTop);
         w.router.setModal(Modal::newSpace());
-        auto *dialog = qobject_cast<Dialog *>(w.host->sheet());
+        // The new-space sheet draws its card with a dialog of its own.
+        auto *dialog = w.host->sheet()->findChild<Dialog *>();
+        QVERIFY(dialog);
         QCOMPARE(dialog->cardRect().width(), 500);
         QCOMPARE(w.host->sheet()->geometry().center(), QRect(0, 0, 1000, 700).center());
         w.router.setModal(Modal::addBlock(NewBlockKind::poll, QStringLiteral("i")));

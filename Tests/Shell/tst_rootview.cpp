@@ -7,14 +7,15 @@
 #include "Shell/ShellRig.h"
 #include "Support/EnvGuard.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/MainWindow.h"
-#include "Tarnu/Shell/Mark.h"
 #include "Tarnu/Shell/RootView.h"
 #include "Tarnu/Shell/SignInView.h"
 #include "Tarnu/Theme.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();
-        TextLink::setOpener([this](const QUrl &url) { m_linksOpened << url; });
+        Opener::setHandler([this](const QUrl &url) { m_linksOpened << url; });
     }
 
     void init()

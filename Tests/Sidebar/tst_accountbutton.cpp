@@ -4,12 +4,13 @@
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarImages.h"
 #include "Tarnu/OpenSettings.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shared/Links.h"
 #include "Tarnu/Sidebar/AccountButton.h"
-#include "Tarnu/Sidebar/Links.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -214,7 +215,7 @@ private Q_SLOTS:
         int settingsOpened = 0;
         setOpenSettingsHandler([&settingsOpened] { ++settingsOpened; });
         QList<QUrl> opened;
-        Links::setOpener([&opened](const QUrl &url) { opened << url; });
+        Opener::setHandler([&opened](const QUrl &url) { opened << url; });
 
         button.items()[0].action();
         QCOMPARE(settingsOpened, 1);
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(Prefs::shared()->locale(), QStringLiteral("en"));
 
         setOpenSettingsHandler({});
-        Links::setOpener({});
+        Opener::setHandler({});
     }
 
     void signOutRunsOnItsOwn()

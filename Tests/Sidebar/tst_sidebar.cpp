@@ -4,15 +4,17 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
+#include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Shell/ToggleMotion.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -76,7 +78,8 @@ struct Rig {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        sidebar = std::make_unique<Sidebar>(Sidebar::Sources {&router, &hub, nullptr});
+        sidebar
+            = std::make_unique<Sidebar>(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
         sidebar->resize(260, 700);
     }
     void push(const QList<JSON> &cards) { fake->push(QStringLiteral("hub:overview"), overview(cards)); }

@@ -1,11 +1,13 @@
 // The space menu: its items for pinned and unpinned spaces, hosts and guests; the writes it sends,
 // the navigation it does first, the undo toasts and their restores; and the web links it builds.
+#include "Support/SharedObjects.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
-#include "Tarnu/Sidebar/Links.h"
-#include "Tarnu/Sidebar/SpaceMenu.h"
+#include "Tarnu/Shared/Links.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
@@ -17,6 +19,14 @@
 using namespace tarnu;
 
 namespace {
+
+// The application's toasts and preferences with the suite's own router.
+Objects menuObjects(Router *router)
+{
+    Objects objects = sharedObjects();
+    objects.router = router;
+    return objects;
+}
 
 QString shownMessage()
 {
@@ -101,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(QStringList, symbols);
         Router router;
-        const MenuItems items = spaceMenuItems(card, Prefs::shared()->copy(), &router);
+        const MenuItems items = spaceMenuItems(card, menuObjects(&router));
         QStringList gotTitles, gotSymbols;
         for (const MenuItem &item : items) {
             gotTitles << item.title;
@@ -130,7 +140,7 @@ private Q_SLOTS:
         QFETCH(bool, pinned);
         FakeBackend::Installed fake;
         Router router;
-        const MenuItems items = spaceMenuItems(card, Prefs::shared()->copy(), &router);
+        const MenuItems items = spaceMenuItems(card, menuObjects(&router));
         itemTitled(items, pinned ? text("mac.pin") : text("mac.unpin")).action();
         QCOMPARE(fake->mutations().size(), 1);
         QCOMPARE(fake->mutations().first().name, QStringLiteral("hub:setPinned"));
@@ -145,7 +155,7 @@ private Q_SLOTS:
     {
         Router router;
         router.setFocusIdea(QStringLiteral("idea-1"));
-        spaceMenuItems(card("s9", "A"), Prefs::shared()->copy(), &router).first().action();
+        spaceMenuItems(card("s9", "A"), menuObjects(&router)).first().action();
         QCOMPARE(router.selection(), Destination::space(QStringLiteral("s9")));
         QCOMPARE(router.focusIdea(), std::nullopt);
     }
@@ -187,8 +197,8 @@ private Q_SLOTS:
         Router router;
         const Destination elsewhere = Destination::inbox();
         router.go(open ? Destination::space(QStringLiteral("s1")) : elsewhere);
-        const MenuItems items = spaceMenuItems(
-            card("s1", "Roadmap", std::nullopt, JSON("host")), Prefs::shared()->copy(), &router);
+        const MenuItems items
+            = spaceMenuItems(card("s1", "Roadmap", std::nullopt, JSON("host")), menuObjects(&router));
         itemTitled(items, text(itemKey.toLatin1().constData())).action();
 
         QCOMPARE(router.selection(), open ? Destination::today() : elsewhere);
@@ -217,7 +227,7 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         Router router;
         router.go(Destination::space(QStringLiteral("s1")));
-        SpaceMenu::archive(card("s1", "A"), Prefs::shared()->copy(), &router);
+        SpaceMenu::archive(card("s1", "A"), menuObjects(&router));
         QVERIFY(Toasts::shared()->hasAction());
         fake->failNext();
         QTRY_COMPARE(shownMessage(), text("mac.failed"));
@@ -229,7 +239,7 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         Router router;
-        SpaceMenu::moveToTrash(card("s1", "A", std::nullopt, JSON("host")), Prefs::shared()->copy(), &router);
+        SpaceMenu::moveToTrash(card("s1", "A", std::nullopt, JSON("host")), menuObjects(&router));
         fake->resolveNext();
         Toasts::shared()->runAction();
         fake->failNext();
@@ -253,9 +263,9 @@ private Q_SLOTS:
         router.go(Destination::space(QStringLiteral("s1")));
         const JSON c = card("s1", "A", std::nullopt, JSON("host"));
         if (trash)
-            SpaceMenu::moveToTrash(c, Prefs::shared()->copy(), &router);
+            SpaceMenu::moveToTrash(c, menuObjects(&router));
         else
-            SpaceMenu::archive(c, Prefs::shared()->copy(), &router);
+            SpaceMenu::archive(c, menuObjects(&router));
         QCOMPARE(shownMessage(), text("mac.failed"));
         QVERIFY(!Toasts::shared()->hasAction());
         QCOMPARE(router.selection(), Destination::space(QStringLiteral("s1")));
@@ -266,8 +276,8 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         fake->setAutoResolve(true);
         Router router;
-        SpaceMenu::archive(card("s1", "First"), Prefs::shared()->copy(), &router);
-        SpaceMenu::archive(card("s2", "Second"), Prefs::shared()->copy(), &router);
+        SpaceMenu::archive(card("s1", "First"), menuObjects(&router));
+        SpaceMenu::archive(card("s2", "Second"), menuObjects(&router));
         QCOMPARE(shownMessage(), Copy::fill(text("t.hubPage.archived"), {{"name", "Second"}}));
         Toasts::shared()->runAction();
         QCOMPARE(fake->mutations().size(), 3);
@@ -319,12 +329,12 @@ private Q_SLOTS:
         Links::setSite(QUrl(QStringLiteral("https://example.com/app/")));
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("something else"));
-        const MenuItems first = spaceMenuItems(card("s1", "A"), Prefs::shared()->copy(), nullptr);
+        const MenuItems first = spaceMenuItems(card("s1", "A"), menuObjects(nullptr));
         itemTitled(first, text("mac.copyLink")).action();
         QCOMPARE(clipboard->text(), QStringLiteral("https://example.com/app/spaces/s1"));
         QCOMPARE(shownMessage(), text("t.shareModal.linkCopied"));
         const auto firstToast = Toasts::shared()->current()->id;
-        copyLink(QStringLiteral("spaces/s2/ideas/i3"));
+        copyLink(QStringLiteral("spaces/s2/ideas/i3"), menuObjects(nullptr));
         QCOMPARE(clipboard->text(), QStringLiteral("https://example.com/app/spaces/s2/ideas/i3"));
         QVERIFY(Toasts::shared()->current()->id != firstToast);
         QVERIFY(!Toasts::shared()->hasAction());
@@ -334,10 +344,10 @@ private Q_SLOTS:
     void openOnWebOpensTheSpacePage()
     {
         QList<QUrl> opened;
-        Links::setOpener([&opened](const QUrl &url) { opened << url; });
-        const MenuItems items = spaceMenuItems(card("s 1", "A"), Prefs::shared()->copy(), nullptr);
+        Opener::setHandler([&opened](const QUrl &url) { opened << url; });
+        const MenuItems items = spaceMenuItems(card("s 1", "A"), menuObjects(nullptr));
         itemTitled(items, text("mac.openOnWeb")).action();
-        Links::setOpener({});
+        Opener::setHandler({});
         QCOMPARE(opened, QList<QUrl> {QUrl(QStringLiteral("https://tarnu.example/spaces/s%201"))});
     }
 };

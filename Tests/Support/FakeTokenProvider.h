@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
+#include "Tarnu/Async.h"
 
 #include <QStringList>
 
@@ -14,6 +15,8 @@ public:
     std::optional<QString> token = QStringLiteral("token-1");
     // What successive refreshToken() calls answer; once empty they throw.
     QStringList refreshTokens;
+    // When set, refreshToken() waits for the test to settle this instead.
+    std::optional<Completion<QString>> pendingRefresh;
 
     int logInCalls = 0;
     int logOutCalls = 0;
@@ -34,6 +37,10 @@ public:
     QCoro::Task<QString> refreshToken() override
     {
         ++refreshCalls;
+        if (pendingRefresh) {
+            const Completion<QString> answer = *pendingRefresh;
+            co_return co_await answer;
+        }
         if (refreshTokens.isEmpty())
             throw BackendError::authenticationRequired();
         co_return refreshTokens.takeFirst();

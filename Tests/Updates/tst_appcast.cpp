@@ -162,6 +162,17 @@ private Q_SLOTS:
             "<item><sparkle:version>8</sparkle:version><link>https://tarnu.example.invalid/get</link>\n"
             "<sparkle:enclosure url='file:///etc/passwd' sparkle:os='linux'/></item>")
                                                                   << QStringList {};
+        QTest::newRow("plain http download on another host") << feed(
+            "<item><sparkle:version>8</sparkle:version><link>https://tarnu.example.invalid/get</link>\n"
+            "<sparkle:enclosure url='http://d.example.invalid/a.tar.xz' sparkle:os='linux'/></item>")
+                                                             << QStringList {};
+        QTest::newRow("plain http page") << feed(
+            "<item><sparkle:version>8</sparkle:version><link>http://tarnu.example.invalid/get</link></item>")
+                                         << QStringList {};
+        QTest::newRow("plain http on this machine")
+            << feed("<item><sparkle:version>8</sparkle:version>\n"
+                    "<sparkle:enclosure url='http://127.0.0.1:8187/a.tar.xz' sparkle:os='linux'/></item>")
+            << QStringList {"8/8/http://127.0.0.1:8187/a.tar.xz"};
         QTest::newRow("version from the file name")
             << feed("<item><sparkle:enclosure url='https://d.example.invalid/Tarnu_1.3.4.tar.xz' "
                     "sparkle:os='linux'/></item>\n"
@@ -224,6 +235,10 @@ private Q_SLOTS:
             << "<sparkle:releaseNotesLink xml:lang='de'>https://n.example.invalid/de</sparkle:releaseNotesLink>"_qba
             << "en"
             << "https://n.example.invalid/de";
+        QTest::newRow("plain http")
+            << "<sparkle:releaseNotesLink>http://n.example.invalid/notes</sparkle:releaseNotesLink>"_qba
+            << "en"
+            << "";
         QTest::newRow("not a web address")
             << "<sparkle:releaseNotesLink>file:///tmp/notes</sparkle:releaseNotesLink>"_qba
             << "en"

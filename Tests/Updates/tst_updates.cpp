@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 #include <QtTest>
 
 #include "Tarnu/Updates.h"
@@ -123,6 +125,8 @@ public:
     }
 
     QHash<QByteArray, QByteArray> routes;
+    // Paths answered with a header and then one byte of body every 50 ms, never ending.
+    QSet<QByteArray> drips;
 
     static QByteArray ok(const QByteArray &body, bool withLength = true)
     {
@@ -147,6 +151,13 @@ private:
             if (!request->contains("\r\n\r\n"))
                 return;
             const QByteArray path = request->split(' ').value(1);
+            if (drips.contains(path)) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\n\r\n<");
+                auto *timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+                timer->start(50);
+                return;
+            }
             socket->write(routes.value(
                 path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
             socket->disconnectFromHost();
@@ -642,6 +653,19 @@ private Q_SLOTS:
             // Relative downloads resolve against where the feed was read.
             QCOMPARE(m_outside->opened, QList<QUrl> {server.url("/files/Tarnu_1.5.0.tar.xz")});
         }
+    }
+
+    void feedThatDripsIsGivenUpAtTheDeadline()
+    {
+        FeedServer server;
+        server.drips.insert("/drip.xml");
+        Updater::Options options = m_outside->options();
+        options.fetch = nullptr;
+        options.fetchTimeout = 400ms;
+        Updates updates([&] { return bundle("1.4.0", "140", server.url("/drip.xml").toString()); }, options);
+        updates.checkNow();
+        QTRY_COMPARE_WITH_TIMEOUT(m_outside->prompts.size(), 1, 10000);
+        QCOMPARE(m_outside->prompts.first().title, "Couldn\u2019t check for updates");
     }
 
 private:

@@ -12,6 +12,12 @@ struct Options {
     QString fixture;
     QString copyDir;
     int pingIntervalMs = 15000;
+    // WebSocket ping frames go out this often; a client silent (not even a pong) for
+    // idleTimeoutMs is cut off.
+    int socketPingIntervalMs = 5000;
+    int idleTimeoutMs = 120000;
+    // Transitions longer than this reach browser clients (versioned path) in TransitionChunks.
+    int transitionChunkBytes = 5 * 1024 * 1024;
     int tokenLifetimeSec = 60;
     bool autoSignIn = false;
     bool testHooks = true;

@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "sync/ClientVersion.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -128,6 +130,17 @@ void Server::readRequest(QTcpSocket *socket)
         socket->setProperty(kHandled, true);
         if (request.method != "GET" || !isSyncPath(request.path)) {
             respond(socket, HttpResponse::notFound());
+            return;
+        }
+        QString problem;
+        const auto header = request.hasHeader("convex-client")
+            ? std::optional<QString>(QString::fromUtf8(request.header("convex-client")))
+            : std::nullopt;
+        if (!clientVersionForUpgrade(request.path, header, &problem)) {
+            respond(socket,
+                HttpResponse::json(400,
+                    {{QStringLiteral("code"), QStringLiteral("InvalidClientVersion")},
+                        {QStringLiteral("message"), problem}}));
             return;
         }
         if (!m_env.options.quiet)

@@ -29,6 +29,11 @@ Starting it:
                                        "listening 127.0.0.1:PORT"
   tarnu-devserver --fixture FILE       another data set (see Tools/DevServer/fixtures/demo.json)
 
+The demo data set signs in Layla Haddad (user_demo): host of sp_roadmap, editor of sp_launch and of
+the locked sp_budget, commenter in sp_support, host of the trashed sp_website, editor of sp_archive
+(1,000 ideas). Omar Nasser (user_omar) is a second person to sign in as (&user=user_omar below);
+he edits sp_roadmap too. The others are user_sara, user_daniel, user_noor, user_ahmed, user_mei.
+
 One port serves everything, on 127.0.0.1 only. Build the client with its defaults (all of
 deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it:
   GET  /api/sync, /api/<version>/sync   the realtime sync protocol (WebSocket)
@@ -76,6 +81,15 @@ int main(int argc, char **argv)
     const QCommandLineOption pingOption(QStringLiteral("ping-interval"),
         QStringLiteral("Milliseconds of silence before the sync socket sends Ping."), QStringLiteral("MS"),
         QStringLiteral("15000"));
+    const QCommandLineOption socketPingOption(QStringLiteral("socket-ping-interval"),
+        QStringLiteral("Milliseconds between WebSocket ping frames."), QStringLiteral("MS"),
+        QStringLiteral("5000"));
+    const QCommandLineOption idleOption(QStringLiteral("idle-timeout"),
+        QStringLiteral("Milliseconds of client silence after which a sync socket is cut off."),
+        QStringLiteral("MS"), QStringLiteral("120000"));
+    const QCommandLineOption chunkOption(QStringLiteral("transition-chunk-bytes"),
+        QStringLiteral("Largest Transition sent whole to browser clients; longer ones go in chunks."),
+        QStringLiteral("BYTES"), QStringLiteral("5242880"));
     const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
         QStringLiteral("Lifetime of issued session tokens in seconds."), QStringLiteral("SECONDS"),
         QStringLiteral("60"));
@@ -90,8 +104,9 @@ int main(int argc, char **argv)
     const QCommandLineOption noHooksOption(
         QStringLiteral("no-test-hooks"), QStringLiteral("Turn /_test/ off."));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
-    parser.addOptions({portOption, fixtureOption, copyOption, pingOption, lifetimeOption, autoSignInOption,
-        feedVersionOption, feedBuildOption, noHooksOption, quietOption});
+    parser.addOptions({portOption, fixtureOption, copyOption, pingOption, socketPingOption, idleOption,
+        chunkOption, lifetimeOption, autoSignInOption, feedVersionOption, feedBuildOption, noHooksOption,
+        quietOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -114,6 +129,21 @@ int main(int argc, char **argv)
     options.pingIntervalMs = parser.value(pingOption).toInt(&ok);
     if (!ok || options.pingIntervalMs < 10) {
         err << "tarnu-devserver: --ping-interval needs at least 10 ms\n";
+        return 2;
+    }
+    options.socketPingIntervalMs = parser.value(socketPingOption).toInt(&ok);
+    if (!ok || options.socketPingIntervalMs < 10) {
+        err << "tarnu-devserver: --socket-ping-interval needs at least 10 ms\n";
+        return 2;
+    }
+    options.idleTimeoutMs = parser.value(idleOption).toInt(&ok);
+    if (!ok || options.idleTimeoutMs < 10) {
+        err << "tarnu-devserver: --idle-timeout needs at least 10 ms\n";
+        return 2;
+    }
+    options.transitionChunkBytes = parser.value(chunkOption).toInt(&ok);
+    if (!ok || options.transitionChunkBytes < 16) {
+        err << "tarnu-devserver: --transition-chunk-bytes needs at least 16\n";
         return 2;
     }
     options.tokenLifetimeSec = parser.value(lifetimeOption).toInt(&ok);

@@ -3,9 +3,9 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/PageSection.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Theme.h"
 
 #include <QHBoxLayout>

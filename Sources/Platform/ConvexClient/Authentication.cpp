@@ -155,11 +155,13 @@ void ConvexClient::handleAuthError(const sync::AuthError &error)
     }
     m_refreshingToken = true;
     setState(ConnectionState::WaitingToReconnect);
-    fireAndForget(runTokenRefresh(QPointer<ConvexClient>(this), m_tokens, m_authGeneration));
+    const quint64 refresh = ++m_refresh;
+    m_tokenTimer->start(m_options.tokenTimeoutMs);
+    fireAndForget(runTokenRefresh(QPointer<ConvexClient>(this), m_tokens, m_authGeneration, refresh));
 }
 
 QCoro::Task<> ConvexClient::runTokenRefresh(
-    QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation)
+    QPointer<ConvexClient> self, std::shared_ptr<TokenProvider> tokens, quint64 generation, quint64 refresh)
 {
     std::optional<QString> token;
     std::exception_ptr error;
@@ -169,12 +171,15 @@ QCoro::Task<> ConvexClient::runTokenRefresh(
         error = std::current_exception();
     }
     if (self)
-        self->finishTokenRefresh(generation, std::move(token), error);
+        self->finishTokenRefresh(generation, refresh, std::move(token), error);
 }
 
 void ConvexClient::finishTokenRefresh(
-    quint64 generation, std::optional<QString> token, std::exception_ptr error)
+    quint64 generation, quint64 refresh, std::optional<QString> token, std::exception_ptr error)
 {
+    if (!m_refreshingToken || refresh != m_refresh)
+        return; // answered after its deadline: the client has moved on
+    m_tokenTimer->stop();
     m_refreshingToken = false;
     if (generation == m_authGeneration && m_wantAuth) {
         if (token) {

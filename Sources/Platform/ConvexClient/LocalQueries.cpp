@@ -79,7 +79,7 @@ void LocalQuerySet::dropQuery(quint32 queryId)
     m_queries.erase(q);
 }
 
-std::vector<quint64> LocalQuerySet::applyUpdate(const QueryUpdated &update)
+std::vector<quint64> LocalQuerySet::applyUpdate(const QueryUpdated &update, std::optional<bool> knownEqual)
 {
     auto q = m_queries.find(update.queryId);
     if (q == m_queries.end())
@@ -87,7 +87,7 @@ std::vector<quint64> LocalQuerySet::applyUpdate(const QueryUpdated &update)
     Query &query = q->second;
     query.journal = update.journal;
     query.awaitingResult = false;
-    if (query.value && *query.value == update.value)
+    if (query.value && (knownEqual ? *knownEqual : *query.value == update.value))
         return {};
     query.value = update.value;
     return query.subscribers;

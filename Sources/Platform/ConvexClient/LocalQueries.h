@@ -47,7 +47,10 @@ public:
     void unsubscribe(quint64 subscriberId);
 
     // A new result: stores it and returns the subscribers to tell, none when it equals the last one.
-    std::vector<quint64> applyUpdate(const QueryUpdated &update);
+    // `knownEqual`, when given, is the outcome of that comparison made elsewhere (off the main
+    // thread, against the same last result).
+    std::vector<quint64> applyUpdate(
+        const QueryUpdated &update, std::optional<bool> knownEqual = std::nullopt);
     // A failed query ends every subscriber's stream and is dropped (a pending Remove).
     std::optional<Failure> applyFailure(const QueryFailed &failure);
 
@@ -58,6 +61,7 @@ public:
     bool allResultsArrived() const;
 
     const Query *query(quint32 queryId) const;
+    const std::unordered_map<quint32, Query> &queries() const { return m_queries; }
     Subscriber *subscriber(quint64 subscriberId);
     // Removes the subscriber and returns its end handler (for delivering the end exactly once).
     BackendClient::EndHandler takeEndHandler(quint64 subscriberId);

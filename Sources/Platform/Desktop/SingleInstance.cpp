@@ -156,6 +156,20 @@ void SingleInstance::accept()
     }
 }
 
+std::optional<QList<QUrl>> SingleInstance::readHandOver(const QByteArray &message)
+{
+    const QList<QByteArray> lines = message.split('\n');
+    if (lines.isEmpty() || lines.first() != kHeader)
+        return std::nullopt;
+    QList<QUrl> urls;
+    for (qsizetype i = 1; i < lines.size() && urls.size() < kMaxUrls; ++i) {
+        const QUrl url = QUrl::fromEncoded(lines[i], QUrl::StrictMode);
+        if (isAppUrl(url))
+            urls.append(url);
+    }
+    return urls;
+}
+
 void SingleInstance::read(QLocalSocket *socket)
 {
     if (socket->property("tarnuDone").toBool())
@@ -174,17 +188,12 @@ void SingleInstance::read(QLocalSocket *socket)
     socket->setProperty("tarnuDone", true);
     socket->setProperty("tarnuBuffer", QVariant());
 
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    if (lines.isEmpty() || lines.first() != kHeader) {
+    const std::optional<QList<QUrl>> read = readHandOver(buffer.left(end));
+    if (!read) {
         socket->abort();
         return;
     }
-    QList<QUrl> urls;
-    for (qsizetype i = 1; i < lines.size() && urls.size() < kMaxUrls; ++i) {
-        const QUrl url = QUrl::fromEncoded(lines[i], QUrl::StrictMode);
-        if (isAppUrl(url))
-            urls.append(url);
-    }
+    const QList<QUrl> &urls = *read;
     socket->write(kAck.data(), kAck.size());
     socket->disconnectFromServer();
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -35,6 +36,9 @@ public:
     // The launch arguments that are URLs of the app's scheme, in order.
     static QList<QUrl> appUrls(const QStringList &arguments);
     static bool isAppUrl(const QUrl &url);
+    // The URLs of one hand-over message (the text before its blank line): the header line, then
+    // one URL a line. None when the header is wrong; URLs not of the app's scheme are left out.
+    static std::optional<QList<QUrl>> readHandOver(const QByteArray &message);
 
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
     ~SingleInstance() override;

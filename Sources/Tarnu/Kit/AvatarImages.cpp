@@ -2,7 +2,6 @@
 
 #include "TarnuCore/Presence.h"
 
-#include <QBuffer>
 #include <QFutureWatcher>
 #include <QHostAddress>
 #include <QImageReader>
@@ -12,32 +11,88 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
 namespace tarnu {
 
 namespace {
 
-QImage decodeBytes(const QByteArray &bytes)
+// The picture's bytes as a device that stops answering once the decode is called off: the
+// decoders read as they go, so a read that fails ends their work instead of letting it run on.
+class StoppableBuffer final : public QIODevice {
+public:
+    StoppableBuffer(const QByteArray &bytes, const std::atomic<bool> &stop)
+        : m_bytes(bytes)
+        , m_stop(stop)
+    {
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_stop.load(std::memory_order_relaxed))
+            return -1;
+        const qint64 at = pos();
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - at);
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.constData() + at, size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+    const std::atomic<bool> &m_stop;
+};
+
+} // namespace
+
+QByteArray AvatarImages::pictureFormat(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // Told by the first bytes, never by the address or the server's content type. Vector and
+    // container formats (SVG, ICO, TIFF…) are not pictures here: their declared size says nothing
+    // about the work or memory a decode takes.
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return "webp";
+    return {};
+}
+
+QImage AvatarImages::decodePicture(const QByteArray &bytes, const std::atomic<bool> &stop)
+{
+    const QByteArray format = pictureFormat(bytes);
+    if (format.isEmpty())
+        return {};
+    StoppableBuffer buffer(bytes, stop);
+    // Unbuffered: every read the decoder makes reaches readData(), and so the stop check.
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QImageReader reader(&buffer, format);
+    // Only the decoder for the format the bytes begin with: never one chosen from the content.
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     // A picture that does not say its size, or says one this large, is not decoded at all.
-    if (!size.isValid() || size.width() > AvatarImages::kMaxSide || size.height() > AvatarImages::kMaxSide)
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
         return {};
-    if (size.width() > AvatarImages::kDecodedSide || size.height() > AvatarImages::kDecodedSide)
-        reader.setScaledSize(
-            size.scaled(AvatarImages::kDecodedSide, AvatarImages::kDecodedSide, Qt::KeepAspectRatio));
+    if (size.width() > kDecodedSide || size.height() > kDecodedSide)
+        reader.setScaledSize(size.scaled(kDecodedSide, kDecodedSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull() || stop.load())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
-
-} // namespace
 
 AvatarImages *AvatarImages::shared()
 {
@@ -133,9 +188,11 @@ void AvatarImages::decode(const QString &key, QByteArray bytes)
     auto *watcher = new QFutureWatcher<QImage>(this);
     auto *deadline = new QTimer(watcher);
     deadline->setSingleShot(true);
-    // A decode that takes too long is given up: the avatar keeps its initials. The worker still
-    // ends on its own, bounded by the pixel cap, and its result is dropped.
-    connect(deadline, &QTimer::timeout, this, [this, watcher, key] {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    // A decode that takes too long is called off: the worker's next read fails, so it stops
+    // working as well as being no longer waited for. The avatar keeps its initials.
+    connect(deadline, &QTimer::timeout, this, [this, watcher, key, stop] {
+        stop->store(true);
         watcher->disconnect(this);
         finish(key, QImage());
         connect(watcher, &QFutureWatcher<QImage>::finished, watcher, &QObject::deleteLater);
@@ -147,7 +204,8 @@ void AvatarImages::decode(const QString &key, QByteArray bytes)
             m_images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
         finish(key, image);
     });
-    watcher->setFuture(QtConcurrent::run(decodeBytes, std::move(bytes)));
+    watcher->setFuture(QtConcurrent::run(
+        [stop](const QByteArray &data) { return decodePicture(data, *stop); }, std::move(bytes)));
     deadline->start(decodeTimeoutMs);
 }
 

@@ -1,5 +1,6 @@
 // Loads people's pictures for avatars, safely: only https (or http to this machine, for the
-// development server), a byte cap, a pixel cap, and time limits on the transfer and the decode.
+// development server), raster pictures only, a byte cap, a pixel cap checked before decoding, and
+// time limits on the transfer and the decode.
 // Anything that fails yields a null image and the avatar keeps its initials.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,13 @@ public:
     // unless `context` is gone by then. Pictures already decoded come from memory (still later,
     // never inside this call).
     void load(const QUrl &url, QObject *context, std::function<void(const QImage &)> done);
+
+    // The picture format the bytes begin with ("png", "jpeg", "gif", "webp"); empty for anything
+    // else, which is never decoded.
+    static QByteArray pictureFormat(const QByteArray &bytes);
+    // Decodes a picture of those formats within the pixel caps; a null image when it is not one,
+    // is too large, or `stop` is set before or while it decodes.
+    static QImage decodePicture(const QByteArray &bytes, const std::atomic<bool> &stop);
 
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
     static constexpr int kMaxSide = 4096; // larger pictures are refused before decoding

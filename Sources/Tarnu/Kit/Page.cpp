@@ -2,12 +2,13 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/EventHub.h"
 #include "Tarnu/Router.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tarnu {
@@ -34,7 +35,7 @@ protected:
 } // namespace
 
 Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget *actions, QWidget *content,
-    QWidget *parent)
+    QWidget *parent, Router *router)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -80,12 +81,15 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
     row->addStretch(0);
     setWidget(body);
 
-    qApp->installEventFilter(this);
-}
-
-Page::~Page()
-{
-    qApp->removeEventFilter(this);
+    // Seen before the widget under the pointer gets the press, which it still gets: a button on
+    // the page acts on the same click.
+    if (router) {
+        const QPointer<Router> weak(router);
+        EventHub::onPress(this, [weak] {
+            if (weak)
+                weak->setPane(Pane::sidebar);
+        });
+    }
 }
 
 void Page::setContent(QWidget *content)
@@ -97,18 +101,6 @@ void Page::setContent(QWidget *content)
     m_content = content;
     if (content)
         m_stack->addWidget(content);
-}
-
-bool Page::eventFilter(QObject *watched, QEvent *event)
-{
-    // Seen before the widget under the pointer gets the press, which it still gets: a button on
-    // the page acts on the same click.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
-        if (w == this || isAncestorOf(w))
-            Router::shared()->setPane(Pane::sidebar);
-    }
-    return false;
 }
 
 } // namespace tarnu

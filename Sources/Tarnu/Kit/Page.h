@@ -1,6 +1,7 @@
 // A full scrolling page: an optional eyebrow, a title with header actions, and the body, in a
 // centred column at most 760 points wide on the canvas. Pressing anywhere on it hands the arrow
-// keys back to the sidebar, without taking the press from the control under the pointer.
+// keys back to the sidebar (through `router`), without taking the press from the control under
+// the pointer.
 #pragma once
 
 #include <QScrollArea>
@@ -11,14 +12,15 @@ class QVBoxLayout;
 
 namespace tarnu {
 
+class Router;
 class Txt;
 
 class Page : public QScrollArea {
     Q_OBJECT
 public:
     explicit Page(const QString &title, const std::optional<QString> &eyebrow = std::nullopt,
-        QWidget *actions = nullptr, QWidget *content = nullptr, QWidget *parent = nullptr);
-    ~Page() override;
+        QWidget *actions = nullptr, QWidget *content = nullptr, QWidget *parent = nullptr,
+        Router *router = nullptr);
 
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
@@ -29,9 +31,6 @@ public:
     QWidget *column() const { return m_column; }
 
     static constexpr int kMaxWidth = 760;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_column = nullptr;

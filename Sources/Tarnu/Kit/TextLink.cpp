@@ -1,21 +1,15 @@
 #include "Tarnu/Kit/TextLink.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Theme.h"
 
-#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace tarnu {
 
 namespace {
-
-TextLink::Opener &opener()
-{
-    static TextLink::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    return open;
-}
 
 QFont linkFont()
 {
@@ -32,15 +26,10 @@ TextLink::TextLink(const QString &title, const QUrl &url, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_url.isValid() && opener())
-            opener()(m_url);
+        if (m_url.isValid())
+            Opener::openOwn(m_url);
     });
     Kit::follow(this);
-}
-
-void TextLink::setOpener(Opener open)
-{
-    opener() = open ? std::move(open) : Opener([](const QUrl &url) { QDesktopServices::openUrl(url); });
 }
 
 QColor TextLink::textColor() const

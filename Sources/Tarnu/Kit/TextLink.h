@@ -1,11 +1,9 @@
-// A small borderless link that opens a web page in the default browser: muted text that darkens
+// A small borderless link that opens one of our own web pages in the default browser: muted text that darkens
 // and gains an underline while the pointer is over it.
 #pragma once
 
 #include <QAbstractButton>
 #include <QUrl>
-
-#include <functional>
 
 namespace tarnu {
 
@@ -20,11 +18,6 @@ public:
     void setUrl(const QUrl &url) { m_url = url; }
     bool hovered() const { return m_hover; }
     QColor textColor() const;
-
-    // How links open pages: the desktop's browser unless replaced (tests). Whether opening
-    // worked is not looked at.
-    using Opener = std::function<void(const QUrl &)>;
-    static void setOpener(Opener opener);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "Tarnu/App/SymbolView.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
@@ -16,45 +15,71 @@
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Shell/Mark.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Theme.h"
 
 namespace tarnu {
 
 namespace {
 
-// A space's letter mark: the letter the sidebar shows for it, on the panel's soft rounded square.
-class LetterGlyph final : public QWidget {
+// One entry of the needs-you list: the actor's avatar or the space's letter, the title and the
+// meta line. Kept across updates by the entry's id and refreshed in place.
+class EntryRow final : public QuietRow {
 public:
-    LetterGlyph(const QString &name, int size)
-        : m_letter(SpaceGlyph::initial(name))
+    explicit EntryRow(QWidget *parent)
+        : QuietRow(8, parent)
     {
-        setFixedSize(size, size);
-        Kit::follow(this);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 6, 8, 6);
+        row->setSpacing(10);
+        m_avatar = new Avatar(QString(), std::nullopt, 24);
+        m_glyph = new SpaceGlyph(QString(), false, 24);
+        m_glyph->setLook(SpaceGlyph::Look::soft);
+        row->addWidget(m_avatar, 0, Qt::AlignVCenter);
+        row->addWidget(m_glyph, 0, Qt::AlignVCenter);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        m_title = new Txt(QString(), TypeScale::label);
+        m_title->setMaximumLines(1);
+        m_meta = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        m_meta->setMaximumLines(1);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The two lines stay together in the middle of the row.
+        lines->addStretch(1);
+        lines->addWidget(m_title);
+        lines->addWidget(m_meta);
+        lines->addStretch(1);
+        row->addLayout(lines, 1);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    void show(const Hub::NeedsYou &entry)
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&ColorScheme::accentSoft));
-        p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
-        p.setPen(Kit::color(&ColorScheme::accentSoftInk));
-        p.drawText(r, Qt::AlignCenter, m_letter);
+        setAccessibleName(entry.title);
+        m_avatar->setVisible(entry.actor.has_value());
+        m_glyph->setVisible(!entry.actor.has_value());
+        if (entry.actor)
+            m_avatar->setPerson(*entry.actor, entry.actorImage);
+        else
+            m_glyph->setName(entry.title);
+        m_title->setText(entry.title);
+        m_meta->setText(entry.meta);
     }
 
 private:
-    QString m_letter;
+    Avatar *m_avatar;
+    SpaceGlyph *m_glyph;
+    Txt *m_title;
+    Txt *m_meta;
 };
 
 // A single line in a named face at a fixed size, elided at the trailing end.
@@ -127,6 +152,10 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
     : QWidget(parent)
     , m_sources(sources)
     , m_hooks(std::move(hooks))
+    , m_entryRows([this](const JSON &record) { return makeEntryRow(record.id()); },
+          [this](QWidget *row, const JSON &record) {
+              static_cast<EntryRow *>(row)->show(m_entries.value(record.id()));
+          })
 {
     setObjectName(QStringLiteral("menuBarPanel"));
     setFixedWidth(kWidth);
@@ -267,13 +296,28 @@ void MenuBarView::rebuild()
     m_state = state;
 
     auto *listColumn = static_cast<QVBoxLayout *>(m_list->layout());
-    while (QLayoutItem *item = listColumn->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
+    m_entries.clear();
+    QList<JSON> records;
+    if (state == ListState::entries) {
+        for (const Hub::NeedsYou &entry : entries) {
+            m_entries.insert(entry.id, entry);
+            records.append(JSON::object({{"id", entry.id}}));
+        }
+    }
+    // The state's own widgets go; entry rows leave the column unless their entry stays, and the
+    // rows themselves are kept or deleted by id.
+    for (int i = listColumn->count() - 1; i >= 0; --i) {
+        QWidget *w = listColumn->itemAt(i)->widget();
+        const bool entryRow = w && m_entryRows.rows().contains(w);
+        if (entryRow && m_entries.contains(w->property("entryId").toString()))
+            continue;
+        delete listColumn->takeAt(i);
+        if (w && !entryRow) {
             w->hide();
             w->deleteLater();
         }
-        delete item;
     }
+    m_entryRows.update(records);
 
     switch (state) {
     case ListState::signedOut: {
@@ -300,49 +344,35 @@ void MenuBarView::rebuild()
         break;
     }
     case ListState::entries:
-        for (const Hub::NeedsYou &entry : entries) {
-            auto *button = new QuietRow(8, m_list);
-            button->setAccessibleName(entry.title);
-            auto *row = new QHBoxLayout(button);
-            row->setContentsMargins(8, 6, 8, 6);
-            row->setSpacing(10);
-            if (entry.actor)
-                row->addWidget(new Avatar(*entry.actor, entry.actorImage, 24), 0, Qt::AlignVCenter);
-            else
-                row->addWidget(new LetterGlyph(entry.title, 24), 0, Qt::AlignVCenter);
-            auto *lines = new QVBoxLayout;
-            lines->setSpacing(0);
-            auto *title = new Txt(entry.title, TypeScale::label);
-            title->setMaximumLines(1);
-            auto *meta = new Txt(entry.meta, TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
-            meta->setMaximumLines(1);
-            title->setAttribute(Qt::WA_TransparentForMouseEvents);
-            meta->setAttribute(Qt::WA_TransparentForMouseEvents);
-            // The two lines stay together in the middle of the row.
-            lines->addStretch(1);
-            lines->addWidget(title);
-            lines->addWidget(meta);
-            lines->addStretch(1);
-            row->addLayout(lines, 1);
-            const Hub::NeedsYou chosen = entry;
-            connect(button, &QAbstractButton::clicked, this, [this, chosen] {
-                run([this, chosen] {
-                    if (chosen.notification) {
-                        // A quick write: no client, or a failure, shows nothing.
-                        fireAndForget(Backend::mutate(QStringLiteral("notifications:markRead"),
-                            Args {{QStringLiteral("ids"), QStringList {*chosen.notification}}}));
-                    }
-                    openMain();
-                    m_sources.router->openPath(chosen.path);
-                });
-            });
-            listColumn->addWidget(button);
-        }
+        m_entryRows.arrange(listColumn);
         break;
     }
     m_list->updateGeometry();
     if (layout())
         layout()->activate();
+}
+
+QWidget *MenuBarView::makeEntryRow(const QString &id)
+{
+    auto *button = new EntryRow(m_list);
+    button->setProperty("entryId", id);
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+        // The entry as it stands at the click.
+        const auto found = m_entries.constFind(id);
+        if (found == m_entries.cend())
+            return;
+        const Hub::NeedsYou chosen = *found;
+        run([this, chosen] {
+            if (chosen.notification) {
+                // A quick write: no client, or a failure, shows nothing.
+                fireAndForget(Backend::mutate(QStringLiteral("notifications:markRead"),
+                    Args {{QStringLiteral("ids"), QStringList {*chosen.notification}}}));
+            }
+            openMain();
+            m_sources.router->openPath(chosen.path);
+        });
+    });
+    return button;
 }
 
 void MenuBarView::openMain()

@@ -2,6 +2,9 @@
 // button, and rows that open the main window and quit.
 #pragma once
 
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/KeyedRows.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +71,7 @@ private:
     void retitle();
     void openMain();
     void run(const std::function<void()> &action);
+    QWidget *makeEntryRow(const QString &id);
 
     Sources m_sources;
     Hooks m_hooks;
@@ -78,8 +82,11 @@ private:
     QWidget *m_openRow = nullptr;
     QWidget *m_quitRow = nullptr;
     // The list's identity: the entries it was last built from, so a change that leaves them as
-    // they are does not rebuild the rows under the pointer.
+    // they are touches nothing under the pointer.
     QStringList m_shownKeys;
+    // The rows of the `entries` state by entry id, and the entries they show.
+    KeyedRows m_entryRows;
+    QHash<QString, Hub::NeedsYou> m_entries;
 };
 
 } // namespace tarnu

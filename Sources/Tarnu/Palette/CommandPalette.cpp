@@ -5,6 +5,7 @@
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Palette/Entries.h"
@@ -40,8 +41,9 @@ constexpr qreal kWideOffset = 20;
 
 } // namespace
 
-CommandPalette::CommandPalette(QWidget *parent)
+CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     : QWidget(parent)
+    , m_objects(objects)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QMargins margins = shadowMargins();
@@ -57,7 +59,8 @@ CommandPalette::CommandPalette(QWidget *parent)
     auto *row = new QHBoxLayout(queryRow);
     row->setContentsMargins(kQueryInset, 0, kQueryInset, 0);
     row->setSpacing(kQuerySpacing);
-    row->addWidget(new PaletteSymbol(QStringLiteral("magnifyingglass"), kMagnifierSize, queryRow));
+    row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), kMagnifierSize, &ColorScheme::inkMuted,
+        Symbols::Weight::Medium, 0, queryRow));
     m_field = new PaletteQueryField(queryRow);
     row->addWidget(m_field, 1);
     m_clear = new FieldClearButton(kClearSize, queryRow);
@@ -84,7 +87,7 @@ CommandPalette::CommandPalette(QWidget *parent)
     outer->addWidget(m_scroll, 1);
     outer->addWidget(new PaletteRule(this));
 
-    m_footer = new PaletteFooter(this);
+    m_footer = new PaletteFooter(m_objects.prefs, this);
     m_footer->setFixedHeight(kFooterHeight);
     outer->addWidget(m_footer);
 
@@ -106,10 +109,10 @@ CommandPalette::CommandPalette(QWidget *parent)
         m_field->setFocus(Qt::OtherFocusReason);
     });
     connect(m_search->results(), &Live::valueChanged, this, &CommandPalette::refresh);
-    connect(Hub::shared(), &Hub::changed, this, &CommandPalette::refresh);
-    connect(Router::shared(), &Router::currentChanged, this, &CommandPalette::refresh);
-    connect(Prefs::shared(), &Prefs::copyChanged, this, &CommandPalette::refresh);
-    connect(Prefs::shared(), &Prefs::localeChanged, this, &CommandPalette::refresh);
+    connect(m_objects.hub, &Hub::changed, this, &CommandPalette::refresh);
+    connect(m_objects.router, &Router::currentChanged, this, &CommandPalette::refresh);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &CommandPalette::refresh);
+    connect(m_objects.prefs, &Prefs::localeChanged, this, &CommandPalette::refresh);
     connect(Theme::shared(), &Theme::changed, this, [this] {
         refresh();
         update();
@@ -128,9 +131,9 @@ CommandPalette::~CommandPalette() = default;
 QList<CommandPalette::Entry> CommandPalette::entries() const
 {
     palette::Sources sources;
-    sources.router = Router::shared();
-    sources.prefs = Prefs::shared();
-    sources.cards = Hub::shared()->cards();
+    sources.router = m_objects.router;
+    sources.prefs = m_objects.prefs;
+    sources.cards = m_objects.hub->cards();
     sources.results = m_search->results()->value();
     sources.dark = Theme::shared()->isDark();
     return palette::entries(query(), sources);
@@ -159,9 +162,9 @@ void CommandPalette::queryEdited()
 
 void CommandPalette::refresh()
 {
-    const Copy &copy = Prefs::shared()->copy();
+    const Copy &copy = m_objects.prefs->copy();
     const QString q = palette::trimmed(query());
-    m_field->setPlaceholderText(Router::shared()->current() ? copy[u"t.commandPalette.placeholderInSpace"]
+    m_field->setPlaceholderText(m_objects.router->current() ? copy[u"t.commandPalette.placeholderInSpace"]
                                                             : copy[u"t.commandPalette.placeholder"]);
     PaletteList::State state;
     state.loading = palette::characterCount(q) >= palette::kMinSearchLength && !m_search->results()->value();
@@ -229,7 +232,7 @@ void CommandPalette::run(const Entry &entry)
 {
     // Taken before closing: the modal host may delete this palette as the modal goes.
     std::function<void()> action = entry.run;
-    Router::shared()->setModal(std::nullopt);
+    m_objects.router->setModal(std::nullopt);
     QTimer::singleShot(0, QCoreApplication::instance(), [action] {
         if (action)
             action();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Objects.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Palette/Entry.h"
 
@@ -34,8 +35,9 @@ public:
     static constexpr int kListHeight = 380;
     static constexpr int kFooterHeight = 34;
 
-    // Reads the shared router, preferences, hub and theme. It takes the keyboard when shown.
-    explicit CommandPalette(QWidget *parent = nullptr);
+    // Reads the router, preferences and hub of `objects`, which must all be set, and the theme.
+    // It takes the keyboard when shown.
+    explicit CommandPalette(const Objects &objects, QWidget *parent = nullptr);
     ~CommandPalette() override;
 
     // The entries for the current query and state, built afresh on every call.
@@ -81,6 +83,7 @@ private:
     void scrollToSelected();
     void queryEdited();
 
+    Objects m_objects;
     QLineEdit *m_field;
     FieldClearButton *m_clear;
     QScrollArea *m_scroll;

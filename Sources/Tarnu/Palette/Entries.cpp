@@ -4,6 +4,8 @@
 #include "Tarnu/Palette/Matching.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "TarnuCore/Records/SearchResult.h"
+#include "TarnuCore/Records/SpaceCard.h"
 
 #include <QPointer>
 
@@ -12,15 +14,6 @@
 namespace tarnu::palette {
 
 namespace {
-
-// A member that is a string, else nothing.
-std::optional<QString> text(const JSON &value, const char *member)
-{
-    const JSON found = value[member];
-    if (!found.isString())
-        return std::nullopt;
-    return found.toString();
-}
 
 PaletteEntry action(const QString &group, const char *id, const QString &title, const char *symbol,
     std::optional<QString> shortcut, std::function<void()> run)
@@ -118,10 +111,10 @@ QList<PaletteEntry> spaces(const QString &foldedQuery, const Sources &sources)
     for (const JSON &card : sources.cards) {
         if (kept.size() >= cap)
             break;
-        const QString topic = text(card, "topic").value_or(QString());
+        const QString topic = SpaceCard::topic(card);
         if (!matches(topic, foldedQuery))
             continue;
-        const QString id = card.id();
+        const QString id = SpaceCard::id(card);
         PaletteEntry entry;
         entry.id = QStringLiteral("s.") + id;
         entry.group = group;
@@ -142,8 +135,8 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
 {
     if (characterCount(foldedQuery) < kMinSearchLength || !sources.results)
         return {};
-    const JSON list = (*sources.results)["results"];
-    if (!list.isArray())
+    const QList<SearchResult> list = SearchResult::readPage(*sources.results);
+    if (list.isEmpty())
         return {};
 
     const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
@@ -155,36 +148,29 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
 
     QList<PaletteEntry> found;
     qsizetype position = 0;
-    for (const JSON &result : list) {
+    for (const SearchResult &result : list) {
         // Positions count every element, the skipped ones too, so ids stay unique.
         const qsizetype i = position++;
-        const std::optional<QString> kind = text(result, "kind");
-        if (kind && *kind == QLatin1String("space"))
+        if (result.isSpace())
             continue;
-        const bool idea = kind && *kind == QLatin1String("idea");
+        const bool idea = result.isIdea();
 
         PaletteEntry entry;
-        std::optional<QString> target = text(result, "blockId");
-        if (!target)
-            target = text(result, "ideaId");
-        if (!target)
-            target = text(result, "spaceId");
-        entry.id = QStringLiteral("r.") + QString::number(i) + QLatin1Char('.') + target.value_or(QString());
+        entry.id = QStringLiteral("r.") + QString::number(i) + QLatin1Char('.')
+            + result.target().value_or(QString());
         entry.group = idea ? ideaGroup : blockGroup;
-        entry.title = text(result, "snippet").value_or(QString());
+        entry.title = result.snippet.value_or(QString());
 
         QStringList parts;
-        if (const auto topic = text(result, "spaceTopic"); topic && !topic->isEmpty())
-            parts.append(*topic);
-        if (!idea) {
-            if (const auto ideaTitle = text(result, "ideaTitle"); ideaTitle && !ideaTitle->isEmpty())
-                parts.append(*ideaTitle);
-        }
+        if (result.spaceTopic && !result.spaceTopic->isEmpty())
+            parts.append(*result.spaceTopic);
+        if (!idea && result.ideaTitle && !result.ideaTitle->isEmpty())
+            parts.append(*result.ideaTitle);
         entry.detail = parts.join(separator);
         entry.symbol = idea ? QStringLiteral("rectangle.on.rectangle") : QStringLiteral("text.bubble");
 
-        const std::optional<QString> ideaId = text(result, "ideaId");
-        const std::optional<QString> spaceId = text(result, "spaceId");
+        const std::optional<QString> ideaId = result.ideaId;
+        const std::optional<QString> spaceId = result.spaceId;
         entry.run = [router, ideaId, spaceId] {
             // A result that names no space has nowhere to go: opening a space screen for the
             // empty id would show a broken screen, so nothing happens.

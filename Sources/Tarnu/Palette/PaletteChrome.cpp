@@ -61,30 +61,6 @@ void PaletteQueryField::applyColors()
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
 }
 
-PaletteSymbol::PaletteSymbol(QString name, qreal pointSize, QWidget *parent)
-    : QWidget(parent)
-    , m_name(std::move(name))
-    , m_pointSize(pointSize)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
-    setFixedSize(side, side);
-    Kit::follow(this);
-}
-
-QSize PaletteSymbol::sizeHint() const
-{
-    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
-    return {side, side};
-}
-
-void PaletteSymbol::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    Symbols::paint(p, rect(), m_name, m_pointSize, Kit::color(&ColorScheme::inkMuted),
-        Symbols::Weight::Medium, isRightToLeft());
-}
-
 PaletteRule::PaletteRule(QWidget *parent)
     : QWidget(parent)
 {
@@ -99,18 +75,19 @@ void PaletteRule::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Kit::color(&ColorScheme::line));
 }
 
-PaletteFooter::PaletteFooter(QWidget *parent)
+PaletteFooter::PaletteFooter(Prefs *prefs, QWidget *parent)
     : QWidget(parent)
+    , m_prefs(prefs)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Kit::follow(this);
-    connect(Prefs::shared(), &Prefs::copyChanged, this, qOverload<>(&QWidget::update));
+    connect(m_prefs, &Prefs::copyChanged, this, qOverload<>(&QWidget::update));
 }
 
 QList<PaletteFooter::Hint> PaletteFooter::hints() const
 {
-    const Copy &copy = Prefs::shared()->copy();
+    const Copy &copy = m_prefs->copy();
     return {{QStringLiteral("↑↓"), copy[u"t.commandPalette.hintMove"]},
         {QStringLiteral("↩"), copy[u"t.commandPalette.hintOpen"]},
         {QStringLiteral("esc"), copy[u"t.commandPalette.hintClose"]}};

@@ -7,6 +7,8 @@
 
 namespace tarnu {
 
+class Prefs;
+
 // The query field: one line, no border or background, in the app's face at 18.
 class PaletteQueryField final : public QLineEdit {
     Q_OBJECT
@@ -16,21 +18,6 @@ public:
 
 private:
     void applyColors();
-};
-
-// A symbol drawn at a size in one palette colour.
-class PaletteSymbol final : public QWidget {
-    Q_OBJECT
-public:
-    PaletteSymbol(QString name, qreal pointSize, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_name;
-    qreal m_pointSize;
 };
 
 // A one-point rule in `line` across the palette.
@@ -50,7 +37,8 @@ public:
     static constexpr qreal kKeySize = 10.5;
     static constexpr qreal kLabelSize = 12.5;
 
-    explicit PaletteFooter(QWidget *parent = nullptr);
+    // The hints are in the language of `prefs`.
+    explicit PaletteFooter(Prefs *prefs, QWidget *parent = nullptr);
 
     struct Hint {
         QString keys;
@@ -70,6 +58,8 @@ private:
         QRectF label;
     };
     QList<Laid> layOut() const;
+
+    Prefs *m_prefs;
 };
 
 } // namespace tarnu

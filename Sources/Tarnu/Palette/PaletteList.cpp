@@ -3,12 +3,12 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Shortcuts.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Symbols.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "Tarnu/App/SymbolView.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/Txt.h"
 
 namespace tarnu {

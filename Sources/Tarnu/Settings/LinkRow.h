@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QUrl>
 
-#include "Tarnu/App/UrlOpener.h"
+#include "Tarnu/Opener.h"
 
 namespace tarnu {
 

@@ -17,6 +17,7 @@
 #include "Tarnu/Session.h"
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
+#include "Tarnu/Shared/Links.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
 
@@ -59,7 +60,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
     if (m_sources.site.isEmpty())
         m_sources.site = Config::site();
     if (!m_sources.openUrl)
-        m_sources.openUrl = desktopUrlOpener();
+        m_sources.openUrl = &Opener::openOwn;
     Prefs *prefs = m_sources.prefs;
     Session *session = m_sources.session;
     Updates *updates = m_sources.updates;
@@ -106,8 +107,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
         m_account->addRow(row);
         m_account->addRow(new SettingsDivider);
         auto *manageRow = new SettingsRow;
-        m_manage = new LinkRow(
-            QString(), siteAddress(m_sources.site, QStringLiteral("settings")), m_sources.openUrl);
+        m_manage
+            = new LinkRow(QString(), siteLink(m_sources.site, QStringLiteral("settings")), m_sources.openUrl);
         manageRow->content()->addWidget(m_manage);
         m_account->addRow(manageRow);
     }
@@ -164,8 +165,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
     auto *footer = new QHBoxLayout;
     footer->setSpacing(18);
     footer->addStretch(1);
-    m_terms = new TextLink(QString(), siteAddress(m_sources.site, QStringLiteral("terms")));
-    m_privacy = new TextLink(QString(), siteAddress(m_sources.site, QStringLiteral("privacy")));
+    m_terms = new TextLink(QString(), siteLink(m_sources.site, QStringLiteral("terms")));
+    m_privacy = new TextLink(QString(), siteLink(m_sources.site, QStringLiteral("privacy")));
     footer->addWidget(m_terms, 0, Qt::AlignVCenter);
     footer->addWidget(m_privacy, 0, Qt::AlignVCenter);
     footer->addStretch(1);

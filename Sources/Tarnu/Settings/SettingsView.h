@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Tarnu/App/UrlOpener.h"
+#include "Tarnu/Opener.h"
 
 class QVBoxLayout;
 
@@ -32,8 +32,8 @@ public:
         Updates *updates = nullptr;
         // The product web site; the build's when empty.
         QUrl site;
-        // Opens the manage-account page; the desktop's browser when unset. (The footer's text links
-        // open theirs through TextLink's opener.)
+        // Opens the manage-account page; the opener's own door when unset. (The footer's text
+        // links open theirs through the opener itself.)
         UrlOpener openUrl;
 
         // The shared objects of the run.

@@ -1,29 +1,31 @@
 #include "Tarnu/Shell/Destinations.h"
 
-#include "Tarnu/Shell/Placeholder.h"
+#include "Tarnu/Lists/ActionsView.h"
+#include "Tarnu/Lists/InboxView.h"
+#include "Tarnu/Lists/SearchView.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Today/TodayView.h"
 
 namespace tarnu {
 
-QWidget *makeDestinationView(const Destination &destination, QWidget *parent)
+QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent)
 {
-    // Stand-ins until the hub pages and the space screen land.
     QWidget *view = nullptr;
     switch (destination.kind()) {
     case Destination::Kind::today:
-        view = new Placeholder(QStringLiteral("t.shell.today"), std::nullopt, parent);
+        view = new TodayView(objects, parent);
         break;
     case Destination::Kind::inbox:
-        view = new Placeholder(QStringLiteral("t.shell.inbox"), std::nullopt, parent);
+        view = new InboxView(objects, parent);
         break;
     case Destination::Kind::actions:
-        view = new Placeholder(QStringLiteral("t.shell.myActions"), std::nullopt, parent);
+        view = new ActionsView(objects, parent);
         break;
     case Destination::Kind::search:
-        view = new Placeholder(QStringLiteral("t.shell.search"), std::nullopt, parent);
+        view = new SearchView(objects, nullptr, parent);
         break;
     case Destination::Kind::space:
-        view = new Placeholder(QStringLiteral("t.shell.spaces"), std::nullopt, parent);
-        view->setProperty("spaceId", destination.spaceId());
+        view = new SpaceView(destination.spaceId(), objects, parent);
         break;
     }
     view->setObjectName(QStringLiteral("destination"));

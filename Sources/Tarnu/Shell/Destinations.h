@@ -1,6 +1,7 @@
 // The view of each destination of the main window's content column, built afresh for each visit.
 #pragma once
 
+#include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 
 class QWidget;
@@ -15,6 +16,7 @@ inline bool isPage(const Destination &destination)
 }
 
 // The today, inbox, my-actions and search pages, and the space screen of a space id.
-QWidget *makeDestinationView(const Destination &destination, QWidget *parent);
+// Each view takes its objects from `objects`.
+QWidget *makeDestinationView(const Destination &destination, const Objects &objects, QWidget *parent);
 
 } // namespace tarnu

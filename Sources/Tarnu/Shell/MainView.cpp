@@ -5,6 +5,7 @@
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -16,7 +17,6 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Shell/SidebarSlot.h"
-#include "Tarnu/Shell/ToggleMotion.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -78,13 +78,35 @@ protected:
     }
 };
 
+namespace {
+
+// The main window is the application's edge: whatever the caller left out is the shared instance,
+// and from here on every screen and sheet takes the same objects.
+Objects filled(Objects objects)
+{
+    if (!objects.session)
+        objects.session = Session::shared();
+    if (!objects.router)
+        objects.router = Router::shared();
+    if (!objects.prefs)
+        objects.prefs = Prefs::shared();
+    if (!objects.hub)
+        objects.hub = Hub::shared();
+    if (!objects.toasts)
+        objects.toasts = Toasts::shared();
+    return objects;
+}
+
+} // namespace
+
 MainView::MainView(QWidget *parent, Objects objects)
     : QWidget(parent)
-    , m_session(objects.session ? objects.session : Session::shared())
-    , m_router(objects.router ? objects.router : Router::shared())
-    , m_prefs(objects.prefs ? objects.prefs : Prefs::shared())
-    , m_hub(objects.hub ? objects.hub : Hub::shared())
-    , m_toasts(objects.toasts ? objects.toasts : Toasts::shared())
+    , m_objects(filled(objects))
+    , m_session(m_objects.session)
+    , m_router(m_objects.router)
+    , m_prefs(m_objects.prefs)
+    , m_hub(m_objects.hub)
+    , m_toasts(m_objects.toasts)
     , m_sidebarWidth(storedSidebarWidth())
     , m_sidebarShown(m_router->sidebarVisible() ? 1.0 : 0.0)
 {
@@ -115,13 +137,13 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_sidebarShown.setOnStep([this] { layOutSidebar(); });
     m_sidebarShown.setOnFinished([this] { layOutSidebar(); });
     if (m_router->sidebarVisible())
-        m_sidebarColumn->sidebar = makeSidebar(m_router, m_hub, m_session, m_sidebarColumn);
+        m_sidebarColumn->sidebar = makeSidebar(m_objects, m_sidebarColumn);
     layOutSidebar();
 
     m_shown = m_router->selection().value_or(Destination::today());
     showDestination(false);
 
-    m_modalHost = new ModalHost(this, m_router);
+    m_modalHost = new ModalHost(this, m_objects);
     m_toastOverlay = new ToastOverlay(this, m_toasts);
     m_toastOverlay->raise();
 
@@ -190,7 +212,7 @@ void MainView::followSidebarVisibility()
 {
     const bool visible = m_router->sidebarVisible();
     if (visible && !m_sidebarColumn->sidebar) {
-        m_sidebarColumn->sidebar = makeSidebar(m_router, m_hub, m_session, m_sidebarColumn);
+        m_sidebarColumn->sidebar = makeSidebar(m_objects, m_sidebarColumn);
         m_sidebarColumn->sidebar->show();
     }
     const double target = visible ? 1.0 : 0.0;
@@ -211,7 +233,7 @@ void MainView::showDestination(bool animated)
     delete m_content;
     const bool page = isPage(m_shown);
     m_topBar->setVisible(page);
-    m_content = makeDestinationView(m_shown, m_column);
+    m_content = makeDestinationView(m_shown, m_objects, m_column);
     m_columnLayout->addWidget(m_content, 1);
     m_content->show();
     m_fade->raise();

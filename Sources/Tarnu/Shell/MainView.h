@@ -65,6 +65,8 @@ public:
     CrossFade *contentFade() const { return m_fade; }
     ModalHost *modalHost() const { return m_modalHost; }
     ToastOverlay *toastOverlay() const { return m_toastOverlay; }
+    // The objects this view hands to every screen and sheet.
+    const Objects &objects() const { return m_objects; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -76,6 +78,7 @@ private:
     void setSidebarWidth(double width);
     bool textHasKeyboard() const;
 
+    Objects m_objects;
     Session *m_session;
     Router *m_router;
     Prefs *m_prefs;

@@ -64,9 +64,10 @@ private:
     Tween m_progress;
 };
 
-ModalHost::ModalHost(QWidget *parent, Router *router)
+ModalHost::ModalHost(QWidget *parent, const Objects &objects)
     : QWidget(parent)
-    , m_router(router ? router : Router::shared())
+    , m_objects(objects)
+    , m_router(objects.router)
 {
     setObjectName(QStringLiteral("modalHost"));
     setFocusPolicy(Qt::ClickFocus);
@@ -137,7 +138,7 @@ void ModalHost::sync()
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
         show();
         raise();
-        QWidget *sheet = makeSheet(*m_shown, this);
+        QWidget *sheet = makeSheet(*m_shown, m_objects, this);
         m_sheet = sheet;
         sheet->installEventFilter(this);
         auto *effect = new SheetTransition(m_shown->kind() == Modal::Kind::palette, 0, sheet);

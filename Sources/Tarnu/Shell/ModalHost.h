@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Theme.h"
 
@@ -26,8 +27,9 @@ public:
     static constexpr int kPaletteTop = 78;
     static constexpr double kEnterScale = 0.97;
 
-    // Covers `parent` whole and follows its size; the router is the shared one unless given.
-    explicit ModalHost(QWidget *parent, Router *router = nullptr);
+    // Covers `parent` whole and follows its size. It follows the modal of `objects.router` and
+    // hands `objects` on to every sheet it makes.
+    ModalHost(QWidget *parent, const Objects &objects);
     ~ModalHost() override;
 
     // The scrim's opacity over the palette colour `shadow`: 0.45 on the dark palette, else 0.16.
@@ -58,6 +60,7 @@ private:
     void placeSheets();
     void leave(QWidget *sheet, SheetTransition *effect);
 
+    Objects m_objects;
     QPointer<Router> m_router;
     std::optional<Modal> m_shown;
     QPointer<QWidget> m_sheet;

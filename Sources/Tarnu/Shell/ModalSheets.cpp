@@ -3,6 +3,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/Placeholder.h"
 
 namespace tarnu {
@@ -10,28 +11,31 @@ namespace tarnu {
 namespace {
 
 // Stands in for a sheet that lands later: its dialog frame at the sheet's width.
-QWidget *placeholderSheet(const QString &titleKey, const QString &symbol, qreal width, QWidget *parent)
+QWidget *placeholderSheet(
+    const QString &titleKey, const QString &symbol, qreal width, const Objects &objects, QWidget *parent)
 {
-    auto *body = new Placeholder(titleKey);
+    auto *body = new Placeholder(titleKey, objects.prefs);
     body->setMinimumHeight(160);
-    auto *dialog = new Dialog(Prefs::shared()->copy()[titleKey], symbol, width, body, nullptr, parent);
+    auto *dialog = new Dialog(
+        objects.prefs->copy()[titleKey], symbol, width, body, nullptr, parent, objects.router, objects.prefs);
     return dialog;
 }
 
 } // namespace
 
-QWidget *makeSheet(const Modal &modal, QWidget *parent)
+QWidget *makeSheet(const Modal &modal, const Objects &objects, QWidget *parent)
 {
     QWidget *sheet = nullptr;
     switch (modal.kind()) {
     case Modal::Kind::newSpace:
-        sheet = placeholderSheet(QStringLiteral("t.shell.newSpace"), QStringLiteral("plus"), 500, parent);
+        sheet = new NewSpaceSheet(objects, parent);
         break;
     case Modal::Kind::palette:
-        sheet = new CommandPalette(parent);
+        sheet = new CommandPalette(objects, parent);
         break;
     case Modal::Kind::addBlock:
-        sheet = placeholderSheet(QStringLiteral("ui.inserter.title"), QStringLiteral("plus"), 460, parent);
+        sheet = placeholderSheet(
+            QStringLiteral("ui.inserter.title"), QStringLiteral("plus"), 460, objects, parent);
         sheet->setProperty("ideaId", modal.ideaId());
         sheet->setProperty("blockKind", rawValue(modal.blockKind()));
         break;

@@ -4,15 +4,14 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tarnu {
 
-Placeholder::Placeholder(const QString &titleKey, std::optional<PaletteColor> background, QWidget *parent)
+Placeholder::Placeholder(const QString &titleKey, Prefs *prefs, QWidget *parent)
     : QWidget(parent)
     , m_titleKey(titleKey)
-    , m_background(background)
+    , m_prefs(prefs)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -22,20 +21,13 @@ Placeholder::Placeholder(const QString &titleKey, std::optional<PaletteColor> ba
     column->addWidget(m_title);
     column->addStretch(1);
     Kit::follow(this);
-    connect(Prefs::shared(), &Prefs::copyChanged, this, [this] { m_title->setText(title()); });
+    if (m_prefs)
+        connect(m_prefs, &Prefs::copyChanged, this, [this] { m_title->setText(title()); });
 }
 
 QString Placeholder::title() const
 {
-    return Prefs::shared()->copy()[m_titleKey];
-}
-
-void Placeholder::paintEvent(QPaintEvent *)
-{
-    if (!m_background)
-        return;
-    QPainter p(this);
-    p.fillRect(rect(), Kit::color(*m_background));
+    return m_prefs ? m_prefs->copy()[m_titleKey] : m_titleKey;
 }
 
 } // namespace tarnu

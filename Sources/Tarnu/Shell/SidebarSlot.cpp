@@ -5,9 +5,9 @@
 
 namespace tarnu {
 
-QWidget *makeSidebar(Router *router, Hub *hub, Session *session, QWidget *parent)
+QWidget *makeSidebar(const Objects &objects, QWidget *parent)
 {
-    return new Sidebar(Sidebar::Sources {router, hub, session}, parent);
+    return new Sidebar(objects, parent);
 }
 
 QList<Destination> sidebarOrder(const Hub &hub)

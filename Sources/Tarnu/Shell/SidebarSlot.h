@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 
 class QWidget;
@@ -13,9 +14,8 @@ namespace tarnu {
 class Hub;
 class Session;
 
-// The sidebar widget of the main window's sidebar column, reading the main view's own router, hub
-// and session.
-QWidget *makeSidebar(Router *router, Hub *hub, Session *session, QWidget *parent);
+// The sidebar widget of the main window's sidebar column, taking the main view's objects.
+QWidget *makeSidebar(const Objects &objects, QWidget *parent);
 
 // The destinations of the sidebar's rows, top to bottom: today, inbox, my actions, then the
 // pinned spaces and the other spaces of `hub.cards()` while their sections are open

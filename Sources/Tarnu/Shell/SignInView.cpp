@@ -1,12 +1,13 @@
 #include "Tarnu/Shell/SignInView.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/Pulse.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Shell/Mark.h"
+#include "Tarnu/Shared/Links.h"
 #include "Tarnu/Theme.h"
 
 #include <QAbstractButton>
@@ -49,15 +50,6 @@ protected:
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
-
-QUrl page(QUrl site, const QString &name)
-{
-    QString path = site.path();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    site.setPath(path + name);
-    return site;
-}
 
 } // namespace
 
@@ -164,9 +156,9 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     auto *footer = new QHBoxLayout;
     footer->setSpacing(16);
     footer->addStretch(1);
-    m_terms = new TextLink(QString(), page(m_site, QStringLiteral("terms")));
+    m_terms = new TextLink(QString(), siteLink(m_site, QStringLiteral("terms")));
     m_terms->setObjectName(QStringLiteral("terms"));
-    m_privacy = new TextLink(QString(), page(m_site, QStringLiteral("privacy")));
+    m_privacy = new TextLink(QString(), siteLink(m_site, QStringLiteral("privacy")));
     m_privacy->setObjectName(QStringLiteral("privacy"));
     m_language = new LanguageSwitch;
     connect(m_language, &QAbstractButton::clicked, this, [this] {

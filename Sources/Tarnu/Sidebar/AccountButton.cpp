@@ -4,13 +4,14 @@
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/OpenSettings.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Sidebar/Links.h"
+#include "Tarnu/Shared/Links.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 
@@ -114,7 +115,7 @@ MenuItems AccountButton::items() const
         {.checked = prefs->locale() == u"ar"});
     items << MenuItem::divider();
     items << MenuItem(copy[u"mac.manageAccount"],
-        [] { Links::open(siteLink(Links::site(), QStringLiteral("settings"))); },
+        [] { Opener::openOwn(siteLink(Links::site(), QStringLiteral("settings"))); },
         {.symbol = QStringLiteral("arrow.up.forward.square")});
     items << MenuItem(copy[u"t.shell.signOut"],
         [session] {

@@ -7,18 +7,19 @@
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Shell/ToggleMotion.h"
+#include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Sidebar/AccountButton.h"
 #include "Tarnu/Sidebar/SectionStack.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/Sidebar/SpaceCard.h"
-#include "Tarnu/Sidebar/SpaceMenu.h"
+#include "TarnuCore/Records/SpaceCard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -89,14 +90,12 @@ bool isTextView(const QWidget *w)
 
 } // namespace
 
-Sidebar::Sidebar(QWidget *parent)
-    : Sidebar(Sources {Router::shared(), Hub::shared(), Session::shared()}, parent)
-{
-}
-
-Sidebar::Sidebar(Sources sources, QWidget *parent)
+Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     : QWidget(parent)
-    , m_sources(sources)
+    , m_objects(objects)
+    , m_spaceRows([this](const JSON &card) { return makeSpaceRow(card); },
+          [this](QWidget *row, const JSON &card) { refreshSpaceRow(static_cast<SidebarRow *>(row), card); },
+          [](const JSON &card) { return SpaceCard::id(card); })
 {
     m_pinnedOpen = sectionOpen(kPinnedOpenKey);
     m_spacesOpen = sectionOpen(kSpacesOpenKey);
@@ -155,8 +154,8 @@ Sidebar::Sidebar(Sources sources, QWidget *parent)
         },
         nullptr, m_sections);
     m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false, [this] {
-        if (m_sources.router)
-            m_sources.router->setModal(Modal::newSpace());
+        if (m_objects.router)
+            m_objects.router->setModal(Modal::newSpace());
     });
     m_spacesHeader = new SidebarHeader(
         QString(), m_spacesOpen,
@@ -182,19 +181,19 @@ Sidebar::Sidebar(Sources sources, QWidget *parent)
     foot->setObjectName(QStringLiteral("sidebarFoot"));
     auto *footLayout = new QVBoxLayout(foot);
     footLayout->setContentsMargins(10, 10, 10, 10);
-    m_account = new AccountButton(m_sources.session, m_sources.router, foot);
+    m_account = new AccountButton(m_objects.session, m_objects.router, foot);
     footLayout->addWidget(m_account);
     column->addWidget(foot);
 
-    if (m_sources.hub)
-        connect(m_sources.hub, &Hub::changed, this, [this] { rebuild(); });
-    if (m_sources.router)
-        connect(m_sources.router, &Router::selectionChanged, this, &Sidebar::applySelection);
-    connect(Prefs::shared(), &Prefs::copyChanged, this, [this] {
+    if (m_objects.hub)
+        connect(m_objects.hub, &Hub::changed, this, [this] { rebuild(); });
+    if (m_objects.router)
+        connect(m_objects.router, &Router::selectionChanged, this, &Sidebar::applySelection);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, [this] {
         applyCopy();
         rebuild();
     });
-    connect(Prefs::shared(), &Prefs::localeChanged, this, &Sidebar::applyInsets);
+    connect(m_objects.prefs, &Prefs::localeChanged, this, &Sidebar::applyInsets);
     connect(WindowState::shared(), &WindowState::changed, this, &Sidebar::applyInsets);
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
     applyCopy();
@@ -218,8 +217,8 @@ void Sidebar::buildStrip(QVBoxLayout *column)
     m_collapse = new IconButton(
         QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
         [this] {
-            if (m_sources.router)
-                ToggleMotion::animated([this] { m_sources.router->setSidebarVisible(false); });
+            if (m_objects.router)
+                ToggleMotion::animated([this] { m_objects.router->setSidebarVisible(false); });
         },
         strip);
     row->addWidget(m_collapse, 0, Qt::AlignVCenter);
@@ -230,7 +229,7 @@ void Sidebar::buildStrip(QVBoxLayout *column)
 
 void Sidebar::applyInsets()
 {
-    const TopBarInsets::Insets insets = TopBarInsets::sidebar(*Prefs::shared(), *WindowState::shared());
+    const TopBarInsets::Insets insets = TopBarInsets::sidebar(*m_objects.prefs, *WindowState::shared());
     // Spacers sit in layout order, so a right-to-left layout mirrors them with the button.
     m_stripLeading->changeSize(int(insets.leading + 10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_stripTrailing->changeSize(int(insets.trailing + 10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
@@ -239,7 +238,7 @@ void Sidebar::applyInsets()
 
 void Sidebar::applyCopy()
 {
-    const Copy copy = Prefs::shared()->copy();
+    const Copy copy = m_objects.prefs->copy();
     m_collapse->setHelp(copy[u"t.shell.collapseSidebar"]);
     m_newSpace->setHelp(copy[u"t.shell.newSpace"]);
     for (const auto &[kind, row] : m_pages) {
@@ -256,7 +255,7 @@ void Sidebar::applyCopy()
 
 void Sidebar::rebuild(bool animated)
 {
-    Hub *hub = m_sources.hub;
+    Hub *hub = m_objects.hub;
     m_loading = !hub || !hub->overview() || !hub->overview()->value().has_value();
     const QList<JSON> cards = hub && !m_loading ? hub->cards() : QList<JSON>();
 
@@ -264,71 +263,51 @@ void Sidebar::rebuild(bool animated)
     for (const auto &[kind, row] : m_pages)
         row->setCount(kind == Destination::Kind::inbox && hub ? hub->unread() : 0);
 
-    QList<QWidget *> items;
-    QList<SidebarRow *> shown;
+    // The cards on screen, pinned section first, one per space even if the server repeats a card.
+    QList<JSON> pinnedCards;
+    QList<JSON> otherCards;
     QSet<QString> seen;
-    const auto place = [&](const JSON &card) {
+    bool anyPinned = false;
+    for (const JSON &card : cards) {
+        const bool pinned = SpaceCard::isPinned(card);
+        anyPinned = anyPinned || pinned;
+        if (!(pinned ? m_pinnedOpen : m_spacesOpen))
+            continue;
         const QString id = SpaceCard::id(card);
         if (seen.contains(id))
-            return; // one row per space, even if the server repeats a card
+            continue;
         seen.insert(id);
-        SidebarRow *row = m_spaceRows.value(id);
-        if (!row) {
-            row = makeSpaceRow(card);
-            m_spaceRows.insert(id, row);
-        }
-        const QString topic = SpaceCard::topic(card);
-        if (topic != row->title()) {
-            row->setTitle(topic);
-            row->setLeading(SidebarRow::glyph(topic));
-        }
-        m_cards.insert(id, card);
-        row->setUnread(SpaceCard::hasUnread(card));
-        items.append(row);
-        shown.append(row);
-    };
+        (pinned ? pinnedCards : otherCards).append(card);
+    }
+    // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
+    // focus for as long as its space stays on screen.
+    const QList<QWidget *> rows = m_spaceRows.update(pinnedCards + otherCards);
 
+    QList<QWidget *> items;
     if (m_loading)
         items << m_loadingHeader << m_skeletons;
-    bool anyPinned = false;
-    for (const JSON &card : cards)
-        anyPinned = anyPinned || SpaceCard::isPinned(card);
-    if (!m_loading && anyPinned) {
-        items << m_pinnedHeader;
-        if (m_pinnedOpen) {
-            for (const JSON &card : cards) {
-                if (SpaceCard::isPinned(card))
-                    place(card);
-            }
-        }
-    }
-    const bool empty = !m_loading && cards.isEmpty() && m_spacesOpen;
-    if (!m_loading) {
-        items << m_spacesHeader;
-        if (m_spacesOpen) {
-            for (const JSON &card : cards) {
-                if (!SpaceCard::isPinned(card))
-                    place(card);
-            }
-        }
-    }
-    if (empty)
+    if (!m_loading && anyPinned)
+        items << m_pinnedHeader << rows.mid(0, pinnedCards.size());
+    if (!m_loading)
+        items << m_spacesHeader << rows.mid(pinnedCards.size());
+    if (!m_loading && cards.isEmpty() && m_spacesOpen)
         items << m_empty;
     m_sections->setItems(items, animated);
 
-    // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
-    // focus for as long as its space stays on screen.
-    for (auto it = m_spaceRows.begin(); it != m_spaceRows.end();) {
-        if (seen.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_cards.remove(it.key());
-        it.value()->deleteLater();
-        it = m_spaceRows.erase(it);
-    }
-    m_shown = shown;
+    m_shown.clear();
+    for (QWidget *row : rows)
+        m_shown.append(static_cast<SidebarRow *>(row));
     applySelection();
+}
+
+void Sidebar::refreshSpaceRow(SidebarRow *row, const JSON &card)
+{
+    const QString topic = SpaceCard::topic(card);
+    if (topic != row->title()) {
+        row->setTitle(topic);
+        row->setLeading(SidebarRow::glyph(topic));
+    }
+    row->setUnread(SpaceCard::hasUnread(card));
 }
 
 SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
@@ -340,20 +319,19 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
         SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); }, m_sections);
     row->hide();
     // Built at the click from the card of that moment.
-    tarnuContextMenu(row,
-        [this, id] { return spaceMenuItems(m_cards.value(id), Prefs::shared()->copy(), m_sources.router); });
+    tarnuContextMenu(row, [this, id] { return spaceMenuItems(m_spaceRows.record(id), m_objects); });
     return row;
 }
 
 void Sidebar::applySelection()
 {
     const std::optional<Destination> selection
-        = m_sources.router ? m_sources.router->selection() : std::nullopt;
+        = m_objects.router ? m_objects.router->selection() : std::nullopt;
     for (const auto &[kind, row] : m_pages)
         row->setSelected(selection && !selection->isSpace() && selection->kind() == kind);
-    for (auto it = m_spaceRows.cbegin(); it != m_spaceRows.cend(); ++it) {
-        const bool selected = selection && *selection == Destination::space(it.key());
-        it.value()->setSelected(selected);
+    for (int i = 0; i < m_shown.size(); ++i) {
+        const bool selected = selection && *selection == Destination::space(m_spaceRows.keys().at(i));
+        m_shown.at(i)->setSelected(selected);
     }
 }
 
@@ -362,12 +340,12 @@ void Sidebar::select(const Destination &destination)
     // Ends the editing in any field first.
     if (QWidget *focus = QApplication::focusWidget(); isTextView(focus))
         focus->clearFocus();
-    if (!m_sources.router)
+    if (!m_objects.router)
         return;
     // A row's click is shown with the toggle motion (the content cross-fades).
-    ToggleMotion::animated([&] { m_sources.router->go(destination); });
+    ToggleMotion::animated([&] { m_objects.router->go(destination); });
     if (!destination.isSpace())
-        m_sources.router->setPane(Pane::sidebar);
+        m_objects.router->setPane(Pane::sidebar);
 }
 
 SidebarRow *Sidebar::pageRow(Destination::Kind kind) const
@@ -381,7 +359,7 @@ SidebarRow *Sidebar::pageRow(Destination::Kind kind) const
 
 SidebarRow *Sidebar::spaceRow(const QString &id) const
 {
-    return m_spaceRows.value(id);
+    return static_cast<SidebarRow *>(m_spaceRows.row(id));
 }
 
 QList<SidebarRow *> Sidebar::shownSpaceRows() const

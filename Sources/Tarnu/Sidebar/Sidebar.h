@@ -3,6 +3,8 @@
 // button at the foot.
 #pragma once
 
+#include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 #include "TarnuCore/JSON.h"
 
@@ -29,15 +31,9 @@ class Sidebar : public QWidget {
     Q_OBJECT
 
 public:
-    // What the sidebar reads and drives; the application's are the shared ones.
-    struct Sources {
-        Router *router = nullptr;
-        Hub *hub = nullptr;
-        Session *session = nullptr;
-    };
-
-    explicit Sidebar(QWidget *parent = nullptr);
-    Sidebar(Sources sources, QWidget *parent = nullptr);
+    // Reads and drives the router, hub, session and preferences of `objects`; a missing router,
+    // hub or session leaves its part idle. The preferences are required.
+    explicit Sidebar(const Objects &objects, QWidget *parent = nullptr);
 
     // The destinations of the rows, top to bottom, for the main window's arrow keys: the three
     // pages, then the pinned spaces when that section is open, then the other spaces when theirs
@@ -80,8 +76,9 @@ private:
     void applySelection();
     void select(const Destination &destination);
     SidebarRow *makeSpaceRow(const JSON &card);
+    void refreshSpaceRow(SidebarRow *row, const JSON &card);
 
-    Sources m_sources;
+    Objects m_objects;
     bool m_loading = true;
     bool m_pinnedOpen = true;
     bool m_spacesOpen = true;
@@ -99,8 +96,7 @@ private:
     SidebarHeader *m_spacesHeader = nullptr;
     IconButton *m_newSpace = nullptr;
     QWidget *m_empty = nullptr;
-    QHash<QString, SidebarRow *> m_spaceRows;
-    QHash<QString, JSON> m_cards; // the card each space row was last built from
+    KeyedRows m_spaceRows; // by space id, each with the card it was last refreshed from
     QList<SidebarRow *> m_shown;
     AccountButton *m_account = nullptr;
 };

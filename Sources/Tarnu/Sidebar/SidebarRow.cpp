@@ -2,11 +2,11 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
-#include "Tarnu/Sidebar/SpaceGlyph.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 

@@ -69,6 +69,53 @@ QJsonValue resolveTimes(const QJsonValue &value, qint64 now, QString *error)
     return out;
 }
 
+// Large spaces are described, not written out: {"spaceId", "count", "idPrefix", "titles": [...],
+// "statuses": [...], "authors": [{"authorId", "authorName"}]}. Idea i (from 0) takes the titles,
+// statuses and authors in turn, its number after the title, and the order i + 1.
+bool generateIdeas(const QJsonValue &specs, qint64 now, DataSet::Tables &tables, QString *error)
+{
+    if (specs.isUndefined())
+        return true;
+    if (!specs.isArray()) {
+        *error = QStringLiteral("generatedIdeas is not an array");
+        return false;
+    }
+    DataSet::Table &ideas = tables[QStringLiteral("ideas")];
+    for (const QJsonValue &value : specs.toArray()) {
+        const QJsonObject spec = value.toObject();
+        const QString spaceId = spec.value(QStringLiteral("spaceId")).toString();
+        const QString prefix = spec.value(QStringLiteral("idPrefix")).toString();
+        const int count = spec.value(QStringLiteral("count")).toInt();
+        const QJsonArray titles = spec.value(QStringLiteral("titles")).toArray();
+        const QJsonArray statuses = spec.value(QStringLiteral("statuses")).toArray();
+        const QJsonArray authors = spec.value(QStringLiteral("authors")).toArray();
+        if (spaceId.isEmpty() || prefix.isEmpty() || count < 1 || titles.isEmpty() || statuses.isEmpty()
+            || authors.isEmpty()) {
+            *error = QStringLiteral("a generatedIdeas entry needs spaceId, idPrefix, count, titles, statuses "
+                                    "and authors");
+            return false;
+        }
+        const int width = int(QString::number(count).size());
+        for (int i = 0; i < count; ++i) {
+            const QJsonObject author = authors.at(i % authors.size()).toObject();
+            const double created = double(now - qint64(count - i) * 60 * 1000);
+            ideas.append(
+                QJsonObject {{QStringLiteral("_id"),
+                                 prefix + QStringLiteral("%1").arg(i + 1, width, 10, QLatin1Char('0'))},
+                    {QStringLiteral("spaceId"), spaceId},
+                    {QStringLiteral("title"),
+                        QStringLiteral("%1 %2").arg(titles.at(i % titles.size()).toString()).arg(i + 1)},
+                    {QStringLiteral("status"), statuses.at(i % statuses.size()).toString()},
+                    {QStringLiteral("order"), double(i + 1)},
+                    {QStringLiteral("authorId"), author.value(QStringLiteral("authorId"))},
+                    {QStringLiteral("authorName"), author.value(QStringLiteral("authorName"))},
+                    {QStringLiteral("authorImageUrl"), QString()}, {QStringLiteral("createdAt"), created},
+                    {QStringLiteral("_creationTime"), created}});
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool DataSet::load(const QString &path, QString *error)
@@ -125,6 +172,8 @@ bool DataSet::apply(const QJsonObject &fixture, QString *error)
             table.append(document);
         }
     }
+    if (!generateIdeas(resolved.value(QStringLiteral("generatedIdeas")), now, tables, error))
+        return false;
     m_tables = std::move(tables);
     m_demoSubject = resolved.value(QStringLiteral("demoUser")).toString();
     commit();

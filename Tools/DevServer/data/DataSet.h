@@ -14,8 +14,9 @@ public:
     using Table = QList<QJsonObject>;
     using Tables = std::map<QString, Table>;
 
-    // Reads a fixture: {"demoUser": subject, "tables": {name: [documents]}}. Time members may be
-    // written {"$now": "-2h"} (also "+1d", "-30m", "-15s", "0"): milliseconds relative to loading.
+    // Reads a fixture: {"demoUser": subject, "tables": {name: [documents]}, "generatedIdeas": [...]}.
+    // Time members may be written {"$now": "-2h"} (also "+1d", "-30m", "-15s", "0"): milliseconds
+    // relative to loading. "generatedIdeas" describes spaces too large to write out (DataSet.cpp).
     bool load(const QString &path, QString *error);
     // Back to the fixture as it was loaded (times are worked out afresh).
     void reset();

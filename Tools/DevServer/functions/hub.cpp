@@ -57,6 +57,35 @@ QString defaultTopic(const ServerEnv &env, const QString &templateId, const QStr
     return locale == QLatin1String("ar") ? QStringLiteral("مساحة جديدة") : QStringLiteral("New space");
 }
 
+// The template's starting ideas in the space's language, in their order, written by the creator.
+void addTemplateIdeas(
+    FunctionContext &context, const QString &spaceId, const QString &templateId, const QString &locale)
+{
+    QList<QJsonObject> seeds;
+    for (const QJsonObject &seed : context.db.rows(kTemplateIdeas)) {
+        if (seed.value(QStringLiteral("templateId")).toString() == templateId
+            && seed.value(QStringLiteral("locale")).toString() == locale)
+            seeds.append(seed);
+    }
+    std::stable_sort(seeds.begin(), seeds.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("order")).toDouble() < b.value(QStringLiteral("order")).toDouble();
+    });
+    const QJsonObject author = person(context.db, context.userId);
+    double order = 0;
+    for (const QJsonObject &seed : seeds) {
+        QJsonObject idea {{QStringLiteral("spaceId"), spaceId},
+            {QStringLiteral("title"), seed.value(QStringLiteral("title")).toString()},
+            {QStringLiteral("status"), seed.value(QStringLiteral("status")).toString(QStringLiteral("open"))},
+            {QStringLiteral("order"), ++order}, {QStringLiteral("authorId"), context.userId},
+            {QStringLiteral("authorName"), author.value(QStringLiteral("name"))},
+            {QStringLiteral("authorImageUrl"), author.value(QStringLiteral("imageUrl"))},
+            {QStringLiteral("createdAt"), double(context.now)}};
+        if (seed.value(QStringLiteral("description")).isString())
+            idea.insert(QStringLiteral("description"), seed.value(QStringLiteral("description")));
+        context.db.insert(kIdeas, idea);
+    }
+}
+
 [[maybe_unused]] const bool registered = [] {
     Registry &registry = Registry::shared();
 
@@ -168,6 +197,7 @@ QString defaultTopic(const ServerEnv &env, const QString &templateId, const QStr
                     {QStringLiteral("pinnedAt"), QJsonValue::Null},
                     {QStringLiteral("archivedAt"), QJsonValue::Null}, {QStringLiteral("muted"), false},
                     {QStringLiteral("lastOpenedAt"), now}, {QStringLiteral("createdAt"), now}});
+            addTemplateIdeas(context, spaceId, templateId, locale);
             return spaceId;
         }});
     return true;

@@ -4,6 +4,7 @@
 #include "functions/Registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
 
@@ -45,11 +46,44 @@ QStringList blockTexts(const QJsonObject &block)
         if (content.value(member).isString())
             texts.append(content.value(member).toString());
     }
-    for (const QString &list : {QStringLiteral("options"), QStringLiteral("items")}) {
+    for (const QString &member :
+        {QStringLiteral("rationale"), QStringLiteral("fileName"), QStringLiteral("url")}) {
+        if (content.value(member).isString())
+            texts.append(content.value(member).toString());
+    }
+    for (const QString &list : {QStringLiteral("options"), QStringLiteral("items"), QStringLiteral("answers"),
+             QStringLiteral("pros"), QStringLiteral("cons")}) {
         for (const QJsonValue &entry : content.value(list).toArray())
             texts.append(entry.toObject().value(QStringLiteral("text")).toString());
     }
     return texts;
+}
+
+// The words of a rich-text body: every "text" member of its nodes, in reading order.
+void bodyWords(const QJsonValue &node, QStringList &words, int depth = 0)
+{
+    if (depth > 64)
+        return;
+    if (node.isArray()) {
+        for (const QJsonValue &child : node.toArray())
+            bodyWords(child, words, depth + 1);
+        return;
+    }
+    const QJsonObject object = node.toObject();
+    if (object.value(QStringLiteral("text")).isString())
+        words.append(object.value(QStringLiteral("text")).toString());
+    bodyWords(object.value(QStringLiteral("content")), words, depth + 1);
+}
+
+QString bodyText(const QJsonObject &idea)
+{
+    QJsonValue document = idea.value(QStringLiteral("body"));
+    if (idea.value(QStringLiteral("bodyJson")).isString())
+        document
+            = QJsonDocument::fromJson(idea.value(QStringLiteral("bodyJson")).toString().toUtf8()).object();
+    QStringList words;
+    bodyWords(document, words);
+    return words.join(QLatin1Char(' '));
 }
 
 // Texts compare in their composed form, so a letter typed as a base and a combining mark finds
@@ -116,7 +150,7 @@ private:
             for (const QString &spaceId : spaceIds) {
                 for (const QJsonObject &idea : ideasOf(context.db, spaceId)) {
                     collector.offer({idea.value(QStringLiteral("title")).toString(),
-                                        idea.value(QStringLiteral("description")).toString()},
+                                        idea.value(QStringLiteral("description")).toString(), bodyText(idea)},
                         {{QStringLiteral("kind"), QStringLiteral("idea")},
                             {QStringLiteral("spaceId"), spaceId},
                             {QStringLiteral("spaceTopic"), topicOf(spaceId)},
@@ -127,7 +161,8 @@ private:
             for (const QJsonObject &block : context.db.rows(kBlocks)) {
                 const QString ideaId = block.value(QStringLiteral("ideaId")).toString();
                 const QJsonObject *idea = context.db.find(kIdeas, ideaId);
-                if (!idea)
+                if (!idea || isSet(*idea, QStringLiteral("removedAt"))
+                    || isSet(block, QStringLiteral("removedAt")))
                     continue;
                 const QString spaceId = idea->value(QStringLiteral("spaceId")).toString();
                 if (!spaceIds.contains(spaceId))

@@ -18,7 +18,7 @@ SyncServer::SyncServer(DataSet &db, Runner &runner, const TokenSigner &signer, c
 
 void SyncServer::accept(QWebSocket *socket, QTcpSocket *transport)
 {
-    auto *session = new SyncSession(*this, socket, transport, m_env.options.pingIntervalMs);
+    auto *session = new SyncSession(*this, socket, transport, m_env.options);
     session->setParent(this);
     m_sessions.append(session);
     connect(session, &SyncSession::finished, this, [this, session] {

@@ -1,6 +1,8 @@
 #include "sync/SyncSession.h"
 
+#include "Options.h"
 #include "data/DataSet.h"
+#include "sync/ClientVersion.h"
 #include "sync/SyncServer.h"
 #include "sync/Wire.h"
 
@@ -41,7 +43,8 @@ bool isHyphenatedUuid(const QString &text)
 
 } // namespace
 
-SyncSession::SyncSession(SyncServer &server, QWebSocket *socket, QTcpSocket *transport, int pingIntervalMs)
+SyncSession::SyncSession(
+    SyncServer &server, QWebSocket *socket, QTcpSocket *transport, const Options &options)
     : m_server(server)
     , m_socket(socket)
     , m_transport(transport)
@@ -56,12 +59,42 @@ SyncSession::SyncSession(SyncServer &server, QWebSocket *socket, QTcpSocket *tra
     connect(socket, &QWebSocket::disconnected, this, [this] {
         m_closing = true;
         m_pingTimer.stop();
+        m_socketPingTimer.stop();
+        m_idleTimer.stop();
         Q_EMIT finished();
     });
     m_pingTimer.setSingleShot(true);
-    m_pingTimer.setInterval(std::max(10, pingIntervalMs));
+    m_pingTimer.setInterval(std::max(10, options.pingIntervalMs));
     connect(&m_pingTimer, &QTimer::timeout, this, &SyncSession::ping);
     m_pingTimer.start();
+
+    // Like the backend: ping frames on a steady beat, and a client from which nothing at all
+    // (text, ping or pong) has come for the idle time is cut off.
+    m_socketPingTimer.setInterval(std::max(10, options.socketPingIntervalMs));
+    connect(&m_socketPingTimer, &QTimer::timeout, this, [this] {
+        if (m_socket && !m_closing && !m_stalled)
+            m_socket->ping();
+    });
+    m_socketPingTimer.start();
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(std::max(10, options.idleTimeoutMs));
+    connect(&m_idleTimer, &QTimer::timeout, this, &SyncSession::drop);
+    m_idleTimer.start();
+    const auto heard = [this] {
+        if (!m_closing)
+            m_idleTimer.start();
+    };
+    if (transport)
+        connect(transport, &QIODevice::readyRead, this, heard);
+    connect(socket, &QWebSocket::textMessageReceived, this, heard);
+    connect(socket, &QWebSocket::pong, this, heard);
+
+    QString problem;
+    const auto header = socket->request().rawHeader("Convex-Client");
+    const auto client = clientVersionForUpgrade(socket->requestUrl().path(),
+        header.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromUtf8(header)), &problem);
+    if (client && receivesTransitionChunks(*client))
+        m_chunkBytes = std::max(16, options.transitionChunkBytes);
 }
 
 SyncSession::~SyncSession() = default;
@@ -77,7 +110,8 @@ QJsonObject SyncSession::describe() const
         {QStringLiteral("identity"), double(m_identityVersion)},
         {QStringLiteral("subject"),
             m_identity ? QJsonValue(m_identity->subject) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("stalled"), m_stalled}, {QStringLiteral("queries"), queries}};
+        {QStringLiteral("lastCloseReason"), m_lastCloseReason}, {QStringLiteral("stalled"), m_stalled},
+        {QStringLiteral("queries"), queries}};
 }
 
 void SyncSession::receive(const QString &text)
@@ -152,6 +186,8 @@ void SyncSession::handleConnect(const QJsonObject &message)
     const QJsonValue clientTs = message.value(QStringLiteral("clientTs"));
     if (clientTs.isDouble())
         m_clockSkew = clientTs.toDouble() - double(QDateTime::currentMSecsSinceEpoch());
+    const QJsonValue lastClose = message.value(QStringLiteral("lastCloseReason"));
+    m_lastCloseReason = lastClose.isString() ? lastClose.toString() : QString();
     m_sessionId = sessionId;
     m_connected = true;
 }
@@ -230,6 +266,10 @@ void SyncSession::handleAuthenticate(const QJsonObject &message)
     }
     std::optional<Identity> identity;
     if (tokenType == QLatin1String("User")) {
+        if (!message.value(QStringLiteral("value")).isString()) {
+            fatal(QStringLiteral("WSMessageInvalidJson: Authenticate of type User without a value"));
+            return;
+        }
         QString error;
         identity = m_server.verifyToken(message.value(QStringLiteral("value")).toString(), &error);
         if (!identity) {
@@ -257,7 +297,7 @@ void SyncSession::handleMutation(const QJsonObject &message)
 {
     const QJsonValue requestIdValue = message.value(QStringLiteral("requestId"));
     const QJsonValue path = message.value(QStringLiteral("udfPath"));
-    if (!isUInt32(requestIdValue) || !path.isString()) {
+    if (!isUInt32(requestIdValue) || !path.isString() || !message.contains(QStringLiteral("args"))) {
         fatal(QStringLiteral("WSMessageInvalidJson: malformed Mutation"));
         return;
     }
@@ -297,7 +337,7 @@ void SyncSession::handleAction(const QJsonObject &message)
 {
     const QJsonValue requestId = message.value(QStringLiteral("requestId"));
     const QJsonValue path = message.value(QStringLiteral("udfPath"));
-    if (!isUInt32(requestId) || !path.isString()) {
+    if (!isUInt32(requestId) || !path.isString() || !message.contains(QStringLiteral("args"))) {
         fatal(QStringLiteral("WSMessageInvalidJson: malformed Action"));
         return;
     }
@@ -373,14 +413,40 @@ void SyncSession::sendTransition(bool always)
         return;
     const Version end {m_querySetVersion, m_identityVersion, m_server.db().latestTs()};
     const qint64 serverTs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    send({{kType, QStringLiteral("Transition")},
+    const QJsonObject transition {{kType, QStringLiteral("Transition")},
         {QStringLiteral("startVersion"), versionJson(m_sent.querySet, m_sent.identity, m_sent.ts)},
         {QStringLiteral("endVersion"), versionJson(end.querySet, end.identity, end.ts)},
         {QStringLiteral("modifications"), modifications},
         {QStringLiteral("clientClockSkew"),
             m_clockSkew ? QJsonValue(*m_clockSkew) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("serverTs"), serverTs}});
+        {QStringLiteral("serverTs"), serverTs}};
+    sendTransitionText(QString::fromUtf8(compactJson(transition)));
     m_sent = end;
+}
+
+void SyncSession::sendTransitionText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (m_chunkBytes <= 0 || bytes.size() <= m_chunkBytes) {
+        sendText(text);
+        return;
+    }
+    // Pieces of at most m_chunkBytes of the encoded text, never splitting a character.
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = std::min(bytes.size(), at + m_chunkBytes);
+        while (end < bytes.size() && end > at + 1 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
+            --end;
+        pieces.append(bytes.mid(at, end - at));
+        at = end;
+    }
+    const QString id = QString::number(++m_transitionCount);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        send({{kType, QStringLiteral("TransitionChunk")},
+            {QStringLiteral("chunk"), QString::fromUtf8(pieces.at(i))},
+            {QStringLiteral("partNumber"), double(i)}, {QStringLiteral("totalParts"), double(pieces.size())},
+            {QStringLiteral("transitionId"), id}});
+    }
 }
 
 void SyncSession::send(const QJsonObject &message)
@@ -430,6 +496,8 @@ void SyncSession::writeCloseFrame(std::optional<quint16> code, const QString &re
         return;
     m_closing = true;
     m_pingTimer.stop();
+    m_socketPingTimer.stop();
+    m_idleTimer.stop();
     if (!m_transport) {
         if (m_socket)
             m_socket->abort();
@@ -455,6 +523,8 @@ void SyncSession::drop()
         return;
     m_closing = true;
     m_pingTimer.stop();
+    m_socketPingTimer.stop();
+    m_idleTimer.stop();
     if (m_socket)
         m_socket->abort();
 }

@@ -18,11 +18,12 @@ class QWebSocket;
 namespace tarnu::devserver {
 
 class SyncServer;
+struct Options;
 
 class SyncSession : public QObject {
     Q_OBJECT
 public:
-    SyncSession(SyncServer &server, QWebSocket *socket, QTcpSocket *transport, int pingIntervalMs);
+    SyncSession(SyncServer &server, QWebSocket *socket, QTcpSocket *transport, const Options &options);
     ~SyncSession() override;
 
     QString sessionId() const { return m_sessionId; }
@@ -67,6 +68,7 @@ private:
     void sendTransition(bool always);
     bool tokenStillValid();
     void send(const QJsonObject &message);
+    void sendTransitionText(const QString &text);
     void sendText(const QString &text);
     void resume();
     void fatal(const QString &error);
@@ -79,10 +81,16 @@ private:
     QPointer<QWebSocket> m_socket;
     QPointer<QTcpSocket> m_transport;
     QTimer m_pingTimer;
+    QTimer m_socketPingTimer;
+    QTimer m_idleTimer;
+    // Set for browser clients, which take large transitions in chunks of this many bytes.
+    int m_chunkBytes = 0;
+    quint64 m_transitionCount = 0;
 
     bool m_connected = false;
     bool m_closing = false;
     QString m_sessionId;
+    QString m_lastCloseReason; // as the client's Connect gave it
     std::optional<double> m_clockSkew;
     quint32 m_querySetVersion = 0;
     quint32 m_identityVersion = 0;

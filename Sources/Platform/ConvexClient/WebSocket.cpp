@@ -1,0 +1,363 @@
+#include "Platform/ConvexClient/WebSocket.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace tarnu::sync {
+
+namespace {
+
+constexpr quint8 kContinuation = 0x0;
+constexpr quint8 kText = 0x1;
+constexpr quint8 kBinary = 0x2;
+constexpr quint8 kClose = 0x8;
+constexpr quint8 kPing = 0x9;
+constexpr quint8 kPong = 0xA;
+
+constexpr int kProtocolError = 1002;
+constexpr int kInvalidData = 1007;
+constexpr int kTooBig = 1009;
+
+// A server's answer to the upgrade is a few hundred bytes; far more is not a WebSocket server.
+constexpr qsizetype kMaxHandshakeBytes = 16 * 1024;
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+WebSocket::WebSocket(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WebSocket::~WebSocket()
+{
+    abort();
+}
+
+QByteArray WebSocket::acceptFor(const QByteArray &key)
+{
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+        .toBase64();
+}
+
+void WebSocket::open(const QNetworkRequest &request)
+{
+    abort();
+    const QUrl url = request.url();
+    const bool secure = url.scheme() == QLatin1String("wss");
+    QByteArray nonce(16, '\0');
+    for (char &c : nonce)
+        c = char(QRandomGenerator::global()->bounded(256));
+    m_key = nonce.toBase64();
+    m_buffer.clear();
+    m_message.clear();
+    m_closeCode = kAbnormal;
+    m_closeReason.clear();
+    m_state = State::Handshake;
+
+    const int port = url.port(secure ? 443 : 80);
+    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(port);
+    QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + m_key
+        + "\r\nSec-WebSocket-Version: 13\r\n";
+    for (const QByteArray &name : request.rawHeaderList())
+        head += name + ": " + request.rawHeader(name) + "\r\n";
+    head += "\r\n";
+
+    QTcpSocket *socket;
+    if (secure) {
+        auto *tls = new QSslSocket(this);
+        socket = tls;
+        connect(tls, &QSslSocket::encrypted, this, [this, head] {
+            if (m_socket)
+                m_socket->write(head);
+        });
+        tls->connectToHostEncrypted(url.host(), quint16(port));
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this, [this, head] {
+            if (m_socket)
+                m_socket->write(head);
+        });
+        socket->connectToHost(url.host(), quint16(port));
+    }
+    m_socket = socket;
+    connect(socket, &QTcpSocket::readyRead, this, &WebSocket::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &WebSocket::finish);
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // A connection that simply ended reads as "no close frame"; other errors say what failed.
+        if (error != QAbstractSocket::RemoteHostClosedError && m_closeReason.isEmpty() && m_socket)
+            m_closeReason = m_socket->errorString();
+        finish();
+    });
+}
+
+void WebSocket::abort()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    m_state = State::Closed;
+}
+
+void WebSocket::sendTextMessage(const QString &text)
+{
+    if (m_state == State::Open)
+        sendFrame(kText, text.toUtf8());
+}
+
+void WebSocket::sendFrame(quint8 opcode, const QByteArray &payload)
+{
+    if (!m_socket)
+        return;
+    QByteArray frame;
+    frame.reserve(payload.size() + 14);
+    frame.append(char(0x80 | opcode));
+    const qsizetype size = payload.size();
+    if (size < 126) {
+        frame.append(char(0x80 | size));
+    } else if (size <= 0xFFFF) {
+        frame.append(char(0x80 | 126));
+        char length[2];
+        qToBigEndian(quint16(size), length);
+        frame.append(length, 2);
+    } else {
+        frame.append(char(0x80 | 127));
+        char length[8];
+        qToBigEndian(quint64(size), length);
+        frame.append(length, 8);
+    }
+    // Every client frame is masked (RFC 6455 5.3), with a fresh key.
+    const quint32 key = QRandomGenerator::global()->generate();
+    char mask[4];
+    qToBigEndian(key, mask);
+    frame.append(mask, 4);
+    const qsizetype start = frame.size();
+    frame.append(payload);
+    char *data = frame.data() + start;
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char(data[i] ^ mask[i & 3]);
+    m_socket->write(frame);
+}
+
+void WebSocket::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    m_buffer += m_socket->readAll();
+    if (m_state == State::Handshake && !readHandshake())
+        return;
+    if (m_state == State::Open || m_state == State::Closing)
+        readFrames();
+}
+
+bool WebSocket::readHandshake()
+{
+    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_buffer.size() > kMaxHandshakeBytes)
+            fail(kAbnormal, QStringLiteral("Handshake answer too large"));
+        return false;
+    }
+    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+    m_buffer.remove(0, end + 4);
+    const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
+    if (status.size() < 2 || !status.at(0).startsWith("HTTP/1.1") || status.at(1) != "101") {
+        fail(kAbnormal,
+            QStringLiteral("Handshake refused: HTTP %1").arg(QString::fromLatin1(status.value(1))));
+        return false;
+    }
+    QByteArray upgrade, connection, accept, extensions;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "upgrade")
+            upgrade = value.toLower();
+        else if (name == "connection")
+            connection = value.toLower();
+        else if (name == "sec-websocket-accept")
+            accept = value;
+        else if (name == "sec-websocket-extensions")
+            extensions = value;
+    }
+    if (upgrade != "websocket" || !connection.contains("upgrade") || accept != acceptFor(m_key)
+        || !extensions.isEmpty()) {
+        fail(kAbnormal, QStringLiteral("Handshake answer is not a WebSocket upgrade"));
+        return false;
+    }
+    m_state = State::Open;
+    const QPointer<WebSocket> self(this);
+    Q_EMIT connected();
+    return self && m_state == State::Open;
+}
+
+bool WebSocket::readFrames()
+{
+    const QPointer<WebSocket> self(this);
+    while (self && m_socket && m_state != State::Closed) {
+        if (m_buffer.size() < 2)
+            return true;
+        const auto b0 = quint8(m_buffer.at(0));
+        const auto b1 = quint8(m_buffer.at(1));
+        const bool fin = b0 & 0x80;
+        const quint8 opcode = b0 & 0x0F;
+        if ((b0 & 0x70) || (b1 & 0x80)) {
+            // No extension was agreed, and servers never mask.
+            fail(kProtocolError, QStringLiteral("Malformed frame"));
+            return false;
+        }
+        quint64 length = b1 & 0x7F;
+        qsizetype offset = 2;
+        if (length == 126) {
+            if (m_buffer.size() < 4)
+                return true;
+            length = qFromBigEndian<quint16>(m_buffer.constData() + 2);
+            offset = 4;
+        } else if (length == 127) {
+            if (m_buffer.size() < 10)
+                return true;
+            length = qFromBigEndian<quint64>(m_buffer.constData() + 2);
+            offset = 10;
+        }
+        const bool control = opcode & 0x8;
+        if (control && (!fin || length > 125)) {
+            fail(kProtocolError, QStringLiteral("Malformed control frame"));
+            return false;
+        }
+        if (length > quint64(m_maxMessage) || quint64(m_message.size()) + length > quint64(m_maxMessage)) {
+            fail(kTooBig, QStringLiteral("Message too large"));
+            return false;
+        }
+        if (quint64(m_buffer.size() - offset) < length)
+            return true; // the rest of the frame is on its way
+        const QByteArray payload = m_buffer.mid(offset, qsizetype(length));
+        m_buffer.remove(0, offset + qsizetype(length));
+
+        switch (opcode) {
+        case kPing:
+            sendFrame(kPong, payload);
+            break;
+        case kPong:
+            break;
+        case kClose: {
+            if (payload.size() == 1) {
+                fail(kProtocolError, QStringLiteral("Malformed close frame"));
+                return false;
+            }
+            int code = kNoStatus;
+            QString reason;
+            if (payload.size() >= 2) {
+                code = qFromBigEndian<quint16>(payload.constData());
+                const auto text = decodeUtf8(payload.mid(2));
+                if (!text) {
+                    fail(kInvalidData, QStringLiteral("Close reason is not UTF-8"));
+                    return false;
+                }
+                reason = *text;
+            }
+            m_closeCode = code;
+            m_closeReason = reason;
+            if (m_state == State::Open) {
+                QByteArray answer;
+                if (code != kNoStatus) {
+                    answer.resize(2);
+                    qToBigEndian(quint16(code), answer.data());
+                }
+                sendFrame(kClose, answer);
+            }
+            m_state = State::Closing;
+            if (m_socket)
+                m_socket->flush();
+            finish();
+            return false;
+        }
+        case kText:
+        case kBinary:
+        case kContinuation: {
+            if ((opcode == kContinuation) == (m_messageOpcode == 0)) {
+                fail(kProtocolError, QStringLiteral("Unexpected continuation"));
+                return false;
+            }
+            if (opcode != kContinuation)
+                m_messageOpcode = opcode;
+            m_message += payload;
+            if (!fin)
+                break;
+            const QByteArray message = std::exchange(m_message, {});
+            const quint8 kind = std::exchange(m_messageOpcode, 0);
+            if (m_state != State::Open)
+                break;
+            if (kind == kText)
+                Q_EMIT textMessageReceived(message);
+            else
+                Q_EMIT binaryMessageReceived(message);
+            break;
+        }
+        default:
+            fail(kProtocolError, QStringLiteral("Unknown opcode"));
+            return false;
+        }
+    }
+    return false;
+}
+
+void WebSocket::fail(int code, const QString &reason)
+{
+    // Our own close: the reason is ours, and the code is what we tell the server.
+    if (m_state == State::Open && code != kAbnormal) {
+        QByteArray payload(2, '\0');
+        qToBigEndian(quint16(code), payload.data());
+        sendFrame(kClose, payload);
+    }
+    m_closeCode = kAbnormal;
+    m_closeReason = reason;
+    if (m_socket)
+        m_socket->flush();
+    finish();
+}
+
+void WebSocket::finish()
+{
+    if (m_state == State::Closed || m_state == State::Idle)
+        return;
+    m_state = State::Closed;
+    if (m_socket) {
+        QTcpSocket *socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    Q_EMIT disconnected();
+}
+
+} // namespace tarnu::sync

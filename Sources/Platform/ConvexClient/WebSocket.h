@@ -1,0 +1,74 @@
+// The sync client's WebSocket (RFC 6455, client side, text and binary messages, no extensions)
+// over a TCP or TLS socket. Qt 6.4's QWebSocket refuses the close codes 1012 and 1013 and loses
+// their reason, which is what the backend's "overloaded, try again later" close carries: the
+// reconnect wait depends on it, so the client reads close frames itself.
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpSocket;
+
+namespace tarnu::sync {
+
+class WebSocket final : public QObject {
+    Q_OBJECT
+public:
+    // No status code in the close frame.
+    static constexpr int kNoStatus = 1005;
+    // The connection ended without a close frame (or never opened).
+    static constexpr int kAbnormal = 1006;
+
+    explicit WebSocket(QObject *parent = nullptr);
+    ~WebSocket() override;
+
+    // Opens a ws:// or wss:// address, sending the request's raw headers with the upgrade.
+    void open(const QNetworkRequest &request);
+    // Ends at once, without a close handshake; emits nothing.
+    void abort();
+    void sendTextMessage(const QString &text);
+
+    // A message (or frame) longer than this ends the connection with 1009.
+    void setMaxAllowedIncomingMessageSize(qint64 bytes) { m_maxMessage = bytes; }
+
+    // What the server's close frame said; kAbnormal when it sent none.
+    int closeCode() const { return m_closeCode; }
+    QString closeReason() const { return m_closeReason; }
+
+    // The handshake's accept value for a key.
+    static QByteArray acceptFor(const QByteArray &key);
+
+Q_SIGNALS:
+    void connected();
+    // A text message as it came, in UTF-8. Its encoding is checked by whoever reads it (the sync
+    // messages' JSON decoder refuses invalid UTF-8), off the main thread for large ones.
+    void textMessageReceived(const QByteArray &utf8);
+    void binaryMessageReceived(const QByteArray &bytes);
+    // Once, however the connection ended (close frame, error, refused handshake).
+    void disconnected();
+
+private:
+    enum class State { Idle, Handshake, Open, Closing, Closed };
+
+    void onReadyRead();
+    bool readHandshake();
+    bool readFrames();
+    void sendFrame(quint8 opcode, const QByteArray &payload);
+    void fail(int code, const QString &reason);
+    void finish();
+
+    QPointer<QTcpSocket> m_socket;
+    State m_state = State::Idle;
+    QByteArray m_key;
+    QByteArray m_buffer;
+    QByteArray m_message;
+    quint8 m_messageOpcode = 0;
+    qint64 m_maxMessage = 64 * 1024 * 1024;
+    int m_closeCode = kAbnormal;
+    QString m_closeReason;
+};
+
+} // namespace tarnu::sync

@@ -1,0 +1,68 @@
+#include "Tarnu/Blocks/BlockBody.h"
+
+#include "Tarnu/Blocks/CommentBody.h"
+#include "Tarnu/Blocks/UserText.h"
+#include "TarnuCore/Records/Block.h"
+
+#include <QHash>
+#include <QVBoxLayout>
+
+namespace tarnu {
+
+namespace {
+
+// A file shows its name and nothing else.
+class FileBody final : public BlockBody {
+public:
+    explicit FileBody(const JSON &block)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_name = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, this);
+        layout->addWidget(m_name);
+        FileBody::setBlock(block);
+    }
+
+    void setBlock(const JSON &block) override
+    {
+        m_name->setUserText(Block::text(Block::content(block), "fileName"));
+    }
+
+private:
+    UserText *m_name;
+};
+
+const QHash<QString, BlockBodies::Maker> &makers()
+{
+    // The bodies built so far; a type without an entry shows the card's header alone.
+    static const QHash<QString, BlockBodies::Maker> table {
+        {QStringLiteral("comment"),
+            [](const JSON &block, const BlockRights &rights, const Objects &objects) -> BlockBody * {
+                return new CommentBody(block, rights, objects);
+            }},
+        {QStringLiteral("file"),
+            [](const JSON &block, const BlockRights &, const Objects &) -> BlockBody * {
+                return new FileBody(block);
+            }},
+    };
+    return table;
+}
+
+} // namespace
+
+namespace BlockBodies {
+
+BlockBody *make(const QString &type, const JSON &block, const BlockRights &rights, const Objects &objects)
+{
+    const auto it = makers().constFind(type);
+    return it == makers().cend() ? nullptr : (*it)(block, rights, objects);
+}
+
+bool has(const QString &type)
+{
+    return makers().contains(type);
+}
+
+} // namespace BlockBodies
+
+} // namespace tarnu

@@ -1,0 +1,302 @@
+#include "Tarnu/Blocks/BlockCard.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/BlockLook.h"
+#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "TarnuCore/Records/Block.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+Copy copyOf(const Objects &objects)
+{
+    return objects.prefs ? objects.prefs->copy() : Copy();
+}
+
+QString myId(const Objects &objects)
+{
+    return objects.session ? Block::text(objects.session->me(), "_id") : QString();
+}
+
+// Milliseconds since 1970 as a date; none for a time no date can hold (beyond ±100 million days).
+std::optional<QDateTime> dateOf(std::optional<double> ms)
+{
+    if (!ms || !std::isfinite(*ms) || std::abs(*ms) > 8.64e15)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(*ms), Qt::UTC);
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// The 7-point accent dot at the start of the header.
+class AccentDot final : public QWidget {
+public:
+    explicit AccentDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(7, 7);
+        Kit::follow(this);
+    }
+    BlockLook::PaletteColor color = &ColorScheme::blockLink;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Kit::color(color));
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+} // namespace
+
+BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
+    : QWidget(parent)
+    , m_block(block)
+    , m_rights(rights)
+    , m_objects(objects)
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_layout->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    m_dot = new AccentDot(this);
+    m_label = new Overline(QString(), this);
+    m_avatar = new Avatar(QString(), std::nullopt, 16, this);
+    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, this);
+    m_author->setMaximumLines(1);
+    m_author->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_separator
+        = new Txt(QStringLiteral("·"), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, this);
+    m_time = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, this);
+    m_time->setMaximumLines(1);
+    m_menuButton = new IconButton(
+        QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, 24, false, {}, this);
+    m_menuButton->setFixedSize(24, 22);
+    m_menuFade = new QGraphicsOpacityEffect(m_menuButton);
+    m_menuFade->setOpacity(kRestingMenuOpacity);
+    m_menuButton->setGraphicsEffect(m_menuFade);
+    MenuButton::attach(m_menuButton, [this] { return items(); }, {.minWidth = kMenuMinWidth});
+
+    header->addWidget(m_dot, 0, Qt::AlignVCenter);
+    header->addWidget(m_label, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    header->addWidget(m_author, 0, Qt::AlignVCenter);
+    header->addWidget(m_separator, 0, Qt::AlignVCenter);
+    header->addWidget(m_time, 0, Qt::AlignVCenter);
+    header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+    m_layout->addLayout(header);
+
+    m_hoverFade.setOnStep([this] {
+        m_menuFade->setOpacity(kRestingMenuOpacity + (1 - kRestingMenuOpacity) * m_hoverFade.value());
+        update();
+    });
+
+    tarnuContextMenu(this, [this] { return items(); });
+    if (objects.prefs)
+        connect(objects.prefs, &Prefs::copyChanged, this, &BlockCard::refresh);
+    Kit::follow(this, [this] { refresh(); });
+    refresh();
+}
+
+BlockCard::~BlockCard() = default;
+
+void BlockCard::setBlock(const JSON &block)
+{
+    m_block = block;
+    refresh();
+}
+
+void BlockCard::setRights(const BlockRights &rights)
+{
+    if (rights == m_rights)
+        return;
+    m_rights = rights;
+    if (m_body)
+        m_body->setRights(rights);
+}
+
+quint32 ColorScheme::*BlockCard::accent() const
+{
+    return BlockLook::accent(Block::type(m_block), Block::content(m_block));
+}
+
+void BlockCard::refresh()
+{
+    const Copy copy = copyOf(m_objects);
+    const QString type = Block::type(m_block);
+    const JSON content = Block::content(m_block);
+    static_cast<AccentDot *>(m_dot)->color = BlockLook::accent(type, content);
+    m_dot->update();
+    m_label->setText(copy[BlockLook::labelKey(type, content)]);
+    const QString author = Block::authorName(m_block);
+    m_avatar->setPerson(author, Block::authorImageUrl(m_block));
+    m_author->setText(author);
+    UserTexts::place(m_author, layoutDirection());
+    m_time->setText(copy.ago(dateOf(Block::creationTime(m_block))));
+    m_menuButton->setHelp(copy[u"t.space.more"]);
+    setAccessibleName(m_label->text() + QStringLiteral(", ") + author);
+    refreshBody();
+    update();
+}
+
+void BlockCard::refreshBody()
+{
+    const QString type = Block::type(m_block);
+    if (m_body && type == m_bodyType) {
+        m_body->setBlock(m_block);
+        return;
+    }
+    delete m_body;
+    m_body = BlockBodies::make(type, m_block, m_rights, m_objects);
+    m_bodyType = type;
+    if (m_body)
+        m_layout->addWidget(m_body);
+}
+
+MenuItems BlockCard::items() const
+{
+    return items(m_block, m_rights, m_objects);
+}
+
+MenuItems BlockCard::items(const JSON &block, const BlockRights &rights, const Objects &objects)
+{
+    const Copy copy = copyOf(objects);
+    MenuItems items;
+    const std::optional<QString> text = Block::copyText(Block::content(block));
+    if (text && !text->isEmpty()) {
+        items << MenuItem(copy[u"mac.copyText"],
+            [text = *text] {
+                QClipboard *clipboard = QGuiApplication::clipboard();
+                clipboard->clear();
+                clipboard->setText(text);
+            },
+            {.symbol = QStringLiteral("doc.on.doc")});
+    }
+    const bool own = Block::isOwn(block, myId(objects));
+    if (!own) {
+        items << MenuItem::divider();
+        items << MenuItem::header(copy[u"blocks.card.report"]);
+        const std::pair<const char16_t *, const char *> reasons[] = {{u"blocks.card.reportSpam", "spam"},
+            {u"blocks.card.reportAbuse", "abuse"}, {u"blocks.card.reportOther", "other"}};
+        for (const auto &[key, reason] : reasons) {
+            items << MenuItem(copy[key],
+                [block, objects, reason = QString::fromLatin1(reason)] { report(block, reason, objects); },
+                {.symbol = QStringLiteral("flag")});
+        }
+    }
+    if (own || rights.canEdit) {
+        items << MenuItem::divider();
+        items << MenuItem(copy[u"t.delete"], [block, objects] { remove(block, objects); },
+            {.symbol = QStringLiteral("trash"), .destructive = true});
+    }
+    return items;
+}
+
+void BlockCard::remove(const JSON &block, const Objects &objects)
+{
+    if (!Backend::shared().client()) {
+        BlockWrites::showFailed(objects);
+        return;
+    }
+    const QString id = Block::id(block);
+    BlockWrites::attempt(BlockWrites::remove(block), objects, true);
+    if (!objects.toasts)
+        return;
+    const Copy copy = copyOf(objects);
+    // The undo outlives the card: it names the block by id alone.
+    objects.toasts->show(copy[u"blocks.card.deleted"],
+        Toasts::Action {copy[u"t.undoToast.action"],
+            [id, objects] { BlockWrites::attempt(BlockWrites::restore(id), objects, true); }});
+}
+
+void BlockCard::report(const JSON &block, const QString &reason, const Objects &objects)
+{
+    if (!Backend::shared().client()) {
+        BlockWrites::showFailed(objects);
+        return;
+    }
+    const QPointer<Toasts> toasts(objects.toasts);
+    const QString thanks = copyOf(objects)[u"blocks.card.reported"];
+    BlockWrites::attempt(BlockWrites::report(block, reason), objects, true, {.done = [toasts, thanks] {
+        if (toasts)
+            toasts->show(thanks);
+    }});
+}
+
+void BlockCard::paintEvent(QPaintEvent *)
+{
+    //  ╭─────────────────────────────╮  radius 16, continuous corners
+    //  │ ● LABEL      (a) name · 3h ⋯│  raised (outcomeSoft for a final decision)
+    //  │ body                        │  1-pt border: line → lineMid with hover,
+    //  ╰─────────────────────────────╯  outcome at 0.35 for a final decision
+    QPainter p(this);
+    const QRectF r = rect();
+    if (BlockLook::isFinalDecision(m_block)) {
+        Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::outcomeSoft));
+        QColor border = Kit::color(&ColorScheme::outcome);
+        border.setAlphaF(0.35f);
+        Paint::strokeInside(p, r, kRadius, 1, border);
+        return;
+    }
+    Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, r, kRadius, 1,
+        mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
+}
+
+void BlockCard::enterEvent(QEnterEvent *e)
+{
+    setHover(true);
+    QWidget::enterEvent(e);
+}
+
+void BlockCard::leaveEvent(QEvent *e)
+{
+    setHover(false);
+    QWidget::leaveEvent(e);
+}
+
+void BlockCard::setHover(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    m_hoverFade.animate(hover ? 1 : 0, kHoverSeconds, Ease::Out);
+}
+
+} // namespace tarnu

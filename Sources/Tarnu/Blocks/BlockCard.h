@@ -1,0 +1,90 @@
+// The frame of every block in an idea's column: a header (accent dot, kind label, author, age,
+// menu button) above the body of the block's type, and the block's menu (copy its text, report
+// someone else's block, delete with undo). Updated in place when the live column brings a new
+// record of the same block, so hover, an open reply field and typed text survive.
+#pragma once
+
+#include "Tarnu/Blocks/BlockBody.h"
+#include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Overlay/MenuItem.h"
+#include "TarnuCore/Copy.h"
+#include "TarnuCore/Tokens.generated.h"
+
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
+
+namespace tarnu {
+
+class Avatar;
+class IconButton;
+class Overline;
+class Txt;
+
+class BlockCard final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kRadius = 16;
+    static constexpr int kPadding = 16;
+    static constexpr double kHoverSeconds = 0.14;
+    static constexpr qreal kRestingMenuOpacity = 0.35;
+    static constexpr double kMenuMinWidth = 180;
+
+    BlockCard(
+        const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent = nullptr);
+    ~BlockCard() override;
+
+    const JSON &block() const { return m_block; }
+    // A new record of this block from the live column.
+    void setBlock(const JSON &block);
+    const BlockRights &rights() const { return m_rights; }
+    void setRights(const BlockRights &rights);
+
+    // The menu as it would open now: built afresh at every opening.
+    MenuItems items() const;
+    static MenuItems items(const JSON &block, const BlockRights &rights, const Objects &objects);
+    // The menu's writes. Without a backend client nothing can be sent: the failure toast shows
+    // instead of an undo or a thank-you for something that never happened.
+    static void remove(const JSON &block, const Objects &objects);
+    static void report(const JSON &block, const QString &reason, const Objects &objects);
+
+    bool hovered() const { return m_hover; }
+    // 0 resting … 1 hovered, as drawn now.
+    qreal hoverAmount() const { return m_hoverFade.value(); }
+    BlockBody *body() const { return m_body; }
+    IconButton *menuButton() const { return m_menuButton; }
+    Overline *kindLabel() const { return m_label; }
+    Txt *authorLabel() const { return m_author; }
+    Txt *timeLabel() const { return m_time; }
+    // The dot's palette entry.
+    quint32 ColorScheme::*accent() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    void refresh();
+    void refreshBody();
+    void setHover(bool hover);
+
+    JSON m_block;
+    BlockRights m_rights;
+    Objects m_objects;
+    QString m_bodyType; // the type the current body was made for
+    bool m_hover = false;
+    Tween m_hoverFade;
+
+    QVBoxLayout *m_layout;
+    QWidget *m_dot;
+    Overline *m_label;
+    Avatar *m_avatar;
+    Txt *m_author;
+    Txt *m_separator;
+    Txt *m_time;
+    IconButton *m_menuButton;
+    QGraphicsOpacityEffect *m_menuFade;
+    BlockBody *m_body = nullptr;
+};
+
+} // namespace tarnu

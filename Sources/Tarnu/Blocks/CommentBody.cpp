@@ -1,0 +1,336 @@
+#include "Tarnu/Blocks/CommentBody.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Controls/FocusLink.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "TarnuCore/Records/Block.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarnu {
+
+namespace {
+
+constexpr double kFade = 0.14;
+
+Copy copyOf(const Objects &objects)
+{
+    return objects.prefs ? objects.prefs->copy() : Copy();
+}
+
+QString myId(const Objects &objects)
+{
+    return objects.session ? Block::text(objects.session->me(), "_id") : QString();
+}
+
+// Escape in the reply field closes it at once; the typed text stays.
+class EscapeCloses final : public QObject {
+public:
+    EscapeCloses(QObject *parent, std::function<void()> close)
+        : QObject(parent)
+        , m_close(std::move(close))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+            m_close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_close;
+};
+
+} // namespace
+
+// ---- AnswerRow ---------------------------------------------------------------------------------
+
+AnswerRow::AnswerRow(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addSpacing(2);
+    m_avatar = new Avatar(QString(), std::nullopt, 20, this);
+    row->addWidget(m_avatar, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    m_name = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::ink2, this);
+    m_name->setMaximumLines(1);
+    m_text = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, this);
+    column->addWidget(m_name);
+    column->addWidget(m_text);
+    row->addLayout(column, 1);
+}
+
+void AnswerRow::setAnswer(
+    const QString &authorName, const std::optional<QString> &imageUrl, const QString &text)
+{
+    m_avatar->setPerson(authorName, imageUrl);
+    m_name->setText(authorName);
+    UserTexts::place(m_name, layoutDirection());
+    m_text->setUserText(text);
+}
+
+void AnswerRow::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        UserTexts::place(m_name, layoutDirection());
+    QWidget::changeEvent(e);
+}
+
+QString AnswerRow::authorName() const
+{
+    return m_name->text();
+}
+
+QString AnswerRow::text() const
+{
+    return m_text->text();
+}
+
+// ---- CommentBody -------------------------------------------------------------------------------
+
+CommentBody::CommentBody(
+    const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
+    : BlockBody(parent)
+    , m_block(block)
+    , m_rights(rights)
+    , m_objects(objects)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(10);
+
+    m_text = new UserText(TypeScale::title, 700, &ColorScheme::ink, true, this);
+    m_layout->addWidget(m_text);
+
+    m_answersBox = new QWidget(this);
+    m_answers = new QVBoxLayout(m_answersBox);
+    m_answers->setContentsMargins(0, 0, 0, 0);
+    m_answers->setSpacing(10);
+    m_layout->addWidget(m_answersBox);
+
+    m_actions = new QWidget(this);
+    auto *row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_agree = new TarnuButton(
+        QString(), QStringLiteral("hand.thumbsup"), TarnuButton::Kind::quiet, true, m_actions);
+    // A toggle for screen readers; its state is the agreement the server holds, never the click.
+    m_agree->setCheckable(true);
+    connect(m_agree, &QAbstractButton::clicked, this, [this] {
+        m_agree->setChecked(m_agreed);
+        toggleAgree();
+    });
+    m_replyButton = new TarnuButton(QString(), TarnuButton::Kind::quiet, true, m_actions);
+    // Checked while the reply field is open, so screen readers hear whether it is.
+    m_replyButton->setCheckable(true);
+    connect(m_replyButton, &QAbstractButton::clicked, this, &CommentBody::toggleReplying);
+    row->addWidget(m_agree);
+    row->addWidget(m_replyButton);
+    row->addStretch(1);
+    m_layout->addWidget(m_actions);
+
+    m_replyFocus = new FocusFlag(false, this);
+    m_field = new TarnuField(
+        copyOf(objects)[u"blocks.comment.answerPlaceholder"], std::nullopt, 15, 34, 1, false,
+        FocusLink::toBool(m_replyFocus), [this] { sendReply(); }, this);
+    m_field->editor()->installEventFilter(new EscapeCloses(this, [this] { setReplying(false, false); }));
+    m_fieldFade = new QGraphicsOpacityEffect(m_field);
+    m_fieldFade->setOpacity(0);
+    m_field->setGraphicsEffect(m_fieldFade);
+    m_field->hide();
+    m_layout->addWidget(m_field);
+    m_fade.setOnStep([this] { m_fieldFade->setOpacity(m_fade.value()); });
+    m_fade.setOnFinished([this] {
+        if (!m_replying)
+            m_field->hide();
+    });
+
+    if (objects.session)
+        connect(objects.session, &Session::meChanged, this, &CommentBody::refresh);
+    if (objects.prefs)
+        connect(objects.prefs, &Prefs::copyChanged, this, &CommentBody::refreshLabels);
+    refresh();
+}
+
+CommentBody::~CommentBody() = default;
+
+void CommentBody::setBlock(const JSON &block)
+{
+    m_block = block;
+    refresh();
+}
+
+void CommentBody::setRights(const BlockRights &rights)
+{
+    m_rights = rights;
+    refresh();
+}
+
+QString CommentBody::reply() const
+{
+    return m_field->text();
+}
+
+QList<AnswerRow *> CommentBody::answerRows() const
+{
+    QList<AnswerRow *> rows;
+    for (int i = 0; i < m_answers->count(); ++i) {
+        if (auto *row = qobject_cast<AnswerRow *>(m_answers->itemAt(i)->widget()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void CommentBody::refresh()
+{
+    const JSON content = Block::content(m_block);
+    const QString text = Block::text(content, "text");
+    if (Block::characterCount(text) <= kShortText)
+        m_text->setType(TypeScale::title, 700);
+    else
+        m_text->setType(TypeScale::bodyLg, 400);
+    m_text->setUserText(text);
+
+    m_agreed = Block::containsUser(content["agrees"], myId(m_objects));
+    m_agree->setChecked(m_agreed);
+    m_agree->setKind(m_agreed ? TarnuButton::Kind::soft : TarnuButton::Kind::quiet);
+    m_agree->setSymbol(m_agreed ? QStringLiteral("hand.thumbsup.fill") : QStringLiteral("hand.thumbsup"));
+    refreshLabels();
+    refreshAnswers();
+
+    m_actions->setVisible(m_rights.canComment);
+    if (!m_rights.canComment && m_replying)
+        setReplying(false, false);
+}
+
+void CommentBody::refreshLabels()
+{
+    const Copy copy = copyOf(m_objects);
+    const qsizetype count = Block::content(m_block)["agrees"].size();
+    QString agree = copy[u"blocks.comment.agree"];
+    if (count > 0)
+        agree += QLatin1Char(' ') + copy.number(count);
+    m_agree->setText(agree);
+    m_replyButton->setText(copy[u"mac.reply"]);
+}
+
+void CommentBody::refreshAnswers()
+{
+    // Rows are kept by the answer's id, so a live update leaves a row that did not change alone
+    // (its selection included). Equal ids (answers without one and with the same text) take
+    // their place in order.
+    QHash<QString, AnswerRow *> kept;
+    QList<QString> order;
+    QHash<QString, int> seen;
+    const QList<Block::Answer> answers = Block::answers(Block::content(m_block));
+    for (const Block::Answer &answer : answers) {
+        const QString key = answer.id + QLatin1Char('#') + QString::number(seen[answer.id]++);
+        AnswerRow *row = m_rows.take(key);
+        if (!row)
+            row = new AnswerRow(m_answersBox);
+        row->setAnswer(answer.authorName, answer.authorImageUrl, answer.text);
+        kept.insert(key, row);
+        order.append(key);
+    }
+    for (AnswerRow *gone : std::as_const(m_rows))
+        delete gone;
+    m_rows = kept;
+    if (order != m_order) {
+        for (int i = 0; i < order.size(); ++i) {
+            AnswerRow *row = m_rows.value(order[i]);
+            m_answers->removeWidget(row);
+            m_answers->insertWidget(i, row);
+        }
+        m_order = order;
+    }
+    m_answersBox->setVisible(!answers.isEmpty());
+}
+
+void CommentBody::toggleAgree()
+{
+    BlockWrites::attempt(BlockWrites::setCommentAgree(m_block, !m_agreed), m_objects, false);
+}
+
+void CommentBody::toggleReplying()
+{
+    setReplying(!m_replying, true);
+}
+
+void CommentBody::setReplying(bool replying, bool animated)
+{
+    if (replying == m_replying && (replying ? m_field->isVisible() : !m_field->isVisible()))
+        return;
+    m_replying = replying;
+    m_replyButton->setChecked(replying);
+    if (replying) {
+        m_field->show();
+        if (animated) {
+            m_fade.animate(1, kFade);
+        } else {
+            m_fade.jump(1);
+            m_fieldFade->setOpacity(1);
+        }
+        // Asked on the next turn, once the field is on screen.
+        const QPointer<CommentBody> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_replying)
+                self->m_replyFocus->setValue(true);
+        });
+    } else {
+        m_replyFocus->setValue(false);
+        if (animated) {
+            m_fade.animate(0, kFade);
+        } else {
+            m_fade.jump(0);
+            m_fieldFade->setOpacity(0);
+            m_field->hide();
+        }
+    }
+}
+
+void CommentBody::sendReply()
+{
+    const QString typed = m_field->text();
+    const QString text = Block::trimmed(typed);
+    if (text.isEmpty())
+        return;
+    // Without a backend client nothing can be sent: the reply stays where it is.
+    if (!Backend::shared().client())
+        return;
+    m_field->setText(QString());
+    setReplying(false, false);
+    const QPointer<CommentBody> self(this);
+    BlockWrites::attempt(
+        BlockWrites::addCommentAnswer(m_block, text), m_objects, true, {.failed = [self, typed] {
+            // The answer did not arrive: give the typed text back, unless something new is typed.
+            if (!self || !self->m_field->text().isEmpty())
+                return;
+            self->m_field->setText(typed);
+            self->setReplying(true, false);
+        }});
+}
+
+} // namespace tarnu

@@ -1,0 +1,112 @@
+#include "Tarnu/Kit/SpaceGlyph.h"
+
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Theme.h"
+
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+// Spaces and tabs, but not line breaks.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+SpaceGlyph::SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_selected(selected)
+    , m_size(std::max<qreal>(0, size))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    const int side = int(std::ceil(m_size));
+    setFixedSize(side, side);
+    Kit::follow(this);
+}
+
+void SpaceGlyph::setName(const QString &name)
+{
+    m_name = name;
+    update();
+}
+
+void SpaceGlyph::setLook(Look look)
+{
+    m_look = look;
+    update();
+}
+
+void SpaceGlyph::setSelected(bool selected)
+{
+    m_selected = selected;
+    update();
+}
+
+QSize SpaceGlyph::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return {side, side};
+}
+
+QString SpaceGlyph::initial(const QString &name)
+{
+    qsizetype from = 0;
+    qsizetype to = name.size();
+    while (from < to && isBlank(name[from]))
+        ++from;
+    while (to > from && isBlank(name[to - 1]))
+        --to;
+    if (from == to)
+        return QStringLiteral("·");
+    const QString trimmed = name.mid(from, to - from);
+    // One user-perceived character: a letter with its marks, a surrogate pair, an emoji sequence.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1).toUpper();
+}
+
+void SpaceGlyph::paint(QPainter &p, const QPointF &origin, const QString &name, bool selected, qreal size)
+{
+    //  ┌────┐  radius 0.3 × size: raised when selected, else fillStrong
+    //  │ P  │  initial in Zain-ExtraBold at 0.62 × size: interactiveAccent / ink2
+    //  └────┘
+    const Colors &c = Kit::colors();
+    const QRectF box(origin, QSizeF(size, size));
+    Paint::fillContinuous(
+        p, box, size * 0.3, c.block(selected ? &ColorScheme::raised : &ColorScheme::fillStrong));
+    p.save();
+    p.setFont(Fonts::face(u"Zain-ExtraBold", size * 0.62));
+    p.setPen(c.block(selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink2));
+    p.drawText(box, Qt::AlignCenter, initial(name));
+    p.restore();
+}
+
+void SpaceGlyph::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (m_look == Look::soft) {
+        //  ┌────┐  radius 0.28 × side on accentSoft
+        //  │ P  │  initial in Zain-Bold at 0.5 × side: accentSoftInk
+        //  └────┘
+        const QRectF r = rect();
+        Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&ColorScheme::accentSoft));
+        p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
+        p.setPen(Kit::color(&ColorScheme::accentSoftInk));
+        p.drawText(r, Qt::AlignCenter, initial(m_name));
+        return;
+    }
+    paint(p, QPointF((width() - m_size) / 2, (height() - m_size) / 2), m_name, m_selected, m_size);
+}
+
+} // namespace tarnu

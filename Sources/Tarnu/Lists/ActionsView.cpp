@@ -1,0 +1,363 @@
+#include "Tarnu/Lists/ActionsView.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Controls/TarnuSwitch.h"
+#include "Tarnu/Kit/Card.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Hairline.h"
+#include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/Page.h"
+#include "Tarnu/Kit/PageSection.h"
+#include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Lists/ListParts.h"
+#include "Tarnu/Lists/ListsLogic.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Symbols.h"
+#include "TarnuCore/Records/Member.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace tarnu {
+
+namespace {
+
+constexpr qreal kTickSize = 17;
+constexpr int kRuleInset = 44; // under the rows' texts
+
+const Copy &copyOf(const Objects &objects)
+{
+    static const Copy none;
+    return objects.prefs ? objects.prefs->copy() : none;
+}
+
+// A text with a solid line through each of its lines while struck.
+class StruckTxt final : public Txt {
+public:
+    using Txt::Txt;
+    void setStruck(bool struck)
+    {
+        m_struck = struck;
+        update();
+    }
+    bool struck() const { return m_struck; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        Txt::paintEvent(e);
+        if (!m_struck || text().isEmpty())
+            return;
+        // Lay the text out as Txt does to find its lines, then rule through each one.
+        const TypeStyle st = style();
+        QTextLayout layout(text(), st.font);
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        QList<QRectF> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width());
+            const qreal height = line.height() + st.lineSpacing;
+            lines.append(QRectF(line.naturalTextRect().left(), y, line.naturalTextWidth(), height));
+            y += height;
+        }
+        layout.endLayout();
+        QPainter p(this);
+        p.setPen(QPen(Kit::color(&ColorScheme::inkFaint), 1));
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (const QRectF &line : lines) {
+            const qreal mid = std::round(line.center().y()) + 0.5;
+            const qreal left = rtl ? width() - line.width() : 0;
+            p.drawLine(QPointF(left, mid), QPointF(left + line.width(), mid));
+        }
+    }
+
+private:
+    bool m_struck = false;
+};
+
+} // namespace
+
+// ---- TickButton
+
+TickButton::TickButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::ArrowCursor);
+    Kit::follow(this);
+}
+
+void TickButton::setDone(bool done)
+{
+    setChecked(done);
+    update();
+}
+
+QSize TickButton::sizeHint() const
+{
+    const int side = int(std::ceil(Symbols::boxSide(kTickSize)));
+    return {side, side};
+}
+
+void TickButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool done = isChecked();
+    Symbols::paint(p, rect(), done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+        kTickSize, Kit::color(done ? &ColorScheme::successInk : &ColorScheme::lineStrong));
+    if (hasFocus()) {
+        p.setPen(QPen(Kit::colors().focus(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+// ---- ActionRow
+
+ActionRow::ActionRow(const Objects &objects, QWidget *parent)
+    : QWidget(parent)
+    , m_objects(objects)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_rule = new Hairline(kRuleInset, this);
+    column->addWidget(m_rule);
+
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(12);
+    m_tick = new TickButton(this);
+    line->addWidget(m_tick, 0, Qt::AlignVCenter);
+
+    m_open = new lists::PlainRowButton(this);
+    auto *label = new QHBoxLayout(m_open);
+    label->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_text = new StruckTxt(QString(), TypeScale::body);
+    texts->addWidget(m_text);
+    m_idea = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
+    m_idea->setMaximumLines(1);
+    texts->addWidget(m_idea);
+    label->addLayout(texts, 1);
+    m_due = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted);
+    m_due->setMaximumLines(1);
+    m_due->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    label->addWidget(m_due, 0, Qt::AlignVCenter);
+    line->addWidget(m_open, 1);
+    column->addLayout(line);
+
+    connect(m_tick, &QAbstractButton::clicked, this, &ActionRow::toggle);
+    connect(m_open, &QAbstractButton::clicked, this, &ActionRow::open);
+}
+
+QAbstractButton *ActionRow::openButton() const
+{
+    return m_open;
+}
+
+void ActionRow::setFirst(bool first)
+{
+    m_rule->setVisible(!first);
+}
+
+void ActionRow::refresh(const JSON &item)
+{
+    m_item = item;
+    const bool rtl = m_objects.prefs && m_objects.prefs->isArabic();
+    const bool done = Records::isTrue(item, "done");
+    const QString text = Records::text(item, "text").value_or(QString());
+    const QString idea = Records::text(item, "ideaTitle").value_or(QString());
+    lists::setServerText(m_text, text, rtl);
+    m_text->setColor(done ? &ColorScheme::inkMuted : &ColorScheme::ink);
+    static_cast<StruckTxt *>(m_text)->setStruck(done);
+    lists::setServerText(m_idea, idea, rtl);
+    m_tick->setDone(done);
+
+    const auto due = Records::number(item, "dueAt");
+    const QString locale = m_objects.prefs ? m_objects.prefs->locale() : QStringLiteral("en");
+    if (due && std::isfinite(*due)) {
+        m_due->setText(lists::dueText(*due, locale));
+        m_due->setColor(lists::isOverdue(*due, done, QDateTime::currentDateTime()) ? &ColorScheme::dangerInk
+                                                                                   : &ColorScheme::inkMuted);
+        m_due->show();
+    } else {
+        m_due->setText(QString());
+        m_due->hide();
+    }
+
+    m_tick->setAccessibleName(text);
+    m_open->setAccessibleName(text);
+    QStringList description;
+    if (!idea.isEmpty())
+        description << idea;
+    if (!m_due->isHidden())
+        description << m_due->text();
+    m_open->setAccessibleDescription(description.join(QStringLiteral(", ")));
+}
+
+void ActionRow::toggle()
+{
+    // An item number that cannot be written as a whole number would name no item, or another one.
+    const std::optional<Args> args = lists::toggleArgs(m_item);
+    if (!args) {
+        lists::showFailed(m_objects);
+        return;
+    }
+    lists::write(m_objects, QStringLiteral("blocks:toggleChecklistItem"), *args);
+}
+
+void ActionRow::open()
+{
+    lists::openPlace(m_objects.router, Records::text(m_item, "spaceId"), Records::text(m_item, "ideaId"));
+}
+
+// ---- ActionSection
+
+ActionSection::ActionSection(const Objects &objects, QWidget *parent)
+    : QWidget(parent)
+    , m_objects(objects)
+    , m_rows([this](const JSON &) -> QWidget * { return new ActionRow(m_objects, m_card); },
+          [](QWidget *row, const JSON &item) { static_cast<ActionRow *>(row)->refresh(item); },
+          [](const JSON &item) { return lists::actionKey(item); })
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_card = new Card(0);
+    m_section = new PageSection(QString(), nullptr, m_card, this);
+    column->addWidget(m_section);
+}
+
+QList<ActionRow *> ActionSection::rows() const
+{
+    QList<ActionRow *> rows;
+    for (QWidget *row : m_rows.rows())
+        rows.append(static_cast<ActionRow *>(row));
+    return rows;
+}
+
+void ActionSection::refresh(const QString &title, const QList<JSON> &items)
+{
+    m_section->titleLabel()->setText(title);
+    const QList<QWidget *> &rows = m_rows.update(items);
+    m_rows.arrange(m_card->content());
+    for (int i = 0; i < rows.size(); ++i)
+        static_cast<ActionRow *>(rows[i])->setFirst(i == 0);
+}
+
+// ---- ActionsView
+
+ActionsView::ActionsView(const Objects &objects, QWidget *parent)
+    : QWidget(parent)
+    , m_objects(objects)
+    , m_actions(new Live(this))
+    , m_sections([this](const JSON &) -> QWidget * { return new ActionSection(m_objects, m_groups); }, {},
+          [](const JSON &group) { return group["key"].toString(); })
+{
+    const Copy &copy = copyOf(objects);
+    m_switchLabel = new Txt(copy[u"mac.showDone"], TypeScale::caption, std::nullopt, &ColorScheme::ink2);
+    m_switch = new TarnuSwitch(m_switchLabel);
+    m_switch->setAccessibleName(copy[u"mac.showDone"]);
+    m_switch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_loading = new Card(0);
+    m_loading->addWidget(new SkeletonRows(4, false));
+    m_empty = new Card(0);
+    m_emptyState = new StateView(copy[u"mac.noActions"], std::nullopt, QStringLiteral("checklist"));
+    m_empty->addWidget(m_emptyState);
+    m_groups = new QWidget;
+    auto *groups = new QVBoxLayout(m_groups);
+    groups->setContentsMargins(0, 0, 0, 0);
+    groups->setSpacing(28);
+    stack->addWidget(m_loading);
+    stack->addWidget(m_empty);
+    stack->addWidget(m_groups);
+
+    m_page = new Page(copy[u"t.shell.myActions"], std::nullopt, m_switch, content, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_page);
+
+    connect(m_switch, &QAbstractButton::toggled, this, &ActionsView::setShowDone);
+    connect(m_actions, &Live::valueChanged, this, &ActionsView::refresh);
+    if (m_objects.prefs)
+        connect(m_objects.prefs, &Prefs::copyChanged, this, &ActionsView::retranslate);
+    refresh();
+    subscribe();
+}
+
+ActionsView::~ActionsView() = default;
+
+QList<ActionSection *> ActionsView::sections() const
+{
+    QList<ActionSection *> sections;
+    for (QWidget *section : m_sections.rows())
+        sections.append(static_cast<ActionSection *>(section));
+    return sections;
+}
+
+void ActionsView::setShowDone(bool on)
+{
+    if (m_switch->isChecked() != on)
+        m_switch->setChecked(on);
+    if (m_showDone == on)
+        return;
+    m_showDone = on;
+    subscribe();
+}
+
+void ActionsView::subscribe()
+{
+    // The rows on screen stay until the first answer of the new subscription replaces them.
+    m_actions->watch(QStringLiteral("outcomes:getMyActions"), lists::actionsArgs(m_showDone), true);
+}
+
+void ActionsView::refresh()
+{
+    const std::optional<JSON> &value = m_actions->value();
+    const QList<JSON> items = lists::actionItems(value);
+    m_state = !value ? State::loading : items.isEmpty() ? State::empty : State::groups;
+
+    const QList<lists::ActionGroup> groups = lists::groupActions(items);
+    QList<JSON> keys;
+    for (const lists::ActionGroup &group : groups)
+        keys.append(JSON::object({{"key", group.key}}));
+    const QList<QWidget *> &sections = m_sections.update(keys);
+    m_sections.arrange(static_cast<QVBoxLayout *>(m_groups->layout()));
+    for (int i = 0; i < sections.size(); ++i)
+        static_cast<ActionSection *>(sections[i])->refresh(groups[i].title, groups[i].items);
+
+    m_loading->setVisible(m_state == State::loading);
+    m_empty->setVisible(m_state == State::empty);
+    m_groups->setVisible(m_state == State::groups);
+}
+
+void ActionsView::retranslate()
+{
+    const Copy &copy = copyOf(m_objects);
+    m_page->titleLabel()->setText(copy[u"t.shell.myActions"]);
+    m_switchLabel->setText(copy[u"mac.showDone"]);
+    m_switch->setAccessibleName(copy[u"mac.showDone"]);
+    m_emptyState->titleLabel()->setText(copy[u"mac.noActions"]);
+    for (ActionSection *section : sections()) {
+        for (ActionRow *row : section->rows())
+            row->refresh(row->item());
+    }
+}
+
+} // namespace tarnu

@@ -1,0 +1,103 @@
+#include "Tarnu/Lists/ListParts.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/Attempt.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+
+#include <QChildEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnu::lists {
+
+void setServerText(Txt *label, const QString &text, bool pageRightToLeft)
+{
+    const bool rightToLeft = text.isRightToLeft();
+    label->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The label's own direction decides where "leading" is; keep the text on the page's side.
+    label->setAlignment(rightToLeft == pageRightToLeft ? Qt::AlignLeading : Qt::AlignTrailing);
+    label->setText(text);
+}
+
+void showFailed(const Objects &objects)
+{
+    if (objects.toasts && objects.prefs)
+        objects.toasts->show(objects.prefs->copy()[u"mac.failed"]);
+}
+
+bool write(const Objects &objects, const QString &name, const Args &args)
+{
+    if (!Backend::shared().client()) {
+        showFailed(objects);
+        return false;
+    }
+    attempt(Backend::mutate(name, args));
+    return true;
+}
+
+PlainRowButton::PlainRowButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+QSize PlainRowButton::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QSize(0, 0);
+}
+
+QSize PlainRowButton::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QSize(0, 0);
+}
+
+void PlainRowButton::childEvent(QChildEvent *e)
+{
+    // The label's widgets only show; the click is the button's.
+    if (e->added() && e->child()->isWidgetType())
+        static_cast<QWidget *>(e->child())->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QAbstractButton::childEvent(e);
+}
+
+void PlainRowButton::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void PlainRowButton::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(e);
+}
+
+void PlainRowButton::focusOutEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(e);
+}
+
+void PlainRowButton::paintEvent(QPaintEvent *)
+{
+    if (!m_keyboardFocus || !hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Kit::colors().focus(), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+} // namespace tarnu::lists

@@ -1,0 +1,51 @@
+// Pieces shared by the inbox, my-actions and search pages: text from the server set in its own
+// direction, the writes of the list rows, and a plain whole-row button.
+#pragma once
+
+#include "Tarnu/BackendArgs.h"
+#include "Tarnu/Objects.h"
+
+#include <QAbstractButton>
+#include <QString>
+
+namespace tarnu {
+
+class Txt;
+
+namespace lists {
+
+// Shows `text` as written by a user: laid out in its own direction (so a Latin title keeps its
+// order on an Arabic page and the reverse), at the page's leading edge, elided at its own end.
+void setServerText(Txt *label, const QString &text, bool pageRightToLeft);
+
+// A write of a list row. Without a backend client nothing can be sent, so the failure toast says
+// so rather than leaving the user to believe it worked; otherwise failures reach the same toast
+// through `attempt`. Returns whether the write was sent.
+bool write(const Objects &objects, const QString &name, const Args &args);
+
+// Shows the failure toast in the current language.
+void showFailed(const Objects &objects);
+
+// A button that is a whole row of other widgets, without hover or press backgrounds: only a
+// focus outline while the keyboard is on it.
+class PlainRowButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PlainRowButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void childEvent(QChildEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    bool m_keyboardFocus = false;
+};
+
+} // namespace lists
+} // namespace tarnu

@@ -1,0 +1,124 @@
+#include "Tarnu/Shared/SpaceMenu.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Opener.h"
+#include "Tarnu/Overlay/Attempt.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Shared/Links.h"
+#include "TarnuCore/Records/SpaceCard.h"
+
+#include <QPointer>
+
+namespace tarnu {
+
+namespace {
+
+// A write that must reach the backend: without a client it fails, so `attempt` reports it
+// instead of a success toast claiming what never happened.
+QCoro::Task<> required(QString name, Args args)
+{
+    BackendClient *client = Backend::shared().client();
+    if (!client)
+        throw BackendError::notConnected();
+    co_await client->mutate(std::move(name), std::move(args));
+}
+
+// Archive and trash: leave the open space, send, offer the undo.
+void destructive(const JSON &card, const Objects &objects, const QString &mutation, const Args &args,
+    const QString &toastKey, const QString &undoMutation, const Args &undoArgs)
+{
+    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    Router *router = objects.router;
+    Toasts *toasts = objects.toasts;
+    if (!Backend::shared().client()) {
+        if (toasts)
+            toasts->show(copy[u"mac.failed"]);
+        return;
+    }
+    const QString id = SpaceCard::id(card);
+    if (router && router->selection() == Destination::space(id))
+        router->go(Destination::today());
+    attempt(required(mutation, args));
+    if (!toasts)
+        return;
+    toasts->show(Copy::fill(copy[toastKey], {{QStringLiteral("name"), SpaceCard::topic(card)}}),
+        Toasts::Action {copy[u"t.undoToast.action"],
+            [undoMutation, undoArgs] { attempt(required(undoMutation, undoArgs)); }});
+}
+
+// The objects with the router as it is now: null once it is gone.
+Objects withRouter(Objects objects, const QPointer<Router> &router)
+{
+    objects.router = router.data();
+    return objects;
+}
+
+} // namespace
+
+namespace SpaceMenu {
+
+void archive(const JSON &card, const Objects &objects)
+{
+    const QString id = SpaceCard::id(card);
+    destructive(card, objects, QStringLiteral("hub:setArchived"), {{"spaceId", id}, {"archived", true}},
+        QStringLiteral("t.hubPage.archived"), QStringLiteral("hub:setArchived"),
+        {{"spaceId", id}, {"archived", false}});
+}
+
+void moveToTrash(const JSON &card, const Objects &objects)
+{
+    const QString id = SpaceCard::id(card);
+    destructive(card, objects, QStringLiteral("spaces:remove"), {{"spaceId", id}},
+        QStringLiteral("t.hubPage.trashed"), QStringLiteral("spaces:restoreSpaceFromTrash"),
+        {{"spaceId", id}});
+}
+
+void togglePin(const JSON &card)
+{
+    attempt(Backend::mutate(QStringLiteral("hub:setPinned"),
+        {{"spaceId", SpaceCard::id(card)}, {"pinned", !SpaceCard::isPinned(card)}}));
+}
+
+} // namespace SpaceMenu
+
+MenuItems spaceMenuItems(const JSON &card, const Objects &objects)
+{
+    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    Router *router = objects.router;
+    const QString id = SpaceCard::id(card);
+    const bool pinned = SpaceCard::isPinned(card);
+    // The menu's actions run after it closes; the router is held weakly until then.
+    const QPointer<Router> weakRouter(router);
+    MenuItems items;
+    items << MenuItem(copy[u"t.commandPalette.openSpace"],
+        [weakRouter, id] {
+            if (!weakRouter)
+                return;
+            weakRouter->setFocusIdea(std::nullopt);
+            weakRouter->go(Destination::space(id));
+        },
+        {.symbol = QStringLiteral("arrow.forward.circle")});
+    items << MenuItem(copy[u"mac.copyLink"],
+        [id, objects] { copyLink(QStringLiteral("spaces/") + id, objects); },
+        {.symbol = QStringLiteral("link")});
+    items << MenuItem(copy[u"mac.openOnWeb"],
+        [id] { Opener::openOwn(siteLink(Links::site(), QStringLiteral("spaces/") + id)); },
+        {.symbol = QStringLiteral("safari")});
+    items << MenuItem::divider();
+    items << MenuItem(pinned ? copy[u"mac.unpin"] : copy[u"mac.pin"], [card] { SpaceMenu::togglePin(card); },
+        {.symbol = pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")});
+    items << MenuItem(copy[u"mac.archive"],
+        [card, objects, weakRouter] { SpaceMenu::archive(card, withRouter(objects, weakRouter)); },
+        {.symbol = QStringLiteral("archivebox")});
+    if (SpaceCard::isHost(card)) {
+        items << MenuItem::divider();
+        items << MenuItem(copy[u"mac.moveToTrash"],
+            [card, objects, weakRouter] { SpaceMenu::moveToTrash(card, withRouter(objects, weakRouter)); },
+            {.symbol = QStringLiteral("trash"), .destructive = true});
+    }
+    return items;
+}
+
+} // namespace tarnu

@@ -1,0 +1,123 @@
+// The sheet that creates a space: an optional topic and one of the templates that come with the
+// copy, sent as "hub:createSpace"; the new space opens once the server has made it.
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "Tarnu/BackendArgs.h"
+#include "Tarnu/Motion/Spring.h"
+#include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Objects.h"
+
+namespace tarnu {
+
+class Copy;
+class Dialog;
+class FocusFlag;
+class Overline;
+class TarnuButton;
+class TarnuField;
+class Txt;
+
+// One choice of the template list: a radio mark, the name and its description.
+class TemplateRow final : public QAbstractButton {
+    Q_OBJECT
+public:
+    TemplateRow(const QString &name, const QString &detail, bool chosen, QWidget *parent = nullptr);
+
+    void setTexts(const QString &name, const QString &detail);
+    void setChosen(bool chosen);
+    bool chosen() const { return m_chosen; }
+    bool hovered() const { return m_hover; }
+    // The chosen dot's size, 0 (gone) to 1 (in), as it moves.
+    qreal dotScale() const { return m_dot.value(); }
+    Txt *nameLabel() const { return m_name; }
+    Txt *detailLabel() const { return m_detail; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    bool m_chosen = false;
+    bool m_hover = false;
+    Tween m_hoverFade;
+    Spring m_dot;
+    Txt *m_name;
+    Txt *m_detail;
+};
+
+class NewSpaceSheet final : public QWidget {
+    Q_OBJECT
+public:
+    // One template of the copy's "templates" records.
+    struct Template {
+        QString id; // "blank" when the record has no text id
+        QString name;
+        QString description;
+        friend bool operator==(const Template &, const Template &) = default;
+    };
+    static QList<Template> templates(const Copy &copy);
+    // The arguments of "hub:createSpace": the template, the language, and the topic only when
+    // something is left of it after trimming.
+    static Args createArgs(const QString &topic, const QString &templateId, const QString &locale);
+
+    explicit NewSpaceSheet(const Objects &objects, QWidget *parent = nullptr);
+    ~NewSpaceSheet() override;
+
+    // Sends "hub:createSpace" unless a create is under way.
+    void create();
+
+    QString topic() const;
+    const QString &chosenTemplate() const { return m_template; }
+    void choose(const QString &templateId);
+    bool busy() const { return m_busy; }
+    const std::optional<QString> &error() const { return m_error; }
+
+    // Parts, for tests.
+    Dialog *dialog() const { return m_dialog; }
+    TarnuField *topicField() const { return m_field; }
+    QList<TemplateRow *> templateRows() const { return m_rows; }
+    TarnuButton *createButton() const { return m_create; }
+    TarnuButton *cancelButton() const { return m_cancel; }
+    Txt *errorLabel() const { return m_errorLabel; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void refreshTexts();
+    void refreshTemplates();
+    void setBusy(bool busy);
+    void setError(const std::optional<QString> &error);
+    void failed();
+
+    Objects m_objects;
+    QString m_template = QStringLiteral("blank");
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    // Whether the modal is still this sheet's opening; a create that succeeds after it ended
+    // leaves whatever shows now alone.
+    std::shared_ptr<bool> m_open;
+
+    FocusFlag *m_focused = nullptr;
+    Dialog *m_dialog = nullptr;
+    Overline *m_topicLabel = nullptr;
+    TarnuField *m_field = nullptr;
+    Overline *m_listLabel = nullptr;
+    QWidget *m_list = nullptr;
+    QList<TemplateRow *> m_rows;
+    QList<Template> m_templates;
+    Txt *m_errorLabel = nullptr;
+    TarnuButton *m_cancel = nullptr;
+    TarnuButton *m_create = nullptr;
+};
+
+} // namespace tarnu

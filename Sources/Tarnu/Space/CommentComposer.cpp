@@ -1,0 +1,288 @@
+#include "Tarnu/Space/CommentComposer.h"
+
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Controls/Segmented.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Overlay/Tooltip.h"
+#include "Tarnu/Paint/Direction.h"
+#include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Shortcuts.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Block.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarnu {
+
+namespace {
+
+constexpr auto kPostKeys = u"⌘↩";
+
+Copy copyOf(const Objects &objects)
+{
+    return objects.prefs ? objects.prefs->copy() : Copy();
+}
+
+QColor faded(QColor c, qreal opacity)
+{
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+} // namespace
+
+CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, QWidget *parent)
+    : QWidget(parent)
+    , m_ideaId(ideaId)
+    , m_objects(objects)
+    , m_kind(QString::fromLatin1(Block::kThought))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(this);
+    const int margin = kRingOutset + kPadding;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(10);
+
+    m_editor = new FieldEditor(this);
+    m_editor->setFont(Fonts::face(u"Zain-Regular", kTextSize));
+    m_editor->setHooks({.submit = [this] { post(); }, .resized = [this] { recount(); }});
+    m_editor->installEventFilter(this);
+    placeText();
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        recount();
+        refresh();
+    });
+    layout->addWidget(m_editor);
+
+    m_actions = new QWidget(this);
+    auto *row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_kinds = new Segmented({}, m_kind, true, m_actions);
+    connect(
+        m_kinds, &Segmented::activated, this, [this](const QVariant &value) { m_kind = value.toString(); });
+    m_post = new TarnuButton(QString(), TarnuButton::Kind::primary, true, m_actions);
+    connect(m_post, &QAbstractButton::clicked, this, &CommentComposer::post);
+    // Clicking the picker or the button leaves the keyboard in the field, so the box stays active.
+    m_kinds->setFocusPolicy(Qt::TabFocus);
+    m_post->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(m_kinds, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_post, 0, Qt::AlignVCenter);
+    layout->addWidget(m_actions);
+    m_actionsFade = new QGraphicsOpacityEffect(m_actions);
+    m_actionsFade->setOpacity(0);
+    m_actions->setGraphicsEffect(m_actionsFade);
+    m_actions->hide();
+
+    m_focusFade.setOnStep([this] { update(); });
+    m_rowFade.setOnStep([this] { m_actionsFade->setOpacity(m_rowFade.value()); });
+    m_rowFade.setOnFinished([this] {
+        if (!active())
+            m_actions->hide();
+    });
+
+    if (objects.prefs)
+        connect(objects.prefs, &Prefs::copyChanged, this, &CommentComposer::refreshTexts);
+    connect(Theme::shared(), &Theme::changed, this, [this] {
+        applyColors();
+        update();
+    });
+    applyColors();
+    refreshTexts();
+    recount();
+    refresh();
+}
+
+CommentComposer::~CommentComposer() = default;
+
+QString CommentComposer::text() const
+{
+    return m_editor->toPlainText();
+}
+
+void CommentComposer::setText(const QString &text)
+{
+    if (text == m_editor->toPlainText())
+        return;
+    m_editor->setPlainText(text);
+    m_editor->moveCursor(QTextCursor::End);
+}
+
+void CommentComposer::setKind(const QString &kind)
+{
+    m_kind = kind;
+    m_kinds->setSelection(kind);
+}
+
+bool CommentComposer::active() const
+{
+    return m_focused || !text().isEmpty();
+}
+
+void CommentComposer::post()
+{
+    const QString typed = text();
+    if (Block::trimmed(typed).isEmpty())
+        return;
+    // Nothing can be sent without a backend client: the text stays for a later try.
+    if (!Backend::shared().client())
+        return;
+    const QString kind = m_kind;
+    const JSON content = Block::commentContent(kind, typed);
+    m_editor->clear();
+    const QPointer<CommentComposer> self(this);
+    BlockWrites::attempt(
+        BlockWrites::create(m_ideaId, QStringLiteral("comment"), content, BlockWrites::newClientKey()),
+        m_objects, true, {.failed = [self, typed, kind] {
+            // The comment did not arrive: give the text and its kind back, unless the user has
+            // started another one meanwhile.
+            if (!self || !self->text().isEmpty())
+                return;
+            self->setText(typed);
+            self->setKind(kind);
+        }});
+}
+
+void CommentComposer::refresh()
+{
+    m_post->setEnabled(!Block::trimmed(text()).isEmpty());
+    const bool show = active();
+    if (show && !m_actions->isVisible()) {
+        m_actions->show();
+        m_rowFade.animate(1, kFadeSeconds);
+    } else if (show) {
+        if (m_rowFade.target() < 1)
+            m_rowFade.animate(1, kFadeSeconds);
+    } else if (m_actions->isVisible() && m_rowFade.target() > 0) {
+        m_rowFade.animate(0, kFadeSeconds);
+    }
+    m_focusFade.animate(m_focused ? 1 : 0, kFadeSeconds);
+}
+
+void CommentComposer::refreshTexts()
+{
+    const Copy copy = copyOf(m_objects);
+    m_editor->setPlaceholderText(copy[u"blocks.comment.empty"]);
+    m_editor->setAccessibleName(copy[u"blocks.comment.empty"]);
+    QList<Segmented::Option> options;
+    for (const QString &kind : Block::commentKinds())
+        options.append({kind, copy[QStringLiteral("mac.kind.") + kind]});
+    m_kinds->setOptions(options);
+    m_kinds->setSelection(m_kind);
+    m_kinds->setAccessibleName(copy[u"mac.kind.thought"] + QStringLiteral(" / ") + copy[u"mac.kind.question"]
+        + QStringLiteral(" / ") + copy[u"mac.kind.support"] + QStringLiteral(" / ")
+        + copy[u"mac.kind.concern"]);
+    m_post->setText(copy[u"mac.post"]);
+    tip(m_post, copy[u"mac.post"], QString::fromUtf16(kPostKeys));
+}
+
+void CommentComposer::recount()
+{
+    // 1 to 6 lines high, growing with the text; beyond six it scrolls.
+    const int lines = std::clamp(m_editor->visualLines(kMaxLines), 1, kMaxLines);
+    const int h = int(std::ceil(m_editor->lineHeight() * lines));
+    if (m_editor->height() == h && lines == m_shownLines)
+        return;
+    m_shownLines = lines;
+    m_editor->setFixedHeight(h);
+    m_editor->ensureCursorVisible();
+}
+
+void CommentComposer::placeText()
+{
+    // Each paragraph takes the direction of its own first strong letter and starts at the
+    // interface's leading edge.
+    QTextOption option = m_editor->document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(Qt::Alignment(Paint::leadingAlignment(isRightToLeft())));
+    m_editor->document()->setDefaultTextOption(option);
+}
+
+void CommentComposer::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        placeText();
+    QWidget::changeEvent(e);
+}
+
+void CommentComposer::applyColors()
+{
+    const Colors &c = Kit::colors();
+    QPalette pal = m_editor->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    pal.setColor(QPalette::Text, c.block(&ColorScheme::ink));
+    pal.setColor(QPalette::PlaceholderText, c.block(&ColorScheme::inkFaint));
+    pal.setColor(QPalette::Highlight, c.selection());
+    pal.setColor(QPalette::HighlightedText, c.block(&ColorScheme::ink));
+    m_editor->setPalette(pal);
+    m_editor->caret()->setColor(c.block(&ColorScheme::interactiveAccent));
+}
+
+void CommentComposer::paintEvent(QPaintEvent *)
+{
+    //    ┌ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ┐   focus ring: radius 19, 3-pt focus at 40 %, 3 pt outside
+    //    │ ╭───────────────────╮ │
+    //      │ field             │     raised, radius 16
+    //    │ │ [kinds]    [Post] │ │   1-pt border: line → accent at 60 % while focused
+    //      ╰───────────────────╯
+    //    └ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ┘
+    QPainter p(this);
+    const qreal t = m_focusFade.value();
+    const QRectF box = QRectF(rect()).adjusted(kRingOutset, kRingOutset, -kRingOutset, -kRingOutset);
+    Paint::fillContinuous(p, box, kRadius, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, box, kRadius, 1,
+        mix(Kit::color(&ColorScheme::line), faded(Kit::color(&ColorScheme::accent), 0.6), t));
+    if (t > 0)
+        Paint::strokeInside(p, QRectF(rect()), kRingRadius, 3, faded(Kit::colors().focus(), 0.4 * t));
+}
+
+void CommentComposer::mousePressEvent(QMouseEvent *e)
+{
+    // The whole box takes clicks: its margins focus the field.
+    m_editor->setFocus(Qt::MouseFocusReason);
+    e->accept();
+}
+
+void CommentComposer::keyPressEvent(QKeyEvent *e)
+{
+    // Ctrl+Return passes through the field (it breaks no line) and posts from anywhere in the box.
+    if (Shortcuts::matches(e->key(), e->modifiers(), QString::fromUtf16(kPostKeys))) {
+        e->accept();
+        if (m_post->isEnabled())
+            post();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool CommentComposer::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_editor && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        m_focused = e->type() == QEvent::FocusIn;
+        refresh();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace tarnu

@@ -1,0 +1,86 @@
+// The box under an idea's blocks in which a user writes a comment: quiet and small until it has
+// the focus or holds text, then showing the kind picker and the post button under the field.
+// Posting creates a comment block; the comment shows when the idea's blocks query brings it.
+#pragma once
+
+#include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Objects.h"
+
+#include <QString>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+
+namespace tarnu {
+
+class FieldEditor;
+class Segmented;
+class TarnuButton;
+
+class CommentComposer final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPadding = 14;
+    static constexpr qreal kRadius = 16;
+    static constexpr qreal kRingRadius = 19;
+    // The focus ring lies this far outside the box; the widget keeps the room for it around the
+    // box, so the host lines the box up with its cards by this inset.
+    static constexpr int kRingOutset = 3;
+    static constexpr int kMaxLines = 6;
+    static constexpr double kFadeSeconds = 0.14;
+    static constexpr qreal kTextSize = 15;
+
+    CommentComposer(const QString &ideaId, const Objects &objects, QWidget *parent = nullptr);
+    ~CommentComposer() override;
+
+    const QString &ideaId() const { return m_ideaId; }
+    QString text() const;
+    void setText(const QString &text);
+    const QString &kind() const { return m_kind; }
+    void setKind(const QString &kind);
+    // The field has the keyboard.
+    bool focused() const { return m_focused; }
+    // The action row shows: focused, or any text (spaces count).
+    bool active() const;
+
+    // Posts the typed text (Return, the post button, Ctrl+Return). Blank text sends nothing.
+    // Without a backend client nothing is sent and the text stays.
+    void post();
+
+    FieldEditor *editor() const { return m_editor; }
+    Segmented *kindPicker() const { return m_kinds; }
+    TarnuButton *postButton() const { return m_post; }
+    QWidget *actionRow() const { return m_actions; }
+    // 0 … 1: how far the focused look (border, ring) has come.
+    qreal focusAmount() const { return m_focusFade.value(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void refresh();
+    void refreshTexts();
+    void recount();
+    void applyColors();
+    void placeText();
+
+    QString m_ideaId;
+    Objects m_objects;
+    QString m_kind;
+    bool m_focused = false;
+    int m_shownLines = 1;
+
+    FieldEditor *m_editor;
+    QWidget *m_actions;
+    Segmented *m_kinds;
+    TarnuButton *m_post;
+    QGraphicsOpacityEffect *m_actionsFade;
+    Tween m_focusFade;
+    Tween m_rowFade;
+};
+
+} // namespace tarnu

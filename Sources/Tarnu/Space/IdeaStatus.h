@@ -1,0 +1,131 @@
+// The four idea statuses: their order, marks, colours and names, the small dot at the end of an
+// idea row, the capsule tag, and the tag that editors click to change an idea's status.
+#pragma once
+
+#include "Tarnu/BackendArgs.h"
+#include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/MenuItem.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Copy.h"
+#include "TarnuCore/JSON.h"
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace tarnu {
+
+class Prefs;
+
+namespace IdeaStatus {
+
+// "open", "exploring", "decided", "parked": the order of every status menu.
+const QStringList &all();
+
+// How a status is drawn. A status outside the four draws like "open" and has no dot.
+enum class Dot { none, ring, disc };
+struct Look {
+    Dot dot = Dot::none;
+    quint32 ColorScheme::*dotColor = nullptr; // set for a ring or a disc
+    quint32 ColorScheme::*tagFill = nullptr;
+    quint32 ColorScheme::*tagInk = nullptr;
+};
+Look look(const QString &status);
+
+// The copy key of a status's name: "ws.ideaStatus." + the status.
+QString nameKey(const QString &status);
+
+// The items of the status menu: one per status, the current one checked; choosing one calls
+// `choose` with its status (the current one too).
+MenuItems menuItems(const QString &current, const Copy &copy, std::function<void(QString)> choose);
+
+// The arguments of the status write.
+Args setStatusArgs(const JSON &idea, const QString &status);
+
+} // namespace IdeaStatus
+
+// The 7-point mark of a status at the end of an idea row; an empty frame for "open", so rows keep
+// their alignment.
+class StatusDot final : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusDot(const QString &status, QWidget *parent = nullptr);
+    const QString &status() const { return m_status; }
+    void setStatus(const QString &status);
+    QSize sizeHint() const override { return {kSide, kSide}; }
+    static constexpr int kSide = 7;
+    // Paints the dot of `status` into a kSide square at `topLeft`.
+    static void paint(QPainter &p, QPointF topLeft, const QString &status);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_status;
+};
+
+// The capsule label of a status, with an optional drop-down chevron. Hidden for "open" unless
+// `always`.
+class StatusTag : public QWidget {
+    Q_OBJECT
+public:
+    StatusTag(const QString &status, bool always, bool chevron, Prefs *prefs, QWidget *parent = nullptr);
+    const QString &status() const { return m_status; }
+    void setStatus(const QString &status);
+    // Whether the tag shows anything.
+    bool shows() const;
+    QString name() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr qreal kHeight = 20;
+    static constexpr qreal kPadding = 8;
+    static constexpr qreal kTextSize = 12;
+
+    // Paints a tag into `box` (sizeHint-sized); shared with the clickable tag.
+    static void paint(
+        QPainter &p, const QRectF &box, const QString &status, const QString &name, bool chevron);
+    static QSizeF size(const QString &name, bool chevron);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_status;
+    bool m_always;
+    bool m_chevron;
+    Prefs *m_prefs;
+};
+
+// The status of an idea in its detail: for an editor a button that opens the status menu and
+// writes the chosen status; for anyone else the plain tag (nothing for an "open" idea).
+class StatusMenu final : public QAbstractButton {
+    Q_OBJECT
+public:
+    StatusMenu(const JSON &room, const JSON &idea, const Objects &objects, QWidget *parent = nullptr);
+
+    void setRecords(const JSON &room, const JSON &idea);
+    // The status shown: the idea's "status", else "open".
+    QString shownStatus() const;
+    bool editable() const;
+    // Opens the menu under the tag.
+    void open(const QString &current);
+    MenuItems items(const QString &current) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void refresh();
+
+    JSON m_room;
+    JSON m_idea;
+    Objects m_objects;
+};
+
+} // namespace tarnu

@@ -1,0 +1,131 @@
+// The screen of one space: its room record and idea list kept live, the loading look, the
+// no-access state, and the space itself in three columns (the idea list, the split handle and the
+// idea detail). It keeps the selected idea and the order shown while a reorder is on its way,
+// performs the commands the menus and keys send, and tells the router which space is open.
+// The main window builds one afresh for every space id.
+#pragma once
+
+#include "Tarnu/Objects.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/SpaceLogic.h"
+#include "TarnuCore/JSON.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+
+namespace tarnu {
+
+class IdeaDetail;
+class Prefs;
+class Toasts;
+class IdeaList;
+class Live;
+class SpaceTitle;
+class SplitHandle;
+class StateView;
+class TopBar;
+
+class SpaceView final : public QWidget {
+    Q_OBJECT
+public:
+    SpaceView(QString spaceId, const Objects &objects, QWidget *parent = nullptr);
+    ~SpaceView() override;
+
+    const QString &spaceId() const { return m_spaceId; }
+
+    // The list as shown: the idea list with the pending order applied.
+    QList<JSON> ordered(const QList<JSON> &list) const;
+    // Moves one idea to a position of `list`, shows the new order at once and asks the server for
+    // it. Callers check the edit right.
+    void move(const QString &id, int target, const QList<JSON> &list);
+    // Moves one idea to the trash, with an undo that brings it back selected.
+    void remove(const QString &id, const QList<JSON> &list);
+    // Performs one space command on `list`.
+    void handle(SpaceCommand command, const QList<JSON> &list);
+    std::optional<int> currentIndex(const QList<JSON> &list) const;
+
+    // State, for the window and for tests.
+    Live *space() const { return m_space; }
+    Live *ideas() const { return m_ideas; }
+    SpaceLogic::Look look() const;
+    // The shown list as of the last redraw (what the commands work on).
+    const QList<JSON> &shownIdeas() const { return m_shown; }
+    const std::optional<QString> &selected() const { return m_selected; }
+    void setSelected(const std::optional<QString> &id);
+    bool adding() const { return m_adding; }
+    void setAdding(bool adding);
+    const std::optional<QStringList> &pendingOrder() const { return m_pending.order(); }
+    double ideasWidth() const { return m_ideasWidth; }
+
+    TopBar *topBar() const { return m_bar; }
+    QWidget *loadingView() const { return m_loading; }
+    StateView *noAccessView() const { return m_noAccess; }
+    IdeaList *ideaList() const { return m_list; }
+    SplitHandle *splitHandle() const { return m_handle; }
+    // The detail column's content now: the idea's detail, the empty-space state, or neither.
+    IdeaDetail *detailView() const;
+    StateView *emptyView() const;
+
+    static constexpr auto kIdeasWidthKey = "tarnu.ideasWidth";
+    static constexpr double kDefaultIdeasWidth = 250;
+    static constexpr double kMinIdeasWidth = 200;
+    static constexpr double kMaxIdeasWidth = 380;
+    // The stored width of the idea column; a missing or unreadable value gives 250.
+    static double storedIdeasWidth();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void start();
+    void takeFocusIdea();
+    void roomChanged();
+    void ideasChanged();
+    // Redraws everything from the state: the look, the columns and the detail.
+    void refresh();
+    void refreshDetail(const JSON &room, bool loaded);
+    void rebuildStates();
+    void setIdeasWidth(double width);
+    void leave();
+    void fadeIn(QWidget *w);
+    // The move write; it finishes even when the screen has gone.
+    static QCoro::Task<> sendMove(
+        QPointer<SpaceView> self, Args args, int ticket, QPointer<Toasts> toasts, QPointer<Prefs> prefs);
+
+    QString m_spaceId;
+    Objects m_objects;
+    Live *m_space;
+    Live *m_ideas;
+    std::optional<QString> m_selected;
+    bool m_adding = false;
+    SpaceLogic::PendingOrder m_pending;
+    QList<JSON> m_shown;
+    double m_ideasWidth;
+    bool m_shownOnce = false;
+
+    TopBar *m_bar = nullptr;
+    SpaceTitle *m_title = nullptr;
+    QStackedLayout *m_looks = nullptr;
+    QWidget *m_loading = nullptr;
+    QWidget *m_loadingList = nullptr;
+    QWidget *m_noAccessArea = nullptr;
+    StateView *m_noAccess = nullptr;
+    QWidget *m_spaceArea = nullptr;
+    IdeaList *m_list = nullptr;
+    SplitHandle *m_handle = nullptr;
+    QWidget *m_detailColumn = nullptr;
+    QPointer<IdeaDetail> m_detail;
+    QPointer<StateView> m_empty;
+    std::optional<bool> m_emptyCanEdit;
+};
+
+} // namespace tarnu

@@ -1,0 +1,239 @@
+#include "TarnuCore/Body/BodyModel.h"
+
+#include <cmath>
+
+namespace tarnu::Body {
+
+namespace {
+
+QString typeOf(const JSON &node)
+{
+    return node[QLatin1StringView("type")].toString();
+}
+
+JSON contentOf(const JSON &node)
+{
+    return node[QLatin1StringView("content")];
+}
+
+bool isList(QStringView type)
+{
+    return type == u"bulletList" || type == u"orderedList" || type == u"taskList";
+}
+
+Block textBlock(const JSON &content, const TypeRole &role, PaletteColor color, double topPadding = 0)
+{
+    Block b;
+    b.kind = Block::Kind::Text;
+    b.role = role;
+    b.color = color;
+    b.topPadding = topPadding;
+    b.runs = inlineRuns(content);
+    return b;
+}
+
+// A heading above level 2 is set as a label; a missing or non-number level counts as 0, and the
+// level's integer part decides (2.9 is still a title).
+const TypeRole &headingRole(const JSON &node)
+{
+    const JSON level = node[QLatin1StringView("attrs")][QLatin1StringView("level")];
+    if (level.isNumber() && std::trunc(level.toDouble()) > 2)
+        return TypeScale::label;
+    return TypeScale::title;
+}
+
+// Every block that is neither a list nor a quote; `type` is the node's.
+void appendLeaf(const JSON &node, QStringView type, std::vector<Block> &out)
+{
+    const JSON content = contentOf(node);
+    if (type == u"ideaDescription") {
+        if (content.isArray() && content.size() > 0)
+            out.push_back(textBlock(content, TypeScale::bodyLg, &ColorScheme::ink2));
+    } else if (type == u"heading") {
+        out.push_back(textBlock(content, headingRole(node), &ColorScheme::ink, 6));
+    } else if (type == u"codeBlock") {
+        Block b;
+        b.kind = Block::Kind::Code;
+        for (const JSON &child : content) {
+            const JSON text = child[QLatin1StringView("text")];
+            if (text.isString())
+                b.code += text.toString();
+        }
+        out.push_back(std::move(b));
+    } else if (type == u"horizontalRule") {
+        Block b;
+        b.kind = Block::Kind::Rule;
+        out.push_back(std::move(b));
+    } else if (content.isArray() && content.size() > 0) {
+        // Any other type, or none: a paragraph. An empty one takes no room at all.
+        out.push_back(textBlock(content, TypeScale::bodyLg, &ColorScheme::ink));
+    }
+}
+
+// What lists and quotes past the depth limit hold, in reading order, as plain blocks. Walks with
+// its own stack: the nesting it flattens is as deep as the input's.
+void appendFlattened(const JSON &root, std::vector<Block> &out)
+{
+    struct Frame {
+        std::span<const JSON> nodes;
+        std::size_t next = 0;
+        bool items = false; // the elements are list items, whose "content" holds blocks
+    };
+    // Keeps alive the arrays the frames point into (their elements live in shared payloads, not
+    // in these handles, so the vector may grow freely).
+    std::vector<JSON> held;
+    std::vector<Frame> stack;
+    stack.push_back({std::span<const JSON>(&root, 1), 0, false});
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next == top.nodes.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const JSON &node = top.nodes[top.next++];
+        const bool items = top.items;
+        if (items) {
+            held.push_back(contentOf(node));
+            stack.push_back({held.back().elements(), 0, false});
+            continue;
+        }
+        const QString type = typeOf(node);
+        if (isList(type) || type == u"blockquote") {
+            held.push_back(contentOf(node));
+            stack.push_back({held.back().elements(), 0, isList(type)});
+        } else {
+            appendLeaf(node, type, out);
+        }
+    }
+}
+
+} // namespace
+
+QString Block::plainText() const
+{
+    QString text;
+    for (const Run &run : runs)
+        text += run.text;
+    return text;
+}
+
+QUrl linkTarget(const JSON &href)
+{
+    if (!href.isString())
+        return {};
+    const QString text = href.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return {};
+    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+        return url;
+    if (scheme == u"mailto" && !url.path().isEmpty())
+        return url;
+    return {};
+}
+
+QList<Run> inlineRuns(const JSON &content)
+{
+    QList<Run> runs;
+    runs.reserve(content.size());
+    for (const JSON &node : content) {
+        Run run;
+        if (typeOf(node) == u"hardBreak") {
+            run.text = QStringLiteral("\n");
+            runs.append(run);
+            continue;
+        }
+        run.text = node[QLatin1StringView("text")].toString();
+        bool bold = false;
+        for (const JSON &mark : node[QLatin1StringView("marks")]) {
+            const JSON type = mark[QLatin1StringView("type")];
+            if (!type.isString())
+                continue;
+            const QString name = type.toString();
+            if (name == u"bold")
+                bold = true;
+            else if (name == u"italic")
+                run.italic = true;
+            else if (name == u"underline")
+                run.underline = true;
+            else if (name == u"strike")
+                run.strike = true;
+            else if (name == u"code")
+                run.font = RunFont::Code;
+            else if (name == u"highlight")
+                run.highlight = true;
+            else if (name == u"link") {
+                const QUrl url = linkTarget(mark[QLatin1StringView("attrs")][QLatin1StringView("href")]);
+                if (!url.isEmpty())
+                    run.link = url;
+            }
+        }
+        // Bold applies last, and only when no other mark chose the font.
+        if (bold && run.font == RunFont::Base)
+            run.font = RunFont::Bold;
+        runs.append(run);
+    }
+    return runs;
+}
+
+Block list(const JSON &node, const Copy &copy, int depth)
+{
+    const QString type = typeOf(node);
+    Block b;
+    b.kind = Block::Kind::List;
+    const JSON items = contentOf(node);
+    b.items.reserve(std::size_t(items.size()));
+    qint64 position = 0;
+    for (const JSON &element : items) {
+        ++position;
+        Item item;
+        if (type == u"taskList") {
+            const JSON checked = element[QLatin1StringView("attrs")][QLatin1StringView("checked")];
+            item.marker = checked.isBool() && checked.toBool() ? MarkerKind::Checked : MarkerKind::Unchecked;
+        } else if (type == u"orderedList") {
+            // Always counted from 1, whatever the list's attributes say.
+            item.marker = MarkerKind::Number;
+            item.number = copy.number(position) + u'.';
+        }
+        item.blocks = blocks(contentOf(element).elements(), copy, depth + 1);
+        b.items.push_back(std::move(item));
+    }
+    return b;
+}
+
+std::vector<Block> block(const JSON &node, const Copy &copy, int depth)
+{
+    std::vector<Block> out;
+    const QString type = typeOf(node);
+    const bool container = isList(type) || type == u"blockquote";
+    if (container && depth >= kMaxDepth) {
+        appendFlattened(node, out);
+    } else if (isList(type)) {
+        out.push_back(list(node, copy, depth));
+    } else if (type == u"blockquote") {
+        Block b;
+        b.kind = Block::Kind::Quote;
+        b.children = blocks(contentOf(node).elements(), copy, depth + 1);
+        out.push_back(std::move(b));
+    } else {
+        appendLeaf(node, type, out);
+    }
+    return out;
+}
+
+std::vector<Block> blocks(std::span<const JSON> nodes, const Copy &copy, int depth)
+{
+    std::vector<Block> out;
+    out.reserve(nodes.size());
+    for (const JSON &node : nodes) {
+        std::vector<Block> some = block(node, copy, depth);
+        for (Block &b : some)
+            out.push_back(std::move(b));
+    }
+    return out;
+}
+
+} // namespace tarnu::Body

@@ -1,0 +1,94 @@
+// What a body document draws, decided once from its JSON nodes: text blocks with their styled
+// runs, lists with their markers, quotes, code blocks and rules. BodyView lays this out and
+// paints it; keeping the decisions here lets them be checked without any widget.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <span>
+#include <vector>
+
+#include "TarnuCore/Copy.h"
+#include "TarnuCore/JSON.h"
+#include "TarnuCore/Tokens.generated.h"
+
+namespace tarnu::Body {
+
+using PaletteColor = quint32 ColorScheme::*;
+
+// Lists and quotes inside each other deeper than this are not drawn as further levels: what they
+// hold is drawn flat at this level, in reading order. Real bodies stay far below it; a hostile
+// one cannot exhaust the stack or push its text out of the column.
+inline constexpr int kMaxDepth = 12;
+
+// The font a run is set in. Code wins over bold; bold is the bold face at a fixed 17 points,
+// code the system monospaced font at a fixed 15.
+enum class RunFont : quint8 { Base, Bold, Code };
+
+struct Run {
+    QString text; // a hard break is the run "\n"
+    RunFont font = RunFont::Base;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool highlight = false;
+    // Set only for a link that may be opened: http and https with a host, mailto with an address.
+    QUrl link;
+
+    friend bool operator==(const Run &, const Run &) = default;
+};
+
+enum class MarkerKind : quint8 { Bullet, Number, Checked, Unchecked };
+
+struct Block;
+
+struct Item {
+    MarkerKind marker = MarkerKind::Bullet;
+    QString number; // "1.", "2." … for numbered items; empty otherwise
+    std::vector<Block> blocks;
+};
+
+struct Block {
+    enum class Kind : quint8 { Text, List, Quote, Code, Rule };
+    Kind kind = Kind::Text;
+
+    // Text: the type role, the base colour, the room above, the runs in order.
+    TypeRole role = TypeScale::bodyLg;
+    PaletteColor color = &ColorScheme::ink;
+    double topPadding = 0;
+    QList<Run> runs;
+
+    // Code: the text, unstyled.
+    QString code;
+
+    // List: one entry per element of the list's content.
+    std::vector<Item> items;
+
+    // Quote: the blocks it holds.
+    std::vector<Block> children;
+
+    // All the text of a text block, runs joined.
+    QString plainText() const;
+};
+
+// The open-able address of a link mark's "href": empty unless it is a string that parses as an
+// absolute http or https address with a host, or a mailto address.
+QUrl linkTarget(const JSON &href);
+
+// The styled runs of the inline nodes of a text block.
+QList<Run> inlineRuns(const JSON &content);
+
+// The blocks of one block node at `depth` levels of lists and quotes (0 at the top). A node that
+// draws nothing (an empty paragraph) gives none; a list or quote at kMaxDepth gives what it holds,
+// flattened.
+std::vector<Block> block(const JSON &node, const Copy &copy, int depth = 0);
+
+// The blocks of a sequence of block nodes (the document's top level, a quote, a list item).
+std::vector<Block> blocks(std::span<const JSON> nodes, const Copy &copy, int depth = 0);
+
+// A list node: its items with their markers and content.
+Block list(const JSON &node, const Copy &copy, int depth = 0);
+
+} // namespace tarnu::Body

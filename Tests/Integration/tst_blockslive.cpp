@@ -1,0 +1,226 @@
+// Block cards against tarnu-devserver: agreeing, answering, deleting with undo and reporting each
+// reach the server, and the cards change only when the live column brings the server's answer.
+#include <QtTest>
+
+#include <QVBoxLayout>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/ConvexClient.h"
+#include "Support/FakeAuth.h"
+#include "Support/TaskProbe.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/CommentBody.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Session/Clock.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "TarnuCore/Records/Block.h"
+
+#include "Kit/KitFixture.h"
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+namespace {
+
+constexpr auto kIdea = "id_roadmap_offline";
+
+const MenuItem &itemTitled(const MenuItems &items, const QString &title)
+{
+    for (const MenuItem &item : items) {
+        if (item.kind == MenuItem::Kind::Action && item.title == title)
+            return item;
+    }
+    qFatal("no menu item %s", qPrintable(title));
+}
+
+// The idea's column as its host keeps it: one card per block, kept by the block's id.
+class Column final : public QWidget {
+public:
+    Column(Live *blocks, const Objects &objects)
+        : m_objects(objects)
+    {
+        new QVBoxLayout(this);
+        connect(blocks, &Live::valueChanged, this, [this, blocks] {
+            if (blocks->value())
+                update(*blocks->value());
+        });
+    }
+
+    BlockCard *card(const QString &id) const { return m_cards.value(id); }
+    // The first card whose content's text is `text`.
+    BlockCard *cardWithText(const QString &text) const
+    {
+        for (BlockCard *card : m_cards) {
+            if (Block::text(Block::content(card->block()), "text") == text)
+                return card;
+        }
+        return nullptr;
+    }
+    int updates = 0;
+
+private:
+    void update(const JSON &list)
+    {
+        ++updates;
+        QHash<QString, BlockCard *> kept;
+        for (const JSON &record : list) {
+            BlockCard *card = m_cards.take(record.id());
+            if (card)
+                card->setBlock(record);
+            else
+                card = new BlockCard(record, {.canEdit = false, .canComment = true}, m_objects, this);
+            layout()->addWidget(card);
+            kept.insert(record.id(), card);
+        }
+        qDeleteAll(m_cards);
+        m_cards = kept;
+    }
+
+    Objects m_objects;
+    QHash<QString, BlockCard *> m_cards;
+};
+
+} // namespace
+
+class BlocksLiveTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Live> m_blocks;
+    std::unique_ptr<Column> m_column;
+
+    Objects objects() const { return {m_session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()}; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        QVERIFY(m_server.start());
+        auto auth = std::make_shared<FakeAuth>();
+        auth->setLoaded(true);
+        auth->setSession(QStringLiteral("sess_demo"));
+        auth->setUser(
+            AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
+        for (int i = 0; i < 50; ++i)
+            auth->tokenAnswers.push_back(FakeAuth::Answer::token(m_server.token()));
+        Session::Environment environment;
+        environment.deploymentUrl = QUrl(m_server.httpBase());
+        environment.httpActionsUrl = QUrl(m_server.httpBase());
+        environment.site = QUrl(m_server.httpBase());
+        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
+        environment.bundleId = QStringLiteral("app.tarnu.test");
+        environment.auth = auth;
+        environment.makeClient
+            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+            return std::make_unique<ConvexClient>(url, std::move(tokens));
+        };
+        environment.clock = Clock::system();
+        environment.openUrl = [](const QUrl &) {};
+        environment.bringToFront = [] {};
+        m_session = std::make_unique<Session>(std::move(environment));
+        TaskProbe<> started(m_session->start());
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->me()["_id"].isString(), 10000);
+
+        m_blocks = std::make_unique<Live>();
+        m_column = std::make_unique<Column>(m_blocks.get(), objects());
+        m_blocks->watch(QStringLiteral("blocks:getByIdea"), Args {{"ideaId", kIdea}});
+        QTRY_VERIFY_WITH_TIMEOUT(m_column->card(QStringLiteral("bk_offline_concern")), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_column.reset();
+        m_blocks.reset();
+        m_session.reset();
+        Backend::shared().setClient(nullptr);
+    }
+
+    void agreeingShowsOnceTheServerHasIt()
+    {
+        BlockCard *card = m_column->card(QStringLiteral("bk_offline_concern"));
+        auto *body = qobject_cast<CommentBody *>(card->body());
+        QVERIFY(body);
+        QVERIFY(!body->agreed());
+        const int before = m_column->updates;
+        body->agreeButton()->click();
+        QVERIFY(!body->agreed()); // nothing before the server's answer
+        QTRY_VERIFY_WITH_TIMEOUT(body->agreed(), 10000);
+        QVERIFY(m_column->updates > before);
+        QCOMPARE(m_column->card(QStringLiteral("bk_offline_concern")), card);
+
+        body->agreeButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!body->agreed(), 10000);
+    }
+
+    void anAnswerArrivesInTheSameCard()
+    {
+        BlockCard *card = m_column->card(QStringLiteral("bk_offline_concern"));
+        auto *body = qobject_cast<CommentBody *>(card->body());
+        const int answers = int(body->answerRows().size());
+        body->toggleReplying();
+        body->replyField()->setText(QStringLiteral("  A cap of 500 MB sounds right  "));
+        body->sendReply();
+        QCOMPARE(body->answerRows().size(), answers);
+        QTRY_COMPARE_WITH_TIMEOUT(body->answerRows().size(), answers + 1, 10000);
+        QCOMPARE(body->answerRows().last()->text(), QStringLiteral("A cap of 500 MB sounds right"));
+        QCOMPARE(m_column->card(QStringLiteral("bk_offline_concern")), card);
+    }
+
+    void deleteLeavesWithTheServerAndUndoBringsItBack()
+    {
+        const QString id = QStringLiteral("bk_offline_2"); // the demo user's own comment
+        BlockCard *card = m_column->card(id);
+        QVERIFY(card);
+        const Copy copy = Prefs::shared()->copy();
+        itemTitled(card->items(), copy[u"t.delete"]).action();
+        QCOMPARE(Toasts::shared()->current()->message, copy[u"blocks.card.deleted"]);
+        QVERIFY(m_column->card(id)); // still there until the column drops it
+        QTRY_VERIFY_WITH_TIMEOUT(!m_column->card(id), 10000);
+        Toasts::shared()->runAction();
+        QTRY_VERIFY_WITH_TIMEOUT(m_column->card(id), 10000);
+    }
+
+    void aPostedCommentArrivesInTheColumn()
+    {
+        CommentComposer composer(QString::fromLatin1(kIdea), objects());
+        composer.setKind(QStringLiteral("support"));
+        composer.setText(QStringLiteral("  Let us try it with the beta group  "));
+        composer.post();
+        QCOMPARE(composer.text(), QString());
+        QVERIFY(!m_column->cardWithText(QStringLiteral("Let us try it with the beta group")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_column->cardWithText(QStringLiteral("Let us try it with the beta group")), 10000);
+        const JSON block
+            = m_column->cardWithText(QStringLiteral("Let us try it with the beta group"))->block();
+        QCOMPARE(Block::category(Block::content(block)), QStringLiteral("support"));
+        QCOMPARE(Block::authorId(block), m_session->me()["_id"].toString());
+    }
+
+    void aReportIsKeptAndThanked()
+    {
+        BlockCard *card = m_column->card(QStringLiteral("bk_offline_unknown"));
+        QVERIFY(card);
+        Toasts::shared()->runAction();
+        const Copy copy = Prefs::shared()->copy();
+        itemTitled(card->items(), copy[u"blocks.card.reportSpam"]).action();
+        QVERIFY(!Toasts::shared()->current()); // thanked only after the server's answer
+        QTRY_VERIFY_WITH_TIMEOUT(Toasts::shared()->current(), 10000);
+        QCOMPARE(Toasts::shared()->current()->message, copy[u"blocks.card.reported"]);
+        const QJsonArray reports = m_server.query(QStringLiteral("moderation:listMyReports")).toArray();
+        QVERIFY(!reports.isEmpty());
+        QCOMPARE(reports.last().toObject().value(QStringLiteral("blockId")).toString(),
+            QStringLiteral("bk_offline_unknown"));
+        QCOMPARE(
+            reports.last().toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("spam"));
+    }
+};
+
+QTEST_MAIN(BlocksLiveTest)
+#include "tst_blockslive.moc"

@@ -1,0 +1,150 @@
+// The space screen against tarnu-devserver: an idea moved with the keys shows at once and the
+// server's list then arrives in the new order; a space without access shows the no-access state;
+// a status chosen from the status menu shows once the list brings it; an idea moved to the trash
+// comes back selected through the toast's undo.
+#include <QCoreApplication>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/ConvexClient.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaStatus.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "TarnuCore/Records/Idea.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeTokenProvider.h"
+#include "Support/TaskProbe.h"
+
+#include <QtTest>
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+namespace {
+
+QStringList serverIds(const SpaceView &view)
+{
+    return Idea::ids(view.ideas()->value());
+}
+
+QStringList shownIds(const SpaceView &view)
+{
+    return Idea::ids(view.shownIdeas());
+}
+
+} // namespace
+
+class SpaceLiveTest : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        DevServerProcess server;
+        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        Router router;
+        std::unique_ptr<SpaceView> view;
+
+        bool start(const QString &spaceId)
+        {
+            if (!server.start())
+                return false;
+            tokens->token = server.token();
+            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
+            ConvexClient *raw = client.get();
+            Backend::shared().setClient(std::move(client));
+            TaskProbe<> login(raw->logIn());
+            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+                return false;
+            view = std::make_unique<SpaceView>(
+                spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            view->resize(1000, 700);
+            view->show();
+            return QTest::qWaitForWindowExposed(view.get());
+        }
+
+        ~Rig()
+        {
+            view.reset();
+            Backend::shared().setClient(nullptr);
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+    }
+
+    void anIdeaMovedWithTheKeysComesBackFromTheServerInTheNewOrder()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_roadmap")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        const QStringList before = serverIds(*rig.view);
+        QVERIFY(before.size() >= 3);
+        QStringList expected = before;
+        expected.move(0, 1);
+
+        // Nothing selected: the first idea, the one shown, goes down one place.
+        rig.router.send(SpaceCommand::moveDown);
+        QCOMPARE(shownIds(*rig.view), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), expected, 10000);
+        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QCOMPARE(shownIds(*rig.view), expected);
+        QCOMPARE(
+            rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("sp_roadmap"), true}));
+    }
+
+    void aSpaceWithoutAccessShowsTheNoAccessState()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_not_mine")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.view->look()), int(SpaceLogic::Look::noAccess), 10000);
+        QVERIFY(rig.view->noAccessView()->isVisible());
+        QCOMPARE(rig.router.current(), std::nullopt);
+    }
+
+    void aStatusChosenFromTheMenuShowsWhenTheListBringsIt()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_design")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->detailView(), 10000);
+        StatusMenu *menu = rig.view->detailView()->statusMenu();
+        QVERIFY(menu->editable());
+        const QString from = menu->shownStatus();
+        const QString to = from == u"parked" ? QStringLiteral("decided") : QStringLiteral("parked");
+        const MenuItems items = menu->items(from);
+        items.at(int(IdeaStatus::all().indexOf(to))).action();
+        QCOMPARE(menu->shownStatus(), from);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->detailView()->statusMenu()->shownStatus(), to, 10000);
+    }
+
+    void anIdeaMovedToTheTrashComesBackSelectedWithUndo()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_launch")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        const QStringList before = serverIds(*rig.view);
+        const QString second = before.at(1);
+        rig.view->setSelected(second);
+        rig.router.send(SpaceCommand::deleteIdea);
+        QCOMPARE(rig.view->selected(), std::optional<QString>(before.at(2)));
+        QTRY_VERIFY_WITH_TIMEOUT(!serverIds(*rig.view).contains(second), 10000);
+        QVERIFY(Toasts::shared()->hasAction());
+        Toasts::shared()->runAction();
+        QCOMPARE(rig.view->selected(), std::optional<QString>(second));
+        QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), before, 10000);
+        QCOMPARE(rig.view->detailView()->ideaId(), second);
+    }
+};
+
+QTEST_MAIN(SpaceLiveTest)
+#include "tst_spacelive.moc"

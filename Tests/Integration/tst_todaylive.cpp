@@ -1,0 +1,148 @@
+// The today page and the new-space sheet against tarnu-devserver: accepting an invitation lands in
+// its space, every template of the copy makes a space that reaches the sidebar and the grid, and
+// opening a needs-you notification marks it read, which the tray's count follows.
+#include <QCoreApplication>
+
+#include "DevServer/DevServerHarness.h"
+#include "Platform/ConvexClient.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
+#include "Tarnu/Sidebar/Sidebar.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Today/InvitationRow.h"
+#include "Tarnu/Today/SpaceTile.h"
+#include "Tarnu/Today/TodayView.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeTokenProvider.h"
+#include "Support/TaskProbe.h"
+
+#include <QtTest>
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+class TodayLiveTest : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        DevServerProcess server;
+        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        Router router;
+        Hub hub;
+        std::unique_ptr<TodayView> view;
+        std::unique_ptr<Sidebar> sidebar;
+
+        Objects objects() { return Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()}; }
+
+        bool start()
+        {
+            if (!server.start())
+                return false;
+            tokens->token = server.token();
+            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
+            ConvexClient *raw = client.get();
+            Backend::shared().setClient(std::move(client));
+            TaskProbe<> login(raw->logIn());
+            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+                return false;
+            hub.setConnectedCheck([] { return true; });
+            hub.start();
+            view = std::make_unique<TodayView>(objects());
+            view->resize(900, 1400);
+            view->show();
+            sidebar = std::make_unique<Sidebar>(objects());
+            sidebar->resize(260, 900);
+            return QTest::qWaitFor([&] { return !view->loading(); }, 10000);
+        }
+
+        ~Rig()
+        {
+            view.reset();
+            sidebar.reset();
+            hub.reset();
+            Backend::shared().setClient(nullptr);
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        Fonts::registerFonts();
+    }
+
+    void acceptingAnInvitationLandsInItsSpace()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.view->invitationRows().isEmpty(), 10000);
+        InvitationRow *row = rig.view->invitationRows().first();
+        const std::optional<QString> spaceId = row->invite()["spaceId"].isString()
+            ? std::optional<QString>(row->invite()["spaceId"].toString())
+            : std::nullopt;
+        QVERIFY(spaceId);
+        const int before = int(rig.view->invitationRows().size());
+        row->acceptButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.router.selection(), std::optional<Destination>(Destination::space(*spaceId)), 10000);
+        // The invitation leaves the list and the space joins the grid once the server says so.
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.view->invitationRows().size()), before - 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->tile(*spaceId), 10000);
+    }
+
+    void everyTemplateMakesASpaceInTheSidebarAndTheGrid()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        const QList<NewSpaceSheet::Template> templates = NewSpaceSheet::templates(Prefs::shared()->copy());
+        QVERIFY(templates.size() >= 2);
+        for (const NewSpaceSheet::Template &t : templates) {
+            rig.router.setSelection(Destination::today());
+            rig.router.setModal(Modal::newSpace());
+            NewSpaceSheet sheet(rig.objects());
+            sheet.show();
+            sheet.choose(t.id);
+            sheet.createButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(rig.router.selection() && rig.router.selection()->isSpace(), 10000);
+            const QString id = rig.router.selection()->spaceId();
+            QVERIFY2(!sheet.error(), qPrintable(t.id));
+            QCOMPARE(rig.router.modal(), std::nullopt);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.view->tile(id), qPrintable(t.id), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.sidebar->spaceRow(id), 10000);
+        }
+    }
+
+    void openingANotificationMarksItReadAndTheCountDrops()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        const auto count = [&] { return rig.hub.needsYou(Prefs::shared()->copy()).size(); };
+        QTRY_VERIFY_WITH_TIMEOUT(count() > 0, 10000);
+        const QList<Hub::NeedsYou> entries = rig.hub.needsYou(Prefs::shared()->copy());
+        int index = -1;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).notification) {
+                index = i;
+                break;
+            }
+        }
+        QVERIFY(index >= 0);
+        const QString id = entries.at(index).id;
+        const qsizetype unreadBefore = rig.hub.unread();
+        rig.view->needsYouRows().at(index)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.hub.unread(), unreadBefore - 1, 10000);
+        for (const Hub::NeedsYou &entry : rig.hub.needsYou(Prefs::shared()->copy()))
+            QVERIFY(entry.id != id);
+    }
+};
+
+QTEST_MAIN(TodayLiveTest)
+#include "tst_todaylive.moc"

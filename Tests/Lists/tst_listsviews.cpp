@@ -1,0 +1,392 @@
+// The inbox, my-actions and search pages on a fake backend: what each shows in its states, the
+// writes their controls send (and that nothing changes before the live query says so), and the
+// debounced search on a stepped clock.
+#include <QtTest>
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+#include "Support/SteppedClock.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Controls/Segmented.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Controls/TarnuSwitch.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Hairline.h"
+#include "Tarnu/Kit/Page.h"
+#include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Lists/ActionsView.h"
+#include "Tarnu/Lists/InboxView.h"
+#include "Tarnu/Lists/SearchRun.h"
+#include "Tarnu/Lists/SearchView.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+using namespace std::chrono_literals;
+
+namespace {
+
+JSON parse(const char *text)
+{
+    return *JSON::parse(QByteArray(text));
+}
+
+const char *kInbox = R"([
+    {"_id":"n1","kind":"mention","read":false,"path":"spaces/s1/ideas/i1","createdAt":1000,
+     "params":{"actorName":"Rana","spaceTopic":"Launch","excerpt":"Ship it"}},
+    {"_id":"n2","kind":"reply","read":true,"path":"inbox","params":{"actorName":"Omar"}},
+    {"_id":"n3","kind":"assigned","read":false}])";
+
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    Hub hub;
+    Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
+
+    Rig()
+    {
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+    }
+    ~Rig() { hub.reset(); }
+};
+
+QString lastToast()
+{
+    const auto &current = Toasts::shared()->current();
+    return current ? current->message : QString();
+}
+
+} // namespace
+
+class ListsViewsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+    }
+
+    // ---- Inbox
+
+    void inboxStatesAndFilter()
+    {
+        Rig rig;
+        InboxView view(rig.objects);
+        QCOMPARE(view.state(), InboxView::State::loading);
+        QVERIFY(!view.markAllButton()->isEnabled());
+
+        rig.fake->push(QStringLiteral("notifications:list"), parse(kInbox));
+        QCOMPARE(view.state(), InboxView::State::list);
+        QCOMPARE(view.rows().size(), 3);
+        QVERIFY(view.markAllButton()->isEnabled());
+        // Only the first row goes without a rule; the others' start under the texts.
+        QVERIFY(view.rows()[0]->rule()->isHidden());
+        QVERIFY(!view.rows()[1]->rule()->isHidden());
+        QCOMPARE(view.rows()[1]->rule()->inset(), 56.0);
+
+        InboxRow *kept = view.rows()[0];
+        view.setUnreadOnly(true);
+        QCOMPARE(view.rows().size(), 2);
+        QCOMPARE(view.rows()[0], kept); // the same widget, not a rebuilt one
+        QVERIFY(view.rows()[1]->rule()->isVisible() || !view.rows()[1]->rule()->isHidden());
+
+        rig.fake->push(QStringLiteral("notifications:list"), parse(R"([{"_id":"n2","read":true}])"));
+        QCOMPARE(view.state(), InboxView::State::empty);
+        QCOMPARE(
+            view.emptyState()->titleLabel()->text(), Prefs::shared()->copy()[u"t.inboxPage.emptyFiltered"]);
+        QVERIFY(!view.markAllButton()->isEnabled());
+        view.setUnreadOnly(false);
+        QCOMPARE(view.state(), InboxView::State::list);
+
+        rig.fake->push(QStringLiteral("notifications:list"), parse("[]"));
+        QCOMPARE(view.emptyState()->titleLabel()->text(), Prefs::shared()->copy()[u"t.inboxPage.emptyTitle"]);
+        view.setUnreadOnly(true);
+        QCOMPARE(
+            view.emptyState()->titleLabel()->text(), Prefs::shared()->copy()[u"t.inboxPage.emptyFiltered"]);
+    }
+
+    void inboxRowClickAndMenu()
+    {
+        Rig rig;
+        InboxView view(rig.objects);
+        rig.fake->push(QStringLiteral("notifications:list"), parse(kInbox));
+
+        // Unread: marked read, then its path opens without waiting; the row stays unread.
+        view.rows()[0]->button()->click();
+        QCOMPARE(rig.fake->mutations().size(), 1);
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("notifications:markRead"));
+        QCOMPARE(rig.fake->mutations().last().argsJson, QByteArray(R"({"ids":["n1"]})"));
+        QCOMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i1")));
+        QVERIFY(view.rows()[0]->unread());
+
+        // Read: no write, only the path.
+        view.rows()[1]->button()->click();
+        QCOMPARE(rig.fake->mutations().size(), 1);
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::inbox()));
+
+        // Unread without a path: marked read, and the page stays.
+        view.rows()[2]->button()->click();
+        QCOMPARE(rig.fake->mutations().size(), 2);
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::inbox()));
+
+        // The menu's one item follows the record's state.
+        view.rows()[1]->toggleRead();
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("notifications:markUnread"));
+        QCOMPARE(rig.fake->mutations().last().argsJson, QByteArray(R"({"ids":["n2"]})"));
+        view.rows()[0]->toggleRead();
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("notifications:markRead"));
+    }
+
+    void inboxContextMenuTitles()
+    {
+        Rig rig;
+        InboxView view(rig.objects);
+        view.resize(700, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        rig.fake->push(QStringLiteral("notifications:list"), parse(kInbox));
+        const Copy &copy = Prefs::shared()->copy();
+        for (int i : {0, 1}) {
+            QTest::mouseClick(view.rows()[i]->button(), Qt::RightButton, {}, QPoint(40, 20));
+            QTRY_VERIFY(MenuController::isOpen());
+            const MenuItems items = MenuController::shared()->items();
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(items[0].title, copy[i == 0 ? u"t.inboxPage.markRead" : u"t.inboxPage.markUnread"]);
+            QCOMPARE(items[0].symbol, i == 0 ? QStringLiteral("circle") : QStringLiteral("circle.fill"));
+            MenuController::shared()->close(false);
+            QTRY_VERIFY(!MenuController::isOpen());
+        }
+    }
+
+    void markAllRead()
+    {
+        Rig rig;
+        InboxView view(rig.objects);
+        rig.fake->push(QStringLiteral("notifications:list"), parse(kInbox));
+        view.markAllButton()->click();
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("notifications:markAllRead"));
+        QCOMPARE(rig.fake->mutations().last().argsJson, QByteArray("{}"));
+        QCOMPARE(lastToast(), Prefs::shared()->copy()[u"t.inboxPage.markedAllRead"]);
+        // A failure replaces the success toast.
+        rig.fake->failNext();
+        QTRY_COMPARE(lastToast(), Prefs::shared()->copy()[u"mac.failed"]);
+    }
+
+    void writesWithoutBackendReportFailure()
+    {
+        Router router;
+        Hub hub;
+        Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
+        InboxView view(objects);
+        Toasts::shared()->show(QStringLiteral("before"));
+        view.markAllRead();
+        QCOMPARE(lastToast(), Prefs::shared()->copy()[u"mac.failed"]);
+
+        ActionRow row(objects);
+        row.refresh(parse(R"({"blockId":"b1","itemId":1,"text":"x"})"));
+        Toasts::shared()->show(QStringLiteral("before"));
+        row.tick()->click();
+        QCOMPARE(lastToast(), Prefs::shared()->copy()[u"mac.failed"]);
+        QVERIFY(!row.tick()->isChecked());
+    }
+
+    // ---- My actions
+
+    void actionsSubscriptionAndGroups()
+    {
+        Rig rig;
+        ActionsView view(rig.objects);
+        QCOMPARE(view.state(), ActionsView::State::loading);
+        const auto subs = rig.fake->liveSubscriptions(QStringLiteral("outcomes:getMyActions"));
+        QCOMPARE(subs.size(), 1);
+        QCOMPARE(subs[0].argsJson,
+            QByteArray(R"({"includeDone":false,"paginationOpts":{"numItems":50.0,"cursor":null}})"));
+
+        rig.fake->push(QStringLiteral("outcomes:getMyActions"), parse(R"({"page":[
+            {"spaceId":"A","spaceTopic":"Alpha","blockId":"b1","itemId":1,"text":"one","ideaTitle":"I1","ideaId":"i1","dueAt":1000},
+            {"spaceId":"B","spaceTopic":"Beta","blockId":"b2","itemId":1,"text":"two"},
+            {"spaceId":"A","spaceTopic":"Alpha","blockId":"b1","itemId":2,"text":"three","done":true,"dueAt":1000}]})"));
+        QCOMPARE(view.state(), ActionsView::State::groups);
+        const QList<ActionSection *> sections = view.sections();
+        QCOMPARE(sections.size(), 2);
+        QCOMPARE(sections[0]->rows().size(), 2);
+        QCOMPARE(sections[0]->rows()[1]->textLabel()->text(), QStringLiteral("three"));
+        QVERIFY(sections[0]->rows()[0]->rule()->isHidden());
+        QCOMPARE(sections[0]->rows()[1]->rule()->inset(), 44.0);
+
+        // A due date in the past is red while open, muted once done; no due date, no label.
+        ActionRow *open = sections[0]->rows()[0];
+        ActionRow *done = sections[0]->rows()[1];
+        QCOMPARE(open->dueLabel()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::dangerInk));
+        QCOMPARE(done->dueLabel()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::inkMuted));
+        QVERIFY(done->tick()->isChecked());
+        QVERIFY(sections[1]->rows()[0]->dueLabel()->isHidden());
+
+        // Ticking sends the write and changes nothing until the query answers.
+        open->tick()->click();
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("blocks:toggleChecklistItem"));
+        QCOMPARE(rig.fake->mutations().last().argsJson, QByteArray(R"({"blockId":"b1","itemId":1})"));
+        QVERIFY(std::holds_alternative<double>(rig.fake->mutations().last().args.value("itemId").value()));
+        QVERIFY(!open->tick()->isChecked());
+
+        // Opening focuses the idea, then selects its space.
+        open->openButton()->click();
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i1")));
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("A"))));
+
+        // The done switch resubscribes and keeps the rows until the new answer.
+        QPointer<ActionRow> keptRow = open;
+        view.doneSwitch()->click();
+        const auto now = rig.fake->liveSubscriptions(QStringLiteral("outcomes:getMyActions"));
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now[0].argsJson,
+            QByteArray(R"({"includeDone":true,"paginationOpts":{"numItems":50.0,"cursor":null}})"));
+        QCOMPARE(view.state(), ActionsView::State::groups);
+        QCOMPARE(view.sections().size(), 2);
+
+        // The ticked item comes back done; its row stays the same widget.
+        rig.fake->push(QStringLiteral("outcomes:getMyActions"), parse(R"({"page":[
+            {"spaceId":"A","spaceTopic":"Alpha","blockId":"b1","itemId":1,"text":"one","done":true}]})"));
+        QVERIFY(keptRow);
+        QCOMPARE(view.sections().size(), 1);
+        QCOMPARE(view.sections()[0]->rows()[0], keptRow.data());
+        QVERIFY(keptRow->tick()->isChecked());
+
+        rig.fake->push(QStringLiteral("outcomes:getMyActions"), parse(R"({"page":"nope"})"));
+        QCOMPARE(view.state(), ActionsView::State::empty);
+    }
+
+    void actionsIgnoreUnsendableItemsAndPlaces()
+    {
+        Rig rig;
+        ActionRow row(rig.objects);
+        row.refresh(JSON::object({{"blockId", "b1"}, {"itemId", 1e30}, {"ideaId", "i1"}}));
+        row.tick()->click();
+        QVERIFY(rig.fake->mutations().isEmpty());
+        QCOMPARE(lastToast(), Prefs::shared()->copy()[u"mac.failed"]);
+        rig.router.setFocusIdea(QStringLiteral("kept"));
+        row.openButton()->click();
+        QVERIFY(!rig.router.selection() || !rig.router.selection()->isSpace());
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("kept")));
+    }
+
+    // ---- Search
+
+    void searchDebounce()
+    {
+        Rig rig;
+        auto clock = std::make_shared<SteppedClock>();
+        SearchView view(rig.objects, clock);
+        QCOMPARE(view.state(), SearchView::State::idle);
+
+        view.setQuery(QStringLiteral("p"));
+        QCOMPARE(view.state(), SearchView::State::idle);
+        QVERIFY(!view.run()->waiting());
+        view.setQuery(QStringLiteral("pl"));
+        QCOMPARE(view.state(), SearchView::State::loading);
+        clock->advance(100ms);
+        view.setQuery(QStringLiteral("pla"));
+        clock->advance(100ms); // 0.2 s after "pl", but "pla" has waited only 0.1 s
+        QVERIFY(rig.fake->liveSubscriptions(QStringLiteral("search:query")).isEmpty());
+        // Spaces at the ends change nothing and do not restart the wait.
+        view.setQuery(QStringLiteral("pla  "));
+        clock->advance(60ms);
+        const auto first = rig.fake->liveSubscriptions(QStringLiteral("search:query"));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].argsJson, QByteArray(R"({"limit":30,"q":"pla"})"));
+        QVERIFY(std::holds_alternative<double>(first[0].args->value("limit").value()));
+        QCOMPARE(rig.fake->subscriptions().size(), 4 + 1); // the hub's four, then only "pla"
+
+        rig.fake->push(QStringLiteral("search:query"), parse(R"({"results":[
+            {"kind":"idea","spaceId":"s1","ideaId":"i1","spaceTopic":"Launch","ideaTitle":"Plan","snippet":"A plan"},
+            {"kind":"space","spaceId":"s2","spaceTopic":"Planning","snippet":"Planning"}]})"));
+        QCOMPARE(view.state(), SearchView::State::results);
+        QCOMPARE(view.rows().size(), 2);
+        QCOMPARE(
+            view.rows()[0]->placeLabel()->text(), QStringLiteral("\u2068Launch\u2069 · \u2068Plan\u2069"));
+        QCOMPARE(view.rows()[1]->placeLabel()->text(), QStringLiteral("\u2068Planning\u2069"));
+
+        // Back to one character hides the results; the subscription runs on.
+        view.setQuery(QStringLiteral("p"));
+        QCOMPARE(view.state(), SearchView::State::idle);
+        QCOMPARE(rig.fake->liveSubscriptions(QStringLiteral("search:query")).size(), 1);
+        // Typing again shows the last results until the new ones arrive, then replaces the query.
+        view.setQuery(QStringLiteral("po"));
+        QCOMPARE(view.state(), SearchView::State::results);
+        clock->advance(160ms);
+        const auto second = rig.fake->liveSubscriptions(QStringLiteral("search:query"));
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second[0].argsJson, QByteArray(R"({"limit":30,"q":"po"})"));
+
+        rig.fake->push(QStringLiteral("search:query"), parse(R"({"results":[]})"));
+        QCOMPARE(view.state(), SearchView::State::noResults);
+        QCOMPARE(view.noResults()->symbol(), std::optional<QString>(QStringLiteral("magnifyingglass")));
+        rig.fake->push(QStringLiteral("search:query"), parse(R"({"results":"many"})"));
+        QCOMPARE(view.state(), SearchView::State::noResults);
+    }
+
+    void searchResultOpensItsIdea()
+    {
+        Rig rig;
+        auto clock = std::make_shared<SteppedClock>();
+        SearchView view(rig.objects, clock);
+        view.setQuery(QStringLiteral("plan"));
+        clock->advance(160ms);
+        rig.fake->push(QStringLiteral("search:query"), parse(R"({"results":[
+            {"spaceId":"s1","ideaId":"i1","snippet":"A plan"},
+            {"kind":"space","spaceId":"s2","snippet":"Planning"},
+            {"ideaId":"i9","snippet":"Lost"}]})"));
+        QCOMPARE(view.rows().size(), 3);
+        QString focusAtSelection;
+        connect(&rig.router, &Router::selectionChanged, this,
+            [&] { focusAtSelection = rig.router.focusIdea().value_or(QString()); });
+        view.rows()[0]->button()->click();
+        QCOMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
+        QCOMPARE(focusAtSelection, QStringLiteral("i1"));
+        view.rows()[1]->button()->click();
+        QCOMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s2"))));
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>());
+        // Without a space id the click is ignored.
+        view.rows()[2]->button()->click();
+        QCOMPARE(
+            rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s2"))));
+        QVERIFY(rig.fake->mutations().isEmpty());
+    }
+
+    void searchWithoutBackendStaysLoading()
+    {
+        Router router;
+        Hub hub;
+        auto clock = std::make_shared<SteppedClock>();
+        SearchView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()}, clock);
+        view.setQuery(QStringLiteral("plan"));
+        clock->advance(160ms);
+        QCOMPARE(view.state(), SearchView::State::loading);
+    }
+
+    void searchFieldTakesFocus()
+    {
+        Rig rig;
+        SearchView view(rig.objects, std::make_shared<SteppedClock>());
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.field()->isFocused());
+    }
+};
+
+QTEST_MAIN(ListsViewsTest)
+#include "tst_listsviews.moc"

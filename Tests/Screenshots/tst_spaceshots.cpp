@@ -1,0 +1,139 @@
+// Pictures of the space screen — the loading look, no access, an empty space and a space with
+// ideas in every status — in English and Arabic, light and dark, written to the build tree for
+// review ("screenshots/space-<scene>-<locale>-<theme>.png"), with pixel probes of what must hold:
+// the canvas, and the idea column on the leading side (the right in Arabic).
+#include "Tarnu/Backend.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Theme.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarnu;
+
+namespace {
+
+JSON parse(const QString &text)
+{
+    return JSON::parse(text.toUtf8()).value();
+}
+
+JSON room(bool arabic)
+{
+    return parse(arabic
+            ? QStringLiteral(R"({"_id":"s1","topic":"خطة الإطلاق الصيفي","currentUserRole":"host"})")
+            : QStringLiteral(R"({"_id":"s1","topic":"Summer launch plan","currentUserRole":"host"})"));
+}
+
+JSON ideas(bool arabic)
+{
+    return parse(arabic ? QStringLiteral(R"([
+        {"_id":"i1","title":"حملة البريد الإلكتروني","status":"decided"},
+        {"_id":"i2","title":"صفحة هبوط جديدة","status":"exploring"},
+        {"_id":"i3","title":"Partner webinar series","status":"open"},
+        {"_id":"i4","title":"شراكات مع المؤثرين","status":"parked"},
+        {"_id":"i5","title":""},
+        {"_id":"i6","title":"عرض خاص للمشتركين الأوائل في النشرة الشهرية مع خصم إضافي"}])")
+                        : QStringLiteral(R"([
+        {"_id":"i1","title":"Email campaign","status":"decided"},
+        {"_id":"i2","title":"New landing page","status":"exploring"},
+        {"_id":"i3","title":"سلسلة ندوات للشركاء","status":"open"},
+        {"_id":"i4","title":"Influencer partnerships","status":"parked"},
+        {"_id":"i5","title":""},
+        {"_id":"i6","title":"An early-bird offer for newsletter subscribers with an extra discount on top"}])"));
+}
+
+} // namespace
+
+class SpaceShotsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void space_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (const char *scene : {"loading", "noaccess", "empty", "ideas"}) {
+            for (const char *locale : {"en", "ar"}) {
+                for (bool dark : {false, true}) {
+                    const QByteArray name = QByteArray(scene) + "-" + locale + (dark ? "-dark" : "-light");
+                    QTest::newRow(name.constData())
+                        << QString::fromLatin1(scene) << QString::fromLatin1(locale) << dark;
+                }
+            }
+        }
+    }
+
+    void space()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const bool arabic = locale == u"ar";
+        test::setArabic(arabic);
+        Theme::shared()->setDark(dark);
+        FakeBackend::Installed fake;
+        Router router;
+        router.setPane(Pane::ideas);
+        SpaceView view(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        view.resize(1000, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (scene == u"noaccess") {
+            fake->push(QStringLiteral("spaces:getById"), JSON());
+        } else if (scene != u"loading") {
+            fake->push(QStringLiteral("spaces:getById"), room(arabic));
+            fake->push(QStringLiteral("ideas:getBySpace"), scene == u"empty" ? JSON::array() : ideas(arabic));
+        }
+        if (scene == u"ideas")
+            view.setSelected(QStringLiteral("i2"));
+        Motion::shared()->advanceFrames(0.5);
+        QTest::qWait(200);
+        const QImage image = view.grab().toImage();
+        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/space-%1-%2-%3.png")
+                                 .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(image.save(file));
+
+        const Colors &c = Theme::shared()->colors();
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).rgb(); };
+        // The canvas under the detail column, far from any text.
+        const int detailX = arabic ? 200 : 800;
+        QCOMPARE(at(detailX, 600), c.block(&ColorScheme::canvas).rgb());
+        if (scene == u"ideas") {
+            // The selected row (the second) is on the leading side: selection tint there, canvas
+            // at the same height on the other side.
+            IdeaRow *row = view.ideaList()->row(QStringLiteral("i2"));
+            QVERIFY(row && row->selected());
+            const QPoint origin = row->mapTo(&view, QPoint(0, 0));
+            const int y = origin.y() + row->height() / 2;
+            const int inside = arabic ? origin.x() + row->width() - 3 : origin.x() + 3;
+            QVERIFY(at(inside, y) != c.block(&ColorScheme::canvas).rgb());
+            QVERIFY(arabic ? origin.x() > 600 : origin.x() < 300);
+        }
+        test::setArabic(false);
+        Theme::shared()->setDark(false);
+    }
+};
+
+QTEST_MAIN(SpaceShotsTest)
+#include "tst_spaceshots.moc"

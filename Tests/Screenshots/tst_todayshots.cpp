@@ -1,0 +1,228 @@
+// Pictures of the today page with the demo data set (loading, empty, full, a hovered tile) and of
+// the new-space sheet showing its error line, in English and Arabic, light and dark, written to
+// the build tree for review ("screenshots/today-<state>-<locale>-<theme>.png"), with pixel probes
+// of what must hold in each.
+#include <QCoreApplication>
+
+#include "DevServer/DevServerHarness.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Today/SpaceTile.h"
+#include "Tarnu/Today/TileGrid.h"
+#include "Tarnu/Today/TodayView.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/SessionRig.h"
+
+#include <QDir>
+#include <QEnterEvent>
+#include <QtTest>
+
+using namespace tarnu;
+using namespace tarnu::testing;
+
+class TodayShotsTest : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::unique_ptr<test::SessionRig> m_rig;
+
+    JSON query(const QString &name)
+    {
+        const QJsonObject answer
+            = m_server.post(QStringLiteral("/_test/query"), {{QStringLiteral("path"), name}});
+        return JSON::fromQJsonValue(answer.value(QStringLiteral("value")));
+    }
+
+    static QString file(const QString &state, const QString &locale, bool dark)
+    {
+        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        return QStringLiteral(TARNU_BINARY_DIR "/screenshots/today-%1-%2-%3.png")
+            .arg(state, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+
+    static void all_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (const char *locale : {"en", "ar"}) {
+            for (bool dark : {false, true}) {
+                const QByteArray name = QByteArray(locale) + (dark ? "-dark" : "-light");
+                QTest::newRow(name.constData()) << QString::fromLatin1(locale) << dark;
+            }
+        }
+    }
+
+    void look(const QString &locale, bool dark)
+    {
+        test::setArabic(locale == u"ar");
+        Theme::shared()->setDark(dark);
+    }
+
+    Objects objects(Router *router, Hub *hub)
+    {
+        return Objects {m_rig->session.get(), router, Prefs::shared(), hub, Toasts::shared()};
+    }
+
+    static QRgb at(const QImage &image, int x, int y)
+    {
+        const qreal dpr = image.devicePixelRatio();
+        return image.pixelColor(int(x * dpr), int(y * dpr)).rgb();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        QVERIFY(m_server.start());
+        m_rig = std::make_unique<test::SessionRig>(test::SessionRigOptions {
+            .site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false});
+        m_rig->signIn(
+            AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
+        FakeBackend *backend = m_rig->backend;
+        for (const char *name : {"hub:overview", "notifications:list", "collaboration:listMyInvitations",
+                 "hub:recentDecisions", "users:getMe"})
+            backend->setResult(QString::fromLatin1(name), query(QString::fromLatin1(name)));
+        backend->push(QStringLiteral("users:getMe"), query(QStringLiteral("users:getMe")));
+    }
+
+    void cleanupTestCase()
+    {
+        test::setArabic(false);
+        Theme::shared()->setDark(false);
+        m_rig.reset();
+    }
+
+    void loading_data() { all_data(); }
+    void loading()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        look(locale, dark);
+        Router router;
+        Hub hub; // never started: no overview yet
+        TodayView view(objects(&router, &hub));
+        view.resize(900, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.loading());
+        QTest::qWait(200);
+        const QImage image = view.grab().toImage();
+        QVERIFY(image.save(file(QStringLiteral("loading"), locale, dark)));
+        QCOMPARE(at(image, 5, 400), Theme::shared()->colors().block(&ColorScheme::canvas).rgb());
+    }
+
+    void empty_data() { all_data(); }
+    void empty()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        look(locale, dark);
+        Router router;
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        TodayView view(objects(&router, &hub));
+        view.resize(900, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(!view.loading());
+        // Everything answered, nothing to show.
+        FakeBackend *backend = m_rig->backend;
+        backend->push(
+            QStringLiteral("hub:overview"), JSON::object({{QStringLiteral("cards"), JSON::array()}}));
+        backend->push(QStringLiteral("notifications:list"), JSON::array());
+        backend->push(QStringLiteral("collaboration:listMyInvitations"), JSON::array());
+        backend->push(QStringLiteral("hub:recentDecisions"), JSON::array());
+        QVERIFY(view.noSpaces()->isVisible());
+        QTest::qWait(200);
+        const QImage image = view.grab().toImage();
+        QVERIFY(image.save(file(QStringLiteral("empty"), locale, dark)));
+    }
+
+    void full_data() { all_data(); }
+    void full()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        look(locale, dark);
+        Router router;
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        TodayView view(objects(&router, &hub));
+        view.resize(900, 1900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(!view.loading());
+        QTRY_VERIFY(view.shownSections().contains(Today::Section::invitations));
+        QVERIFY(view.tiles().size() >= 6);
+        QCOMPARE(view.grid()->columns(), 3);
+        QTest::qWait(300);
+        QImage image = view.grab().toImage();
+        QVERIFY(image.save(file(QStringLiteral("full"), locale, dark)));
+
+        // The first tile sits at the leading edge of the grid.
+        SpaceTile *first = view.tiles().first();
+        const QPoint origin = first->mapTo(&view, QPoint(0, 0));
+        const int gridLeading = view.grid()->mapTo(&view, QPoint(0, 0)).x();
+        if (locale == u"ar")
+            QVERIFY(origin.x() + first->width() >= gridLeading + view.grid()->width() - SpaceTile::kOutset);
+        else
+            QVERIFY(origin.x() <= gridLeading);
+
+        // Hovered: the card lifts with its shadow and stronger border.
+        QEnterEvent enter(QPointF(30, 30), QPointF(30, 30), first->mapToGlobal(QPointF(30, 30)));
+        QCoreApplication::sendEvent(first, &enter);
+        QTRY_COMPARE(first->lift(), 1.0);
+        QTest::qWait(100);
+        image = view.grab().toImage();
+        QVERIFY(image.save(file(QStringLiteral("hover"), locale, dark)));
+    }
+
+    void sheetError_data() { all_data(); }
+    void sheetError()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        look(locale, dark);
+        Router router;
+        router.setModal(Modal::newSpace());
+        // The sheet over the canvas, as the modal host shows it.
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        QPalette palette = backdrop.palette();
+        palette.setColor(QPalette::Window, Theme::shared()->colors().block(&ColorScheme::canvas));
+        backdrop.setPalette(palette);
+        backdrop.setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *sheet = new NewSpaceSheet(objects(&router, nullptr), &backdrop);
+        backdrop.resize(sheet->sizeHint());
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        sheet->topicField()->setText(
+            locale == u"ar" ? QStringLiteral("خطة الربع") : QStringLiteral("Q3 planning"));
+        sheet->templateRows().at(1)->click();
+        sheet->create();
+        // Everything pending fails, this create among them.
+        while (m_rig->backend->failNext()) { }
+        QTRY_VERIFY(sheet->error());
+        QTest::qWait(100);
+        sheet->resize(sheet->sizeHint());
+        backdrop.resize(sheet->size());
+        QTest::qWait(300);
+        const QImage image = backdrop.grab().toImage();
+        QVERIFY(image.save(file(QStringLiteral("sheet"), locale, dark)));
+    }
+};
+
+QTEST_MAIN(TodayShotsTest)
+#include "tst_todayshots.moc"

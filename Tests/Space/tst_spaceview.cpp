@@ -1,0 +1,399 @@
+// The space screen on a fake backend: its two live queries and the opened mark, the look it
+// shows as the room arrives, turns null or fails, the open space it tells the router about, the
+// selection it takes from a link, the reorder it shows before the server confirms it, removal
+// with undo, the commands a commenter cannot use, rows kept across live updates, the empty space
+// and the status menu's write.
+#include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/SplitHandle.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/IdeaStatus.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Idea.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+
+#include <QSettings>
+#include <QtTest>
+
+using namespace tarnu;
+
+namespace {
+
+JSON parse(const char *text)
+{
+    return JSON::parse(QByteArray(text)).value();
+}
+
+JSON idea(const QString &id, const QString &title = {}, const QString &status = {})
+{
+    QList<JSON::Member> members {{QStringLiteral("_id"), JSON(id)},
+        {QStringLiteral("title"), JSON(title.isEmpty() ? QStringLiteral("Idea ") + id : title)}};
+    if (!status.isEmpty())
+        members << JSON::Member {QStringLiteral("status"), JSON(status)};
+    return JSON(members);
+}
+
+JSON list(const char *letters)
+{
+    QList<JSON> out;
+    for (const char *c = letters; *c; ++c)
+        out << idea(QString(QChar(*c)));
+    return JSON::array(out);
+}
+
+QString shownIds(const SpaceView &view)
+{
+    return Idea::ids(view.shownIdeas()).join(QString());
+}
+
+QString rowIds(const IdeaList &list)
+{
+    QString out;
+    for (const IdeaRow *row : list.rows())
+        out += row->ideaId();
+    return out;
+}
+
+const JSON kEditorRoom = parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"editor"})");
+const JSON kCommenterRoom = parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"commenter"})");
+
+// A space screen for "s1" on a fake backend, shown.
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    std::unique_ptr<SpaceView> view;
+
+    // `settle`: the opened mark, sent on showing, is answered at once.
+    explicit Rig(bool show = true, bool settle = true)
+    {
+        view = std::make_unique<SpaceView>(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view->resize(900, 600);
+        if (show)
+            view->show();
+        if (show && settle)
+            fake->resolveNext();
+    }
+    void room(const JSON &value) { fake->push(QStringLiteral("spaces:getById"), value); }
+    void ideas(const JSON &value) { fake->push(QStringLiteral("ideas:getBySpace"), value); }
+    QList<FakeBackend::MutationRecord> writes(const char *name) const
+    {
+        return fake->mutations(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+class SpaceViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        test::setArabic(false);
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void init() { QSettings().remove(QLatin1String(SpaceView::kIdeasWidthKey)); }
+
+    void showingStartsBothQueriesAndMarksTheSpaceOpened()
+    {
+        Rig rig(true, false);
+        const auto rooms = rig.fake->liveSubscriptions(QStringLiteral("spaces:getById"));
+        const auto lists = rig.fake->liveSubscriptions(QStringLiteral("ideas:getBySpace"));
+        QCOMPARE(rooms.size(), 1);
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(rooms.first().argsJson, QByteArray(R"({"spaceId":"s1"})"));
+        QCOMPARE(lists.first().argsJson, QByteArray(R"({"spaceId":"s1"})"));
+        QCOMPARE(rig.writes("hub:markOpened").size(), 1);
+        QCOMPARE(rig.writes("hub:markOpened").first().argsJson, QByteArray(R"({"spaceId":"s1"})"));
+        // Its failure shows nothing.
+        const auto before = Toasts::shared()->current();
+        rig.fake->failNext();
+        QTest::qWait(1);
+        QCOMPARE(Toasts::shared()->current(), before);
+    }
+
+    void theLookFollowsTheRoom()
+    {
+        Rig rig;
+        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::loading));
+        QVERIFY(rig.view->loadingView()->isVisible());
+        rig.room(kEditorRoom);
+        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        QVERIFY(rig.view->ideaList()->isVisible());
+        QCOMPARE(rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("s1"), true}));
+
+        // The room turns null: no access, and the router keeps the open space until the screen goes.
+        rig.room(JSON());
+        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::noAccess));
+        QVERIFY(rig.view->noAccessView()->isVisible());
+        QCOMPARE(rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("s1"), true}));
+        rig.view.reset();
+        QCOMPARE(rig.router.current(), std::nullopt);
+    }
+
+    void aFailureBeforeTheRoomShowsNoAccessAndItsActionGoesToToday()
+    {
+        Rig rig;
+        rig.router.go(Destination::space(QStringLiteral("s1")));
+        rig.fake->fail(QStringLiteral("spaces:getById"));
+        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::noAccess));
+        QVERIFY(rig.view->noAccessView()->actionButton());
+        rig.view->noAccessView()->actionButton()->click();
+        QCOMPARE(rig.router.selection(), std::optional(Destination::today()));
+    }
+
+    void theOpenSpaceFollowsLiveRightsAndIsLeftAloneWhenAnotherScreenSetIt()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.room(parse(R"({"currentUserRole":"editor","isLocked":true})"));
+        QCOMPARE(rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("s1"), false}));
+        rig.router.setCurrent(Router::CurrentSpace {QStringLiteral("s2"), true});
+        rig.view.reset();
+        QCOMPARE(rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("s2"), true}));
+    }
+
+    void aFocusedIdeaIsTakenWhenShownAndWhenItChanges()
+    {
+        Rig rig(false);
+        rig.router.setFocusIdea(QStringLiteral("c"));
+        rig.view->show();
+        rig.fake->resolveNext();
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(rig.router.focusIdea(), std::nullopt);
+        rig.router.setFocusIdea(QStringLiteral("zzz"));
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("zzz")));
+        QCOMPARE(rig.router.focusIdea(), std::nullopt);
+        // An id that is not in the list shows the first idea.
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        QCOMPARE(rig.view->detailView()->ideaId(), QStringLiteral("a"));
+    }
+
+    void aMoveShowsAtOnceAndTheMatchingListClearsIt()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abcde"));
+        rig.view->setSelected(QStringLiteral("c"));
+        rig.router.send(SpaceCommand::moveDown);
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
+        QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("abdce"));
+        QCOMPARE(rig.writes("ideas:move").size(), 1);
+        QCOMPARE(rig.writes("ideas:move").first().argsJson, QByteArray(R"({"afterId":"d","ideaId":"c"})"));
+
+        // The old order from the server keeps the new order on show; the new order clears it.
+        rig.ideas(list("abcde"));
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
+        rig.ideas(list("abdce"));
+        QCOMPARE(rig.view->pendingOrder(), std::nullopt);
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
+    }
+
+    void aLaterReorderByAnotherPersonShowsOnceTheMoveHasReturned()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        rig.router.send(SpaceCommand::moveDown); // "a", shown first, goes down one
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("bac"));
+        QVERIFY(rig.fake->resolveNext());
+        QTest::qWait(1);
+        // Someone else puts the ideas back in their old order after our move.
+        rig.ideas(list("abc"));
+        QCOMPARE(rig.view->pendingOrder(), std::nullopt);
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
+        QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("abc"));
+    }
+
+    void aFailedMoveBringsBackTheServersOrderAndSaysSo()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        rig.view->move(QStringLiteral("c"), 0, rig.view->shownIdeas());
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("cab"));
+        QCOMPARE(rig.writes("ideas:move").first().argsJson, QByteArray(R"({"beforeId":"a","ideaId":"c"})"));
+        QVERIFY(rig.fake->failNext());
+        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
+        QVERIFY(Toasts::shared()->current());
+        QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
+        QVERIFY(!Toasts::shared()->hasAction());
+    }
+
+    void aCommenterCannotChangeTheListButCanStep_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("new idea") << int(SpaceCommand::newIdea);
+        QTest::newRow("move up") << int(SpaceCommand::moveUp);
+        QTest::newRow("move down") << int(SpaceCommand::moveDown);
+        QTest::newRow("delete") << int(SpaceCommand::deleteIdea);
+    }
+
+    void aCommenterCannotChangeTheListButCanStep()
+    {
+        QFETCH(int, command);
+        Rig rig;
+        rig.room(kCommenterRoom);
+        rig.ideas(list("abc"));
+        rig.view->setSelected(QStringLiteral("b"));
+        const int before = int(rig.fake->mutations().size());
+        const auto toast = Toasts::shared()->current();
+        rig.router.send(SpaceCommand(command));
+        QCOMPARE(int(rig.fake->mutations().size()), before);
+        QCOMPARE(Toasts::shared()->current(), toast);
+        QVERIFY(!rig.view->adding());
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
+        rig.router.setPane(Pane::sidebar);
+        rig.router.send(SpaceCommand::nextIdea);
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(rig.router.pane(), Pane::ideas);
+    }
+
+    void deletingMovesTheSelectionAndUndoBringsTheIdeaBackSelected()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        rig.view->setSelected(QStringLiteral("c"));
+        rig.router.send(SpaceCommand::deleteIdea);
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(rig.writes("ideas:remove").size(), 1);
+        QCOMPARE(rig.writes("ideas:remove").first().argsJson, QByteArray(R"({"ideaId":"c"})"));
+        QVERIFY(Toasts::shared()->hasAction());
+        QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"t.space.movedToTrash"]);
+        QCOMPARE(*Toasts::shared()->current()->actionLabel, Prefs::shared()->copy()[u"t.undoToast.action"]);
+        rig.fake->resolveNext();
+        rig.ideas(list("ab"));
+        Toasts::shared()->runAction();
+        QCOMPARE(rig.writes("ideas:restoreIdea").size(), 1);
+        QCOMPARE(rig.writes("ideas:restoreIdea").first().argsJson, QByteArray(R"({"ideaId":"c"})"));
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+    }
+
+    void aFailedRemovalSaysSoAndKeepsTheNewSelection()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        rig.router.send(SpaceCommand::deleteIdea); // the shown first idea
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
+        QVERIFY(rig.fake->failNext());
+        QTRY_COMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
+    }
+
+    void rowsAreKeptByIdAcrossLiveUpdates()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        IdeaList *ideas = rig.view->ideaList();
+        QCOMPARE(ideas->rowsMade(), 3);
+        IdeaRow *b = ideas->row(QStringLiteral("b"));
+        const QPointer<IdeaDetail> detail = rig.view->detailView();
+        rig.ideas(JSON::array({idea("a"), idea("b", "Renamed", "decided"), idea("c"), idea("d")}));
+        QCOMPARE(ideas->row(QStringLiteral("b")), b);
+        QCOMPARE(b->shownTitle(), QStringLiteral("Renamed"));
+        QCOMPARE(ideas->rowsMade(), 4);
+        // The same idea keeps its detail; another idea gets a new one.
+        QCOMPARE(rig.view->detailView(), detail);
+        rig.view->setSelected(QStringLiteral("b"));
+        QVERIFY(!detail);
+        QCOMPARE(rig.view->detailView()->index(), 2);
+        QCOMPARE(rig.view->detailView()->statusMenu()->shownStatus(), QStringLiteral("decided"));
+        // A removed idea's row goes; the others move up.
+        rig.ideas(list("acd"));
+        QCOMPARE(ideas->row(QStringLiteral("b")), nullptr);
+        QCOMPARE(rowIds(*ideas), QStringLiteral("acd"));
+        QCOMPARE(ideas->row(QStringLiteral("d"))->number(), 3);
+    }
+
+    void anEmptySpaceOffersTheFirstIdeaOnlyToEditors()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        QVERIFY(!rig.view->emptyView()); // the list has not arrived
+        rig.ideas(JSON::array());
+        QVERIFY(rig.view->emptyView());
+        QCOMPARE(rig.view->emptyView()->titleLabel()->text(), Prefs::shared()->copy()[u"t.space.noIdeas"]);
+        QVERIFY(rig.view->emptyView()->actionButton());
+        rig.view->emptyView()->actionButton()->click();
+        QVERIFY(rig.view->adding());
+        rig.room(kCommenterRoom);
+        QVERIFY(rig.view->emptyView());
+        QVERIFY(!rig.view->emptyView()->actionButton());
+    }
+
+    void theStatusMenuWritesTheChosenStatusForEditorsOnly()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(JSON::array({idea("a", "First", "exploring")}));
+        StatusMenu *menu = rig.view->detailView()->statusMenu();
+        QVERIFY(menu->editable());
+        QVERIFY(menu->isEnabled());
+        const MenuItems items = menu->items(menu->shownStatus());
+        QCOMPARE(items.size(), 4);
+        QVERIFY(items.at(1).checked);
+        items.at(2).action();
+        QCOMPARE(rig.writes("ideas:setStatus").size(), 1);
+        QCOMPARE(rig.writes("ideas:setStatus").first().argsJson,
+            QByteArray(R"({"ideaId":"a","status":"decided"})"));
+        // Nothing changes before the list says so.
+        QCOMPARE(menu->shownStatus(), QStringLiteral("exploring"));
+
+        // An open idea shows no tag to a commenter, and the tag is no control.
+        rig.room(kCommenterRoom);
+        rig.ideas(JSON::array({idea("a", "First")}));
+        menu = rig.view->detailView()->statusMenu();
+        QVERIFY(!menu->editable());
+        QVERIFY(!menu->isEnabled());
+        QVERIFY(!menu->isVisible());
+        menu->open(menu->shownStatus());
+        QCOMPARE(rig.writes("ideas:setStatus").size(), 1);
+    }
+
+    void theIdeaColumnWidthIsStoredAndKeptInRange()
+    {
+        {
+            Rig rig;
+            QCOMPARE(rig.view->ideasWidth(), 250.0);
+            rig.view->splitHandle()->setRange(rig.view->splitHandle()->range());
+            QCOMPARE(rig.view->splitHandle()->range().lower, 200.0);
+            QCOMPARE(rig.view->splitHandle()->range().upper, 380.0);
+        }
+        QSettings().setValue(QLatin1String(SpaceView::kIdeasWidthKey), 300.0);
+        QCOMPARE(SpaceView::storedIdeasWidth(), 300.0);
+        QSettings().setValue(QLatin1String(SpaceView::kIdeasWidthKey), QStringLiteral("wide"));
+        QCOMPARE(SpaceView::storedIdeasWidth(), 250.0);
+    }
+
+    void withoutABackendNothingStartsAndNothingIsSent()
+    {
+        Router router;
+        SpaceView view(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view.show();
+        QCOMPARE(int(view.look()), int(SpaceLogic::Look::loading));
+        QVERIFY(!view.space()->value());
+    }
+};
+
+QTEST_MAIN(SpaceViewTest)
+#include "tst_spaceview.moc"

@@ -1,0 +1,24 @@
+// The objects a suite hands to a screen when it drives the application's shared instances: the
+// router, preferences, hub and toasts, with no session unless the suite brings its own.
+#pragma once
+
+#include "Tarnu/Hub.h"
+#include "Tarnu/Objects.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+
+namespace tarnu {
+
+inline Objects sharedObjects(Session *session = nullptr)
+{
+    Objects objects;
+    objects.session = session;
+    objects.router = Router::shared();
+    objects.prefs = Prefs::shared();
+    objects.hub = Hub::shared();
+    objects.toasts = Toasts::shared();
+    return objects;
+}
+
+} // namespace tarnu

@@ -1,0 +1,582 @@
+// The today page: which sections show for the hub's state, the date over the title, the grid's
+// columns, the space tiles and their status strips, the needs-you and decision rows, and the
+// invitation rows with their answers.
+#include "Tarnu/Backend.h"
+#include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/PageSection.h"
+#include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Today/InvitationRow.h"
+#include "Tarnu/Today/SpaceTile.h"
+#include "Tarnu/Today/TileGrid.h"
+#include "Tarnu/Today/TodayModel.h"
+#include "Tarnu/Today/TodayView.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+
+#include <QtTest>
+
+using namespace tarnu;
+using Today::Section;
+
+Q_DECLARE_METATYPE(tarnu::JSON)
+Q_DECLARE_METATYPE(std::optional<tarnu::JSON>)
+Q_DECLARE_METATYPE(QList<tarnu::Today::Section>)
+
+namespace {
+
+JSON card(const QString &id, const QString &topic, const QList<JSON> &statuses = {}, double activity = 0)
+{
+    return JSON::object({{QStringLiteral("_id"), JSON(id)}, {QStringLiteral("topic"), JSON(topic)},
+        {QStringLiteral("pinnedAt"), JSON()}, {QStringLiteral("archivedAt"), JSON()},
+        {QStringLiteral("latestActivityAt"), JSON(activity)}, {QStringLiteral("hasUnread"), JSON(false)},
+        {QStringLiteral("ideaStatuses"), JSON::array(statuses)}, {QStringLiteral("role"), JSON("host")}});
+}
+
+JSON overview(const QList<JSON> &cards)
+{
+    return JSON::object({{QStringLiteral("cards"), JSON::array(cards)}});
+}
+
+JSON invite(const QString &id, const QString &memberId, const QString &spaceId, const QString &topic)
+{
+    return JSON::object({{QStringLiteral("_id"), JSON(id)}, {QStringLiteral("memberId"), JSON(memberId)},
+        {QStringLiteral("spaceId"), JSON(spaceId)}, {QStringLiteral("spaceTopic"), JSON(topic)},
+        {QStringLiteral("inviter"), JSON::object({{QStringLiteral("name"), JSON("Omar")}})}});
+}
+
+JSON decision(const QString &text, const JSON &spaceId, const JSON &ideaId = JSON())
+{
+    return JSON::object({{QStringLiteral("text"), JSON(text)}, {QStringLiteral("spaceTopic"), JSON("Design")},
+        {QStringLiteral("decidedAt"), JSON(double(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000))},
+        {QStringLiteral("spaceId"), spaceId}, {QStringLiteral("ideaId"), ideaId}});
+}
+
+QList<JSON> statuses(const QStringList &texts)
+{
+    QList<JSON> list;
+    for (const QString &t : texts)
+        list << JSON(t);
+    return list;
+}
+
+// A hub fed by a fake backend, and a today page on it.
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    Hub hub;
+    std::unique_ptr<TodayView> view;
+
+    Rig()
+    {
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        view = std::make_unique<TodayView>(
+            Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
+        view->resize(820, 900);
+        view->show();
+    }
+
+    void load(
+        const QList<JSON> &cards = {}, const QList<JSON> &invitations = {}, const QList<JSON> &decisions = {})
+    {
+        fake->push(QStringLiteral("collaboration:listMyInvitations"), JSON::array(invitations));
+        fake->push(QStringLiteral("hub:recentDecisions"), JSON::array(decisions));
+        fake->push(QStringLiteral("notifications:list"), JSON::array());
+        fake->push(QStringLiteral("hub:overview"), overview(cards));
+    }
+};
+
+} // namespace
+
+class TodayTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        test::setArabic(false);
+        qRegisterMetaType<QList<Section>>();
+    }
+
+    void init() { Motion::shared()->useSteppedClock(true); }
+    void cleanup()
+    {
+        MenuController::shared()->close(false);
+        Toasts::shared()->runAction(); // ends whatever toast a test left
+        test::setArabic(false);
+    }
+
+    // ---- pure rules -------------------------------------------------------------------------
+
+    void sectionsFollowTheHub_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("invitations");
+        QTest::addColumn<int>("decisions");
+        QTest::addColumn<QList<Section>>("expected");
+        // Loading shows only the two skeleton sections, whatever else has arrived.
+        QTest::newRow("loading, others arrived")
+            << false << 2 << 3 << QList<Section> {Section::needsYou, Section::spaces};
+        QTest::newRow("loaded, empty")
+            << true << 0 << 0 << QList<Section> {Section::needsYou, Section::spaces};
+        QTest::newRow("loaded, full")
+            << true << 1 << 6
+            << QList<Section> {Section::invitations, Section::needsYou, Section::spaces, Section::decisions};
+    }
+
+    void sectionsFollowTheHub()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(int, invitations);
+        QFETCH(int, decisions);
+        QFETCH(QList<Section>, expected);
+        QCOMPARE(Today::sections(loaded, invitations, decisions), expected);
+    }
+
+    void listsAreArraysOnly_data()
+    {
+        QTest::addColumn<std::optional<JSON>>("value");
+        QTest::addColumn<int>("count");
+        QTest::newRow("no result") << std::optional<JSON>() << 0;
+        QTest::newRow("null") << std::optional<JSON>(JSON()) << 0;
+        QTest::newRow("object") << std::optional<JSON>(JSON::object({{QStringLiteral("a"), JSON(1.0)}})) << 0;
+        QTest::newRow("array") << std::optional<JSON>(JSON::array({JSON(1.0), JSON(2.0)})) << 2;
+    }
+
+    void listsAreArraysOnly()
+    {
+        QFETCH(std::optional<JSON>, value);
+        QFETCH(int, count);
+        QCOMPARE(Today::listOf(value).size(), count);
+    }
+
+    void onlyTheFirstFiveDecisionsShowInOrder()
+    {
+        QList<JSON> six;
+        for (int i = 0; i < 6; ++i)
+            six << JSON(QString::number(i));
+        const QList<JSON> shown = Today::shownDecisions(JSON::array(six));
+        QCOMPARE(shown, six.mid(0, 5));
+    }
+
+    void eyebrowNamesTheDayInEachLanguage()
+    {
+        // Monday, 14 December 2026, at noon local time.
+        const QDateTime day(QDate(2026, 12, 14), QTime(12, 0));
+        QCOMPARE(Today::eyebrowDate(QStringLiteral("en"), day), QStringLiteral("Monday, December 14"));
+        const QString ar = Today::eyebrowDate(QStringLiteral("ar"), day);
+        QVERIFY2(ar.contains(QStringLiteral("الاثنين")), qPrintable(ar));
+        QVERIFY2(ar.contains(QStringLiteral("ديسمبر")), qPrintable(ar));
+        // Any stored value but "ar" is English.
+        QCOMPARE(Today::eyebrowDate(QStringLiteral("fr"), day), QStringLiteral("Monday, December 14"));
+    }
+
+    void gridColumnsAdaptToTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("none") << 0 << 1;
+        QTest::newRow("narrower than one") << 150 << 1;
+        QTest::newRow("just short of two") << 451 << 1;
+        QTest::newRow("exactly two") << 452 << 2;
+        QTest::newRow("page width") << 696 << 3;
+        QTest::newRow("wide") << 1200 << 5;
+    }
+
+    void gridColumnsAdaptToTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(Today::columnCount(width), columns);
+    }
+
+    void stripColoursMatchTheStatusExactly_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("decided") << "decided"
+                                 << "outcome";
+        QTest::newRow("parked") << "parked"
+                                << "fill";
+        QTest::newRow("discussing") << "discussing"
+                                    << "lineStrong";
+        QTest::newRow("open") << "open"
+                              << "lineMid";
+        QTest::newRow("exploring") << "exploring"
+                                   << "lineMid";
+        QTest::newRow("empty") << ""
+                               << "lineMid";
+        QTest::newRow("case matters") << "Decided"
+                                      << "lineMid";
+    }
+
+    void stripColoursMatchTheStatusExactly()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, entry);
+        const QHash<QString, quint32 ColorScheme::*> entries {{"outcome", &ColorScheme::outcome},
+            {"fill", &ColorScheme::fill}, {"lineStrong", &ColorScheme::lineStrong},
+            {"lineMid", &ColorScheme::lineMid}};
+        QVERIFY(Today::stripColor(status) == entries.value(entry));
+    }
+
+    void tileReadsItsCardForgivingly_data()
+    {
+        QTest::addColumn<JSON>("card");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<bool>("unread");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("decided");
+        const auto with = [](std::initializer_list<JSON::Member> members) { return JSON::object(members); };
+        QTest::newRow("nothing") << JSON() << false << false << 0 << 0;
+        QTest::newRow("pinned null") << with({{"pinnedAt", JSON()}}) << false << false << 0 << 0;
+        QTest::newRow("pinned number, unread")
+            << with({{"pinnedAt", JSON(5.0)}, {"hasUnread", JSON(true)}}) << true << true << 0 << 0;
+        QTest::newRow("unread as text") << with({{"hasUnread", JSON("true")}}) << false << false << 0 << 0;
+        QTest::newRow("statuses not an array")
+            << with({{"ideaStatuses", JSON("decided")}}) << false << false << 0 << 0;
+        // A non-string status counts and draws quietly.
+        QTest::newRow("mixed statuses")
+            << with({{"ideaStatuses", JSON::array({JSON("decided"), JSON(3.0), JSON("open")})}}) << false
+            << false << 3 << 1;
+    }
+
+    void tileReadsItsCardForgivingly()
+    {
+        QFETCH(JSON, card);
+        QFETCH(bool, pinned);
+        QFETCH(bool, unread);
+        QFETCH(int, total);
+        QFETCH(int, decided);
+        const Today::Tile tile = Today::readTile(card);
+        QCOMPARE(tile.pinned, pinned);
+        QCOMPARE(tile.unread, unread);
+        QCOMPARE(tile.total(), total);
+        QCOMPARE(tile.decided(), decided);
+    }
+
+    void captionCountsEveryIdeaOrShowsTheLastActivity()
+    {
+        const Copy en = Prefs::copyFor(QStringLiteral("en"));
+        const Copy ar = Prefs::copyFor(QStringLiteral("ar"));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QStringList thirty;
+        for (int i = 0; i < 30; ++i)
+            thirty << (i < 12 ? QStringLiteral("decided") : QStringLiteral("open"));
+        const Today::Tile many = Today::readTile(card("s", "S", statuses(thirty)));
+        QCOMPARE(Today::stripStatuses(many.statuses).size(), Today::kStripCap);
+        QCOMPARE(Today::tileCaption(many, en, now), QStringLiteral("12 of 30 decided"));
+        // Latin digits in Arabic too.
+        QVERIFY(Today::tileCaption(many, ar, now).contains(QStringLiteral("30")));
+        QVERIFY(Today::tileCaption(many, ar, now).contains(QStringLiteral("12")));
+
+        const double anHourAgo = double(now.toMSecsSinceEpoch() - 3600 * 1000);
+        const Today::Tile idle = Today::readTile(card("s", "S", {}, anHourAgo));
+        QCOMPARE(Today::tileCaption(idle, en, now),
+            en.ago(QDateTime::fromMSecsSinceEpoch(qint64(anHourAgo)), now));
+        QVERIFY(!Today::tileCaption(idle, en, now).isEmpty());
+        const Today::Tile timeless = Today::readTile(JSON::object({{QStringLiteral("_id"), JSON("s")}}));
+        QCOMPARE(Today::tileCaption(timeless, en, now), QString());
+    }
+
+    void invitationReadsItsRecordForgivingly()
+    {
+        const Copy en = Prefs::copyFor(QStringLiteral("en"));
+        // No inviter: the avatar takes the space topic; the line names "Someone".
+        const Today::Invitation anonymous
+            = Today::readInvitation(JSON::object({{QStringLiteral("_id"), JSON("m9")},
+                {QStringLiteral("spaceTopic"), JSON("Roadmap")}, {QStringLiteral("spaceId"), JSON(4.0)}}));
+        QCOMPARE(anonymous.avatarName, QStringLiteral("Roadmap"));
+        QCOMPARE(anonymous.title, QStringLiteral("Roadmap"));
+        QCOMPARE(Today::invitedBy(anonymous, en),
+            Copy::fill(en[u"t.hubPage.invitedBy"], {{QStringLiteral("name"), en[u"t.notifyCopy.someone"]}}));
+        // Without a "memberId" string the record's own id answers; a numeric space id is none.
+        QCOMPARE(anonymous.memberId, QStringLiteral("m9"));
+        QVERIFY(!anonymous.spaceId);
+        // "topic" stands in for a missing "spaceTopic".
+        const Today::Invitation topicOnly
+            = Today::readInvitation(JSON::object({{QStringLiteral("topic"), JSON("Hiring")}}));
+        QCOMPARE(topicOnly.title, QStringLiteral("Hiring"));
+        QCOMPARE(topicOnly.avatarName, QString());
+    }
+
+    // ---- the page ---------------------------------------------------------------------------
+
+    void loadingShowsSkeletonsOnly()
+    {
+        Rig rig;
+        // Invitations and decisions arrive before the overview: they wait for it.
+        rig.fake->push(
+            QStringLiteral("collaboration:listMyInvitations"), JSON::array({invite("i1", "m1", "s1", "A")}));
+        rig.fake->push(QStringLiteral("hub:recentDecisions"), JSON::array({decision("d", JSON("s1"))}));
+        QVERIFY(rig.view->loading());
+        QCOMPARE(rig.view->shownSections(), (QList<Section> {Section::needsYou, Section::spaces}));
+        QVERIFY(!rig.view->section(Section::invitations)->isVisible());
+        QVERIFY(!rig.view->section(Section::decisions)->isVisible());
+        QCOMPARE(rig.view->grid()->items().size(), 4);
+        QVERIFY(rig.view->tiles().isEmpty());
+        QVERIFY(rig.view->needsYouRows().isEmpty());
+    }
+
+    void emptyHubShowsTheEmptyStates()
+    {
+        Rig rig;
+        rig.load();
+        QVERIFY(!rig.view->loading());
+        QCOMPARE(rig.view->shownSections(), (QList<Section> {Section::needsYou, Section::spaces}));
+        QVERIFY(rig.view->needsYouEmpty()->isVisible());
+        QVERIFY(rig.view->noSpaces()->isVisible());
+        QVERIFY(!rig.view->grid()->isVisible());
+        QCOMPARE(rig.view->noSpaces()->titleLabel()->text(), Prefs::shared()->copy()[u"mac.noSpacesTitle"]);
+        rig.view->noSpaces()->actionButton()->click();
+        QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
+    }
+
+    void fullHubShowsEverySectionAndKeepsTilesById()
+    {
+        Rig rig;
+        QList<JSON> decisions;
+        for (int i = 0; i < 6; ++i)
+            decisions << decision(QStringLiteral("Decision %1").arg(i), JSON("s1"));
+        rig.load({card("s1", "Design", statuses({"decided", "open"}), 200), card("s2", "Launch", {}, 100)},
+            {invite("i1", "m1", "s1", "Design")}, decisions);
+        QCOMPARE(rig.view->shownSections(),
+            (QList<Section> {Section::invitations, Section::needsYou, Section::spaces, Section::decisions}));
+        // One invitation: one row, no hairline; six decisions: five rows.
+        QCOMPARE(rig.view->invitationRows().size(), 1);
+        QCOMPARE(rig.view->hairlines(Section::invitations), 0);
+        QCOMPARE(rig.view->decisionRows().size(), 5);
+        QCOMPARE(rig.view->hairlines(Section::decisions), 4);
+        QCOMPARE(rig.view->tiles().size(), 2);
+
+        // A live update that changes one card reuses every tile, and the pointer stays over it.
+        SpaceTile *design = rig.view->tile(QStringLiteral("s1"));
+        SpaceTile *launch = rig.view->tile(QStringLiteral("s2"));
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+        QCoreApplication::sendEvent(launch, &enter);
+        QVERIFY(launch->hovered());
+        rig.fake->push(QStringLiteral("hub:overview"),
+            overview({card("s1", "Design", statuses({"decided", "decided"}), 200),
+                card("s2", "Launch", {}, 100)}));
+        QCOMPARE(rig.view->tile(QStringLiteral("s1")), design);
+        QCOMPARE(rig.view->tile(QStringLiteral("s2")), launch);
+        QVERIFY(launch->hovered());
+        QCOMPARE(design->captionLabel()->text(), QStringLiteral("2 of 2 decided"));
+    }
+
+    void needsYouRowsMarkReadAndOpenTheirPath()
+    {
+        Rig rig;
+        JSON unreadCard = card("s1", "Design");
+        unreadCard = JSON::object({{QStringLiteral("_id"), JSON("s1")},
+            {QStringLiteral("topic"), JSON("Design")}, {QStringLiteral("hasUnread"), JSON(true)}});
+        const JSON mention
+            = JSON::object({{QStringLiteral("_id"), JSON("n1")}, {QStringLiteral("kind"), JSON("mention")},
+                {QStringLiteral("read"), JSON(false)}, {QStringLiteral("path"), JSON("/spaces/s2/ideas/i7")},
+                {QStringLiteral("params"), JSON::object({{QStringLiteral("actorName"), JSON("Omar")}})}});
+        rig.load({unreadCard});
+        rig.fake->push(QStringLiteral("notifications:list"), JSON::array({mention}));
+        const QList<RowButton *> rows = rig.view->needsYouRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rig.view->hairlines(Section::needsYou), 1);
+
+        rows.at(0)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s2")));
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i7")));
+        QTRY_COMPARE(rig.fake->mutations(QStringLiteral("notifications:markRead")).size(), 1);
+        QCOMPARE(rig.fake->mutations().last().argsJson, QByteArray(R"({"ids":["n1"]})"));
+
+        // The unread space's entry sends nothing and opens the space.
+        rows.at(1)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
+        QTest::qWait(10);
+        QCOMPARE(rig.fake->mutations().size(), 1);
+    }
+
+    void decisionRowsOpenTheirIdeaAndIgnoreRowsWithoutASpace()
+    {
+        Rig rig;
+        rig.router.setFocusIdea(QStringLiteral("stale"));
+        rig.load({}, {},
+            {decision("With idea", JSON("s1"), JSON("i1")), decision("No idea", JSON("s2")),
+                decision("No space", JSON(7.0), JSON("i3"))});
+        const QList<RowButton *> rows = rig.view->decisionRows();
+        QCOMPARE(rows.size(), 3);
+        rows.at(0)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i1")));
+        rows.at(1)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s2")));
+        QCOMPARE(rig.router.focusIdea(), std::nullopt);
+        // Without a "spaceId" string there is no space to open: nothing changes.
+        rows.at(2)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s2")));
+        QCOMPARE(rig.router.focusIdea(), std::nullopt);
+    }
+
+    void newSpaceButtonOpensTheSheet()
+    {
+        Rig rig;
+        rig.view->newSpaceButton()->click();
+        QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
+    }
+
+    // ---- tiles --------------------------------------------------------------------------------
+
+    void tileClickOpensTheSpaceWithoutFocus()
+    {
+        Rig rig;
+        rig.load({card("s1", "Design"), JSON::object({{QStringLiteral("topic"), JSON("Nameless")}})});
+        rig.router.setFocusIdea(QStringLiteral("stale"));
+        SpaceTile *tile = rig.view->tile(QStringLiteral("s1"));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
+        QCOMPARE(rig.router.focusIdea(), std::nullopt);
+        // A card without a text id names no space.
+        rig.router.setSelection(Destination::today());
+        QList<SpaceTile *> tiles = rig.view->tiles();
+        QCOMPARE(tiles.size(), 2);
+        tiles.at(1)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
+    }
+
+    void tileLiftsWhileHoveredAndMenuOpensWithoutNavigating()
+    {
+        Rig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        rig.load({card("s1", "Design")});
+        SpaceTile *tile = rig.view->tile(QStringLiteral("s1"));
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+        QCoreApplication::sendEvent(tile, &enter);
+        Motion::shared()->advance(0.07);
+        QVERIFY(tile->lift() > 0 && tile->lift() < 1);
+        Motion::shared()->advance(0.1);
+        QCOMPARE(tile->lift(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(tile, &leave);
+        Motion::shared()->advance(0.2);
+        QCOMPARE(tile->lift(), 0.0);
+
+        QTest::mouseClick(tile, Qt::RightButton, {}, QPoint(40, 40));
+        QTRY_VERIFY(MenuController::isOpen());
+        QCOMPARE(MenuController::shared()->items().first().title,
+            Prefs::shared()->copy()[u"t.commandPalette.openSpace"]);
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
+    }
+
+    void stripDrawsAtMostTwentyFourSegmentsFromTheLeadingEdge()
+    {
+        StatusStrip strip;
+        strip.resize(200, 4);
+        QStringList many;
+        for (int i = 0; i < 30; ++i)
+            many << QStringLiteral("open");
+        strip.setStatuses(many);
+        QCOMPARE(strip.shown().size(), 24);
+        strip.setStatuses({"decided", "open"});
+        QCOMPARE(strip.segmentRect(0), QRectF(0, 0, 99, 4));
+        strip.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(strip.segmentRect(0), QRectF(101, 0, 99, 4));
+    }
+
+    // ---- invitations --------------------------------------------------------------------------
+
+    void acceptingSendsTheAnswerAndOpensTheSpace()
+    {
+        Rig rig;
+        rig.load({}, {invite("i1", "m1", "s1", "Design")});
+        InvitationRow *row = rig.view->invitationRows().first();
+        row->acceptButton()->click();
+        QVERIFY(row->busy());
+        QVERIFY(!row->isEnabled());
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("collaboration:respondToInvite"));
+        QCOMPARE(rig.fake->mutations().last().argsJson, QByteArray(R"({"accept":true,"memberId":"m1"})"));
+        // Nothing opens before the server has answered.
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
+        rig.fake->resolveNext();
+        QTRY_COMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
+        QTRY_VERIFY(!row->busy());
+        QVERIFY(row->isEnabled());
+    }
+
+    void decliningAndFailingNeverNavigate_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("decline") << false << false;
+        QTest::newRow("accept fails") << true << true;
+        QTest::newRow("decline fails") << false << true;
+    }
+
+    void decliningAndFailingNeverNavigate()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, fail);
+        Rig rig;
+        rig.load({}, {invite("i1", "m1", "s1", "Design")});
+        InvitationRow *row = rig.view->invitationRows().first();
+        (accept ? row->acceptButton() : row->declineButton())->click();
+        QVERIFY(!row->isEnabled());
+        QCOMPARE(rig.fake->mutations().last().argsJson,
+            accept ? QByteArray(R"({"accept":true,"memberId":"m1"})")
+                   : QByteArray(R"({"accept":false,"memberId":"m1"})"));
+        if (fail)
+            rig.fake->failNext();
+        else
+            rig.fake->resolveNext();
+        QTRY_VERIFY(row->isEnabled());
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
+        QVERIFY(!Toasts::shared()->current());
+    }
+
+    void acceptingWithoutAClientSaysSoAndStays()
+    {
+        Rig rig;
+        rig.load({}, {invite("i1", "m1", "s1", "Design")});
+        InvitationRow *row = rig.view->invitationRows().first();
+        Backend::shared().setClient(nullptr);
+        row->acceptButton()->click();
+        QTest::qWait(10);
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
+        QVERIFY(Toasts::shared()->current());
+        QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
+        QVERIFY(row->isEnabled());
+    }
+
+    void busyBelongsToTheAnsweredInvitation()
+    {
+        Rig rig;
+        rig.load({}, {invite("i1", "m1", "s1", "Design"), invite("i2", "m2", "s2", "Launch")});
+        const QList<InvitationRow *> rows = rig.view->invitationRows();
+        QCOMPARE(rig.view->hairlines(Section::invitations), 1);
+        rows.at(0)->declineButton()->click();
+        QVERIFY(!rows.at(0)->isEnabled());
+        // The server drops the answered invitation before its answer has come back.
+        rig.fake->push(QStringLiteral("collaboration:listMyInvitations"),
+            JSON::array({invite("i2", "m2", "s2", "Launch")}));
+        const QList<InvitationRow *> now = rig.view->invitationRows();
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now.first(), rows.at(1));
+        QVERIFY(now.first()->isEnabled());
+        QCOMPARE(rig.view->hairlines(Section::invitations), 0);
+        rig.fake->resolveNext();
+        QTest::qWait(20); // the answer lands after its row has gone
+        QVERIFY(now.first()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TodayTest)
+#include "tst_today.moc"
