@@ -51,6 +51,14 @@ JSON decode(const QByteArray &text)
     return JSON::parse(text).value();
 }
 
+// Each level of layouts posts its request to the level above: a change is on screen once they
+// have all run.
+void settleLayouts()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 } // namespace
 
 class DetailBench : public QObject {
@@ -95,7 +103,7 @@ private Q_SLOTS:
         QBENCHMARK
         {
             fake->push(QStringLiteral("blocks:getByIdea"), decode(texts[n++ % 2]));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settleLayouts();
         }
     }
 };
