@@ -83,6 +83,7 @@ private Q_SLOTS:
             view.show();
             fake->push(QStringLiteral("ideas:getBodiesByIdeas"), decode(bodies));
             fake->push(QStringLiteral("blocks:getByIdea"), decode(blocks));
+            settleLayouts();
             view.grab();
         }
     }
@@ -97,7 +98,10 @@ private Q_SLOTS:
         view.show();
         fake->push(QStringLiteral("ideas:getBodiesByIdeas"), decode(bodiesText()));
         fake->push(QStringLiteral("blocks:getByIdea"), decode(blocksText(500, false)));
+        // What opening left to do is part of opening, not of the update.
+        settleLayouts();
         view.grab();
+        QCoreApplication::processEvents();
         const QByteArray texts[] = {blocksText(500, true), blocksText(500, false)};
         int n = 0;
         QBENCHMARK
