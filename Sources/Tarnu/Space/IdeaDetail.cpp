@@ -117,8 +117,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 
     // The title and the description can be selected and copied, with the mouse or, once Tab has
     // brought the keyboard to them, with the arrow keys.
-    auto *title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_column);
-    m_title = title;
+    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_column);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
     m_title->setFocusPolicy(Qt::StrongFocus);
     header->addWidget(m_title);
@@ -127,8 +126,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_body->setObjectName(QStringLiteral("ideaBody"));
     m_body->hide();
     header->addWidget(m_body);
-    auto *description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, true, m_column);
-    m_description = description;
+    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, true, m_column);
     m_description->setObjectName(QStringLiteral("ideaDescription"));
     m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->hide();
