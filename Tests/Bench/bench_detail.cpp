@@ -51,6 +51,14 @@ JSON decode(const QByteArray &text)
     return JSON::parse(text).value();
 }
 
+// Each level of layouts posts its request to the level above: a change is on screen once they
+// have all run.
+void settleLayouts()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 } // namespace
 
 class DetailBench : public QObject {
@@ -75,6 +83,7 @@ private Q_SLOTS:
             view.show();
             fake->push(QStringLiteral("ideas:getBodiesByIdeas"), decode(bodies));
             fake->push(QStringLiteral("blocks:getByIdea"), decode(blocks));
+            settleLayouts();
             view.grab();
         }
     }
@@ -89,13 +98,16 @@ private Q_SLOTS:
         view.show();
         fake->push(QStringLiteral("ideas:getBodiesByIdeas"), decode(bodiesText()));
         fake->push(QStringLiteral("blocks:getByIdea"), decode(blocksText(500, false)));
+        // What opening left to do is part of opening, not of the update.
+        settleLayouts();
         view.grab();
+        QCoreApplication::processEvents();
         const QByteArray texts[] = {blocksText(500, true), blocksText(500, false)};
         int n = 0;
         QBENCHMARK
         {
             fake->push(QStringLiteral("blocks:getByIdea"), decode(texts[n++ % 2]));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settleLayouts();
         }
     }
 };

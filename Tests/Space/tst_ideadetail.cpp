@@ -5,6 +5,7 @@
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Txt.h"
@@ -14,6 +15,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Theme.h"
@@ -23,6 +25,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -53,13 +56,50 @@ const JSON kEditorRoom = parse(R"({"_id":"s1","currentUserRole":"editor"})");
 const JSON kCommenterRoom = parse(R"({"_id":"s1","currentUserRole":"commenter"})");
 const JSON kReaderRoom = parse(R"({"_id":"s1"})");
 
-JSON blocks(const QStringList &ids)
+// Comments with the given ids; `texts` gives some of them another text.
+JSON blocks(const QStringList &ids, const QHash<QString, QString> &texts = {})
 {
     QList<JSON> out;
     for (const QString &id : ids)
         out << JSON::object({{"_id", JSON(id)}, {"type", JSON(QStringLiteral("comment"))},
-            {"content", JSON::object({{"text", JSON(QStringLiteral("Comment ") + id)}})}});
+            {"content", JSON::object({{"text", JSON(texts.value(id, QStringLiteral("Comment ") + id))}})}});
     return JSON::array(out);
+}
+
+QStringList ids(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("b%1").arg(i);
+    return out;
+}
+
+// Counts what reaches a widget that a relayout would touch.
+class LayoutEvents final : public QObject {
+public:
+    int resized = 0;
+    int moved = 0;
+    int layoutRequests = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            ++resized;
+        else if (e->type() == QEvent::Move)
+            ++moved;
+        else if (e->type() == QEvent::LayoutRequest)
+            ++layoutRequests;
+        return false;
+    }
+};
+
+// Lets a change run through the layouts: each level posts its request to the next.
+void settle()
+{
+    Motion::shared()->advanceFrames(2);
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::sendPostedEvents();
 }
 
 struct Rig {
@@ -72,6 +112,7 @@ struct Rig {
         view = std::make_unique<IdeaDetail>(
             room, idea, 1, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
         view->resize(800, 600);
+        Motion::setReduceMotion(false);
         if (show) {
             view->show();
             QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -93,6 +134,7 @@ private Q_SLOTS:
         test::setArabic(false);
         Fonts::registerFonts();
         Motion::shared()->useSteppedClock(true);
+        qunsetenv("TARNU_REDUCE_MOTION");
     }
 
     void theBodySlotShowsTheBodyOrTheDescription_data()
@@ -350,6 +392,162 @@ private Q_SLOTS:
         QCOMPARE(b1->block(), next.at(2));
         // The cards carry the viewer's rights.
         QCOMPARE(b1->rights(), (BlockRights {false, true}));
+    }
+
+    void aLiveUpdateOfOneBlockRelaysOnlyItsCard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taller");
+        QTest::newRow("same height") << QStringLiteral("Changed words") << false;
+        QTest::newRow("taller")
+            << QString(QStringLiteral("A much longer comment that wraps onto further lines. ")).repeated(8)
+            << true;
+    }
+
+    void aLiveUpdateOfOneBlockRelaysOnlyItsCard()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taller);
+        Rig rig;
+        const QStringList list = ids(40);
+        rig.blocks(blocks(list));
+        settle();
+        BlockColumn *column = rig.view->blockColumn();
+        const QList<QWidget *> rows = rig.view->blockRows();
+        std::vector<std::unique_ptr<LayoutEvents>> counters;
+        for (QWidget *row : rows) {
+            counters.push_back(std::make_unique<LayoutEvents>());
+            row->installEventFilter(counters.back().get());
+        }
+        QList<int> measured;
+        for (QWidget *row : rows)
+            measured << column->measureCount(row);
+        const QList<QRect> before = [&] {
+            QList<QRect> out;
+            for (QWidget *row : rows)
+                out << row->geometry();
+            return out;
+        }();
+
+        rig.blocks(blocks(list, {{QStringLiteral("b3"), text}}));
+        settle();
+
+        QCOMPARE(rig.view->blockRows(), rows);
+        // That card is measured again; no other card is, whatever else the column holds.
+        QVERIFY(column->measureCount(rows.at(3)) > measured.at(3));
+        QCOMPARE(rows.at(3)->height() > before.at(3).height(), taller);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i == 3)
+                continue;
+            QCOMPARE(column->measureCount(rows.at(i)), measured.at(i));
+            QCOMPARE(counters[i]->resized, 0);
+            QCOMPARE(counters[i]->layoutRequests, 0);
+            QCOMPARE(rows.at(i)->height(), before.at(i).height());
+            // Only the cards below a card that grew move down, by what it grew, at once.
+            const int shift = taller && i > 3 ? rows.at(3)->height() - before.at(3).height() : 0;
+            QCOMPARE(counters[i]->moved, shift ? 1 : 0);
+            QCOMPARE(rows.at(i)->y(), before.at(i).y() + shift);
+        }
+        // The column as a whole still ends with its last card.
+        QCOMPARE(column->height(), rows.last()->geometry().bottom() + 1);
+    }
+
+    void cardsGlideToANewOrderAndArrive_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    void cardsGlideToANewOrderAndArrive()
+    {
+        QFETCH(bool, reduced);
+        Rig rig;
+        rig.blocks(blocks({"b1", "b2", "b3"}));
+        settle();
+        Motion::setReduceMotion(reduced);
+        BlockColumn *column = rig.view->blockColumn();
+        QWidget *b1 = rig.view->blockRow(QStringLiteral("b1"));
+        QWidget *b3 = rig.view->blockRow(QStringLiteral("b3"));
+        const int b1Top = b1->y();
+        const int b3Top = b3->y();
+
+        rig.blocks(blocks({"b3", "b1", "b2", "b4"}));
+        QWidget *b4 = rig.view->blockRow(QStringLiteral("b4"));
+        // The places are decided at once; the cards start from where they were.
+        QCOMPARE(column->targetTop(b3), b1Top);
+        QCOMPARE(b3->y(), b3Top);
+        QCOMPARE(b1->y(), b1Top);
+        const auto arriving = column->arrival(b4);
+        QVERIFY(arriving);
+        QCOMPARE(arriving->opacity, 0.0);
+        // Arrivals grow from a little under their size, unless motion is reduced: then they only fade.
+        QCOMPARE(arriving->scale, reduced ? 1.0 : BlockColumn::kArrivalScale);
+
+        Motion::shared()->advance(0.07);
+        QVERIFY(b3->y() < b3Top && b3->y() > b1Top);
+        QVERIFY(column->arrival(b4)->opacity > 0 && column->arrival(b4)->opacity < 1);
+        QCOMPARE(column->arrival(b4)->scale == 1.0, reduced);
+
+        // Reduced, everything is in place after the short ease-out; the spring takes longer.
+        Motion::shared()->advance(0.08);
+        QCOMPARE(b3->y() == b1Top, reduced);
+        Motion::shared()->advanceFrames(1.5);
+        QCOMPARE(b3->y(), b1Top);
+        QCOMPARE(b1->y(), column->targetTop(b1));
+        QTRY_VERIFY(!b4->graphicsEffect());
+        QVERIFY(!column->arrival(b4));
+        Motion::setReduceMotion(false);
+    }
+
+    void theTitleCanBeSelectedWithTheKeysAndTheMouse()
+    {
+        Rig rig(kEditorRoom, kIdea, false);
+        QVERIFY(test::showActive(*rig.view));
+        QLabel *title = rig.view->titleLabel();
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QVERIFY(title->focusPolicy() & Qt::TabFocus);
+
+        title->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClick(title, Qt::Key_Home);
+        QTest::keyClick(title, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(title->selectedText(), QStringLiteral("Night market"));
+
+        title->setSelection(0, 0);
+        const QPoint start(2, title->height() / 2);
+        QTest::mousePress(title, Qt::LeftButton, {}, start);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(title->width() - 2, title->height() / 2),
+            title->mapToGlobal(QPointF(title->width() - 2, title->height() / 2)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(title, &drag);
+        QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(title->width() - 2, title->height() / 2));
+        QCOMPARE(title->selectedText(), QStringLiteral("Night market"));
+    }
+
+    void theComposerLinesUpWithTheCards()
+    {
+        Rig rig(kCommenterRoom, kIdea, false);
+        QVERIFY(test::showActive(*rig.view));
+        rig.blocks(blocks({"b1"}));
+        settle();
+        QWidget *canvas = rig.view->scrollArea()->widget();
+        CommentComposer *composer = rig.view->composer();
+        const QRect card(rig.view->blockRow(QStringLiteral("b1"))->mapTo(canvas, QPoint(0, 0)),
+            rig.view->blockRow(QStringLiteral("b1"))->size());
+        QTRY_COMPARE(QRect(composer->mapTo(canvas, QPoint(0, 0)), composer->size()).left(), card.left());
+        QCOMPARE(composer->width(), card.width());
+        // 28 under the last card.
+        QCOMPARE(composer->mapTo(canvas, QPoint(0, 0)).y(), card.bottom() + 1 + 28);
+
+        // The focus ring lies whole just outside the box, over the column's padding.
+        composer->editor()->setFocus();
+        Motion::shared()->advanceFrames(0.3);
+        QWidget *ring = composer->focusRing();
+        QTRY_VERIFY(ring->isVisible());
+        const QRect box(composer->mapTo(canvas, QPoint(0, 0)), composer->size());
+        QCOMPARE(QRect(ring->mapTo(canvas, QPoint(0, 0)), ring->size()), box.adjusted(-3, -3, 3, 3));
+        QCOMPARE(ring->visibleRegion().boundingRect(), ring->rect());
     }
 
     void losingTheCommentRightRemovesTheComposerArea()

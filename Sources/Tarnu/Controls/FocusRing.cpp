@@ -9,9 +9,11 @@
 
 namespace tarnu {
 
-FocusRing::FocusRing(QWidget *target)
+FocusRing::FocusRing(QWidget *target, qreal radius, qreal opacity)
     : QWidget(target->parentWidget())
     , m_target(target)
+    , m_radius(radius)
+    , m_opacity(opacity)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -117,11 +119,12 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *e)
 
 void FocusRing::paintEvent(QPaintEvent *)
 {
-    // The ring of Colors.focus at half opacity: radius 12, 3 points wide, inside this rectangle,
-    // which is the field grown by 3 points, so it lies just outside the field's border.
+    // The ring of Colors.focus (at half opacity for a field), radius 12 unless given, 3 points
+    // wide, inside this rectangle, which is the target grown by 3 points, so it lies just outside
+    // the target's border.
     QPainter p(this);
     Paint::strokeInside(
-        p, QRectF(rect()), kRadius, kWidth, Paint::withOpacity(Kit::colors().focus(), 0.5 * m_amount));
+        p, QRectF(rect()), m_radius, kWidth, Paint::withOpacity(Kit::colors().focus(), m_opacity * m_amount));
 }
 
 } // namespace tarnu

@@ -16,7 +16,9 @@ public:
     static constexpr qreal kRadius = 12;
     static constexpr qreal kWidth = 3;
 
-    explicit FocusRing(QWidget *target);
+    // `radius` and `opacity`: the ring's corner radius and the focus colour's opacity when fully
+    // shown (a field's ring unless given).
+    explicit FocusRing(QWidget *target, qreal radius = kRadius, qreal opacity = 0.5);
 
     // 0 hidden … 1 fully shown (the stroke's opacity scales with it).
     void setAmount(qreal amount);
@@ -40,6 +42,8 @@ private:
     // The target and its ancestors below the host: any of them moving moves the ring.
     QList<QPointer<QWidget>> m_watched;
     qreal m_amount = 0;
+    qreal m_radius;
+    qreal m_opacity;
 };
 
 } // namespace tarnu

@@ -3,6 +3,7 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
@@ -58,8 +59,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
-    const int margin = kRingOutset + kPadding;
-    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->setSpacing(10);
 
     m_editor = new FieldEditor(this);
@@ -94,7 +94,11 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     m_actions->setGraphicsEffect(m_actionsFade);
     m_actions->hide();
 
-    m_focusFade.setOnStep([this] { update(); });
+    m_ring = new FocusRing(this, kRingRadius, kRingOpacity);
+    m_focusFade.setOnStep([this] {
+        m_ring->setAmount(m_focusFade.value());
+        update();
+    });
     m_rowFade.setOnStep([this] { m_actionsFade->setOpacity(m_rowFade.value()); });
     m_rowFade.setOnFinished([this] {
         if (!active())
@@ -113,7 +117,11 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     refresh();
 }
 
-CommentComposer::~CommentComposer() = default;
+// The ring may live in a container above the composer: it goes with the composer.
+CommentComposer::~CommentComposer()
+{
+    delete m_ring;
+}
 
 QString CommentComposer::text() const
 {
@@ -241,20 +249,16 @@ void CommentComposer::applyColors()
 
 void CommentComposer::paintEvent(QPaintEvent *)
 {
-    //    ┌ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ┐   focus ring: radius 19, 3-pt focus at 40 %, 3 pt outside
-    //    │ ╭───────────────────╮ │
-    //      │ field             │     raised, radius 16
-    //    │ │ [kinds]    [Post] │ │   1-pt border: line → accent at 60 % while focused
-    //      ╰───────────────────╯
-    //    └ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ─ ┘
+    //    ╭───────────────────╮
+    //    │ field             │     raised, radius 16
+    //    │ [kinds]    [Post] │     1-pt border: line → accent at 60 % while focused
+    //    ╰───────────────────╯     (the focus ring, radius 19, is its own widget just outside)
     QPainter p(this);
     const qreal t = m_focusFade.value();
-    const QRectF box = QRectF(rect()).adjusted(kRingOutset, kRingOutset, -kRingOutset, -kRingOutset);
+    const QRectF box = rect();
     Paint::fillContinuous(p, box, kRadius, Kit::color(&ColorScheme::raised));
     Paint::strokeInside(p, box, kRadius, 1,
         mix(Kit::color(&ColorScheme::line), faded(Kit::color(&ColorScheme::accent), 0.6), t));
-    if (t > 0)
-        Paint::strokeInside(p, QRectF(rect()), kRingRadius, 3, faded(Kit::colors().focus(), 0.4 * t));
 }
 
 void CommentComposer::mousePressEvent(QMouseEvent *e)

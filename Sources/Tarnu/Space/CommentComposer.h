@@ -14,6 +14,7 @@ class QGraphicsOpacityEffect;
 namespace tarnu {
 
 class FieldEditor;
+class FocusRing;
 class Segmented;
 class TarnuButton;
 
@@ -22,10 +23,10 @@ class CommentComposer final : public QWidget {
 public:
     static constexpr int kPadding = 14;
     static constexpr qreal kRadius = 16;
+    // The focus ring lies 3 points outside the box, over the nearest container with room for it,
+    // so the box itself lines up with whatever is above and below it.
     static constexpr qreal kRingRadius = 19;
-    // The focus ring lies this far outside the box; the widget keeps the room for it around the
-    // box, so the host lines the box up with its cards by this inset.
-    static constexpr int kRingOutset = 3;
+    static constexpr qreal kRingOpacity = 0.4;
     static constexpr int kMaxLines = 6;
     static constexpr double kFadeSeconds = 0.14;
     static constexpr qreal kTextSize = 15;
@@ -53,6 +54,7 @@ public:
     QWidget *actionRow() const { return m_actions; }
     // 0 … 1: how far the focused look (border, ring) has come.
     qreal focusAmount() const { return m_focusFade.value(); }
+    FocusRing *focusRing() const { return m_ring; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -79,6 +81,7 @@ private:
     Segmented *m_kinds;
     TarnuButton *m_post;
     QGraphicsOpacityEffect *m_actionsFade;
+    FocusRing *m_ring;
     Tween m_focusFade;
     Tween m_rowFade;
 };

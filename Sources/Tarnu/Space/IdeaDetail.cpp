@@ -2,6 +2,7 @@
 
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
@@ -9,22 +10,19 @@
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "Tarnu/Space/IdeaStatus.h"
-#include "Tarnu/Space/UserText.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,34 +52,6 @@ protected:
         p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
     }
 };
-
-// A block card arriving in the column fades in with the list motion; the effect goes once the
-// card is fully there, since drawing through it costs an offscreen pass.
-class Fade final : public QObject {
-public:
-    explicit Fade(QGraphicsOpacityEffect *effect)
-        : QObject(effect)
-    {
-        motion.setTolerance(0.01);
-        motion.setOnStep([effect, this] { effect->setOpacity(std::clamp(motion.value(), 0.0, 1.0)); });
-        motion.setOnFinished([effect] {
-            QTimer::singleShot(0, effect, [effect] {
-                if (QWidget *w = qobject_cast<QWidget *>(effect->parent());
-                    w && w->graphicsEffect() == effect)
-                    w->setGraphicsEffect(nullptr);
-            });
-        });
-    }
-    Spring motion {0};
-};
-
-void fadeIn(QWidget *w)
-{
-    auto *effect = new QGraphicsOpacityEffect(w);
-    effect->setOpacity(0);
-    w->setGraphicsEffect(effect);
-    (new Fade(effect))->motion.animate(1);
-}
 
 QWidget *stackOf(QWidget *parent, int spacing, QVBoxLayout **layout)
 {
@@ -126,7 +96,10 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_column = stackOf(canvas, 28, &m_stack);
     m_column->setFixedWidth(kMaxWidth);
     canvas->resized = [this](int width) {
-        m_column->setFixedWidth(std::clamp(width - 2 * kHorizontalPadding, 0, kMaxWidth));
+        const int column = std::clamp(width - 2 * kHorizontalPadding, 0, kMaxWidth);
+        m_column->setFixedWidth(column);
+        // The block column measures its cards at the one width it has.
+        m_blockColumn->setFixedWidth(column);
     };
     centre->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
 
@@ -142,16 +115,20 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     top->addStretch(1);
     header->addLayout(top);
 
-    m_title = new Txt(QString(), TypeScale::display, std::nullopt, std::nullopt, m_column);
+    // The title and the description can be selected and copied, with the mouse or, once Tab has
+    // brought the keyboard to them, with the arrow keys.
+    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_column);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
+    m_title->setFocusPolicy(Qt::StrongFocus);
     header->addWidget(m_title);
 
     m_body = new BodyView(m_objects.prefs, m_column);
     m_body->setObjectName(QStringLiteral("ideaBody"));
     m_body->hide();
     header->addWidget(m_body);
-    m_description = new Txt(QString(), TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, m_column);
+    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, true, m_column);
     m_description->setObjectName(QStringLiteral("ideaDescription"));
+    m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->hide();
     header->addWidget(m_description);
     QVBoxLayout *loading = nullptr;
@@ -173,7 +150,8 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     // Blocks: placeholders until the first result, then the cards in the server's order.
     m_blocksLoading = makeBlocksPlaceholder();
     m_stack->addWidget(m_blocksLoading);
-    m_blockColumn = stackOf(m_column, 12, &m_blockLayout);
+    m_blockColumn = new BlockColumn(m_column);
+    m_blockColumn->setFixedWidth(kMaxWidth);
     m_blockColumn->setObjectName(QStringLiteral("blockColumn"));
     m_blockColumn->hide();
     m_stack->addWidget(m_blockColumn);
@@ -252,13 +230,14 @@ void IdeaDetail::applyTexts()
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     m_position->setText(IdeaDetailLogic::positionText(copy, m_index));
-    UserText::show(m_title, IdeaDetailLogic::titleText(copy, m_idea), layoutDirection());
+    static_cast<UserText *>(m_title)->setUserText(IdeaDetailLogic::titleText(copy, m_idea));
     const QString name = Idea::authorName(m_idea);
     const QString image = Idea::authorImageUrl(m_idea);
     m_avatar->setPerson(name, image.isEmpty() ? std::nullopt : std::optional<QString>(image));
-    UserText::show(m_author, name, layoutDirection());
+    m_author->setText(name);
+    UserTexts::place(m_author, layoutDirection());
     if (m_content.kind == IdeaDetailLogic::BodyContent::Kind::description)
-        UserText::show(m_description, m_content.description, layoutDirection());
+        static_cast<UserText *>(m_description)->setUserText(m_content.description);
 }
 
 void IdeaDetail::refreshBody()
@@ -284,7 +263,7 @@ void IdeaDetail::refreshBody()
     m_body->setVisible(content.kind == Kind::rich);
     m_description->setVisible(content.kind == Kind::description);
     if (content.kind == Kind::description)
-        UserText::show(m_description, content.description, layoutDirection());
+        static_cast<UserText *>(m_description)->setUserText(content.description);
     m_bodyLoading->setVisible(content.kind == Kind::loading);
 }
 
@@ -306,15 +285,9 @@ void IdeaDetail::refreshBlocks()
     const bool showing = !m_blockColumn->isHidden();
     const QStringList before = m_rows.keys();
     const QList<QWidget *> &rows = m_rows.update(IdeaDetailLogic::blockList(m_blocks->value()));
-    m_rows.arrange(m_blockLayout);
-    // A card that arrives in a column already on screen fades in; the first result just shows.
-    if (showing) {
-        const QStringList &keys = m_rows.keys();
-        for (int i = 0; i < rows.size(); ++i) {
-            if (!before.contains(keys.at(i)))
-                fadeIn(rows.at(i));
-        }
-    }
+    // Cards arrive, leave and move with the list motion once the column is on screen; the first
+    // result just shows.
+    m_blockColumn->setRows(rows, showing && m_rows.keys() != before);
     m_blockColumn->setVisible(look == Look::cards);
 }
 
@@ -366,10 +339,8 @@ void IdeaDetail::refreshComposerArea()
         QVBoxLayout *layout = nullptr;
         m_composerArea = stackOf(m_column, 10, &layout);
         m_composerArea->setObjectName(QStringLiteral("composerArea"));
-        // The composer keeps room for its focus ring around its box; the box lines up with the
-        // cards above it.
-        const int ring = CommentComposer::kRingOutset;
-        layout->setContentsMargins(-ring, -ring, -ring, 0);
+        // The composer's box lines up with the cards above it; its focus ring lies over the
+        // column's padding.
         m_composer = new CommentComposer(ideaId(), m_objects, m_composerArea);
         layout->addWidget(m_composer);
         m_stack->insertWidget(m_stack->count() - 1, m_composerArea);

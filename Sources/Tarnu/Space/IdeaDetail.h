@@ -15,12 +15,14 @@
 
 #include <memory>
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace tarnu {
 
 class Avatar;
+class BlockColumn;
 class BodyView;
 struct BlockRights;
 class Live;
@@ -50,11 +52,12 @@ public:
 
     Overline *positionLabel() const { return m_position; }
     StatusMenu *statusMenu() const { return m_status; }
-    Txt *titleLabel() const { return m_title; }
+    // Selectable plain text.
+    QLabel *titleLabel() const { return m_title; }
     // What the body slot shows now, and its widgets (each hidden when not in use).
     const IdeaDetailLogic::BodyContent &bodyContent() const { return m_content; }
     BodyView *bodyView() const { return m_body; }
-    Txt *descriptionLabel() const { return m_description; }
+    QLabel *descriptionLabel() const { return m_description; }
     QWidget *bodyPlaceholder() const { return m_bodyLoading; }
     Avatar *authorAvatar() const { return m_avatar; }
     Txt *authorLabel() const { return m_author; }
@@ -64,6 +67,7 @@ public:
     // The block rows, in the order shown, and the row of one block id.
     QList<QWidget *> blockRows() const;
     QWidget *blockRow(const QString &blockId) const { return m_rows.row(blockId); }
+    BlockColumn *blockColumn() const { return m_blockColumn; }
 
     // Present only for people who may comment; the add-block slot only for those who may edit.
     QWidget *composerArea() const { return m_composerArea; }
@@ -106,16 +110,15 @@ private:
     QVBoxLayout *m_stack;
     Overline *m_position;
     StatusMenu *m_status;
-    Txt *m_title;
+    QLabel *m_title;
     BodyView *m_body;
-    Txt *m_description;
+    QLabel *m_description;
     QWidget *m_bodyLoading;
     Avatar *m_avatar;
     Txt *m_author;
 
     QWidget *m_blocksLoading;
-    QWidget *m_blockColumn;
-    QVBoxLayout *m_blockLayout;
+    BlockColumn *m_blockColumn;
     KeyedRows m_rows;
 
     QPointer<QWidget> m_composerArea;
