@@ -9,12 +9,12 @@
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaStatus.h"
-#include "Tarnu/Space/UserText.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 
@@ -252,13 +252,13 @@ void IdeaDetail::applyTexts()
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     m_position->setText(IdeaDetailLogic::positionText(copy, m_index));
-    UserText::show(m_title, IdeaDetailLogic::titleText(copy, m_idea), layoutDirection());
+    m_title->setUserText(IdeaDetailLogic::titleText(copy, m_idea));
     const QString name = Idea::authorName(m_idea);
     const QString image = Idea::authorImageUrl(m_idea);
     m_avatar->setPerson(name, image.isEmpty() ? std::nullopt : std::optional<QString>(image));
-    UserText::show(m_author, name, layoutDirection());
+    m_author->setUserText(name);
     if (m_content.kind == IdeaDetailLogic::BodyContent::Kind::description)
-        UserText::show(m_description, m_content.description, layoutDirection());
+        m_description->setUserText(m_content.description);
 }
 
 void IdeaDetail::refreshBody()
@@ -284,7 +284,7 @@ void IdeaDetail::refreshBody()
     m_body->setVisible(content.kind == Kind::rich);
     m_description->setVisible(content.kind == Kind::description);
     if (content.kind == Kind::description)
-        UserText::show(m_description, content.description, layoutDirection());
+        m_description->setUserText(content.description);
     m_bodyLoading->setVisible(content.kind == Kind::loading);
 }
 
