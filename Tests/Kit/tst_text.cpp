@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "Tarnu/Kit/Card.h"
@@ -317,6 +318,28 @@ private Q_SLOTS:
         QCOMPARE(user, draw(own, false));
         // And it is not what the interface's direction would make of it.
         QVERIFY(user != draw(ui, false));
+    }
+
+    // An elided user text never spills past its room, also where a cut Arabic word takes its
+    // wider final form.
+    void elidedUserTextFitsItsRoom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin then Arabic") << QStringLiteral("Idea archive · أرشيف الأفكار");
+        QTest::newRow("Arabic") << QStringLiteral("أفكار التسويق للربع القادم من السنة");
+        QTest::newRow("Latin") << QStringLiteral("Quarterly marketing ideas for next year");
+    }
+    void elidedUserTextFitsItsRoom()
+    {
+        QFETCH(QString, text);
+        for (bool arabic : {false, true}) {
+            const QFontMetricsF fm(typeStyle(TypeScale::body, 700, arabic).font);
+            for (qreal room = 30; room < fm.horizontalAdvance(text); room += 1.5) {
+                const QString shown = UserTexts::elided(text, fm, room);
+                QVERIFY2(fm.horizontalAdvance(shown) <= room,
+                    qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(room)));
+            }
+        }
     }
 
     void userTextMarksStayAcrossSetText()

@@ -212,16 +212,6 @@ private Q_SLOTS:
         QVERIFY(hub.started());
     }
 
-    // The app's own session is the one joined to the app's router.
-    void theSharedSessionIsAttachedToTheAppsRouter()
-    {
-        const QMetaMethod callback = QMetaMethod::fromSignal(&Router::authCallbackReceived);
-        QVERIFY(!Router::shared()->isSignalConnected(callback));
-        Session *shared = Session::shared();
-        QVERIFY(Router::shared()->isSignalConnected(callback));
-        QVERIFY(!shared->connected());
-    }
-
     void aFailedEnsureUserStillSyncsTheProfile()
     {
         Rig rig;

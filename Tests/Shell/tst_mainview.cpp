@@ -154,11 +154,13 @@ private Q_SLOTS:
             QApplication::sendEvent(hit, &e);
         };
         send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        send(QEvent::MouseMove, at + QPointF(100, 0), Qt::LeftButton);
+        // The first point of travel begins the drag; the width follows from there.
+        send(QEvent::MouseMove, at + QPointF(1, 0), Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPointF(101, 0), Qt::LeftButton);
         QCOMPARE(v.view->sidebarColumn()->width(), 320);
         QCOMPARE(QSettings().value(QLatin1String(MainView::kSidebarWidthKey)).toDouble(), 320.0);
-        send(QEvent::MouseMove, at + QPointF(-150, 0), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, at + QPointF(-150, 0), Qt::NoButton);
+        send(QEvent::MouseMove, at + QPointF(-149, 0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + QPointF(-149, 0), Qt::NoButton);
         QCOMPARE(v.view->sidebarColumn()->width(), 200);
         QCOMPARE(QSettings().value(QLatin1String(MainView::kSidebarWidthKey)).toDouble(), 200.0);
         QCOMPARE(MainView::storedSidebarWidth(), 200.0);

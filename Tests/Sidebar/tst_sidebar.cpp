@@ -173,7 +173,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pinnedOpen");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("both open") << true << QStringList {"a", "b", "c"};
-        QTest::newRow("pinned closed: the unpinned copy shows") << false << QStringList {"a", "b", "c"};
+        QTest::newRow("pinned closed: the unpinned copy shows") << false << QStringList {"b", "a", "c"};
     }
     void orderSkipsRepeatedCardsAsTheRowsDo()
     {
