@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tarnu {
 
 namespace UserTexts {
@@ -55,7 +57,15 @@ QString elided(const QString &text, const QFontMetricsF &metrics, qreal width)
 {
     // Eliding keeps the logical start: drawn in the text's own direction, the ellipsis lands at
     // the text's own end (the left of an Arabic name, the right of an English title).
-    return metrics.elidedText(text, Qt::ElideRight, width);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    // Qt measures the kept letters as they were shaped inside the whole text; an Arabic word cut
+    // short takes its wider final form, and the line could then spill past its start. Give up
+    // room until it fits.
+    for (qreal room = width; room > 0 && shown != text && metrics.horizontalAdvance(shown) > width;) {
+        room -= std::max<qreal>(1, metrics.horizontalAdvance(shown) - width);
+        shown = metrics.elidedText(text, Qt::ElideRight, room);
+    }
+    return shown;
 }
 
 QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment vertical)
