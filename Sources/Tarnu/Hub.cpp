@@ -11,6 +11,7 @@
 #include <span>
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Kit/UserText.h"
 
 namespace tarnu {
 
@@ -248,6 +249,11 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy)
 
 Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now)
 {
+    return render(notification, copy, now, false);
+}
+
+Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate)
+{
     const QString kind = text(notification[u"kind"]);
     if (kind.isEmpty()) {
         if (notification.isObject() && notification.size() > 0)
@@ -256,14 +262,19 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
     }
 
     const JSON params = notification[u"params"].isObject() ? notification[u"params"] : JSON();
-    const auto orCopy
-        = [&copy](std::optional<QString> value, QStringView key) { return value ? *value : copy[key]; };
-    QString excerptText = trimmed(params, u"excerpt").value_or(QString());
-    if (excerptText.isEmpty())
-        excerptText = orCopy(trimmed(params, u"ideaTitle"), u"t.notifyCopy.anIdea");
+    // What people wrote is set apart from the sentence around it when the sentence is shown in
+    // the client (a name in the other script must not reorder it); the copy's own words are not.
+    const auto user = [isolate](const QString &text) { return isolate ? UserTexts::isolate(text) : text; };
+    const auto orCopy = [&copy, &user](std::optional<QString> value, QStringView key) {
+        return value ? user(*value) : copy[key];
+    };
+    std::optional<QString> excerptText = trimmed(params, u"excerpt");
+    if (!excerptText || excerptText->isEmpty())
+        excerptText = trimmed(params, u"ideaTitle");
 
     const QHash<QString, QString> vars {
-        {QStringLiteral("excerpt"), excerpt(excerptText)},
+        {QStringLiteral("excerpt"),
+            excerptText ? user(excerpt(*excerptText)) : excerpt(copy[u"t.notifyCopy.anIdea"])},
         {QStringLiteral("due"), dueText(params, copy, now)},
         {QStringLiteral("actor"), orCopy(trimmed(params, u"actorName"), u"t.notifyCopy.someone")},
         {QStringLiteral("space"), orCopy(trimmed(params, u"spaceTopic"), u"t.notifyCopy.aSpace")},
@@ -412,7 +423,7 @@ QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
     QList<NeedsYou> entries;
     entries.reserve(chosen.notifications.size() + chosen.cards.size());
     for (const JSON &notification : chosen.notifications) {
-        const Rendered texts = render(notification, copy, now);
+        const Rendered texts = render(notification, copy, now, true);
         const JSON params = notification[u"params"];
         const QString id = notification.id();
         entries.append({id, texts.title, texts.body, text(notification[u"path"], QStringLiteral("/inbox")),

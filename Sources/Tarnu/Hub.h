@@ -86,6 +86,9 @@ public:
     // calendar days seen from `now` (and in its time zone).
     static Rendered render(const JSON &notification, const Copy &copy);
     static Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now);
+    // As above; with `isolate`, the names, topics and excerpts inside are set apart from the
+    // sentence (for texts shown in the client's own rows).
+    static Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate);
 
     // The pieces of the above, for the pages and tests that need them on their own.
     static QList<JSON> orderCards(const JSON &overview);

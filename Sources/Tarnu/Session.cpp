@@ -73,8 +73,7 @@ Session *Session::shared()
 {
     static Session *const session = [] {
         auto *created = new Session(Environment::live());
-        QObject::connect(Router::shared(), &Router::authCallbackReceived, created, &Session::handleCallback);
-        Hub::shared()->setConnectedCheck([created] { return created->connected(); });
+        created->attach(Router::shared(), Hub::shared());
         return created;
     }();
     return session;
@@ -129,9 +128,16 @@ QCoro::Task<> Session::start()
     std::unique_ptr<BackendClient> client;
     try {
         client = m_environment.makeClient(m_environment.deploymentUrl, m_auth);
-    } catch (const std::exception &) {
-        // A deployment address the client refuses (plain text to another machine): there is then
-        // no backend client, and nothing connects.
+    } catch (const std::exception &e) {
+        // A deployment address the client refuses (plain text to another machine) is a mistake
+        // in the build's configuration: nothing could ever connect. Say so, and never show the
+        // user a signed-in client that stays empty.
+        qCritical("The backend client refused the deployment address %s: %s",
+            qUtf8Printable(m_environment.deploymentUrl.toDisplayString()), e.what());
+        m_clientRefused = true;
+        setSignInError(QStringLiteral("failed"));
+        setPhase(Phase::signedOut);
+        co_return;
     }
     Backend::shared().setClient(std::move(client));
 
@@ -321,6 +327,16 @@ void Session::cancelSignIn()
     setWaitingForBrowser(false);
 }
 
+void Session::attach(Router *router, Hub *hub)
+{
+    if (router)
+        QObject::connect(router, &Router::authCallbackReceived, this, &Session::handleCallback);
+    if (hub) {
+        const QPointer<Session> self(this);
+        hub->setConnectedCheck([self] { return self && self->connected(); });
+    }
+}
+
 void Session::handleCallback(const QUrl &url)
 {
     const std::optional<QString> code = signin::acceptedCode(url, m_pending);
@@ -363,7 +379,7 @@ QCoro::Task<> Session::redeem(QString code, QString verifier)
         }
     }
 
-    if (signedIn) {
+    if (signedIn && !m_clientRefused) {
         setPhase(Phase::ready);
         fireAndForget(connect());
         setWaitingForBrowser(false);

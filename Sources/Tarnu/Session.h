@@ -23,6 +23,8 @@ class QNetworkReply;
 namespace tarnu {
 
 class AuthService;
+class Hub;
+class Router;
 class ClerkAuth;
 class Clock;
 
@@ -99,6 +101,9 @@ public:
     // A URL of the app's scheme with the host "auth": completes the pending sign-in when it is its
     // callback, and is ignored otherwise.
     void handleCallback(const QUrl &url);
+    // Joins the session to the app's router, whose sign-in callbacks it handles, and to the hub,
+    // which starts its lists only once the session is connected. Either may be null.
+    void attach(Router *router, Hub *hub);
 
     // The token provider handed to the backend client.
     const std::shared_ptr<ClerkAuth> &auth() const { return m_auth; }
@@ -135,6 +140,7 @@ private:
     Phase m_phase = Phase::starting;
     bool m_waitingForBrowser = false;
     std::optional<QString> m_signInError;
+    bool m_clientRefused = false; // the deployment address was refused at start: nothing connects
     JSON m_me;
     bool m_connected = false;
     bool m_signInNotRemembered = false;

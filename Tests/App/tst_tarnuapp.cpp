@@ -142,6 +142,26 @@ private Q_SLOTS:
         rig.prefs.setLocale(QStringLiteral("ar"));
         QCOMPARE(settings->windowTitle(), Prefs::copyFor(QStringLiteral("ar"))[u"t.settingsPage.title"]);
         rig.prefs.setLocale(QStringLiteral("en"));
+    }
+
+    void settingsWindowClosesOnEscapeAndCtrlW_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+
+    void settingsWindowClosesOnEscapeAndCtrlW()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Rig rig(false);
+        openSettings();
+        QWidget *settings = rig.app->settingsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QTest::keyClick(settings, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!settings->isVisible());
 
         // Without an application the hook does nothing.
         rig.app.reset();

@@ -14,11 +14,11 @@
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Blocks/CommentBody.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -218,7 +218,7 @@ private Q_SLOTS:
         BlockCard card(block, {}, objects());
         QCOMPARE(card.authorLabel()->text(), u"سامي"_qs);
         // A name takes its own direction whatever the interface's.
-        QCOMPARE(card.authorLabel()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(card.authorLabel()->textDirection(), Qt::RightToLeft);
         QVERIFY(!card.timeLabel()->text().isEmpty());
         QCOMPARE(static_cast<UserText *>(card.body()->findChild<UserText *>())->text(), u"plan.pdf"_qs);
 

@@ -371,8 +371,11 @@ private Q_SLOTS:
                   R"({"id": "s2", "topic": 4, "hasUnread": true}]})"));
         const QList<Hub::NeedsYou> entries = f.hub.needsYou(fixtureCopy(), kNow);
         QCOMPARE(entries.size(), 4);
+        // The names and texts inside a worded entry are isolated from its sentence; the copy's
+        // fallbacks ("Someone", "an idea") and a space's topic (a whole title) are not.
         QCOMPARE(entries[0],
-            (Hub::NeedsYou {"n1", "Lina mentioned you", "In Roadmap: Ship it", "/spaces/s/ideas/i",
+            (Hub::NeedsYou {"n1", QStringLiteral("\u2068Lina\u2069 mentioned you"),
+                QStringLiteral("In \u2068Roadmap\u2069: \u2068Ship it\u2069"), "/spaces/s/ideas/i",
                 QString("  Lina "), QString("https://img/l.png"), QString("n1")}));
         QCOMPARE(entries[1],
             (Hub::NeedsYou {
@@ -532,7 +535,9 @@ private Q_SLOTS:
             // The Arabic month name, the day in the locale's own digits, and not the English text.
             QVERIFY2(rendered.title.contains(QString::fromUtf8("يونيو")), qPrintable(rendered.title));
             QVERIFY(!rendered.title.contains("June"));
-            QVERIFY(rendered.title.contains(QChar(0x0665)) || rendered.title.contains('5'));
+            // The plain locale "ar" writes the day 5 as ٥, never as a Latin 5.
+            QVERIFY2(rendered.title.contains(QChar(0x0665)), qPrintable(rendered.title));
+            QVERIFY(!rendered.title.contains(u'5'));
         } else {
             QCOMPARE(rendered.title, "Due " + due);
         }

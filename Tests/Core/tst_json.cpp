@@ -83,6 +83,8 @@ private Q_SLOTS:
             << QByteArray(R"({"$integer":"AQAAAAAAAAé="})") << QByteArray(R"({"$integer":"AQAAAAAAAAé="})");
         QTest::newRow("integer under another name stays")
             << QByteArray(R"({"$Integer":"AQAAAAAAAAA="})") << QByteArray(R"({"$Integer":"AQAAAAAAAAA="})");
+        QTest::newRow("integer with unused bits set stays")
+            << QByteArray(R"({"$integer":"AQAAAAAAAAB="})") << QByteArray(R"({"$integer":"AQAAAAAAAAB="})");
         QTest::newRow("empty integer object stays")
             << QByteArray(R"({"$integer":""})") << QByteArray(R"({"$integer":""})");
         // Numbers arrive as doubles, whatever their text.
@@ -98,6 +100,12 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"n":-1.2345678901234568e+29,"f":0.12345678901234568,"e":0,"s":"12345678901234567890123"})");
         QTest::newRow("underflow to zero") << QByteArray("1e-400") << QByteArray("0");
+        // A number beyond the largest double has no value: it alone is null, the rest stays.
+        QTest::newRow("out of double range") << QByteArray("1e400") << QByteArray("null");
+        QTest::newRow("out of double range among others") << QByteArray(R"({"a":[1,-1E+400,"1e400"],"b":2})")
+                                                          << QByteArray(R"({"a":[1,null,"1e400"],"b":2})");
+        QTest::newRow("integer out of double range")
+            << QByteArray("[" + QByteArray("1") + QByteArray(400, '0') + ",7]") << QByteArray("[null,7]");
         // Duplicate keys: first position, last value.
         QTest::newRow("repeated key")
             << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
@@ -211,8 +219,7 @@ private Q_SLOTS:
         QTest::newRow("leading zero") << QByteArray("[01]");
         QTest::newRow("long leading-zero integer")
             << QByteArray("[0123456789012345678901234, 100000000000000000000]");
-        QTest::newRow("out of double range") << QByteArray("1e400");
-        QTest::newRow("integer out of double range") << QByteArray("1" + QByteArray(400, '0'));
+        QTest::newRow("malformed literal out of double range") << QByteArray("[01e400]");
         QTest::newRow("invalid UTF-8") << QByteArray("\"a\xff\"");
         QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"");
         QTest::newRow("UTF-8 surrogate") << QByteArray("\"\xed\xa0\x80\"");

@@ -36,32 +36,71 @@ private Q_SLOTS:
             uint light, dark;
         } rows[] = {
             {"baseBg", 0xFBFAF9, 0x161514},
+            {"surface", 0xF4F3F1, 0x1C1B1A},
+            {"subtleFill", 0xF0EEEC, 0x262423},
             {"borderSubtle", 0x8C8782, 0x7D7873},
+            {"textPrimary", 0x1F1C1A, 0xF5F3F1},
+            {"textSecondary", 0x4A4542, 0xDDD9D5},
+            {"textReadableMuted", 0x68625E, 0xABA59F},
             {"textDecorativeMuted", 0xA19B96, 0x7F7A75},
             {"accent", 0x6B5F58, 0xD2BBAA},
             {"interactiveAccent", 0x3D3632, 0xD2BBAA},
+            {"accentContrast", 0xFEF6EE, 0x1F1C1A},
+            {"danger", 0xAD4738, 0xE58A76},
+            {"success", 0x50745A, 0x84B18D},
+            {"info", 0x536B7D, 0x8AA6BD},
             {"warning", 0x82652F, 0xDFC27E},
+            {"blockThought", 0x6B4C36, 0xD4B8A8},
+            {"blockSupport", 0x4A7040, 0xA6CB94},
+            {"blockConcern", 0xA04B3C, 0xE39A8C},
+            {"blockQuestion", 0x806418, 0xDDC27B},
+            {"blockPoll", 0x3A6791, 0x87B6E6},
             {"blockProscons", 0x66568F, 0xC2A7E6},
+            {"blockLink", 0x256B6B, 0x83C8C1},
+            {"blockChecklist", 0x4C5660, 0xA8B0B8},
+            {"blockHighlight", 0x8E4870, 0xE8A5C8},
             {"gridLine", 0xC9A87C, 0xC9A87C},
             {"canvas", 0xFBFAF9, 0x161514},
             {"raised", 0xFFFFFF, 0x211F1E},
+            {"fill", 0xF0EEEC, 0x262423},
+            {"fillStrong", 0xE8E6E3, 0x302D2B},
+            {"line", 0xE6E3E0, 0x2C2A28},
             {"lineMid", 0xD2CEC9, 0x413D3A},
+            {"rule", 0xC9A87C, 0xC9A87C},
+            {"lineStrong", 0x8C8782, 0x7D7873},
             {"ink", 0x1F1C1A, 0xF5F3F1},
             {"ink2", 0x4A4542, 0xDDD9D5},
+            {"inkMuted", 0x68625E, 0xABA59F},
+            {"inkFaint", 0xA19B96, 0x7F7A75},
+            {"accentFill", 0x3D3632, 0xD2BBAA},
+            {"accentHover", 0x4B433E, 0xDCC9BB},
+            {"accentPress", 0x2E2926, 0xC6AD9A},
             {"accentSoft", 0xF3ECE6, 0x2C2622},
+            {"accentSoftInk", 0x5E534D, 0xD2BBAA},
+            {"onAccent", 0xFEF6EE, 0x1F1C1A},
+            {"outcome", 0x8E4870, 0xE8A5C8},
             {"outcomeSoft", 0xF7E6EE, 0x35222D},
+            {"outcomeInk", 0x8E4870, 0xE8A5C8},
+            {"onOutcome", 0xFBFAF9, 0x1F1C1A},
             {"successInk", 0x50745A, 0x95BB9C},
+            {"successSoft", 0xF1F4F2, 0x232622},
+            {"dangerInk", 0xAD4738, 0xE9A090},
+            {"dangerSoft", 0xF8F0EF, 0x2A2320},
+            {"onDanger", 0xFBFAF9, 0x1F1C1A},
+            {"dangerHover", 0x9C4234, 0xEBAB9D},
             {"dangerPress", 0x8B3D31, 0xEDB6A9},
+            {"warningSoft", 0xF5F3EE, 0x2A2721},
+            {"infoInk", 0x536B7D, 0x9EB5C8},
             {"infoSoft", 0xF1F3F5, 0x242525},
             {"shadow", 0x1F1C1A, 0x000000},
             {"scrim", 0x1F1C1A, 0x000000},
+            {"gridDot", 0xC9A87C, 0xC9A87C},
             {"logoGust", 0x7D7168, 0x7D7168},
             {"logoEcho", 0x7D7168, 0x7D7168},
-            {"rule", 0xC9A87C, 0xC9A87C},
-            {"gridDot", 0xC9A87C, 0xC9A87C},
             {"tooltip", 0x1F1C1A, 0xFBFAF9},
             {"onTooltip", 0xFBFAF9, 0x1F1C1A},
         };
+        // Every colour of both palettes.
         for (const auto &r : rows)
             QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.light << r.dark;
     }
@@ -104,8 +143,6 @@ private Q_SLOTS:
         QCOMPARE(kPaletteFields.front().name, std::string_view("baseBg"));
         QCOMPARE(kPaletteFields.back().name, std::string_view("onTooltip"));
     }
-
-    void palettesDifferInCanvas() { QVERIFY(Tokens::light.canvas != Tokens::dark.canvas); }
 
     void presenceColours()
     {

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "Tarnu/Kit/Card.h"
@@ -12,6 +13,7 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Theme.h"
 
@@ -233,6 +235,123 @@ private Q_SLOTS:
         page.resize(500, 600);
         QApplication::processEvents();
         QCOMPARE(content->geometry().width(), 500 - 64);
+    }
+
+    void pageTitleSitsOnTheBottomLineOfTallActions()
+    {
+        auto *actions = new QWidget;
+        actions->setFixedSize(120, 90);
+        Page page(QStringLiteral("Inbox"), std::nullopt, actions);
+        page.resize(900, 600);
+        page.show();
+        QApplication::processEvents();
+        const QRect title = page.titleLabel()->geometry();
+        QVERIFY(title.height() < actions->height());
+        QCOMPARE(page.titleLabel()->mapTo(&page, QPoint(0, title.height())).y(),
+            actions->mapTo(&page, QPoint(0, actions->height())).y());
+    }
+
+    void userTextTakesTheDirectionOfItsFirstStrongLetter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fallback");
+        QTest::addColumn<int>("direction");
+        const int ltr = Qt::LeftToRight;
+        const int rtl = Qt::RightToLeft;
+        QTest::newRow("Arabic name") << QStringLiteral("أفكار التسويق") << ltr << rtl;
+        QTest::newRow("English question in Arabic") << QStringLiteral("Ready to launch?") << rtl << ltr;
+        QTest::newRow("digits before letters") << QStringLiteral("2026 خطة") << ltr << rtl;
+        QTest::newRow("no strong letter follows the interface") << QStringLiteral("42 — 7") << rtl << rtl;
+        QTest::newRow("empty follows the interface") << QString() << ltr << ltr;
+        QTest::newRow("an isolated name does not count")
+            << QStringLiteral("\u2068Lina\u2069 أشارت إليك") << ltr << rtl;
+        QTest::newRow("nested isolates close properly")
+            << QStringLiteral("\u2067\u2068أ\u2069ب\u2069 moved") << rtl << ltr;
+    }
+    void userTextTakesTheDirectionOfItsFirstStrongLetter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fallback);
+        QFETCH(int, direction);
+        QCOMPARE(int(UserTexts::direction(text, Qt::LayoutDirection(fallback))), direction);
+    }
+
+    // A user's text drawn inside the interface of the other direction looks exactly as the same
+    // text drawn as its own language's interface text, moved to the interface's leading edge:
+    // "Ready to launch?" keeps its question mark at the end in Arabic, and a long Arabic name in
+    // English is cut at its own end (its left), not at its first word.
+    void userTextIsShapedInItsOwnDirectionAtTheInterfacesEdge_data()
+    {
+        QTest::addColumn<bool>("arabicInterface");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::newRow("English text in Arabic") << true << QStringLiteral("Ready to launch?") << 0;
+        QTest::newRow("Arabic name in English") << false << QStringLiteral("أفكار التسويق!") << 0;
+        QTest::newRow("long Arabic name elided in English")
+            << false << QStringLiteral("أفكار التسويق للربع القادم من السنة المالية الجديدة") << 1;
+        QTest::newRow("long English title elided in Arabic")
+            << true << QStringLiteral("Quarterly marketing ideas for the coming financial year") << 1;
+    }
+    void userTextIsShapedInItsOwnDirectionAtTheInterfacesEdge()
+    {
+        QFETCH(bool, arabicInterface);
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        const Qt::LayoutDirection ui = arabicInterface ? Qt::RightToLeft : Qt::LeftToRight;
+        const Qt::LayoutDirection own = arabicInterface ? Qt::LeftToRight : Qt::RightToLeft;
+        const auto draw = [&](Qt::LayoutDirection parentDirection, bool user) {
+            QWidget parent;
+            parent.setLayoutDirection(parentDirection);
+            auto *t = new Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, &parent);
+            if (user) {
+                t->setUserText(text);
+            } else {
+                t->setText(text);
+                // The interface's leading edge, seen from the text's own direction.
+                t->setAlignment(Qt::AlignTrailing);
+            }
+            t->setMaximumLines(maxLines);
+            t->setGeometry(0, 0, 160, t->heightForWidth(160));
+            return t->grab().toImage();
+        };
+        const QImage user = draw(ui, true);
+        QCOMPARE(user, draw(own, false));
+        // And it is not what the interface's direction would make of it.
+        QVERIFY(user != draw(ui, false));
+    }
+
+    // An elided user text never spills past its room, also where a cut Arabic word takes its
+    // wider final form.
+    void elidedUserTextFitsItsRoom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin then Arabic") << QStringLiteral("Idea archive · أرشيف الأفكار");
+        QTest::newRow("Arabic") << QStringLiteral("أفكار التسويق للربع القادم من السنة");
+        QTest::newRow("Latin") << QStringLiteral("Quarterly marketing ideas for next year");
+    }
+    void elidedUserTextFitsItsRoom()
+    {
+        QFETCH(QString, text);
+        for (bool arabic : {false, true}) {
+            const QFontMetricsF fm(typeStyle(TypeScale::body, 700, arabic).font);
+            for (qreal room = 30; room < fm.horizontalAdvance(text); room += 1.5) {
+                const QString shown = UserTexts::elided(text, fm, room);
+                QVERIFY2(fm.horizontalAdvance(shown) <= room,
+                    qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(room)));
+            }
+        }
+    }
+
+    void userTextMarksStayAcrossSetText()
+    {
+        Txt t;
+        t.setUserText(QStringLiteral("خطة"));
+        QVERIFY(t.isUserText());
+        QCOMPARE(t.textDirection(), Qt::RightToLeft);
+        // The same words set again as the client's own text are laid out as the interface's.
+        t.setText(QStringLiteral("خطة"));
+        QVERIFY(!t.isUserText());
+        QCOMPARE(t.textDirection(), Qt::LeftToRight);
     }
 
     void pressingAnywhereOnThePageFocusesTheSidebarAndStillClicks()

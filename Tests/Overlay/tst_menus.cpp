@@ -8,11 +8,13 @@
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/OverlayClock.h"
+#include "Tarnu/Overlay/Placement.h"
 #include "Tarnu/Theme.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "OverlayFixture.h"
@@ -293,6 +295,70 @@ private Q_SLOTS:
         QTRY_COMPARE(f.ran, QStringList({"Settings"}));
         endFades();
         QVERIFY(!MenuController::isOpen());
+    }
+
+    // A menu taller than its window stays inside it and scrolls: every row can be reached, by
+    // the keyboard and by the wheel, and a click chooses the row shown under the pointer.
+    void aMenuTallerThanItsWindowScrollsToItsLastRow()
+    {
+        Fixture f;
+        f.top.resize(500, 300);
+        QVERIFY(f.show());
+        MenuItems many;
+        for (int i = 0; i < 30; ++i)
+            many << MenuItem(QStringLiteral("Item %1").arg(i), [&f, i] { f.ran << QString::number(i); });
+        menus()->show(many, f.button);
+        QVERIFY(MenuController::isOpen());
+        const QRectF card = menus()->cardGeometry();
+        QCOMPARE(card.top(), Placement::kWindowInset);
+        QCOMPARE(card.bottom(), 300 - Placement::kWindowInset);
+        QVERIFY(menus()->scrollRange() > 0);
+        QCOMPARE(menus()->scrollOffset(), 0.0);
+
+        // Up from nothing highlights the last row, which scrolls into view whole.
+        f.key(Qt::Key_Up);
+        QCOMPARE(menus()->highlighted(), std::optional<int>(29));
+        QCOMPARE(menus()->scrollOffset(), menus()->scrollRange());
+        const QRectF last = menus()->rowFrames().value(29).translated(0, -menus()->scrollOffset());
+        QVERIFY(last.bottom() <= card.height() + Placement::kMenuMargin);
+        // Down wraps to the first row, and back to the top.
+        f.key(Qt::Key_Down);
+        QCOMPARE(menus()->highlighted(), std::optional<int>(0));
+        QCOMPARE(menus()->scrollOffset(), 0.0);
+
+        // The wheel scrolls the card (and never closes it); a click picks what is shown there.
+        auto *mouse = f.top.findChild<MenuMouse *>();
+        QVERIFY(mouse && mouse->isVisible());
+        const QPointF inside(mouse->width() / 2.0, mouse->height() / 2.0);
+        QWheelEvent wheel(inside, mouse->mapToGlobal(inside), QPoint(), QPoint(0, -120 * 100), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mouse, &wheel);
+        QVERIFY(MenuController::isOpen());
+        QCOMPARE(menus()->scrollOffset(), menus()->scrollRange());
+        const QPointF bottomRow(inside.x(), mouse->height() - MenuSurface::kPadding - 4);
+        QTest::mouseClick(mouse, Qt::LeftButton, {}, bottomRow.toPoint());
+        QTRY_COMPARE(f.ran, QStringList({"29"}));
+    }
+
+    // Reduce motion keeps the card's fade but never scales it: half way in, its edge is already
+    // where it ends.
+    void reduceMotionFadesTheCardWithoutScaling()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        Motion::setReduceMotion(true);
+        menus()->show(f.standardMenu(), f.button);
+        QTRY_VERIFY(menus()->shown());
+        Motion::shared()->advanceFrames(MenuController::kOpenSeconds / 2);
+        const double appear = menus()->surface()->appear();
+        const QImage shot = menus()->surface()->grab().toImage();
+        Motion::setReduceMotion(false);
+        QVERIFY(appear > 0.1 && appear < 0.9);
+        const double m = Placement::kMenuMargin;
+        const QRectF card = QRectF(shot.rect()).adjusted(m, m, -m, -m);
+        // Just inside the card's far right edge: the card, faded, not the shadow around it.
+        const QColor edge = shot.pixelColor(QPoint(int(card.right()) - 2, int(card.center().y())));
+        QVERIFY2(edge.alpha() > 255 * appear * 0.8, qPrintable(QString::number(edge.alpha())));
     }
 
     void returnWithNothingHighlightedDoesNothing()

@@ -34,12 +34,20 @@ private Q_SLOTS:
         QTest::newRow("anchor near the bottom: above, 4 over")
             << false << QRectF(100, 540, 80, 24) << card << false << win << win << QRectF(100, 436, 200, 100)
             << true;
-        QTest::newRow("no room above either, crosses the screen's bottom: above")
+        // The window shows nothing past its edges: a card that crosses one is cut there (and
+        // scrolls), whichever way it went.
+        QTest::newRow("no room above either, crosses the screen's bottom: above, cut at the top")
             << false << QRectF(100, 120, 80, 24) << QSizeF(200, 250) << false << QRectF(0, 0, 800, 300)
-            << QRectF(0, 0, 800, 300) << QRectF(100, -134, 200, 250) << true;
-        QTest::newRow("crosses only the window's inset, no room above: stays below")
+            << QRectF(0, 0, 800, 300) << QRectF(100, 8, 200, 108) << true;
+        QTest::newRow("crosses only the window's inset, no room above: stays below, cut")
             << false << QRectF(100, 70, 80, 22) << QSizeF(200, 500) << false << win << win
-            << QRectF(100, 96, 200, 500) << false;
+            << QRectF(100, 96, 200, 496) << false;
+        QTest::newRow("taller than the window: the whole room, from its top")
+            << false << QRectF(100, 300, 80, 24) << QSizeF(200, 900) << false << win << win
+            << QRectF(100, 8, 200, 584) << false;
+        QTest::newRow("pointer, taller than the screen's part of the window")
+            << true << QRectF(300, 200, 0, 0) << QSizeF(200, 700) << false << QRectF(0, 100, 800, 400) << win
+            << QRectF(300, 100, 200, 400) << false;
         QTest::newRow("screen shorter than the window decides")
             << false << QRectF(100, 440, 80, 24) << card << false << QRectF(0, 0, 800, 500) << win
             << QRectF(100, 336, 200, 100) << true;
@@ -87,7 +95,7 @@ private Q_SLOTS:
         const MenuFrame f = atPointer ? menuAt(anchor.topLeft(), panel, rtl, screen, window)
                                       : menuUnder(anchor, panel, rtl, screen, window);
         QCOMPARE(f.card(), expectedCard);
-        QCOMPARE(f.panel.size(), panel);
+        QCOMPARE(f.panel.size(), expectedCard.size() + QSizeF(2 * kMenuMargin, 2 * kMenuMargin));
         QCOMPARE(f.upward, upward);
     }
 

@@ -324,34 +324,26 @@ private Q_SLOTS:
                    R"({"kind":"idea","ideaId":"i1","spaceId":"s1","spaceTopic":"Roadmap","ideaTitle":"Offline","snippet":"Offline mode"})")
             << "r.0.i1"
             << "Ideas"
-            << "Offline mode"
-            << "Roadmap"
-            << "rectangle.on.rectangle";
-        QTest::newRow("block joins topic and idea in English")
+            << "Offline mode" << QString::fromUtf8("\u2068Roadmap\u2069") << "rectangle.on.rectangle";
+        QTest::newRow("block joins topic and idea in English, each isolated")
             << "en"
             << QByteArray(
                    R"({"kind":"comment","blockId":"b1","ideaId":"i1","spaceId":"s1","spaceTopic":"Roadmap","ideaTitle":"Offline","snippet":"ship it"})")
             << "r.0.b1"
             << "Blocks"
-            << "ship it"
-            << "Roadmap, Offline"
-            << "text.bubble";
+            << "ship it" << QString::fromUtf8("\u2068Roadmap\u2069, \u2068Offline\u2069") << "text.bubble";
         QTest::newRow("block joins with the Arabic comma in Arabic")
             << "ar"
             << QByteArray(
                    R"({"kind":"poll","blockId":"b1","spaceTopic":"خطة","ideaTitle":"قائمة","snippet":"س"})")
             << "r.0.b1"
             << "العناصر"
-            << "س"
-            << "خطة، قائمة"
-            << "text.bubble";
+            << "س" << QString::fromUtf8("\u2068خطة\u2069، \u2068قائمة\u2069") << "text.bubble";
         QTest::newRow("empty members are left out")
             << "en" << QByteArray(R"({"kind":"comment","blockId":"b","spaceTopic":"","ideaTitle":"Idea"})")
             << "r.0.b"
             << "Blocks"
-            << ""
-            << "Idea"
-            << "text.bubble";
+            << "" << QString::fromUtf8("\u2068Idea\u2069") << "text.bubble";
         QTest::newRow("id falls back to the idea, then the space")
             << "en" << QByteArray(R"({"kind":"link","blockId":7,"ideaId":"i9","spaceId":"s9"})") << "r.0.i9"
             << "Blocks"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -14,13 +15,16 @@
 #include "Support/SharedObjects.h"
 #include "Support/SteppedClock.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Palette/CommandPalette.h"
+#include "Tarnu/Palette/PaletteChrome.h"
 #include "Tarnu/Palette/PaletteList.h"
 #include "Tarnu/Palette/PaletteSearch.h"
 #include "Tarnu/Prefs.h"
@@ -313,7 +317,7 @@ private Q_SLOTS:
         (*m_fake)->push(QStringLiteral("search:query"), JSON::object({{"results", JSON::array()}}));
         QVERIFY(!list->skeletonRows()->isVisible());
         QVERIFY(list->emptyText()->isVisible());
-        QCOMPARE(list->emptyText()->text(), QStringLiteral("No results for “zqx”"));
+        QCOMPARE(list->emptyText()->text(), QStringLiteral("No results for “\u2068zqx\u2069”"));
 
         // A single character never waits for the search.
         host.type(QStringLiteral("q"));
@@ -348,8 +352,47 @@ private Q_SLOTS:
         QCOMPARE(spaces->height() - first->height(), qreal(8));
         QCOMPARE(PaletteList::headerText(QStringLiteral("Spaces"), false), QStringLiteral("SPACES"));
         QCOMPARE(PaletteList::headerText(QStringLiteral("المساحات"), true), QStringLiteral("المساحات"));
-        // Rows with a detail are taller.
-        QCOMPARE(list->rowRect(0).height(), qreal(PaletteList::kRowHeight));
+    }
+
+    // A search result carries a detail line (even an empty one) and is drawn taller than an
+    // action or a space.
+    void resultRowsAreTallerThanActionRows()
+    {
+        auto clock = std::make_shared<SteppedClock>();
+        Host host;
+        host.palette->search()->setClock(clock);
+        QVERIFY(host.showActive());
+        PaletteList *list = host.list();
+        host.type(QStringLiteral("space"));
+        clock->advance(140ms);
+        (*m_fake)->push(QStringLiteral("search:query"),
+            *JSON::parse(
+                R"({"results":[{"kind":"idea","ideaId":"i1","spaceId":"sp1","spaceTopic":"Space 1",)"
+                R"("snippet":"space plans"},{"kind":"comment","blockId":"b1","snippet":"spaced"}]})"));
+        int actions = 0;
+        int results = 0;
+        for (int i = 0; i < list->entries().size(); ++i) {
+            const bool result = list->entries().at(i).detail.has_value();
+            QCOMPARE(list->rowRect(i).height(),
+                qreal(result ? PaletteList::kDetailRowHeight : PaletteList::kRowHeight));
+            ++(result ? results : actions);
+        }
+        QCOMPARE(results, 2);
+        QVERIFY(actions > 0);
+    }
+
+    void caretTakesTheAccent()
+    {
+        Host host;
+        QVERIFY(host.showActive());
+        auto *field = static_cast<PaletteQueryField *>(host.palette->queryField());
+        // The field draws no caret of its own in the text colour; its own one is in the accent.
+        QCOMPARE(field->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field), 0);
+        QCOMPARE(field->caret()->color(), Kit::color(&ColorScheme::interactiveAccent));
+        Theme::shared()->setDark(true);
+        QCOMPARE(field->caret()->color(), Kit::color(&ColorScheme::interactiveAccent));
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(field->caret()->shown());
     }
 
     void highlightedRowIsScrolledIntoView()

@@ -130,6 +130,23 @@ private Q_SLOTS:
         QCOMPARE(rig.backend->logInCalls(), phase == Session::Phase::ready ? 1 : 0);
     }
 
+    // A deployment address the client refuses is a build mistake: said in the log, and the
+    // session never reaches ready with nothing that could connect.
+    void aRefusedDeploymentAddressFailsLoudlyAtStart()
+    {
+        Rig rig;
+        rig.signedInAtStart();
+        rig.onClient = [](FakeBackend &) { throw std::invalid_argument("plain text to another machine"); };
+        QTest::ignoreMessage(QtCriticalMsg,
+            QRegularExpression(
+                QStringLiteral("refused the deployment address ws://127.0.0.1:1.*plain text")));
+        rig.start();
+        QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
+        QVERIFY(rig.session->signInError().has_value());
+        QVERIFY(!Backend::shared().client());
+        QVERIFY(!rig.session->connected());
+    }
+
     void aSecondStartWhileTheFirstWaitsChangesNothing()
     {
         Rig rig;
@@ -178,6 +195,21 @@ private Q_SLOTS:
         rig.backend->fail(QStringLiteral("users:getMe"));
         QCOMPARE(rig.session->me(), me);
         QCOMPARE(rig.backend->subscriptions().size(), 1);
+    }
+
+    // The hub starts its lists only once the session it is attached to is connected.
+    void anAttachedHubStartsOnlyOnceConnected()
+    {
+        Rig rig;
+        Hub hub;
+        rig.session->attach(nullptr, &hub);
+        rig.signedInAtStart();
+        hub.start();
+        QVERIFY(!hub.started());
+        rig.start();
+        QTRY_VERIFY(rig.session->connected());
+        hub.start();
+        QVERIFY(hub.started());
     }
 
     void aFailedEnsureUserStillSyncsTheProfile()

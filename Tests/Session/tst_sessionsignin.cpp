@@ -250,8 +250,7 @@ private Q_SLOTS:
     {
         Rig rig;
         const QString state = rig.signIn();
-        QObject::connect(
-            Router::shared(), &Router::authCallbackReceived, rig.session.get(), &Session::handleCallback);
+        rig.session->attach(Router::shared(), nullptr);
         const std::optional<Destination> before = Router::shared()->selection();
         Router::shared()->open(Rig::callback(QStringLiteral("c"), state));
         QVERIFY(rig.finished());

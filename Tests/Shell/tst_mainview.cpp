@@ -1,6 +1,7 @@
 // The main view: content by destination and its identity, the top bar on pages only, the stored
 // sidebar width, hiding and showing the sidebar, starting the hub, and its keys end to end.
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -136,9 +137,33 @@ private Q_SLOTS:
         QCOMPARE(v.view->sidebar()->width(), 260);
         QCOMPARE(v.view->splitHandle()->range().lower, 200.0);
         QCOMPARE(v.view->splitHandle()->range().upper, 320.0);
-        // A drag from 260 by +100 points stops at 320, and that is what is stored.
-        const double dragged = SplitHandle::widthFor({0, 260}, 100, false, v.view->splitHandle()->range());
-        QCOMPARE(dragged, 320.0);
+        // A drag of the handle from 260 by +100 points stops at 320, and that is what is stored;
+        // back by 150 from where it began, it stops at 200.
+        QWidget *handle = v.view->splitHandle();
+        // The handle's wide, invisible hit area: the view's child with the resize cursor.
+        QWidget *hit = nullptr;
+        for (QWidget *child : v.view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && child->cursor().shape() == Qt::SplitHCursor
+                && child->geometry().contains(handle->geometry().center()))
+                hit = child;
+        }
+        QVERIFY(hit);
+        const QPointF at = hit->mapFrom(v.view.get(), handle->geometry().center());
+        const auto send = [hit](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, local, hit->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(hit, &e);
+        };
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        // The first point of travel begins the drag; the width follows from there.
+        send(QEvent::MouseMove, at + QPointF(1, 0), Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPointF(101, 0), Qt::LeftButton);
+        QCOMPARE(v.view->sidebarColumn()->width(), 320);
+        QCOMPARE(QSettings().value(QLatin1String(MainView::kSidebarWidthKey)).toDouble(), 320.0);
+        send(QEvent::MouseMove, at + QPointF(-149, 0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + QPointF(-149, 0), Qt::NoButton);
+        QCOMPARE(v.view->sidebarColumn()->width(), 200);
+        QCOMPARE(QSettings().value(QLatin1String(MainView::kSidebarWidthKey)).toDouble(), 200.0);
+        QCOMPARE(MainView::storedSidebarWidth(), 200.0);
     }
 
     void hidingTheSidebarRemovesItAndShowingBuildsItAnew()

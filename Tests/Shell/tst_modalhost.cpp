@@ -1,5 +1,7 @@
 // The modal host (closed and click-through, a fresh sheet per opening, Escape and the scrim,
 // placement, the scrim by theme) and the search pill.
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -43,6 +45,17 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     void settle() { Motion::shared()->advance(1); }
+};
+
+// The reasons of the focus-in events a widget receives.
+struct FocusReasons : QObject {
+    QList<Qt::FocusReason> reasons;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            reasons << static_cast<QFocusEvent *>(e)->reason();
+        return false;
+    }
 };
 
 } // namespace
@@ -205,6 +218,52 @@ private Q_SLOTS:
         QCOMPARE(w.host->sheet()->geometry().center(), QRect(0, 0, 1000, 700).center());
         w.router.setModal(Modal::addBlock(NewBlockKind::poll, QStringLiteral("i")));
         QCOMPARE(qobject_cast<Dialog *>(w.host->sheet())->cardRect().width(), 460);
+        w.settle();
+    }
+
+    // Closing a sheet gives the keyboard back where it was, as a plain focus change: never as
+    // if the user had tabbed onto the next control (which would draw its focus ring).
+    void closingASheetGivesTheKeyboardBack()
+    {
+        Window w;
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.below->setFocusPolicy(Qt::StrongFocus);
+        w.below->setFocus(Qt::OtherFocusReason);
+        FocusReasons focus;
+        w.below->installEventFilter(&focus);
+        w.router.setModal(Modal::palette());
+        QTRY_VERIFY(w.host->sheet() && w.host->sheet()->isAncestorOf(QApplication::focusWidget()));
+        w.router.setModal(std::nullopt);
+        w.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QApplication::focusWidget(), w.below);
+        QVERIFY(!focus.reasons.isEmpty());
+        QVERIFY(!focus.reasons.contains(Qt::TabFocusReason));
+        QVERIFY(!focus.reasons.contains(Qt::BacktabFocusReason));
+    }
+
+    // Reduce motion keeps the sheet's fade but never scales it: half way in, its card already
+    // reaches its final edge.
+    void reduceMotionFadesSheetsWithoutScaling()
+    {
+        Window w;
+        Motion::setReduceMotion(true);
+        w.router.setModal(Modal::newSpace());
+        Motion::shared()->advance(0.06);
+        Motion::setReduceMotion(false);
+        auto *dialog = w.host->sheet()->findChild<Dialog *>();
+        QVERIFY(dialog);
+        const QRect card(dialog->mapTo(&w.window, dialog->cardRect().topLeft()), dialog->cardRect().size());
+        const QImage shot = w.window.grab().toImage();
+        const int y = card.center().y();
+        const QColor edge = shot.pixelColor(card.right() - 2, y);
+        const QColor inner = shot.pixelColor(card.right() - 12, y);
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8
+                && std::abs(a.blue() - b.blue()) < 8;
+        };
+        QVERIFY2(near(edge, inner), qPrintable(edge.name() + QLatin1Char(' ') + inner.name()));
         w.settle();
     }
 

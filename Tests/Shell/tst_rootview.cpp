@@ -185,6 +185,30 @@ private Q_SLOTS:
         QVERIFY(!view.errorLine()->isVisible());
     }
 
+    // The waiting line is as wide as its text in the language shown, however the screen got there.
+    void waitingLineFitsAfterALanguageSwitch()
+    {
+        const auto waitingWidth = [](const QString &first, const QString &then) {
+            Prefs::shared()->setLocale(first);
+            ShellRig rig;
+            rig.startSignedOut();
+            SignInView view(nullptr, rig.session.get(), Prefs::shared(), QUrl("https://tarnu.app"));
+            tarnuAppearance(&view);
+            view.resize(1000, 700);
+            view.show();
+            if (!QTest::qWaitForWindowExposed(&view))
+                return -1;
+            QTest::mouseClick(view.providerButton(0), Qt::LeftButton);
+            Prefs::shared()->setLocale(then);
+            QApplication::processEvents();
+            return view.actionArea()->width();
+        };
+        const int direct = waitingWidth(QStringLiteral("ar"), QStringLiteral("ar"));
+        QVERIFY(direct > 0);
+        QCOMPARE(waitingWidth(QStringLiteral("en"), QStringLiteral("ar")), direct);
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+    }
+
     void providerButtonsFillThe280PointArea_data()
     {
         QTest::addColumn<QString>("locale");
@@ -208,6 +232,11 @@ private Q_SLOTS:
         }
         QCOMPARE(view.providerButton(0)->kind(), TarnuButton::Kind::primary);
         QCOMPARE(view.providerButton(1)->kind(), TarnuButton::Kind::soft);
+        for (int i = 0; i < 2; ++i) {
+            // The provider's symbol: medium weight, 8 points before the text.
+            QCOMPARE(view.providerButton(i)->symbolWeight(), Symbols::Weight::Medium);
+            QCOMPARE(view.providerButton(i)->symbolGap(), 8.0);
+        }
         QCOMPARE(SignInView::kindFor("oauth_github"), TarnuButton::Kind::soft);
         const QString google
             = Copy::fill(Prefs::shared()->copy()[u"t.login.continueWith"], {{"provider", "Google"}});

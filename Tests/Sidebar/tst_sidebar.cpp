@@ -12,14 +12,18 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Sidebar/AccountButton.h"
 #include "Tarnu/Sidebar/Sidebar.h"
+#include "Tarnu/Sidebar/SidebarButton.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/ShowActive.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
 #include <QtTest>
@@ -162,6 +166,106 @@ private Q_SLOTS:
         QCOMPARE(Sidebar::order(rig.hub), rows);
     }
 
+    // A card the server repeats is one row, where it first appears in an open section, and the
+    // arrow keys step over the same rows.
+    void orderSkipsRepeatedCardsAsTheRowsDo_data()
+    {
+        QTest::addColumn<bool>("pinnedOpen");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("both open") << true << QStringList {"a", "b", "c"};
+        QTest::newRow("pinned closed: the unpinned copy shows") << false << QStringList {"b", "a", "c"};
+    }
+    void orderSkipsRepeatedCardsAsTheRowsDo()
+    {
+        QFETCH(bool, pinnedOpen);
+        QFETCH(QStringList, rows);
+        storeSection(Sidebar::kPinnedOpenKey, pinnedOpen);
+        Rig rig;
+        rig.push({card("a", "A", JSON(1.0)), card("b", "B"), card("a", "A"), card("b", "B"), card("c", "C"),
+            card("c", "C")});
+        QList<Destination> expected {Destination::today(), Destination::inbox(), Destination::actions()};
+        QStringList shown;
+        for (SidebarRow *row : rig.sidebar->shownSpaceRows()) {
+            shown << row->title().toLower();
+            expected << Destination::space(row->title().toLower().toLatin1().constData());
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(Sidebar::order(rig.hub), expected);
+    }
+
+    // ---- keyboard
+
+    // Tab walks the sidebar as the eye reads it, also for rows a live update added later, and
+    // every stop shows that it has the keyboard.
+    void tabFollowsTheScreenAfterLiveUpdates()
+    {
+        Rig rig;
+        rig.push({card("b", "B"), card("c", "C")});
+        rig.push({card("p", "P", JSON(1.0)), card("a", "A"), card("b", "B"), card("c", "C"), card("d", "D")});
+        QVERIFY(test::showActive(*rig.sidebar));
+        Sidebar &bar = *rig.sidebar;
+        QVERIFY(bar.pinnedHeader() && bar.spacesHeader());
+        const QList<QWidget *> expected {bar.collapseButton(), bar.pageRow(Destination::Kind::today),
+            bar.pageRow(Destination::Kind::inbox), bar.pageRow(Destination::Kind::actions),
+            bar.pinnedHeader()->toggleButton(), bar.spaceRow("p"), bar.spacesHeader()->toggleButton(),
+            bar.newSpaceButton(), bar.spaceRow("a"), bar.spaceRow("b"), bar.spaceRow("c"), bar.spaceRow("d"),
+            bar.accountButton()};
+        bar.collapseButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> walked;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            walked << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(walked, expected);
+        // Onto the spaces header and its hover-only "+": both show.
+        bar.spacesHeader()->toggleButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar.spacesHeader()->revealed());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar.newSpaceButton());
+        Motion::shared()->advanceFrames(0.3);
+        QCOMPARE(bar.spacesHeader()->trailingOpacity(), 1.0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Motion::shared()->advanceFrames(0.3);
+        QVERIFY(!bar.spacesHeader()->revealed());
+        QCOMPARE(bar.spacesHeader()->trailingOpacity(), SidebarHeader::kHiddenOpacity);
+    }
+
+    // The arrow keys step the selection; while the keyboard is on a row it moves along, so that
+    // Return opens the row shown selected. Elsewhere, the keyboard stays where it is.
+    void theKeyboardMovesWithTheSelection()
+    {
+        Rig rig;
+        rig.push({card("a", "A"), card("b", "B")});
+        auto *field = new QLineEdit(rig.sidebar.get());
+        QVERIFY(test::showActive(*rig.sidebar));
+        rig.router.setSelection(Destination::today());
+        rig.sidebar->pageRow(Destination::Kind::today)->setFocus(Qt::TabFocusReason);
+        rig.router.setSelection(Destination::space(QStringLiteral("b")));
+        QCOMPARE(QApplication::focusWidget(), rig.sidebar->spaceRow(QStringLiteral("b")));
+        rig.router.setSelection(Destination::inbox());
+        QCOMPARE(QApplication::focusWidget(), rig.sidebar->pageRow(Destination::Kind::inbox));
+        field->setFocus();
+        rig.router.setSelection(Destination::today());
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // Space and account rows answer a press by being chosen, with no pressed look of their own.
+    void rowsHaveNoPressedLook()
+    {
+        Rig rig;
+        rig.push({card("a", "Alpha")});
+        QVERIFY(test::showActive(*rig.sidebar));
+        for (SidebarButton *button : QList<SidebarButton *> {
+                 rig.sidebar->spaceRow(QStringLiteral("a")), rig.sidebar->accountButton()}) {
+            QVERIFY(button);
+            const QImage up = button->grab().toImage();
+            button->setDown(true);
+            const QImage down = button->grab().toImage();
+            button->setDown(false);
+            QCOMPARE(down, up);
+        }
+    }
+
     // ---- sections
 
     void loadingShowsSkeletonsUntilTheFirstOverview()
@@ -170,12 +274,15 @@ private Q_SLOTS:
         QVERIFY(rig.sidebar->loading());
         QVERIFY(rig.sidebar->loadingHeader());
         QCOMPARE(rig.sidebar->loadingHeader()->title(), Prefs::shared()->copy()[u"t.shell.spaces"]);
+        QVERIFY(rig.sidebar->loadingHeader());
         QVERIFY(!rig.sidebar->loadingHeader()->trailing());
         QCOMPARE(rig.sidebar->skeletonRows(), 5);
         QVERIFY(!rig.sidebar->spacesHeader());
         QVERIFY(!rig.sidebar->pinnedHeader());
         // The loading header is bound to a constant: clicking it changes nothing.
+        QVERIFY(rig.sidebar->loadingHeader());
         rig.sidebar->loadingHeader()->toggleButton()->click();
+        QVERIFY(rig.sidebar->loadingHeader());
         QVERIFY(rig.sidebar->loadingHeader()->isOpen());
 
         // A failure before the first result leaves the skeletons.
@@ -226,11 +333,13 @@ private Q_SLOTS:
         {
             Rig rig;
             rig.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta")});
+            QVERIFY(rig.sidebar->pinnedHeader());
             rig.sidebar->pinnedHeader()->toggleButton()->click();
             QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Beta"});
             QVERIFY(rig.sidebar->pinnedHeader());
             QVERIFY(!rig.sidebar->pinnedHeader()->isOpen());
             QVERIFY(!Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
+            QVERIFY(rig.sidebar->spacesHeader());
             rig.sidebar->spacesHeader()->toggleButton()->click();
             QVERIFY(rig.sidebar->shownSpaceRows().isEmpty());
             QVERIFY(!Sidebar::sectionOpen(Sidebar::kSpacesOpenKey));
@@ -238,9 +347,12 @@ private Q_SLOTS:
         // A new sidebar (the next run, or showing it again) starts from the stored state.
         Rig again;
         again.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta")});
+        QVERIFY(again.sidebar->pinnedHeader());
         QVERIFY(!again.sidebar->pinnedHeader()->isOpen());
+        QVERIFY(again.sidebar->spacesHeader());
         QVERIFY(!again.sidebar->spacesHeader()->isOpen());
         QVERIFY(again.sidebar->shownSpaceRows().isEmpty());
+        QVERIFY(again.sidebar->pinnedHeader());
         again.sidebar->pinnedHeader()->toggleButton()->click();
         QCOMPARE(titles(again.sidebar->shownSpaceRows()), QStringList {"Alpha"});
         QVERIFY(Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
@@ -253,8 +365,10 @@ private Q_SLOTS:
         rig.sidebar->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
         SidebarHeader *spaces = rig.sidebar->spacesHeader();
+        QVERIFY(spaces);
         const int openY = spaces->y();
 
+        QVERIFY(rig.sidebar->pinnedHeader());
         rig.sidebar->pinnedHeader()->toggleButton()->click();
         // The spaces header starts where it stood and slides up; the pinned rows are gone at once.
         QCOMPARE(spaces->y(), openY);
@@ -266,8 +380,10 @@ private Q_SLOTS:
         QCOMPARE(closedY, openY - 2 * (int(SidebarRow::kHeight) + 1));
 
         // Opening again: the rows coming in fade in at their places while the header slides down.
+        QVERIFY(rig.sidebar->pinnedHeader());
         rig.sidebar->pinnedHeader()->toggleButton()->click();
         SidebarRow *alpha = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QVERIFY(alpha);
         QVERIFY(alpha->graphicsEffect());
         QCOMPARE(spaces->y(), closedY);
         Motion::shared()->advanceFrames(1.0);
@@ -307,13 +423,19 @@ private Q_SLOTS:
         rig.push({card("a", "Alpha", JSON(), 1, JSON(true)), card("b", "Beta", JSON(), 0, JSON("yes"))});
         rig.pushUnread(3);
         SidebarRow *inbox = rig.sidebar->pageRow(Destination::Kind::inbox);
+        QVERIFY(inbox);
         QCOMPARE(inbox->count(), 3);
         QCOMPARE(inbox->mark(), SidebarRow::Mark::badge);
+        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today));
         QCOMPARE(rig.sidebar->pageRow(Destination::Kind::today)->count(), 0);
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
         QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a"))->mark(), SidebarRow::Mark::dot);
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
         QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a"))->count(), 0);
         // Only the Boolean true is unread.
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("b")));
         QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("b"))->mark(), SidebarRow::Mark::none);
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("b")));
         QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b"))->shortcut());
     }
 
@@ -321,15 +443,21 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.push({card("a", "Alpha")});
+        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today));
         QVERIFY(rig.sidebar->pageRow(Destination::Kind::today)->selected());
         rig.router.go(Destination::space(QStringLiteral("a")));
+        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today));
         QVERIFY(!rig.sidebar->pageRow(Destination::Kind::today)->selected());
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
         QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
         rig.router.go(Destination::search());
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
         QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
         for (Destination::Kind kind :
-            {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
+            {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions}) {
+            QVERIFY(rig.sidebar->pageRow(kind));
             QVERIFY(!rig.sidebar->pageRow(kind)->selected());
+        }
     }
 
     void clickingAPageEndsEditingAndTakesTheKeys()
@@ -348,6 +476,7 @@ private Q_SLOTS:
         bool withMotion = false;
         connect(&rig.router, &Router::selectionChanged, this,
             [&withMotion] { withMotion = ToggleMotion::active(); });
+        QVERIFY(rig.sidebar->pageRow(Destination::Kind::inbox));
         rig.sidebar->pageRow(Destination::Kind::inbox)->click();
         QVERIFY(withMotion); // the content cross-fades for a row's click
         QVERIFY(!field->hasFocus());
@@ -355,6 +484,7 @@ private Q_SLOTS:
         QCOMPARE(rig.router.pane(), Pane::sidebar);
 
         // A space row leaves the pane as going there set it.
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
         rig.sidebar->spaceRow(QStringLiteral("a"))->click();
         QCOMPARE(rig.router.selection(), Destination::space(QStringLiteral("a")));
         QCOMPARE(rig.router.pane(), Pane::ideas);
@@ -381,6 +511,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
         rig.push({card("a", "Alpha", JSON(2.0))});
         SidebarRow *row = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QVERIFY(row);
         QTest::mouseClick(row, Qt::RightButton, {}, QPoint(20, 10));
         QTRY_VERIFY(MenuController::isOpen());
         QStringList got;

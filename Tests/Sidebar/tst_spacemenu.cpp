@@ -207,7 +207,9 @@ private Q_SLOTS:
         QCOMPARE(fake->mutations().first().args, args);
         // The toast shows at once, without waiting for the write.
         QCOMPARE(fake->pendingMutationCount(), 1);
-        QCOMPARE(shownMessage(), Copy::fill(text(toastKey.toLatin1().constData()), {{"name", "Roadmap"}}));
+        QCOMPARE(shownMessage(),
+            Copy::fill(
+                text(toastKey.toLatin1().constData()), {{"name", QStringLiteral("\u2068Roadmap\u2069")}}));
         QCOMPARE(Toasts::shared()->current()->actionLabel, text("t.undoToast.action"));
 
         fake->resolveNext();
@@ -278,7 +280,8 @@ private Q_SLOTS:
         Router router;
         SpaceMenu::archive(card("s1", "First"), menuObjects(&router));
         SpaceMenu::archive(card("s2", "Second"), menuObjects(&router));
-        QCOMPARE(shownMessage(), Copy::fill(text("t.hubPage.archived"), {{"name", "Second"}}));
+        QCOMPARE(shownMessage(),
+            Copy::fill(text("t.hubPage.archived"), {{"name", QStringLiteral("\u2068Second\u2069")}}));
         Toasts::shared()->runAction();
         QCOMPARE(fake->mutations().size(), 3);
         QCOMPARE(fake->mutations().last().args, (Args {{"spaceId", "s2"}, {"archived", false}}));
@@ -311,6 +314,10 @@ private Q_SLOTS:
         QTest::newRow("percent and space") << "https://tarnu.example"
                                            << "spaces/50% off"
                                            << "https://tarnu.example/spaces/50%25%20off";
+        // A "%" that looks like an escape is still the id's own character, not the letter "A".
+        QTest::newRow("percent before hex digits") << "https://tarnu.example"
+                                                   << "spaces/a%41b%2F"
+                                                   << "https://tarnu.example/spaces/a%2541b%252F";
         QTest::newRow("non-Latin id") << "https://tarnu.example"
                                       << "spaces/مساحة"
                                       << "https://tarnu.example/spaces/%D9%85%D8%B3%D8%A7%D8%AD%D8%A9";

@@ -5,6 +5,7 @@
 #include "auth/AuthHooks.h"
 #include "auth/FrontendApi.h"
 #include "auth/SignInPages.h"
+#include "site/SitePages.h"
 #include "updates/UpdateFeed.h"
 
 #include "TarnuBuildConfig.h"
@@ -47,6 +48,8 @@ deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it
                                         POST /v1/client/sessions/{id}/tokens[/convex],
                                         POST /v1/client/sessions/{id}/{touch|remove|end},
                                         DELETE /v1/client/sessions; client token in Authorization
+  GET  /terms, /privacy, /settings, /spaces/<id>[/ideas/<id>]
+                                        stand-ins for the web site's pages the client links to
   GET  /appcast.xml                     an update feed offering --feed-version (default: the
                                         client's version with the minor part raised), with
                                         release notes and a download page
@@ -161,6 +164,7 @@ int main(int argc, char **argv)
     server.addEndpoint(std::make_unique<SignInPages>(server));
     server.addEndpoint(std::make_unique<FrontendApi>(server));
     server.addEndpoint(std::make_unique<UpdateFeed>(server));
+    server.addEndpoint(std::make_unique<SitePages>());
     if (options.testHooks) {
         auto hooks = std::make_unique<TestHooks>(server);
         addAuthHooks(*hooks, server);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -145,6 +146,10 @@ void TarnuApp::showSettings()
         connect(m_prefs, &Prefs::copyChanged, window,
             [window, prefs = m_prefs] { window->setWindowTitle(prefs->copy()[u"t.settingsPage.title"]); });
         m_commands->attach(window);
+        // Like any desktop settings window, it closes on Escape and on the close-window keys.
+        connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, window,
+            &QWidget::close);
+        connect(new QShortcut(QKeySequence::Close, window), &QShortcut::activated, window, &QWidget::close);
         tarnuAppearance(window);
         m_settings = window;
     }

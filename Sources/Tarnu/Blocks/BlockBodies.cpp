@@ -7,7 +7,7 @@
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/ProsConsBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
-#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Kit/UserText.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Room.h"
 

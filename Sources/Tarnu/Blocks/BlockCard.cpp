@@ -3,12 +3,12 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/BlockLook.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -166,8 +166,7 @@ void BlockCard::refresh()
     m_label->setText(copy[BlockLook::labelKey(type, content)]);
     const QString author = Block::authorName(m_block);
     m_avatar->setPerson(author, Block::authorImageUrl(m_block));
-    m_author->setText(author);
-    UserTexts::place(m_author, layoutDirection());
+    m_author->setUserText(author);
     m_time->setText(copy.ago(dateOf(Block::creationTime(m_block))));
     m_menuButton->setHelp(copy[u"t.space.more"]);
     setAccessibleName(m_label->text() + QStringLiteral(", ") + author);

@@ -2,9 +2,9 @@
 
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/PollBody.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 
@@ -115,10 +115,9 @@ void ChecklistRow::setItem(const Checklist::Item &item)
     m_item = item;
     m_mark->setSymbol(item.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
         item.done ? &ColorScheme::successInk : &ColorScheme::lineStrong);
-    m_text->setText(item.text);
+    m_text->setUserText(item.text);
     m_text->setColor(item.done ? &ColorScheme::inkMuted : &ColorScheme::ink);
     m_text->setStruck(item.done);
-    UserTexts::place(m_text, layoutDirection());
     setChecked(item.done);
     setAccessibleName(item.text);
     updateGeometry();
@@ -147,13 +146,6 @@ QSize ChecklistRow::sizeHint() const
 int ChecklistRow::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
-}
-
-void ChecklistRow::changeEvent(QEvent *e)
-{
-    if (e->type() == QEvent::LayoutDirectionChange)
-        UserTexts::place(m_text, layoutDirection());
-    QAbstractButton::changeEvent(e);
 }
 
 void ChecklistRow::paintEvent(QPaintEvent *)
@@ -207,9 +199,8 @@ void ChecklistBody::refresh()
 {
     const JSON content = Block::content(m_block);
     const QString title = Block::text(content, "title");
-    m_title->setText(title);
+    m_title->setUserText(title);
     m_title->setVisible(!title.isEmpty());
-    UserTexts::place(m_title, layoutDirection());
     const Checklist::Progress progress = Checklist::progress(content);
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],

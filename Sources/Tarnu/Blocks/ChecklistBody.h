@@ -52,7 +52,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void changeEvent(QEvent *e) override;
 
 private:
     Checklist::Item m_item;

@@ -2,12 +2,12 @@
 
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockAttempt.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "TarnuCore/Records/Block.h"
@@ -87,16 +87,8 @@ void AnswerRow::setAnswer(
     const QString &authorName, const std::optional<QString> &imageUrl, const QString &text)
 {
     m_avatar->setPerson(authorName, imageUrl);
-    m_name->setText(authorName);
-    UserTexts::place(m_name, layoutDirection());
+    m_name->setUserText(authorName);
     m_text->setUserText(text);
-}
-
-void AnswerRow::changeEvent(QEvent *e)
-{
-    if (e->type() == QEvent::LayoutDirectionChange)
-        UserTexts::place(m_name, layoutDirection());
-    QWidget::changeEvent(e);
 }
 
 QString AnswerRow::authorName() const

@@ -91,9 +91,6 @@ public:
     QString authorName() const;
     QString text() const;
 
-protected:
-    void changeEvent(QEvent *e) override;
-
 private:
     Avatar *m_avatar;
     Txt *m_name;

@@ -1,8 +1,8 @@
 #include "Tarnu/Blocks/DecisionBody.h"
 
 #include "Tarnu/Blocks/BlockAttempt.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 

@@ -1,9 +1,9 @@
 #include "Tarnu/Blocks/LinkBody.h"
 
 #include "Tarnu/Blocks/PollBody.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "TarnuCore/Records/Block.h"
 
 #include <QHBoxLayout>
@@ -104,10 +104,8 @@ void LinkBody::setBlock(const JSON &block)
 {
     m_block = block;
     m_row = Link::row(Block::content(block));
-    m_title->setText(m_row.title);
-    UserTexts::place(m_title, layoutDirection());
-    m_host->setText(m_row.host);
-    UserTexts::place(m_host, layoutDirection());
+    m_title->setUserText(m_row.title);
+    m_host->setUserText(m_row.host);
     m_button->setAccessibleName(m_row.title);
     m_button->setAccessibleDescription(m_row.host);
     m_button->setToolTip(m_row.target ? m_row.target->toDisplayString() : QString());

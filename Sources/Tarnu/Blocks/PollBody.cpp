@@ -1,9 +1,9 @@
 #include "Tarnu/Blocks/PollBody.h"
 
 #include "Tarnu/Blocks/BlockAttempt.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -162,8 +162,7 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, bo
     m_option = option;
     m_mark->setVisible(option.mine);
     m_text->setWeight(option.mine ? 700 : 400);
-    m_text->setText(option.text);
-    UserTexts::place(m_text, layoutDirection());
+    m_text->setUserText(option.text);
     m_count->setText(countText);
     setChecked(option.mine);
     setAccessibleName(option.text);
@@ -193,13 +192,6 @@ bool PollRow::markShown() const
 QSize PollRow::sizeHint() const
 {
     return {QAbstractButton::sizeHint().width(), kRowHeight};
-}
-
-void PollRow::changeEvent(QEvent *e)
-{
-    if (e->type() == QEvent::LayoutDirectionChange)
-        UserTexts::place(m_text, layoutDirection());
-    QAbstractButton::changeEvent(e);
 }
 
 void PollRow::paintEvent(QPaintEvent *)

@@ -100,7 +100,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void changeEvent(QEvent *e) override;
 
 private:
     Poll::Option m_option;

@@ -1,8 +1,8 @@
 #include "Tarnu/Blocks/ProsConsBody.h"
 
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 
@@ -81,9 +81,10 @@ ProsConsColumn::ProsConsColumn(PaletteColor color, QWidget *parent)
 
 void ProsConsColumn::setSide(const ProsCons::Side &side)
 {
-    m_title->setText(side.title);
-    if (!side.defaultTitle)
-        UserTexts::place(m_title, layoutDirection());
+    if (side.defaultTitle)
+        m_title->setText(side.title);
+    else
+        m_title->setUserText(side.title);
     // Points have no ids of their own: lines are kept by place and their texts rewritten.
     while (m_lines.size() > side.points.size()) {
         delete m_lines.takeLast();

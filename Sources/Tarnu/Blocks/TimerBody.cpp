@@ -1,8 +1,8 @@
 #include "Tarnu/Blocks/TimerBody.h"
 
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
 
@@ -144,9 +144,8 @@ void TimerBody::setBlock(const JSON &block)
     m_block = block;
     const JSON content = Block::content(block);
     const QString title = Block::text(content, "title");
-    m_title->setText(title);
+    m_title->setUserText(title);
     m_title->setVisible(!title.isEmpty());
-    UserTexts::place(m_title, layoutDirection());
     // A new record starts a new schedule from this moment.
     m_tick.stop();
     redraw();

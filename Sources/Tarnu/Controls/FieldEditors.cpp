@@ -27,6 +27,8 @@ public:
     }
 };
 
+} // namespace
+
 QStyle *noCaretStyle()
 {
     // One for the run, following the application's style; never deleted while widgets use it.
@@ -37,6 +39,8 @@ QStyle *noCaretStyle()
     }();
     return style;
 }
+
+namespace {
 
 class OneLineValidator final : public QValidator {
 public:

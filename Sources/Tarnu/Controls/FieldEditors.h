@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QStyle;
+
 namespace tarnu {
 
 // The caret both editors draw themselves, so that it can take the tint instead of the text colour:
@@ -22,6 +24,7 @@ public:
     explicit FieldCaret(QWidget *area);
 
     void setColor(const QColor &c);
+    const QColor &color() const { return m_color; }
     // Shows the caret at once and starts blinking again (after typing or moving it).
     void restart(bool focused);
     void stop();
@@ -39,6 +42,10 @@ private:
     bool m_focused = false;
     QRect m_last;
 };
+
+// The style for a line edit that leaves its caret to a FieldCaret (no caret of its own): set it
+// before any style sheet, which then wraps it.
+QStyle *noCaretStyle();
 
 // What both editors tell their field.
 struct FieldEditorHooks {

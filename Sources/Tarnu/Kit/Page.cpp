@@ -69,6 +69,7 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
     m_title = new Txt(title, TypeScale::titleLg);
     titles->addWidget(m_title);
     header->addLayout(titles, 0);
+    header->setAlignment(titles, Qt::AlignBottom);
     header->addStretch(1);
     if (actions)
         header->addWidget(actions, 0, Qt::AlignBottom);

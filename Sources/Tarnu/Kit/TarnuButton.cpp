@@ -15,8 +15,6 @@ namespace tarnu {
 
 namespace {
 
-constexpr qreal kSymbolGap = 6;
-
 } // namespace
 
 TarnuButton::Look TarnuButton::look(Kind kind)
@@ -85,6 +83,14 @@ void TarnuButton::setCompact(bool compact)
     update();
 }
 
+void TarnuButton::setSymbolStyle(Symbols::Weight weight, qreal gap)
+{
+    m_symbolWeight = weight;
+    m_symbolGap = gap;
+    updateGeometry();
+    update();
+}
+
 void TarnuButton::setSymbol(const QString &symbol)
 {
     m_symbol = symbol;
@@ -103,7 +109,7 @@ qreal TarnuButton::labelWidth() const
     const QFontMetricsF fm(Fonts::face(u"Zain-Bold", labelSize()));
     qreal w = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
-        w += Symbols::boxSide(labelSize()) + (text().isEmpty() ? 0 : kSymbolGap);
+        w += Symbols::boxSide(labelSize()) + (text().isEmpty() ? 0 : m_symbolGap);
     return w;
 }
 
@@ -184,8 +190,8 @@ void TarnuButton::paintEvent(QPaintEvent *)
         QRectF box(x, c.y() - side / 2, side, side);
         if (rtl)
             box.moveLeft(2 * c.x() - box.right());
-        Symbols::paint(p, box, m_symbol, labelSize(), fg, Symbols::Weight::Semibold, rtl);
-        x += side + (text().isEmpty() ? 0 : kSymbolGap);
+        Symbols::paint(p, box, m_symbol, labelSize(), fg, m_symbolWeight, rtl);
+        x += side + (text().isEmpty() ? 0 : m_symbolGap);
     }
     if (!text().isEmpty()) {
         QRectF textBox(x, r.top(), c.x() + w / 2 - x, r.height());

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 #include "Tarnu/Motion/Tween.h"
+#include "Tarnu/Symbols.h"
 #include "TarnuCore/Tokens.generated.h"
 
 namespace tarnu {
@@ -34,6 +35,11 @@ public:
     void setCompact(bool compact);
     const QString &symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
+    // The symbol's weight and its gap to the text: semibold and 6 points unless set (the sign-in
+    // screen's provider buttons use medium and 8).
+    void setSymbolStyle(Symbols::Weight weight, qreal gap);
+    Symbols::Weight symbolWeight() const { return m_symbolWeight; }
+    qreal symbolGap() const { return m_symbolGap; }
 
     // The label's point size: 13 compact, else 15 (fixed, not through the type scale).
     qreal labelSize() const { return m_compact ? 13 : 15; }
@@ -60,6 +66,8 @@ private:
     Kind m_kind;
     bool m_compact;
     QString m_symbol;
+    Symbols::Weight m_symbolWeight = Symbols::Weight::Semibold;
+    qreal m_symbolGap = 6;
     Tween m_press;
     bool m_keyboardFocus = false;
 };

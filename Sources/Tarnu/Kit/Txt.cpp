@@ -1,6 +1,7 @@
 #include "Tarnu/Kit/Txt.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/UserText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -40,11 +41,27 @@ void Txt::changed()
 
 void Txt::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == m_text && !m_userText)
         return;
     m_text = text;
+    m_userText = false;
     setAccessibleName(text);
     changed();
+}
+
+void Txt::setUserText(const QString &text)
+{
+    if (text == m_text && m_userText)
+        return;
+    m_text = text;
+    m_userText = true;
+    setAccessibleName(text);
+    changed();
+}
+
+Qt::LayoutDirection Txt::textDirection() const
+{
+    return m_userText ? UserTexts::direction(shownText(), layoutDirection()) : layoutDirection();
 }
 
 void Txt::setRole(const TypeRole &role)
@@ -98,7 +115,9 @@ Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool w
     const QString shown = shownText();
     QTextLayout layout(shown, st.font);
     QTextOption option;
-    option.setTextDirection(layoutDirection());
+    // Shaped in the text's direction; aligned (absolutely) by the interface's.
+    const Qt::LayoutDirection textDir = textDirection();
+    option.setTextDirection(textDir);
     // A word longer than the line breaks inside rather than spilling out of the view.
     option.setWrapMode(width <= 0 ? QTextOption::NoWrap
             : wordsWhole          ? QTextOption::WordWrap
@@ -145,10 +164,13 @@ Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool w
         if (elideFrom >= 0) {
             const QTextLine last = layout.lineAt(layout.lineCount() - 1);
             const QString rest = shown.mid(elideFrom).simplified();
-            const QString elided = fm.elidedText(rest, Qt::ElideRight, width);
+            const QString elided = UserTexts::elided(rest, fm, width);
             const QRectF lineRect(rect.left(), rect.top() + last.y(), width, last.height());
-            painter->drawText(lineRect,
-                int(QStyle::visualAlignment(layoutDirection(), m_alignment)) | Qt::AlignVCenter, elided);
+            QTextOption lineOption(
+                QStyle::visualAlignment(layoutDirection(), m_alignment) | Qt::AlignVCenter);
+            lineOption.setTextDirection(textDir);
+            lineOption.setWrapMode(QTextOption::NoWrap);
+            painter->drawText(lineRect, elided, lineOption);
         }
     }
     return out;

@@ -1,5 +1,6 @@
 // A text in a type role: the usual way the client shows text. Plain text only, wrapped at word
-// boundaries, laid out in the widget's direction and starting at its leading edge.
+// boundaries, starting at the widget's leading edge. The client's own texts are laid out in the
+// widget's direction; text people wrote (setUserText) in its own, as UserText.h describes.
 #pragma once
 
 #include <QWidget>
@@ -24,7 +25,14 @@ public:
         std::optional<PaletteColor> color = std::nullopt, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
+    // The client's own text, laid out in the interface's direction.
     void setText(const QString &text);
+    // Text that people wrote: shaped in its own direction and elided at its own end, still at the
+    // interface's leading edge.
+    void setUserText(const QString &text);
+    bool isUserText() const { return m_userText; }
+    // The direction the text is shaped in.
+    Qt::LayoutDirection textDirection() const;
     const TypeRole &role() const { return m_role; }
     void setRole(const TypeRole &role);
     std::optional<int> weight() const { return m_weight; }
@@ -71,6 +79,7 @@ private:
     std::optional<PaletteColor> m_color;
     Qt::Alignment m_alignment = Qt::AlignLeading;
     int m_maxLines = 0;
+    bool m_userText = false;
 };
 
 } // namespace tarnu

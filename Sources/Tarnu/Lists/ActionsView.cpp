@@ -175,14 +175,13 @@ void ActionRow::setFirst(bool first)
 void ActionRow::refresh(const JSON &item)
 {
     m_item = item;
-    const bool rtl = m_objects.prefs && m_objects.prefs->isArabic();
     const bool done = Records::isTrue(item, "done");
     const QString text = Records::text(item, "text").value_or(QString());
     const QString idea = Records::text(item, "ideaTitle").value_or(QString());
-    lists::setServerText(m_text, text, rtl);
+    m_text->setUserText(text);
     m_text->setColor(done ? &ColorScheme::inkMuted : &ColorScheme::ink);
     static_cast<StruckTxt *>(m_text)->setStruck(done);
-    lists::setServerText(m_idea, idea, rtl);
+    m_idea->setUserText(idea);
     m_tick->setDone(done);
 
     const auto due = Records::number(item, "dueAt");

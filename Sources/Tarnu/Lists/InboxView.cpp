@@ -70,11 +70,6 @@ const Copy &copyOf(const Objects &objects)
     return objects.prefs ? objects.prefs->copy() : none;
 }
 
-bool pageRtl(const Objects &objects)
-{
-    return objects.prefs && objects.prefs->isArabic();
-}
-
 } // namespace
 
 // ---- InboxRow
@@ -149,12 +144,11 @@ void InboxRow::refresh(const JSON &record)
     m_record = record;
     const lists::InboxTexts texts
         = lists::inboxTexts(record, copyOf(m_objects), QDateTime::currentDateTime());
-    const bool rtl = pageRtl(m_objects);
     // Worded in the page's language; the names and excerpts inside are isolated already. A
     // notification's own title and body (a kind without wording) are the server's text.
     if (lists::wordedByServer(record, copyOf(m_objects))) {
-        lists::setServerText(m_title, texts.title, rtl);
-        lists::setServerText(m_body, texts.body, rtl);
+        m_title->setUserText(texts.title);
+        m_body->setUserText(texts.body);
     } else {
         m_title->setText(texts.title);
         m_body->setText(texts.body);

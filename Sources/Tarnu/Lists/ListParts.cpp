@@ -16,15 +16,6 @@
 
 namespace tarnu::lists {
 
-void setServerText(Txt *label, const QString &text, bool pageRightToLeft)
-{
-    const bool rightToLeft = text.isRightToLeft();
-    label->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    // The label's own direction decides where "leading" is; keep the text on the page's side.
-    label->setAlignment(rightToLeft == pageRightToLeft ? Qt::AlignLeading : Qt::AlignTrailing);
-    label->setText(text);
-}
-
 void showFailed(const Objects &objects)
 {
     if (objects.toasts && objects.prefs)

@@ -1,5 +1,5 @@
-// Pieces shared by the inbox, my-actions and search pages: text from the server set in its own
-// direction, the writes of the list rows, and a plain whole-row button.
+// Pieces shared by the inbox, my-actions and search pages: the writes of the list rows, and a
+// plain whole-row button.
 #pragma once
 
 #include "Tarnu/BackendArgs.h"
@@ -13,10 +13,6 @@ namespace tarnu {
 class Txt;
 
 namespace lists {
-
-// Shows `text` as written by a user: laid out in its own direction (so a Latin title keeps its
-// order on an Arabic page and the reverse), at the page's leading edge, elided at its own end.
-void setServerText(Txt *label, const QString &text, bool pageRightToLeft);
 
 // A write of a list row. Without a backend client nothing can be sent, so the failure toast says
 // so rather than leaving the user to believe it worked; otherwise failures reach the same toast

@@ -79,10 +79,9 @@ void SearchResultRow::setFirst(bool first)
 void SearchResultRow::refresh(const JSON &record)
 {
     m_result = SearchResult::read(record);
-    const bool rtl = m_objects.prefs && m_objects.prefs->isArabic();
     const QString snippet = m_result.snippet.value_or(QString());
     const QString place = lists::placeLine(m_result);
-    lists::setServerText(m_snippet, snippet, rtl);
+    m_snippet->setUserText(snippet);
     m_place->setText(lists::placeLine(m_result, true));
     m_button->setAccessibleName(snippet);
     m_button->setAccessibleDescription(place);

@@ -71,7 +71,12 @@ public:
             m_avatar->setPerson(*entry.actor, entry.actorImage);
         else
             m_glyph->setName(entry.title);
-        m_title->setText(entry.title);
+        // A space's entry is titled with its topic, which its user wrote; a notification's texts
+        // are the client's sentences, with the names inside isolated already.
+        if (entry.notification)
+            m_title->setText(entry.title);
+        else
+            m_title->setUserText(entry.title);
         m_meta->setText(entry.meta);
     }
 

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tarnu {
 
 namespace {
@@ -116,7 +118,10 @@ void MenuController::present(const MenuItems &items, QWidget *window, const Plac
     const Placement::MenuFrame frame
         = place(layout.panel, rtl, Placement::roomInWindow(window), QRectF(window->rect()));
     m_upward = frame.upward;
-    const QRect panel(QPoint(qRound(frame.panel.x()), qRound(frame.panel.y())), layout.panel.toSize());
+    const QRect panel(QPoint(qRound(frame.panel.x()), qRound(frame.panel.y())),
+        QSize(qRound(layout.panel.width()), qRound(std::min(frame.panel.height(), layout.panel.height()))));
+    m_scroll = 0;
+    m_scrollRange = std::max(0.0, layout.panel.height() - panel.height());
     const int m = int(Placement::kMenuMargin);
     m_surface->setGeometry(panel);
     m_mouse->setGeometry(panel.adjusted(m, m, -m, -m));
@@ -216,11 +221,39 @@ void MenuController::activate(int index)
 
 std::optional<int> MenuController::rowAt(double y) const
 {
+    // The frames are those of the whole card; a scrolled card shows them moved up.
+    y += m_scroll;
     for (auto it = m_rowFrames.cbegin(); it != m_rowFrames.cend(); ++it) {
         if (it.value().top() <= y && y < it.value().bottom())
             return it.key();
     }
     return std::nullopt;
+}
+
+void MenuController::scrollBy(double dy)
+{
+    const double to = std::clamp(m_scroll + dy, 0.0, m_scrollRange);
+    if (to == m_scroll)
+        return;
+    m_scroll = to;
+    if (m_surface)
+        m_surface->update();
+}
+
+void MenuController::revealHighlighted()
+{
+    if (!m_highlighted || m_scrollRange <= 0 || !m_surface)
+        return;
+    const QRectF row = m_rowFrames.value(*m_highlighted);
+    const double m = Placement::kMenuMargin;
+    const double padding = MenuSurface::kPadding;
+    // The card's inside, in the whole card's panel coordinates, as scrolled now.
+    const double top = m + padding + m_scroll;
+    const double bottom = m_surface->height() - m - padding + m_scroll;
+    if (row.top() < top)
+        scrollBy(row.top() - top);
+    else if (row.bottom() > bottom)
+        scrollBy(row.bottom() - bottom);
 }
 
 void MenuController::setHighlighted(std::optional<int> index)
@@ -236,11 +269,13 @@ void MenuController::setHighlighted(std::optional<int> index)
 void MenuController::move(int step)
 {
     setHighlighted(MenuKeys::move(m_items, m_highlighted, step));
+    revealHighlighted();
 }
 
 void MenuController::jump(const QString &letter)
 {
     setHighlighted(MenuKeys::jump(m_items, m_highlighted, letter));
+    revealHighlighted();
 }
 
 MenuController::KeyVerdict MenuController::handleKey(QKeyEvent *event, QWidget *window)

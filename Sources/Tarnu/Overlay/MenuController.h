@@ -61,6 +61,12 @@ public:
     std::optional<int> rowAt(double y) const;
     void setHighlighted(std::optional<int> index);
     const QHash<int, QRectF> &rowFrames() const { return m_rowFrames; }
+    // A card cut short by the window scrolls its rows: how far they are scrolled now, and how far
+    // they can be (0 when the whole card shows).
+    double scrollOffset() const { return m_scroll; }
+    double scrollRange() const { return m_scrollRange; }
+    // Scrolls by `dy` points (positive shows later rows), within the range.
+    void scrollBy(double dy);
 
     // Called by the key router while the menu is open.
     enum class KeyVerdict {
@@ -89,6 +95,8 @@ private:
     void removeMonitors();
     void finishClosing();
     void move(int step);
+    // Scrolls just far enough that the highlighted row shows whole.
+    void revealHighlighted();
     void jump(const QString &letter);
     bool pointer(QObject *watched, QEvent *event);
 
@@ -98,6 +106,8 @@ private:
     bool m_upward = false;
     double m_minWidth = 0;
     QHash<int, QRectF> m_rowFrames;
+    double m_scroll = 0;
+    double m_scrollRange = 0;
 
     QPointer<MenuSurface> m_surface;
     QPointer<MenuMouse> m_mouse;

@@ -225,7 +225,11 @@ QRectF MenuSurface::rowFrame(int row) const
 {
     if (m_specimen)
         return m_specimen->rows.value(row);
-    return m_controller ? m_controller->rowFrames().value(row) : QRectF();
+    if (!m_controller)
+        return {};
+    // Where the row is now: a scrolled card shows its rows moved up.
+    const QRectF frame = m_controller->rowFrames().value(row);
+    return frame.isEmpty() ? frame : frame.translated(0, -m_controller->scrollOffset());
 }
 
 void MenuSurface::reset()
@@ -300,10 +304,13 @@ void MenuSurface::paintEvent(QPaintEvent *)
     Paint::fillContinuous(p, card, 10, c.block(&ColorScheme::raised));
     Paint::strokeInside(p, card, 10, 1, c.block(&ColorScheme::line));
 
+    // A card cut short by the window shows its rows scrolled, inside its padding.
+    if (m_controller && m_controller->scrollRange() > 0)
+        p.setClipRect(card.adjusted(0, kPadding, 0, -kPadding));
     const MenuItems &rows = items();
     for (int i = 0; i < rows.size(); ++i) {
         const QRectF frame = rowFrame(i);
-        if (!frame.isEmpty())
+        if (!frame.isEmpty() && frame.intersects(card))
             paintRow(p, rows[i], frame, highlightAmount(i), rtl);
     }
 }
@@ -432,6 +439,15 @@ void MenuMouse::leaveEvent(QEvent *)
 void MenuMouse::wheelEvent(QWheelEvent *event)
 {
     event->accept();
+    if (!m_controller)
+        return;
+    // Touchpads give pixels; wheels give eighths of a degree, 15 degrees (120) a notch: three
+    // rows a notch, as lists scroll.
+    const double dy = !event->pixelDelta().isNull()
+        ? -event->pixelDelta().y()
+        : -event->angleDelta().y() / 120.0 * 3 * MenuSurface::kActionHeight;
+    m_controller->scrollBy(dy);
+    m_controller->setHighlighted(rowAt(event->position()));
 }
 
 } // namespace tarnu

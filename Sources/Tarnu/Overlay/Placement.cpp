@@ -18,17 +18,33 @@ struct Candidate {
 MenuFrame place(const Candidate &c, const QSizeF &panel, const QRectF &screen, const QRectF &windowRect)
 {
     const double w = panel.width();
-    const double h = panel.height();
+    double h = panel.height();
     const QRectF room = windowRect.adjusted(kWindowInset, kWindowInset, -kWindowInset, -kWindowInset);
 
     double y = c.belowY;
     bool upward = false;
+    const double roomTop = std::max(room.top(), screen.top());
+    const double roomBottom = std::min(room.bottom(), screen.bottom());
     const double belowCardBottom = c.belowY + h - kMenuMargin;
-    if (belowCardBottom > std::min(screen.bottom(), room.bottom())) {
+    if (h - 2 * kMenuMargin > roomBottom - roomTop && roomBottom > roomTop) {
+        // Taller than the window can show: as tall as it can be, from the top of the room.
+        h = roomBottom - roomTop + 2 * kMenuMargin;
+        y = roomTop - kMenuMargin;
+    } else if (belowCardBottom > roomBottom) {
         const double aboveCardTop = c.aboveY + kMenuMargin;
         if (aboveCardTop >= std::max(room.top(), screen.top()) || screen.bottom() < belowCardBottom) {
             y = c.aboveY;
             upward = true;
+        }
+    }
+    // The window shows nothing of a menu past its edges: a card that still crosses the room's
+    // edge is cut there, and the rest of it is reached by scrolling.
+    if (roomBottom > roomTop) {
+        const double top = std::max(y + kMenuMargin, roomTop);
+        const double bottom = std::min(y + h - kMenuMargin, roomBottom);
+        if (bottom > top) {
+            y = top - kMenuMargin;
+            h = bottom - top + 2 * kMenuMargin;
         }
     }
 

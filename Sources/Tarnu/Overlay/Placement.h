@@ -29,8 +29,11 @@ struct MenuFrame {
 // The card goes under the anchor with a 4-point gap, its leading edge on the anchor's leading
 // edge (its right edges aligned in right-to-left). When it would reach below the room it goes
 // above instead if it fits there, or if below would also cross the screen's own bottom; it is
-// never moved vertically otherwise. Then it is pulled inside the window, then inside the screen,
-// horizontally, each only when it is narrower than that rectangle.
+// never moved vertically otherwise. A card taller than the room (the window, inset, within the
+// screen) is cut to the room's height and placed at its top; one that still crosses an edge of
+// the room is cut there. A cut card's rows scroll. Then it is
+// pulled inside the window, then inside the screen, horizontally, each only when it is narrower
+// than that rectangle.
 MenuFrame menuUnder(
     const QRectF &anchor, const QSizeF &panel, bool rightToLeft, const QRectF &screen, const QRectF &window);
 // The same with the card's top corner (its bottom corner when above) at the pointer, no gap.

@@ -6,6 +6,7 @@
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/SymbolView.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Palette/Entries.h"
@@ -172,7 +173,8 @@ void CommandPalette::refresh()
     m_list->setAccessibleName(copy[u"t.commandPalette.title"]);
     PaletteList::State state;
     state.loading = palette::characterCount(q) >= palette::kMinSearchLength && !m_search->results()->value();
-    state.emptyText = Copy::fill(copy[u"t.commandPalette.noResults"], {{QStringLiteral("query"), q}});
+    state.emptyText
+        = Copy::fill(copy[u"t.commandPalette.noResults"], {{QStringLiteral("query"), UserTexts::isolate(q)}});
     m_list->setEntries(entries(), state);
     m_list->setSelected(m_selected);
 }

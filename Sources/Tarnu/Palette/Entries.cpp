@@ -1,5 +1,6 @@
 #include "Tarnu/Palette/Entries.h"
 
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/OpenSettings.h"
 #include "Tarnu/Palette/Matching.h"
 #include "Tarnu/Prefs.h"
@@ -119,6 +120,7 @@ QList<PaletteEntry> spaces(const QString &foldedQuery, const Sources &sources)
         entry.id = QStringLiteral("s.") + id;
         entry.group = group;
         entry.title = topic;
+        entry.userTitle = true;
         entry.glyph = topic;
         entry.run = [router, id] {
             if (!router)
@@ -160,12 +162,13 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
             + result.target().value_or(QString());
         entry.group = idea ? ideaGroup : blockGroup;
         entry.title = result.snippet.value_or(QString());
+        entry.userTitle = true;
 
         QStringList parts;
         if (result.spaceTopic && !result.spaceTopic->isEmpty())
-            parts.append(*result.spaceTopic);
+            parts.append(UserTexts::isolate(*result.spaceTopic));
         if (!idea && result.ideaTitle && !result.ideaTitle->isEmpty())
-            parts.append(*result.ideaTitle);
+            parts.append(UserTexts::isolate(*result.ideaTitle));
         entry.detail = parts.join(separator);
         entry.symbol = idea ? QStringLiteral("rectangle.on.rectangle") : QStringLiteral("text.bubble");
 

@@ -12,6 +12,9 @@ struct PaletteEntry {
     QString id; // unique within one list: the row's identity and scroll target
     QString group; // the translated title of its group; neighbours of one group share a header
     QString title;
+    // Whether the title is text people wrote (a space's topic, a result's snippet): drawn in its
+    // own direction rather than the interface's.
+    bool userTitle = false;
     // The second line. Search results always have one, even when it is empty, and are drawn
     // taller for it.
     std::optional<QString> detail;

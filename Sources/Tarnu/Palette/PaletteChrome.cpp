@@ -1,5 +1,6 @@
 #include "Tarnu/Palette/PaletteChrome.h"
 
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -43,6 +44,10 @@ PaletteQueryField::PaletteQueryField(QWidget *parent)
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setFont(Fonts::face(u"Zain-Regular", kTextSize));
+    setStyle(noCaretStyle());
+    m_caret = new FieldCaret(this);
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { m_caret->restart(hasFocus()); });
+    connect(this, &QLineEdit::textChanged, this, [this] { m_caret->restart(hasFocus()); });
     applyColors();
     connect(Theme::shared(), &Theme::changed, this, &PaletteQueryField::applyColors);
 }
@@ -59,6 +64,29 @@ void PaletteQueryField::applyColors()
     pal.setColor(QPalette::HighlightedText, Kit::color(&ColorScheme::ink));
     setPalette(pal);
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // And its caret.
+    m_caret->setColor(Kit::color(&ColorScheme::interactiveAccent));
+}
+
+void PaletteQueryField::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    m_caret->paint(p, cursorRect());
+}
+
+void PaletteQueryField::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    m_caret->restart(true);
+}
+
+void PaletteQueryField::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    m_caret->stop();
 }
 
 PaletteRule::PaletteRule(QWidget *parent)

@@ -8,6 +8,7 @@
 
 namespace tarnu {
 
+class FieldCaret;
 class Prefs;
 
 // The query field: one line, no border or background, in the app's face at 18.
@@ -16,9 +17,18 @@ class PaletteQueryField final : public QLineEdit {
 public:
     static constexpr qreal kTextSize = 18;
     explicit PaletteQueryField(QWidget *parent = nullptr);
+    // The caret, drawn in the accent rather than the text colour.
+    FieldCaret *caret() const { return m_caret; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void applyColors();
+
+    FieldCaret *m_caret;
 };
 
 // A one-point rule in `line` across the palette.

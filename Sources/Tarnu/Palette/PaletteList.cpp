@@ -6,6 +6,7 @@
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Shortcuts.h"
@@ -378,10 +379,14 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     const qreal stack = titleMetrics.height() + (hasDetail ? detailMetrics.height() : 0);
     qreal y = midY - stack / 2;
     const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    p.setFont(titleFont);
-    p.setPen(Kit::color(&ColorScheme::ink));
-    p.drawText(place(QRectF(x, y, textWidth, titleMetrics.height())), align,
-        titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
+    const QRectF titleBox = place(QRectF(x, y, textWidth, titleMetrics.height()));
+    if (entry.userTitle) {
+        UserTexts::paintLine(p, titleBox, entry.title, titleFont, Kit::color(&ColorScheme::ink), rtl);
+    } else {
+        p.setFont(titleFont);
+        p.setPen(Kit::color(&ColorScheme::ink));
+        p.drawText(titleBox, align, titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
+    }
     y += titleMetrics.height();
     if (hasDetail) {
         p.setFont(detailFont);

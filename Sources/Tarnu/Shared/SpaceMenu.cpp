@@ -1,6 +1,7 @@
 #include "Tarnu/Shared/SpaceMenu.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/Attempt.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -43,7 +44,8 @@ void destructive(const JSON &card, const Objects &objects, const QString &mutati
     attempt(required(mutation, args));
     if (!toasts)
         return;
-    toasts->show(Copy::fill(copy[toastKey], {{QStringLiteral("name"), SpaceCard::topic(card)}}),
+    toasts->show(
+        Copy::fill(copy[toastKey], {{QStringLiteral("name"), UserTexts::isolate(SpaceCard::topic(card))}}),
         Toasts::Action {copy[u"t.undoToast.action"],
             [undoMutation, undoArgs] { attempt(required(undoMutation, undoArgs)); }});
 }

@@ -123,6 +123,10 @@ void ModalHost::sync()
         return;
     const std::optional<Modal> before = m_shown;
     m_shown = wanted;
+    QWidget *focusBefore = QApplication::focusWidget();
+    const bool focusInside = focusBefore && (focusBefore == this || isAncestorOf(focusBefore));
+    if (!before && !focusInside)
+        m_returnFocus = focusBefore;
 
     if (m_sheet) {
         auto *effect = static_cast<SheetTransition *>(m_sheet->graphicsEffect());
@@ -162,8 +166,16 @@ void ModalHost::sync()
         // Closing: nothing here takes a click any more, while the scrim and sheet fade.
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
         m_pressOnScrim = false;
-        if (hasFocus() && parentWidget())
-            parentWidget()->setFocus(Qt::OtherFocusReason);
+        // The keyboard goes back where it was, without the Tab ring: left to Qt, it would pass on
+        // to the next Tab stop when the sheet hides, as if the user had tabbed there.
+        if (focusInside) {
+            QWidget *back = m_returnFocus;
+            if (back && back->isVisible() && back->isEnabled())
+                back->setFocus(Qt::OtherFocusReason);
+            else if (parentWidget())
+                parentWidget()->setFocus(Qt::OtherFocusReason);
+        }
+        m_returnFocus = nullptr;
         m_scrim.setOnFinished([this] {
             if (!m_shown && m_leaving.empty())
                 hide();

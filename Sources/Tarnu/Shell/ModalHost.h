@@ -64,6 +64,8 @@ private:
     QPointer<Router> m_router;
     std::optional<Modal> m_shown;
     QPointer<QWidget> m_sheet;
+    // Where the keyboard was before a sheet opened; it goes back there when the sheet closes.
+    QPointer<QWidget> m_returnFocus;
     std::vector<QPointer<QWidget>> m_leaving;
     Tween m_scrim;
     bool m_pressOnScrim = false;

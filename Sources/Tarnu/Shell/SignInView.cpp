@@ -112,6 +112,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
         auto *button = new TarnuButton(QString(), QString::fromLatin1(provider.symbol), kindFor(id), false);
         button->setObjectName(id);
         button->setFixedWidth(kActionWidth);
+        button->setSymbolStyle(Symbols::Weight::Medium, 8);
         connect(button, &QAbstractButton::clicked, this, [this, id] {
             if (m_session)
                 m_session->signIn(id);
@@ -179,6 +180,20 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     followSession();
 }
 
+namespace {
+
+// A layout caches its size hint, and invalidating it leaves the layouts inside it as they were.
+void invalidateAll(QLayout *layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout *inner = layout->itemAt(i)->layout())
+            invalidateAll(inner);
+    }
+    layout->invalidate();
+}
+
+} // namespace
+
 SignInView::State SignInView::state() const
 {
     if (m_session->waitingForBrowser())
@@ -211,7 +226,9 @@ void SignInView::followSession()
     const bool waiting = m_session->waitingForBrowser();
     auto *faces = static_cast<QStackedLayout *>(m_actionArea->layout());
     faces->setCurrentWidget(waiting ? m_waitingArea : m_providerArea);
-    // The waiting face is as wide as its content; the buttons' face is 280 wide.
+    // The waiting face is as wide as its content; the buttons' face is 280 wide. Its layouts
+    // (the line inside too) may still hold the hint of the other language's text and face.
+    invalidateAll(m_waitingArea->layout());
     m_actionArea->setFixedWidth(waiting ? std::max(m_waitingArea->sizeHint().width(), 1) : kActionWidth);
     m_error->setVisible(m_session->signInError().has_value());
 }

@@ -3,6 +3,7 @@
 #include "Tarnu/Async.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/OpenSettings.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/MenuController.h"
@@ -188,13 +189,8 @@ void AccountButton::paintEvent(QPaintEvent *)
 
     const qreal nameX = kPadding + kAvatar + kGap;
     const qreal nameWidth = std::max<qreal>(0, chevronX - kMinSpace - nameX);
-    const QFont font = Fonts::face(u"Zain-Bold", kNameSize);
-    p.setFont(font);
-    p.setPen(c.block(&ColorScheme::ink));
-    const QString text = QFontMetricsF(font).elidedText(m_avatar->name(), Qt::ElideRight, nameWidth);
-    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.drawText(Paint::mirrored(QRectF(nameX, 0, nameWidth, h), w, rtl), text, option);
+    UserTexts::paintLine(p, Paint::mirrored(QRectF(nameX, 0, nameWidth, h), w, rtl), m_avatar->name(),
+        Fonts::face(u"Zain-Bold", kNameSize), c.block(&ColorScheme::ink), rtl);
 }
 
 } // namespace tarnu

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -112,6 +113,8 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the keyboard; the list around them is no Tab stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     auto *content = new QWidget(m_scroll);
@@ -263,22 +266,10 @@ void Sidebar::rebuild(bool animated)
     for (const auto &[kind, row] : m_pages)
         row->setCount(kind == Destination::Kind::inbox && hub ? hub->unread() : 0);
 
-    // The cards on screen, pinned section first, one per space even if the server repeats a card.
-    QList<JSON> pinnedCards;
-    QList<JSON> otherCards;
-    QSet<QString> seen;
-    bool anyPinned = false;
-    for (const JSON &card : cards) {
-        const bool pinned = SpaceCard::isPinned(card);
-        anyPinned = anyPinned || pinned;
-        if (!(pinned ? m_pinnedOpen : m_spacesOpen))
-            continue;
-        const QString id = SpaceCard::id(card);
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        (pinned ? pinnedCards : otherCards).append(card);
-    }
+    const ShownCards shown = shownCards(cards, m_pinnedOpen, m_spacesOpen);
+    const QList<JSON> &pinnedCards = shown.pinned;
+    const QList<JSON> &otherCards = shown.other;
+    const bool anyPinned = shown.anyPinned;
     // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
     // focus for as long as its space stays on screen.
     const QList<QWidget *> rows = m_spaceRows.update(pinnedCards + otherCards);
@@ -297,7 +288,28 @@ void Sidebar::rebuild(bool animated)
     m_shown.clear();
     for (QWidget *row : rows)
         m_shown.append(static_cast<SidebarRow *>(row));
+    applyTabOrder(items);
     applySelection();
+}
+
+void Sidebar::applyTabOrder(const QList<QWidget *> &items)
+{
+    // Rows made by a live update would otherwise come last, after the account button.
+    QList<QWidget *> chain {m_collapse};
+    for (const auto &page : m_pages)
+        chain.append(page.second);
+    for (QWidget *item : items) {
+        if (auto *header = qobject_cast<SidebarHeader *>(item)) {
+            chain.append(header->toggleButton());
+            if (header->trailing())
+                chain.append(header->trailing());
+        } else if (qobject_cast<SidebarRow *>(item)) {
+            chain.append(item);
+        }
+    }
+    chain.append(m_account);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void Sidebar::refreshSpaceRow(SidebarRow *row, const JSON &card)
@@ -329,10 +341,22 @@ void Sidebar::applySelection()
         = m_objects.router ? m_objects.router->selection() : std::nullopt;
     for (const auto &[kind, row] : m_pages)
         row->setSelected(selection && !selection->isSpace() && selection->kind() == kind);
+    SidebarRow *selectedRow = nullptr;
+    for (const auto &[kind, row] : m_pages) {
+        if (row->selected())
+            selectedRow = row;
+    }
     for (int i = 0; i < m_shown.size(); ++i) {
         const bool selected = selection && *selection == Destination::space(m_spaceRows.keys().at(i));
         m_shown.at(i)->setSelected(selected);
+        if (selected)
+            selectedRow = m_shown.at(i);
     }
+    // While the keyboard is on a row, it moves with the selection (the arrow keys step the
+    // selection), so Return opens the row that is shown selected.
+    auto *focused = qobject_cast<SidebarRow *>(QApplication::focusWidget());
+    if (selectedRow && focused && focused != selectedRow && isAncestorOf(focused))
+        selectedRow->setFocus(Qt::TabFocusReason);
 }
 
 void Sidebar::select(const Destination &destination)
@@ -412,20 +436,31 @@ void Sidebar::setSectionOpen(const char *key, bool open)
     settings.setValue(QString::fromLatin1(key), open);
 }
 
+Sidebar::ShownCards Sidebar::shownCards(const QList<JSON> &cards, bool pinnedOpen, bool spacesOpen)
+{
+    ShownCards shown;
+    QSet<QString> seen;
+    for (const JSON &card : cards) {
+        const bool pinned = SpaceCard::isPinned(card);
+        shown.anyPinned = shown.anyPinned || pinned;
+        if (!(pinned ? pinnedOpen : spacesOpen))
+            continue;
+        const QString id = SpaceCard::id(card);
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        (pinned ? shown.pinned : shown.other).append(card);
+    }
+    return shown;
+}
+
 QList<Destination> Sidebar::order(const QList<JSON> &cards, bool pinnedOpen, bool spacesOpen)
 {
     QList<Destination> result {Destination::today(), Destination::inbox(), Destination::actions()};
-    if (pinnedOpen) {
-        for (const JSON &card : cards) {
-            if (SpaceCard::isPinned(card))
-                result.append(Destination::space(SpaceCard::id(card)));
-        }
-    }
-    if (spacesOpen) {
-        for (const JSON &card : cards) {
-            if (!SpaceCard::isPinned(card))
-                result.append(Destination::space(SpaceCard::id(card)));
-        }
+    const ShownCards shown = shownCards(cards, pinnedOpen, spacesOpen);
+    for (const QList<JSON> *section : {&shown.pinned, &shown.other}) {
+        for (const JSON &card : *section)
+            result.append(Destination::space(SpaceCard::id(card)));
     }
     return result;
 }

@@ -41,6 +41,16 @@ public:
     static QList<Destination> order(const Hub &hub);
     static QList<Destination> order(const QList<JSON> &cards, bool pinnedOpen, bool spacesOpen);
 
+    // The cards the two sections show, each in the order of `cards`: one row per space (a card
+    // repeated by the server counts once, where it first appears in an open section), none from a
+    // closed section. The rows and the keyboard order are both built from this.
+    struct ShownCards {
+        QList<JSON> pinned;
+        QList<JSON> other;
+        bool anyPinned = false; // whether any card is pinned, shown or not
+    };
+    static ShownCards shownCards(const QList<JSON> &cards, bool pinnedOpen, bool spacesOpen);
+
     // The stored state of a section: missing, or anything but a Boolean, counts as open.
     static bool sectionOpen(const char *key);
     static void setSectionOpen(const char *key, bool open);
@@ -74,6 +84,8 @@ private:
     // `animated`: a section was opened or closed, which moves the rows with the toggle motion.
     void rebuild(bool animated = false);
     void applySelection();
+    // Tab follows the screen: strip, pages, each section's header and rows, the account button.
+    void applyTabOrder(const QList<QWidget *> &items);
     void select(const Destination &destination);
     SidebarRow *makeSpaceRow(const JSON &card);
     void refreshSpaceRow(SidebarRow *row, const JSON &card);

@@ -70,8 +70,7 @@ void SidebarButton::paintStates(QPainter &p, const QRectF &box, qreal radius, qr
     const qreal hover = m_hoverFade.value() * hoverScale;
     if (hover > 0)
         Paint::fillContinuous(p, box, radius, Paint::withOpacity(c.hover(), hover));
-    if (isDown())
-        Paint::fillContinuous(p, box, radius, c.press());
+    // No pressed look: a row answers a click by becoming selected.
     if (m_keyboardFocus && hasFocus())
         Paint::strokeInside(p, box, radius, 2, c.focus());
 }

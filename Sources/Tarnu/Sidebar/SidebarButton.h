@@ -1,5 +1,5 @@
 // What the sidebar's painted buttons share: hover with its fade, the ring shown only for keyboard
-// focus, Return and Enter clicking, and the hover, press and focus layers under their content.
+// focus, Return and Enter clicking, and the hover and focus layers under their content.
 #pragma once
 
 #include "Tarnu/Motion/Tween.h"
@@ -21,7 +21,7 @@ protected:
 
     // The hover fade's current value, 0 to 1.
     qreal hoverFade() const { return m_hoverFade.value(); }
-    // The hover overlay (at `hoverScale` of the fade), the press overlay and the keyboard-focus ring.
+    // The hover overlay (at `hoverScale` of the fade) and the keyboard-focus ring.
     void paintStates(QPainter &p, const QRectF &box, qreal radius, qreal hoverScale = 1) const;
 
     void enterEvent(QEnterEvent *e) override;

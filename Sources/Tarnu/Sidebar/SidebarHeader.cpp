@@ -3,10 +3,12 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -76,6 +78,8 @@ protected:
         QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(flip(QRectF(0, 0, textWidth + 1, height())), text(), option);
+        if (hasFocus() && m_header->m_keyboard)
+            Paint::strokeInside(p, QRectF(rect()), 5, 2, Kit::colors().focus());
 
         const qreal opacity = m_header->m_hoverFade.value();
         if (opacity <= 0)
@@ -121,7 +125,9 @@ SidebarHeader::SidebarHeader(
     row->addSpacing(8);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     row->addStretch(1);
+    toggle->installEventFilter(this);
     if (trailing) {
+        trailing->installEventFilter(this);
         m_trailingEffect = new QGraphicsOpacityEffect(trailing);
         trailing->setGraphicsEffect(m_trailingEffect);
         row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -191,7 +197,31 @@ void SidebarHeader::setHover(bool hover)
     if (hover == m_hover)
         return;
     m_hover = hover;
-    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::fast, Ease::Out);
+    reveal();
+}
+
+void SidebarHeader::reveal()
+{
+    const qreal target = revealed() ? 1 : 0;
+    if (m_hoverFade.target() != target)
+        m_hoverFade.animate(target, Tokens::Motion::fast, Ease::Out);
+}
+
+bool SidebarHeader::eventFilter(QObject *watched, QEvent *e)
+{
+    // A control the keyboard reaches must be seen: Tab onto the toggle or the hover-only
+    // trailing button shows both, as hovering does.
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        const bool keyboard = e->type() == QEvent::FocusIn
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+        if (keyboard != m_keyboard) {
+            m_keyboard = keyboard;
+            reveal();
+            m_button->update();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void SidebarHeader::enterEvent(QEnterEvent *e)

@@ -1,5 +1,6 @@
 // The header of a sidebar section: its title and a chevron that open and close the section, and
-// a trailing control that shows only while the header is hovered (and stays clickable meanwhile).
+// a trailing control that shows only while the header is hovered or the keyboard is on it (and
+// stays clickable meanwhile).
 #pragma once
 
 #include "Tarnu/Motion/Tween.h"
@@ -29,6 +30,8 @@ public:
     // From code: never calls `onToggle`.
     void setOpen(bool open);
     bool hovered() const { return m_hover; }
+    // Whether the chevron and the trailing control show: hovered, or the keyboard on either button.
+    bool revealed() const { return m_hover || m_keyboard; }
     QWidget *trailing() const { return m_trailing; }
     QAbstractButton *toggleButton() const { return m_button; }
 
@@ -46,10 +49,12 @@ public:
 protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     class Toggle;
     void setHover(bool hover);
+    void reveal();
     void applyOpacity();
     void announceOpen();
 
@@ -60,6 +65,7 @@ private:
     QPointer<QWidget> m_trailing;
     QGraphicsOpacityEffect *m_trailingEffect = nullptr;
     bool m_hover = false;
+    bool m_keyboard = false; // Tab put the focus on the toggle or the trailing control
     Tween m_hoverFade;
 };
 

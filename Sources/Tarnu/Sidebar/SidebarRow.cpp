@@ -3,6 +3,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -252,14 +253,11 @@ void SidebarRow::paintEvent(QPaintEvent *)
 
     const qreal titleX = kPadding + kLeadingWidth + kGap;
     const qreal titleWidth = std::max<qreal>(0, trailingX - kMinSpace - titleX);
-    const QFont font = titleFont(m_selected);
-    p.setFont(font);
-    p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink));
-    const QString text = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleWidth);
-    // Aligned to the layout's leading edge; the text's own direction comes from its letters.
-    QTextOption option((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.drawText(Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), text, option);
+    // A space's topic is the user's text; the fixed rows' titles are the interface's own, which
+    // read the same way through it.
+    UserTexts::paintLine(p, Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), m_title,
+        titleFont(m_selected), c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink),
+        rtl);
 }
 
 } // namespace tarnu

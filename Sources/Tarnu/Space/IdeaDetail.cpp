@@ -2,7 +2,6 @@
 
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
-#include "Tarnu/Blocks/UserText.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
@@ -10,6 +9,8 @@
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
@@ -234,8 +235,7 @@ void IdeaDetail::applyTexts()
     const QString name = Idea::authorName(m_idea);
     const QString image = Idea::authorImageUrl(m_idea);
     m_avatar->setPerson(name, image.isEmpty() ? std::nullopt : std::optional<QString>(image));
-    m_author->setText(name);
-    UserTexts::place(m_author, layoutDirection());
+    m_author->setUserText(name);
     if (m_content.kind == IdeaDetailLogic::BodyContent::Kind::description)
         static_cast<UserText *>(m_description)->setUserText(m_content.description);
 }

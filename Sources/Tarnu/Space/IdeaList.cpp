@@ -5,6 +5,7 @@
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Paint/Direction.h"
@@ -15,7 +16,6 @@
 #include "Tarnu/Space/IdeaListLogic.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/NewIdeaRow.h"
-#include "Tarnu/Space/UserText.h"
 #include "Tarnu/Space/Writes.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
@@ -248,7 +248,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
     const QColor ink = placeholder
         ? c.block(&ColorScheme::inkFaint)
         : c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink);
-    UserText::paintLine(
+    UserTexts::paintLine(
         p, Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), shownTitle(), font, ink, rtl);
 }
 

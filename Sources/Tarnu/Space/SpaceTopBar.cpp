@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/Tooltip.h"
@@ -15,7 +16,6 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Shared/SpaceMenu.h"
-#include "Tarnu/Space/UserText.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Room.h"
 
@@ -158,7 +158,7 @@ void SpaceTitleGroup::paintEvent(QPaintEvent *)
     const qreal x = kGlyph + kSpacing;
     const qreal room = std::max<qreal>(0, w - x - (m_locked ? kSpacing + lockSide : 0));
     const qreal titleWidth = std::min(room, QFontMetricsF(font).horizontalAdvance(m_topic) + 1);
-    UserText::paintLine(p, Paint::mirrored(QRectF(x, 0, titleWidth, h), w, rtl), m_topic, font,
+    UserTexts::paintLine(p, Paint::mirrored(QRectF(x, 0, titleWidth, h), w, rtl), m_topic, font,
         Kit::color(&ColorScheme::ink), rtl);
     if (m_locked) {
         const QRectF box(x + titleWidth + kSpacing, (h - lockSide) / 2, lockSide, lockSide);

@@ -15,7 +15,6 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Today/TodayModel.h"
-#include "Tarnu/Today/UserText.h"
 
 namespace tarnu {
 
@@ -92,7 +91,7 @@ void InvitationRow::refreshTexts()
     const Today::Invitation invitation = Today::readInvitation(m_invite);
     const Copy &copy = m_objects.prefs->copy();
     m_avatar->setPerson(invitation.avatarName, invitation.avatarImage);
-    setUserText(m_title, invitation.title);
+    m_title->setUserText(invitation.title);
     m_invitedBy->setText(Today::invitedBy(invitation, copy));
     m_decline->setText(copy[u"t.hubPage.decline"]);
     m_accept->setText(copy[u"t.hubPage.accept"]);

@@ -19,7 +19,6 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Today/TodayModel.h"
-#include "Tarnu/Today/UserText.h"
 
 namespace tarnu {
 
@@ -168,7 +167,7 @@ void SpaceTile::refreshTexts()
 {
     const Today::Tile tile = Today::readTile(m_card);
     const Copy &copy = m_objects.prefs->copy();
-    setUserText(m_title, tile.topic);
+    m_title->setUserText(tile.topic);
     m_pin->setVisible(tile.pinned);
     m_unread = tile.unread;
     m_dot->setVisible(tile.unread);

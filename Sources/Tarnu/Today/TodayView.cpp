@@ -26,7 +26,6 @@
 #include "Tarnu/Today/InvitationRow.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "Tarnu/Today/TileGrid.h"
-#include "Tarnu/Today/UserText.h"
 
 namespace tarnu {
 
@@ -100,9 +99,9 @@ public:
         // A space's entry is titled with its topic; a notification's texts are the client's own
         // sentences with the names already inside.
         if (entry.notification) {
-            setInterfaceText(m_title, entry.title);
+            m_title->setText(entry.title);
         } else {
-            setUserText(m_title, entry.title);
+            m_title->setUserText(entry.title);
         }
         m_meta->setText(entry.meta);
         m_chevron->setName(arabic ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"));
@@ -164,7 +163,7 @@ public:
 
     void setDecision(const Today::Decision &decision, const Copy &copy, const QDateTime &now)
     {
-        setUserText(m_text, decision.text);
+        m_text->setUserText(decision.text);
         m_where->setText(Today::decisionWhere(decision, copy, now));
         setAccessibleName(decision.text);
         setAccessibleDescription(m_where->text());

@@ -5,10 +5,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <simdjson.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace tarnu {
@@ -45,8 +51,8 @@ int sextet(char16_t c) noexcept
 }
 
 // Padded standard base64 of exactly 8 bytes is always 11 alphabet characters and one "=": any
-// other valid text decodes to another length. The two unused low bits of the last character are
-// not checked, as common decoders do not check them.
+// other valid text decodes to another length. The two unused low bits of the last character must
+// be zero: with any set, the text is not the encoding of any 8 bytes, so it is not an integer.
 template<typename Char> std::optional<double> integerFromBase64(const Char *text, size_t length) noexcept
 {
     if (length != 12 || text[11] != Char('='))
@@ -65,6 +71,8 @@ template<typename Char> std::optional<double> integerFromBase64(const Char *text
         bytes[quad * 3 + 1] = quint8(v >> 8);
         bytes[quad * 3 + 2] = quint8(v);
     }
+    if (digits[10] & 3)
+        return std::nullopt;
     const quint32 tail = quint32(digits[8]) << 18 | quint32(digits[9]) << 12 | quint32(digits[10]) << 6;
     bytes[6] = quint8(tail >> 16);
     bytes[7] = quint8(tail >> 8);
@@ -195,10 +203,29 @@ private:
     QString m_lastNames[kRememberedDepth][kRememberedWidth];
 };
 
+// Whether the number literal `token` lies beyond the largest double: its value cannot be held, so
+// it decodes to null (as any value that fits no kind does) rather than failing the whole text.
+bool overflows(const char *token, qsizetype length)
+{
+    // Only a well-formed literal: anything else must stay as invalid as it was.
+    static const QRegularExpression number(
+        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    if (!number.match(QLatin1StringView(token, length)).hasMatch())
+        return false;
+    // strtod reads the locale's decimal point; JSON's is always ".".
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    const std::string copy(token, size_t(length));
+    char *end = nullptr;
+    const double value = c ? strtod_l(copy.c_str(), &end, c) : std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isinf(value);
+}
+
 // simdjson refuses integers outside the 64-bit ranges, but such a literal is still a JSON number
 // (JavaScript writes 1e20 as 100000000000000000000) whose nearest double is well defined. Give
 // every long integer literal outside strings a ".0", which keeps its value and makes simdjson read
-// it as a double. Valid text stays valid, invalid text stays invalid. Nullopt when nothing changed.
+// it as a double. A literal beyond the largest double (1e400) has no such value: it becomes
+// "null", so that one value is lost rather than the whole result. Valid text stays valid, invalid
+// text stays invalid. Nullopt when nothing changed.
 std::optional<QByteArray> widenLongIntegers(QByteArrayView text)
 {
     constexpr qsizetype kLongDigits = 19;
@@ -232,11 +259,20 @@ std::optional<QByteArray> widenLongIntegers(QByteArrayView text)
         bool integer = end - digitsStart >= kLongDigits;
         for (qsizetype k = digitsStart; k < end && integer; ++k)
             integer = isDigit(data[k]);
-        if (integer) {
+        bool exponent = false;
+        for (qsizetype k = digitsStart; k < end && !exponent; ++k)
+            exponent = data[k] == 'e' || data[k] == 'E';
+        const bool tooLarge = (integer || exponent) && overflows(data + i, end - i);
+        if (integer || tooLarge) {
             if (!changed)
                 out.reserve(n + 64);
-            out.append(data + copied, end - copied);
-            out.append(".0", 2);
+            if (tooLarge) {
+                out.append(data + copied, i - copied);
+                out.append("null", 4);
+            } else {
+                out.append(data + copied, end - copied);
+                out.append(".0", 2);
+            }
             copied = end;
             changed = true;
         }

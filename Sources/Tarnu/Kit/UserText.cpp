@@ -1,7 +1,6 @@
-#include "Tarnu/Blocks/UserText.h"
+#include "Tarnu/Kit/UserText.h"
 
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Prefs.h"
@@ -9,9 +8,88 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tarnu {
+
+namespace UserTexts {
+
+Qt::LayoutDirection direction(const QString &text, Qt::LayoutDirection fallback)
+{
+    // Letters inside an isolate do not count: "⁨Lina⁩ تمت الإشارة" is an Arabic sentence.
+    int isolates = 0;
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            ++isolates;
+            break;
+        case QChar::DirPDI:
+            isolates = std::max(0, isolates - 1);
+            break;
+        case QChar::DirL:
+            if (isolates == 0)
+                return Qt::LeftToRight;
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (isolates == 0)
+                return Qt::RightToLeft;
+            break;
+        default:
+            break;
+        }
+    }
+    return fallback;
+}
+
+QString isolate(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString elided(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    // Eliding keeps the logical start: drawn in the text's own direction, the ellipsis lands at
+    // the text's own end (the left of an Arabic name, the right of an English title).
+    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    // Qt measures the kept letters as they were shaped inside the whole text; an Arabic word cut
+    // short takes its wider final form, and the line could then spill past its start. Give up
+    // room until it fits.
+    for (qreal room = width; room > 0 && shown != text && metrics.horizontalAdvance(shown) > width;) {
+        room -= std::max<qreal>(1, metrics.horizontalAdvance(shown) - width);
+        shown = metrics.elidedText(text, Qt::ElideRight, room);
+    }
+    return shown;
+}
+
+QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment vertical)
+{
+    // Absolute alignment: the text's own direction must not move it off the interface's edge.
+    QTextOption option(Qt::AlignAbsolute | (vertical & Qt::AlignVertical_Mask)
+        | (interfaceRtl ? Qt::AlignRight : Qt::AlignLeft));
+    option.setTextDirection(direction(text, interfaceRtl ? Qt::RightToLeft : Qt::LeftToRight));
+    option.setWrapMode(QTextOption::NoWrap);
+    return option;
+}
+
+void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
+    bool interfaceRtl)
+{
+    const QString shown = elided(text, QFontMetricsF(font), box.width());
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(box, shown, lineOption(text, interfaceRtl));
+    p.restore();
+}
+
+} // namespace UserTexts
 
 namespace {
 
@@ -23,33 +101,6 @@ Qt::LayoutDirection uiDirection(const QWidget *w)
 }
 
 } // namespace
-
-namespace UserTexts {
-
-Qt::LayoutDirection direction(const QString &text, Qt::LayoutDirection fallback)
-{
-    for (const QChar c : text) {
-        switch (c.direction()) {
-        case QChar::DirL:
-            return Qt::LeftToRight;
-        case QChar::DirR:
-        case QChar::DirAL:
-            return Qt::RightToLeft;
-        default:
-            break;
-        }
-    }
-    return fallback;
-}
-
-void place(Txt *txt, Qt::LayoutDirection ui)
-{
-    const Qt::LayoutDirection own = direction(txt->text(), ui);
-    txt->setLayoutDirection(own);
-    txt->setAlignment(own == ui ? Qt::AlignLeading : Qt::AlignTrailing);
-}
-
-} // namespace UserTexts
 
 UserText::UserText(
     const TypeRole &role, std::optional<int> weight, PaletteColor color, bool selectable, QWidget *parent)

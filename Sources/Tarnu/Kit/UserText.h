@@ -1,0 +1,79 @@
+// Text that people wrote (names, titles, topics, snippets) inside the interface. It is shaped in
+// its own direction, taken from its first strong letter, so an Arabic name keeps its order in the
+// English interface and "Ready to launch?" keeps its question mark in the Arabic one; it starts at
+// the interface's leading edge, is elided at its own end, and is never rich text. Inside a sentence
+// of the interface it is isolated, so its direction does not reorder the words around it.
+//
+// Kit texts (`Txt::setUserText`) and custom painting (`UserTexts::paintLine`) both go through here.
+#pragma once
+
+#include "TarnuCore/Tokens.generated.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTextOption>
+
+#include <optional>
+
+class QFontMetricsF;
+class QPainter;
+
+namespace tarnu {
+
+namespace UserTexts {
+
+// The direction of `text`: that of its first strong letter, `fallback` when it has none (digits,
+// symbols, an empty text).
+Qt::LayoutDirection direction(const QString &text, Qt::LayoutDirection fallback);
+// `text` between first-strong isolate and pop directional isolate, for a sentence that quotes it.
+QString isolate(const QString &text);
+// `text` cut to `width` at its own end, the ellipsis after its last kept letter.
+QString elided(const QString &text, const QFontMetricsF &metrics, qreal width);
+// How one line of `text` is drawn: in its own direction (the interface's when it has no strong
+// letter), at the interface's leading edge, on one line, with `vertical` alignment.
+QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment vertical = Qt::AlignVCenter);
+// One line of `text` in `box` (in the widget's own coordinates), elided at its own end.
+void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
+    bool interfaceRtl);
+
+} // namespace UserTexts
+
+// A wrapped, optionally selectable text in a type role, for longer things users wrote (comments,
+// answers, file names). Keeps the interface's direction around it and its own inside.
+class UserText final : public QLabel {
+    Q_OBJECT
+public:
+    using PaletteColor = quint32 ColorScheme::*;
+
+    UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, bool selectable,
+        QWidget *parent = nullptr);
+
+    void setUserText(const QString &text);
+    void setColor(PaletteColor color);
+    // Role and weight together (a comment's text changes both with its length).
+    void setType(const TypeRole &role, std::optional<int> weight);
+    const TypeRole &role() const { return m_role; }
+    std::optional<int> weight() const { return m_weight; }
+    // The direction the text is shaped in.
+    Qt::LayoutDirection textDirection() const { return layoutDirection(); }
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void restyle();
+    void replace();
+
+    TypeRole m_role;
+    std::optional<int> m_weight;
+    PaletteColor m_color;
+    bool m_placing = false;
+    QPointer<QWidget> m_watched; // the parent whose direction is the interface's
+};
+
+} // namespace tarnu
