@@ -22,6 +22,14 @@ namespace tarnu {
 // QCoro task already runs to completion, but an exception thrown in it would vanish silently
 // inside the library; this keeps that explicit and in one place. The coroutine is a captureless
 // lambda that takes the task by value, so nothing it refers to can dangle after a suspension.
+namespace detail {
+// Resumes `waiter` on a later turn of the main event loop, in the order of the calls; at once
+// when there is no application object. Resumes still waiting when the application object is
+// destroyed run then, so that no awaiting coroutine is left suspended (and its frame lost) because
+// the loop did not turn again.
+void resumeLater(std::coroutine_handle<> waiter);
+} // namespace detail
+
 template<typename T> void fireAndForget(QCoro::Task<T> task)
 {
     [](QCoro::Task<T> running) -> QCoro::Task<> {
@@ -100,13 +108,8 @@ private:
             return;
         fill(*m_state);
         m_state->done = true;
-        for (const auto waiter : std::exchange(m_state->waiters, {})) {
-            if (auto *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-            else
-                waiter.resume();
-        }
+        for (const auto waiter : std::exchange(m_state->waiters, {}))
+            detail::resumeLater(waiter);
     }
 
     std::shared_ptr<State> m_state;

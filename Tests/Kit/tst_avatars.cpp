@@ -266,6 +266,24 @@ private Q_SLOTS:
         QCOMPARE(AvatarImages::decodePicture(bytes, go).isNull(), format.isEmpty());
     }
 
+    void declaredSizeDecidesBeforeDecoding_data()
+    {
+        // Thin pictures: a small file whose decode would otherwise succeed, so only the check of
+        // the size the header declares can refuse it.
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("at the limit, wide") << QSize(AvatarImages::kMaxSide, 32) << true;
+        QTest::newRow("one past, wide") << QSize(AvatarImages::kMaxSide + 1, 32) << false;
+        QTest::newRow("one past, tall") << QSize(32, AvatarImages::kMaxSide + 1) << false;
+    }
+    void declaredSizeDecidesBeforeDecoding()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, decoded);
+        const std::atomic<bool> go(false);
+        QCOMPARE(!AvatarImages::decodePicture(png(Qt::red, size), go).isNull(), decoded);
+    }
+
     void decodeCalledOffStopsWorking()
     {
         // The worker reads through a device that fails once the decode is called off, so a
