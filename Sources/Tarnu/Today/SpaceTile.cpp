@@ -170,7 +170,6 @@ void SpaceTile::refreshTexts()
     const Copy &copy = m_objects.prefs->copy();
     setUserText(m_title, tile.topic);
     m_pin->setVisible(tile.pinned);
-    m_unread = tile.unread;
     m_dot->setVisible(tile.unread);
     m_strip->setStatuses(tile.statuses);
     m_strip->setVisible(!tile.statuses.isEmpty());
@@ -180,11 +179,6 @@ void SpaceTile::refreshTexts()
     setAccessibleDescription(m_caption->text());
     m_heights.clear();
     updateGeometry();
-}
-
-QWidget *SpaceTile::pinMark() const
-{
-    return m_pin;
 }
 
 QRectF SpaceTile::cardRect() const
