@@ -12,6 +12,7 @@
 
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/UserText.h"
+#include "TarnuCore/Records/Member.h"
 
 namespace tarnu {
 
@@ -20,38 +21,10 @@ namespace {
 constexpr int kMaxNotifications = 4;
 constexpr int kMaxEntries = 6;
 
-bool isTrue(const JSON &object, QStringView key)
-{
-    const JSON value = object[key];
-    return value.isBool() && value.toBool();
-}
-
-QString text(const JSON &value, const QString &fallback = {})
-{
-    return value.isString() ? value.toString() : fallback;
-}
-
-// A text member without surrounding white space; nothing when missing, not a text or blank.
-std::optional<QString> trimmed(const JSON &object, QStringView key)
-{
-    const JSON value = object[key];
-    if (!value.isString())
-        return std::nullopt;
-    QString result = value.toString().trimmed();
-    if (result.isEmpty())
-        return std::nullopt;
-    return result;
-}
-
 // A member name against a literal, without measuring the literal on every call.
 template<size_t N> bool is(const QString &name, const char16_t (&literal)[N])
 {
     return name.size() == qsizetype(N - 1) && std::equal(name.begin(), name.end(), literal);
-}
-
-std::optional<QString> optionalText(const JSON &value)
-{
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
 // The instant `ms` seen in the time zone of `reference`.
@@ -73,11 +46,11 @@ QDateTime inZoneOf(qint64 ms, const QDateTime &reference)
 QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
 {
     const QString today = copy[u"t.notifyCopy.dueToday"];
-    const JSON dueAt = params[u"dueAt"];
-    if (!dueAt.isNumber())
+    const std::optional<double> dueAt = Records::number(params, "dueAt");
+    if (!dueAt)
         return today;
     // Beyond what a calendar can name (±100 million days) a due date means nothing: say today.
-    const double ms = dueAt.toDouble();
+    const double ms = *dueAt;
     if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)
         return today;
     const QDate day = inZoneOf(static_cast<qint64>(ms), now).date();
@@ -201,7 +174,7 @@ int Hub::countUnread(const JSON &inbox)
 {
     int count = 0;
     for (const JSON &notification : inbox) {
-        if (!isTrue(notification, u"read"))
+        if (!Records::isTrue(notification, "read"))
             ++count;
     }
     return count;
@@ -254,10 +227,11 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
 
 Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate)
 {
-    const QString kind = text(notification[u"kind"]);
+    const QString kind = Records::text(notification, "kind").value_or(QString());
     if (kind.isEmpty()) {
         if (notification.isObject() && notification.size() > 0)
-            return {text(notification[u"title"]), text(notification[u"body"])};
+            return {Records::text(notification, "title").value_or(QString()),
+                Records::text(notification, "body").value_or(QString())};
         return {};
     }
 
@@ -268,16 +242,16 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
     const auto orCopy = [&copy, &user](std::optional<QString> value, QStringView key) {
         return value ? user(*value) : copy[key];
     };
-    std::optional<QString> excerptText = trimmed(params, u"excerpt");
+    std::optional<QString> excerptText = Records::trimmedText(params, "excerpt");
     if (!excerptText || excerptText->isEmpty())
-        excerptText = trimmed(params, u"ideaTitle");
+        excerptText = Records::trimmedText(params, "ideaTitle");
 
     const QHash<QString, QString> vars {
         {QStringLiteral("excerpt"),
             excerptText ? user(excerpt(*excerptText)) : excerpt(copy[u"t.notifyCopy.anIdea"])},
         {QStringLiteral("due"), dueText(params, copy, now)},
-        {QStringLiteral("actor"), orCopy(trimmed(params, u"actorName"), u"t.notifyCopy.someone")},
-        {QStringLiteral("space"), orCopy(trimmed(params, u"spaceTopic"), u"t.notifyCopy.aSpace")},
+        {QStringLiteral("actor"), orCopy(Records::trimmedText(params, "actorName"), u"t.notifyCopy.someone")},
+        {QStringLiteral("space"), orCopy(Records::trimmedText(params, "spaceTopic"), u"t.notifyCopy.aSpace")},
     };
     const QString base = QStringLiteral("t.notifyCopy.") + keyWord(kind);
     return {Copy::fill(copy[QString(base + QStringLiteral(".title"))], vars),
@@ -394,9 +368,9 @@ const Hub::Selection &Hub::selection() const
     for (const JSON &notification : inbox) {
         if (chosen.notifications.size() == kMaxNotifications)
             break;
-        if (isTrue(notification, u"read"))
+        if (Records::isTrue(notification, "read"))
             continue;
-        if (!actionable().contains(text(notification[u"kind"])))
+        if (!actionable().contains(Records::text(notification, "kind").value_or(QString())))
             continue;
         chosen.notifications.append(notification);
     }
@@ -404,7 +378,7 @@ const Hub::Selection &Hub::selection() const
     for (const JSON &card : cards()) {
         if (chosen.cards.size() == room)
             break;
-        if (!isTrue(card, u"hasUnread") || isTrue(card, u"muted"))
+        if (!Records::isTrue(card, "hasUnread") || Records::isTrue(card, "muted"))
             continue;
         chosen.cards.append(card);
     }
@@ -426,13 +400,15 @@ QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
         const Rendered texts = render(notification, copy, now, true);
         const JSON params = notification[u"params"];
         const QString id = notification.id();
-        entries.append({id, texts.title, texts.body, text(notification[u"path"], QStringLiteral("/inbox")),
-            optionalText(params[u"actorName"]), optionalText(params[u"actorImageUrl"]), id});
+        entries.append({id, texts.title, texts.body,
+            Records::text(notification, "path").value_or(QStringLiteral("/inbox")),
+            Records::text(params, "actorName"), Records::text(params, "actorImageUrl"), id});
     }
     for (const JSON &card : chosen.cards) {
         const QString id = card.id();
-        entries.append({id, text(card[u"topic"]), copy[u"t.hubPage.unreadActivity"],
-            QStringLiteral("/spaces/") + id, std::nullopt, std::nullopt, std::nullopt});
+        entries.append(
+            {id, Records::text(card, "topic").value_or(QString()), copy[u"t.hubPage.unreadActivity"],
+                QStringLiteral("/spaces/") + id, std::nullopt, std::nullopt, std::nullopt});
     }
     return entries;
 }

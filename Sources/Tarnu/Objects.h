@@ -2,13 +2,17 @@
 // its destination and sheet factories, so that no screen reaches for a shared instance itself.
 #pragma once
 
+#include <memory>
+
 namespace tarnu {
 
+class Clock;
 class Hub;
 class Prefs;
 class Router;
 class Session;
 class Toasts;
+class Updates;
 
 // Every member is set by the main window; tests fill in their own. A null member means the
 // shared instance only at the application's edge (the main window fills the gaps once).
@@ -18,6 +22,10 @@ struct Objects {
     Prefs *prefs = nullptr;
     Hub *hub = nullptr;
     Toasts *toasts = nullptr;
+    // Time for motion, the overlays' delays, debounces and the session's waits.
+    std::shared_ptr<Clock> clock = nullptr;
+    // The update checks; only the settings window reads them.
+    Updates *updates = nullptr;
 };
 
 } // namespace tarnu

@@ -7,10 +7,10 @@
 #include "Platform/ConvexClient.h"
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session/ClerkAuth.h"
-#include "Tarnu/Session/Clock.h"
 
 #include "TarnuBuildConfig.h"
 

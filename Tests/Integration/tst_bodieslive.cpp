@@ -7,19 +7,19 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
-#include "Support/FakeAuth.h"
+#include "Support/LiveRigs.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/DecisionBody.h"
 #include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Session/Clock.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "TarnuCore/Records/Block.h"
 
@@ -106,31 +106,8 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         QVERIFY(m_server.start());
-        auto auth = std::make_shared<FakeAuth>();
-        auth->setLoaded(true);
-        auth->setSession(QStringLiteral("sess_demo"));
-        auth->setUser(
-            AuthUser {QStringLiteral("user_demo"), QStringLiteral("Layla"), QStringLiteral("Haddad"), {}});
-        for (int i = 0; i < 50; ++i)
-            auth->tokenAnswers.push_back(FakeAuth::Answer::token(m_server.token()));
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(m_server.httpBase());
-        environment.httpActionsUrl = QUrl(m_server.httpBase());
-        environment.site = QUrl(m_server.httpBase());
-        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.auth = auth;
-        environment.makeClient
-            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
-            return std::make_unique<ConvexClient>(url, std::move(tokens));
-        };
-        environment.clock = Clock::system();
-        environment.openUrl = [](const QUrl &) {};
-        environment.bringToFront = [] {};
-        m_session = std::make_unique<Session>(std::move(environment));
-        TaskProbe<> started(m_session->start());
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->connected(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->me()["_id"].isString(), 10000);
+        m_session = signedInSession(m_server);
+        QVERIFY(m_session);
 
         m_blocks = std::make_unique<Live>();
         m_column = std::make_unique<Column>(m_blocks.get(), objects());

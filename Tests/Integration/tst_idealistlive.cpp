@@ -17,7 +17,7 @@
 #include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"
-#include "Support/FakeTokenProvider.h"
+#include "Support/LiveRigs.h"
 #include "Support/TaskProbe.h"
 
 #include <QJsonObject>
@@ -48,21 +48,13 @@ class IdeaListLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
-        DevServerProcess server;
-        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        LiveBackend backend;
         Router router;
         std::unique_ptr<SpaceView> view;
 
         bool start(const QString &spaceId)
         {
-            if (!server.start())
-                return false;
-            tokens->token = server.token();
-            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
-            ConvexClient *raw = client.get();
-            Backend::shared().setClient(std::move(client));
-            TaskProbe<> login(raw->logIn());
-            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+            if (!backend.start())
                 return false;
             view = std::make_unique<SpaceView>(
                 spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
@@ -71,11 +63,7 @@ class IdeaListLiveTest : public QObject {
             return QTest::qWaitForWindowExposed(view.get());
         }
 
-        ~Rig()
-        {
-            view.reset();
-            Backend::shared().setClient(nullptr);
-        }
+        ~Rig() { view.reset(); }
     };
 
 private Q_SLOTS:
@@ -146,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
         const QStringList before = serverIds(*rig.view);
-        const QJsonObject made = rig.server.mutate(QStringLiteral("ideas:create"),
+        const QJsonObject made = rig.backend.server.mutate(QStringLiteral("ideas:create"),
             {{QStringLiteral("spaceId"), QStringLiteral("sp_launch")},
                 {QStringLiteral("title"), QStringLiteral("From Noor")}},
             QStringLiteral("user_noor"));
@@ -154,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(!id.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideaList()->row(id), 10000);
         QCOMPARE(rig.view->ideaList()->row(id)->number(), int(before.size()) + 1);
-        rig.server.mutate(QStringLiteral("ideas:move"),
+        rig.backend.server.mutate(QStringLiteral("ideas:move"),
             {{QStringLiteral("ideaId"), id}, {QStringLiteral("beforeId"), before.first()}},
             QStringLiteral("user_noor"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.view->ideaList()->rows().first()->ideaId(), id, 10000);
@@ -167,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
         const QStringList before = serverIds(*rig.view);
-        rig.server.post(
+        rig.backend.server.post(
             QStringLiteral("/_test/fail"), {{QStringLiteral("path"), QStringLiteral("ideas:create")}});
         rig.router.send(SpaceCommand::newIdea);
         NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();

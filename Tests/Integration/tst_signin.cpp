@@ -16,9 +16,9 @@
 #include "Support/MemoryCredentialStore.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
-#include "Tarnu/Session/Clock.h"
 
 using namespace tarnu;
 using namespace tarnu::testing;

@@ -18,7 +18,7 @@
 #include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"
-#include "Support/FakeTokenProvider.h"
+#include "Support/LiveRigs.h"
 #include "Support/TaskProbe.h"
 
 #include <QtTest>
@@ -44,21 +44,13 @@ class SpaceLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
-        DevServerProcess server;
-        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        LiveBackend backend;
         Router router;
         std::unique_ptr<SpaceView> view;
 
         bool start(const QString &spaceId)
         {
-            if (!server.start())
-                return false;
-            tokens->token = server.token();
-            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
-            ConvexClient *raw = client.get();
-            Backend::shared().setClient(std::move(client));
-            TaskProbe<> login(raw->logIn());
-            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+            if (!backend.start())
                 return false;
             view = std::make_unique<SpaceView>(
                 spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
@@ -67,11 +59,7 @@ class SpaceLiveTest : public QObject {
             return QTest::qWaitForWindowExposed(view.get());
         }
 
-        ~Rig()
-        {
-            view.reset();
-            Backend::shared().setClient(nullptr);
-        }
+        ~Rig() { view.reset(); }
     };
 
 private Q_SLOTS:

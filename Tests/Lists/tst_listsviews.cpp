@@ -5,7 +5,6 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
-#include "Support/SteppedClock.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -25,6 +24,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -61,6 +61,12 @@ QString lastToast()
 {
     const auto &current = Toasts::shared()->current();
     return current ? current->message : QString();
+}
+
+Objects withClock(Objects objects, std::shared_ptr<Clock> clock)
+{
+    objects.clock = std::move(clock);
+    return objects;
 }
 
 } // namespace
@@ -287,7 +293,7 @@ private Q_SLOTS:
     {
         Rig rig;
         auto clock = std::make_shared<SteppedClock>();
-        SearchView view(rig.objects, clock);
+        SearchView view(withClock(rig.objects, clock));
         QCOMPARE(view.state(), SearchView::State::idle);
 
         view.setQuery(QStringLiteral("p"));
@@ -340,7 +346,7 @@ private Q_SLOTS:
     {
         Rig rig;
         auto clock = std::make_shared<SteppedClock>();
-        SearchView view(rig.objects, clock);
+        SearchView view(withClock(rig.objects, clock));
         view.setQuery(QStringLiteral("plan"));
         clock->advance(160ms);
         rig.fake->push(QStringLiteral("search:query"), parse(R"({"results":[
@@ -371,7 +377,7 @@ private Q_SLOTS:
         Router router;
         Hub hub;
         auto clock = std::make_shared<SteppedClock>();
-        SearchView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()}, clock);
+        SearchView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock});
         view.setQuery(QStringLiteral("plan"));
         clock->advance(160ms);
         QCOMPARE(view.state(), SearchView::State::loading);
@@ -380,7 +386,7 @@ private Q_SLOTS:
     void searchFieldTakesFocus()
     {
         Rig rig;
-        SearchView view(rig.objects, std::make_shared<SteppedClock>());
+        SearchView view(withClock(rig.objects, std::make_shared<SteppedClock>()));
         view.resize(700, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -63,10 +63,7 @@ struct Rig {
         hub.setConnectedCheck([s] { return s->connected(); });
     }
 
-    MenuBarLabel::Sources labelSources()
-    {
-        return {session.session.get(), &hub, &prefs, [] { return false; }};
-    }
+    Objects objects() { return Objects {session.session.get(), &router, &prefs, &hub}; }
 
     std::unique_ptr<MenuBarView> panel()
     {
@@ -74,8 +71,7 @@ struct Rig {
         hooks.openMain = [this] { ++mainOpened; };
         hooks.quit = [this] { ++quits; };
         hooks.dismiss = [this] { ++dismissed; };
-        auto view = std::make_unique<MenuBarView>(
-            MenuBarView::Sources {session.session.get(), &prefs, &router, &hub}, hooks);
+        auto view = std::make_unique<MenuBarView>(objects(), hooks);
         view->show();
         return view;
     }
@@ -117,7 +113,7 @@ private Q_SLOTS:
     void labelStartsTheHubWhenTheSessionConnects()
     {
         Rig rig;
-        MenuBarLabel label(rig.labelSources());
+        MenuBarLabel label(rig.objects(), [] { return false; });
         QVERIFY(!rig.hub.started());
         rig.session.signIn();
         QVERIFY(rig.hub.started());
@@ -128,7 +124,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.session.signIn();
-        MenuBarLabel label(rig.labelSources());
+        MenuBarLabel label(rig.objects(), [] { return false; });
         QVERIFY(!rig.hub.started());
         // A change to false does nothing either.
         rig.session.signOut();
@@ -138,7 +134,7 @@ private Q_SLOTS:
     void labelCountsTheNeedsYouListWhileReady()
     {
         Rig rig;
-        MenuBarLabel label(rig.labelSources());
+        MenuBarLabel label(rig.objects(), [] { return false; });
         QSignalSpy changed(&label, &MenuBarLabel::changed);
         QCOMPARE(label.count(), 0);
         QCOMPARE(label.toolTip(), QStringLiteral("Tarnu"));
@@ -166,9 +162,7 @@ private Q_SLOTS:
     {
         Rig rig;
         bool desktopDark = false;
-        MenuBarLabel::Sources sources = rig.labelSources();
-        sources.desktopDark = [&desktopDark] { return desktopDark; };
-        MenuBarLabel label(sources);
+        MenuBarLabel label(rig.objects(), [&desktopDark] { return desktopDark; });
         const QImage light = label.pixmap(22, 1).toImage();
         rig.prefs.setTheme(QStringLiteral("dark"));
         QCOMPARE(label.pixmap(22, 1).toImage(), light);

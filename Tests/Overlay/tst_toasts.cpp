@@ -275,6 +275,30 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 4);
     }
 
+    void theToastStaysASpringWithReduceMotion()
+    {
+        // Reduce motion turns the kit's springs into a 0.14 s ease-out; the toast keeps its
+        // spring, so a short way in it is still on its way, exactly where it would be without.
+        QList<QRect> shortlyAfter;
+        for (const bool reduce : {false, true}) {
+            Motion::setReduceMotion(reduce);
+            QWidget window;
+            window.resize(600, 400);
+            auto *overlay = new ToastOverlay(&window);
+            overlay->setGeometry(window.rect());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            toasts->show("Saved");
+            Motion::shared()->advanceFrames(0.15);
+            shortlyAfter.append(overlay->hitArea()->geometry());
+            QVERIFY(shortlyAfter.last().top() > overlay->capsuleRect().toAlignedRect().top());
+            toasts->runAction();
+            Motion::shared()->advanceFrames(1.5);
+        }
+        Motion::setReduceMotion(false);
+        QCOMPARE(shortlyAfter[1], shortlyAfter[0]);
+    }
+
     void aReplacementLeavesWhileTheNewOneArrives()
     {
         QWidget window;

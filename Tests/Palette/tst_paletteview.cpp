@@ -13,7 +13,6 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/SharedObjects.h"
-#include "Support/SteppedClock.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -31,6 +30,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/KitFixture.h"
+#include "Support/Looks.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -93,21 +94,6 @@ QList<JSON> column(bool arabic)
 }
 
 // The canvas behind the column.
-class Canvas final : public QWidget {
-public:
-    Canvas()
-    {
-        setAutoFillBackground(true);
-        Kit::follow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
-    }
-};
 
 } // namespace
 
@@ -128,28 +114,16 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_rig.reset(); }
 
-    void column_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<bool>("dark");
-        for (const char *locale : {"en", "ar"}) {
-            for (bool dark : {false, true}) {
-                const QByteArray name = QByteArray(locale) + (dark ? "-dark" : "-light");
-                QTest::newRow(name.constData()) << QString::fromLatin1(locale) << dark;
-            }
-        }
-    }
+    void column_data() { test::addLooks(); }
 
     void column()
     {
         QFETCH(QString, locale);
         QFETCH(bool, dark);
-        const bool arabic = locale == u"ar";
-        test::setArabic(arabic);
-        Theme::shared()->setDark(dark);
+        const bool arabic = test::applyLook(locale, dark);
         const Objects objects {m_rig->session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()};
 
-        Canvas canvas;
+        test::Canvas canvas;
         canvas.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         auto *layout = new QVBoxLayout(&canvas);
         layout->setContentsMargins(36, 28, 36, 28);

@@ -13,6 +13,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Looks.h"
 #include "Support/ShowActive.h"
 
 #include <QDir>
@@ -118,18 +119,7 @@ private Q_SLOTS:
 
     void detail_data()
     {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<bool>("dark");
-        for (const char *scene : {"body", "nobody", "loading", "composer-focused", "composer-text"}) {
-            for (const char *locale : {"en", "ar"}) {
-                for (bool dark : {false, true}) {
-                    const QByteArray name = QByteArray(scene) + "-" + locale + (dark ? "-dark" : "-light");
-                    QTest::newRow(name.constData())
-                        << QString::fromLatin1(scene) << QString::fromLatin1(locale) << dark;
-                }
-            }
-        }
+        test::addScenesInLooks({"body", "nobody", "loading", "composer-focused", "composer-text"});
     }
 
     void detail()
@@ -137,9 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, scene);
         QFETCH(QString, locale);
         QFETCH(bool, dark);
-        const bool arabic = locale == u"ar";
-        test::setArabic(arabic);
-        Theme::shared()->setDark(dark);
+        const bool arabic = test::applyLook(locale, dark);
         FakeBackend::Installed fake;
         Router router;
         IdeaDetail view(parse(QStringLiteral(R"({"_id":"s1","currentUserRole":"host"})")), idea(arabic), 5,

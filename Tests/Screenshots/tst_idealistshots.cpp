@@ -17,6 +17,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Looks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,28 +86,14 @@ private Q_SLOTS:
         Motion::shared()->useSteppedClock(true);
     }
 
-    void shots_data()
-    {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<bool>("dark");
-        for (const char *scene : {"drag", "locked", "menu"})
-            for (const char *locale : {"en", "ar"})
-                for (bool dark : {false, true}) {
-                    const QByteArray name = QByteArray(scene) + "-" + locale + (dark ? "-dark" : "-light");
-                    QTest::newRow(name.constData())
-                        << QString::fromLatin1(scene) << QString::fromLatin1(locale) << dark;
-                }
-    }
+    void shots_data() { test::addScenesInLooks({"drag", "locked", "menu"}); }
 
     void shots()
     {
         QFETCH(QString, scene);
         QFETCH(QString, locale);
         QFETCH(bool, dark);
-        const bool arabic = locale == u"ar";
-        test::setArabic(arabic);
-        Theme::shared()->setDark(dark);
+        const bool arabic = test::applyLook(locale, dark);
         FakeBackend::Installed fake;
         Router router;
         router.setPane(Pane::ideas);

@@ -6,7 +6,6 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
-#include "Support/SteppedClock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Lists/ActionsView.h"
@@ -16,6 +15,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -149,8 +149,8 @@ private Q_SLOTS:
         Hub hub;
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        const Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
         auto clock = std::make_shared<SteppedClock>();
+        const Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock};
 
         std::unique_ptr<QWidget> view;
         if (page == u"inbox") {
@@ -166,7 +166,7 @@ private Q_SLOTS:
             else if (state == u"full")
                 fake->push(QStringLiteral("outcomes:getMyActions"), actions(arabic));
         } else {
-            auto *search = new SearchView(objects, clock);
+            auto *search = new SearchView(objects);
             view.reset(search);
             search->setQuery(arabic ? QStringLiteral("خطة") : QStringLiteral("plan"));
             clock->advance(160ms);

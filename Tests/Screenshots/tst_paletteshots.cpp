@@ -10,7 +10,6 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/SharedObjects.h"
-#include "Support/SteppedClock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
@@ -20,6 +19,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;

@@ -13,6 +13,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Looks.h"
 
 #include <QDir>
 #include <QtTest>
@@ -64,30 +65,14 @@ private Q_SLOTS:
         Motion::shared()->useSteppedClock(true);
     }
 
-    void space_data()
-    {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<bool>("dark");
-        for (const char *scene : {"loading", "noaccess", "empty", "ideas"}) {
-            for (const char *locale : {"en", "ar"}) {
-                for (bool dark : {false, true}) {
-                    const QByteArray name = QByteArray(scene) + "-" + locale + (dark ? "-dark" : "-light");
-                    QTest::newRow(name.constData())
-                        << QString::fromLatin1(scene) << QString::fromLatin1(locale) << dark;
-                }
-            }
-        }
-    }
+    void space_data() { test::addScenesInLooks({"loading", "noaccess", "empty", "ideas"}); }
 
     void space()
     {
         QFETCH(QString, scene);
         QFETCH(QString, locale);
         QFETCH(bool, dark);
-        const bool arabic = locale == u"ar";
-        test::setArabic(arabic);
-        Theme::shared()->setDark(dark);
+        const bool arabic = test::applyLook(locale, dark);
         FakeBackend::Installed fake;
         Router router;
         router.setPane(Pane::ideas);

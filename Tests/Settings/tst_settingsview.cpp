@@ -53,14 +53,22 @@ struct Rig {
             },
             options);
         Opener::setHandler([this](const QUrl &url) { opened << url; });
-        view = std::make_unique<SettingsView>(
-            SettingsView::Sources {&prefs, session.session.get(), updates.get(),
-                QUrl(QStringLiteral("https://tarnu.example")), [this](const QUrl &url) { opened << url; }});
+        view = std::make_unique<SettingsView>(settingsObjects(),
+            QUrl(QStringLiteral("https://tarnu.example")), [this](const QUrl &url) { opened << url; });
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
 
     ~Rig() { Opener::setHandler({}); }
+
+    Objects settingsObjects()
+    {
+        Objects objects;
+        objects.session = session.session.get();
+        objects.prefs = &prefs;
+        objects.updates = updates.get();
+        return objects;
+    }
 
     void clickSegment(Segmented *s, int index)
     {

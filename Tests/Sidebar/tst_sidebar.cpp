@@ -553,7 +553,7 @@ private Q_SLOTS:
     void hoveringARowShowsItsHint()
     {
         SidebarRow row(QStringLiteral("Today"), false, 0, false, std::nullopt, QStringLiteral("⌘1"),
-            SidebarRow::symbol(QStringLiteral("sun.max")), {});
+            SidebarRow::symbol(QStringLiteral("sun.max")), {}, Prefs::shared());
         row.setGeometry(400, 400, 240, 28);
         QCursor::setPos(0, 0);
         row.show();
@@ -583,7 +583,7 @@ private Q_SLOTS:
         QFETCH(bool, arabic);
         test::setArabic(arabic);
         SidebarRow row(QStringLiteral("Inbox"), true, 12, false, std::nullopt, std::nullopt,
-            SidebarRow::symbol(QStringLiteral("tray")), {});
+            SidebarRow::symbol(QStringLiteral("tray")), {}, Prefs::shared());
         row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         row.resize(240, 28);
         const QImage image = row.grab().toImage();
@@ -611,7 +611,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, arabic);
         QFETCH(QString, title);
-        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, {}, {});
+        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, {}, {}, Prefs::shared());
         row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         row.resize(400, 28);
         const QImage image = row.grab().toImage();

@@ -4,6 +4,7 @@
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
 #include "Tarnu/Theme.h"
@@ -47,24 +48,25 @@ QWidget *sidebarSection()
     list->setContentsMargins(10, 0, 10, 12);
     list->setSpacing(1);
     list->addWidget(new SidebarRow(t("Today", u"اليوم"), true, 0, false, std::nullopt, QStringLiteral("⌘1"),
-        SidebarRow::symbol(QStringLiteral("sun.max")), {}));
+        SidebarRow::symbol(QStringLiteral("sun.max")), {}, Prefs::shared()));
     list->addWidget(new SidebarRow(t("Inbox", u"الوارد"), false, 12, true, std::nullopt, QStringLiteral("⌘2"),
-        SidebarRow::symbol(QStringLiteral("tray")), {}));
-    list->addWidget(new SidebarRow(t("My actions (hover: hint)", u"مهامي (مرّر: التلميح)"), false, 0, false,
-        std::nullopt, QStringLiteral("⌘3"), SidebarRow::symbol(QStringLiteral("checklist")), {}));
+        SidebarRow::symbol(QStringLiteral("tray")), {}, Prefs::shared()));
+    list->addWidget(
+        new SidebarRow(t("My actions (hover: hint)", u"مهامي (مرّر: التلميح)"), false, 0, false, std::nullopt,
+            QStringLiteral("⌘3"), SidebarRow::symbol(QStringLiteral("checklist")), {}, Prefs::shared()));
     list->addWidget(new SidebarHeader(
         t("Pinned", u"المثبتة"), true, [](bool) {}, nullptr));
     const QString roadmap = t("Product roadmap", u"خارطة المنتج");
-    list->addWidget(
-        new SidebarRow(roadmap, false, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(roadmap), {}));
+    list->addWidget(new SidebarRow(roadmap, false, 0, true, std::nullopt, std::nullopt,
+        SidebarRow::glyph(roadmap), {}, Prefs::shared()));
     list->addWidget(new SidebarHeader(
         t("Spaces (hover: +)", u"المساحات (مرّر: +)"), true, [](bool) {},
         new IconButton(QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), 22)));
     const QString design = t("Design system refresh", u"تحديث نظام التصميم");
-    list->addWidget(
-        new SidebarRow(design, true, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(design), {}));
     list->addWidget(new SidebarRow(
-        QString(), false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(QString()), {}));
+        design, true, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(design), {}, Prefs::shared()));
+    list->addWidget(new SidebarRow(QString(), false, 0, false, std::nullopt, std::nullopt,
+        SidebarRow::glyph(QString()), {}, Prefs::shared()));
     list->addWidget(new SidebarHeader(
         t("Closed section", u"قسم مغلق"), false, [](bool) {}, nullptr));
 

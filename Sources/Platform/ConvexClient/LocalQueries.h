@@ -65,7 +65,6 @@ public:
     Subscriber *subscriber(quint64 subscriberId);
     // Removes the subscriber and returns its end handler (for delivering the end exactly once).
     BackendClient::EndHandler takeEndHandler(quint64 subscriberId);
-    qsizetype queryCount() const { return qsizetype(m_queries.size()); }
 
 private:
     static QByteArray keyOf(const QString &udfPath, const QByteArray &args);

@@ -8,10 +8,12 @@
 
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Async.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/OpenSettings.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
@@ -59,11 +61,11 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
 
     const bool tray = m_options.tray.value_or(MenuBarExtra::available());
     if (tray) {
-        m_label = new MenuBarLabel({m_session, Hub::shared(), m_prefs, {}}, this);
+        m_label = new MenuBarLabel(objects(), {}, this);
         MenuBarView::Hooks panelHooks;
         panelHooks.openMain = [this] { showMainWindow(); };
         panelHooks.quit = [this] { quit(); };
-        m_extra = new MenuBarExtra(m_label, {m_session, m_prefs, m_router, Hub::shared()}, panelHooks, this);
+        m_extra = new MenuBarExtra(m_label, objects(), panelHooks, this);
     }
     // With a tray the client lives on in it after its last window closes; without one it ends
     // like any other application.
@@ -95,6 +97,19 @@ void TarnuApp::launch(const QList<QUrl> &launchUrls)
         for (const QUrl &url : launchUrls)
             openUrl(url);
     });
+}
+
+Objects TarnuApp::objects() const
+{
+    Objects objects;
+    objects.session = m_session;
+    objects.router = m_router;
+    objects.prefs = m_prefs;
+    objects.hub = Hub::shared();
+    objects.toasts = Toasts::shared();
+    objects.clock = Clock::system();
+    objects.updates = m_updates;
+    return objects;
 }
 
 void TarnuApp::createMainWindow()
@@ -140,8 +155,7 @@ void TarnuApp::showSettings()
         auto *column = new QVBoxLayout(window);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        column->addWidget(
-            new SettingsView(SettingsView::Sources {m_prefs, m_session, m_updates, QUrl(), UrlOpener()}));
+        column->addWidget(new SettingsView(objects()));
         window->setWindowTitle(m_prefs->copy()[u"t.settingsPage.title"]);
         connect(m_prefs, &Prefs::copyChanged, window,
             [window, prefs = m_prefs] { window->setWindowTitle(prefs->copy()[u"t.settingsPage.title"]); });

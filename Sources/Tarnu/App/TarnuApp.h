@@ -2,6 +2,8 @@
 // and the tray's menu-bar extra), the menu commands, the URLs of its scheme and when it ends.
 #pragma once
 
+#include "Tarnu/Objects.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -65,7 +67,6 @@ public:
     QWidget *mainWindow() const { return m_main; }
     QWidget *settingsWindow() const { return m_settings; }
     MenuBarExtra *menuBarExtra() const { return m_extra; }
-    MenuBarLabel *menuBarLabel() const { return m_label; }
     MenuCommands *commands() const { return m_commands; }
     bool hasTray() const { return m_extra != nullptr; }
 
@@ -80,6 +81,8 @@ public:
 
 private:
     void createMainWindow();
+    // The objects the tray and the settings window work with.
+    Objects objects() const;
 
     Options m_options;
     Session *m_session;

@@ -5,6 +5,7 @@
 #include "Tarnu/Objects.h"
 #include "TarnuCore/JSON.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,52 @@ public:
     virtual void setBlock(const JSON &block) = 0;
     virtual void setRights(const BlockRights &) { }
 };
+
+// A body drawn wholly from its block and the rights: a new record or new rights redraw it.
+class RedrawnBody : public BlockBody {
+    Q_OBJECT
+public:
+    RedrawnBody(const JSON &block, const BlockRights &rights, QWidget *parent)
+        : BlockBody(parent)
+        , m_block(block)
+        , m_rights(rights)
+    {
+    }
+
+    void setBlock(const JSON &block) final
+    {
+        m_block = block;
+        refresh();
+    }
+    void setRights(const BlockRights &rights) final
+    {
+        m_rights = rights;
+        refresh();
+    }
+
+protected:
+    virtual void refresh() = 0;
+
+    JSON m_block;
+    BlockRights m_rights;
+};
+
+// Keeps one row per entry of a record's list, by place: rows past the end go, missing rows are
+// made by `make(index)` and added to `layout` in order. Answers how many rows were kept, so the
+// caller knows which rows are new.
+template<typename Row, typename Layout, typename Make>
+qsizetype fitRows(QList<Row *> &rows, qsizetype count, Layout *layout, Make make)
+{
+    while (rows.size() > count)
+        delete rows.takeLast();
+    const qsizetype kept = rows.size();
+    while (rows.size() < count) {
+        Row *row = make(int(rows.size()));
+        rows.append(row);
+        layout->addWidget(row);
+    }
+    return kept;
+}
 
 namespace BlockBodies {
 

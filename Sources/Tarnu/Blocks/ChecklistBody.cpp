@@ -160,9 +160,7 @@ void ChecklistRow::paintEvent(QPaintEvent *)
 
 ChecklistBody::ChecklistBody(
     const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
-    : BlockBody(parent)
-    , m_block(block)
-    , m_rights(rights)
+    : RedrawnBody(block, rights, parent)
     , m_objects(objects)
 {
     m_layout = new QVBoxLayout(this);
@@ -183,18 +181,6 @@ ChecklistBody::ChecklistBody(
     refresh();
 }
 
-void ChecklistBody::setBlock(const JSON &block)
-{
-    m_block = block;
-    refresh();
-}
-
-void ChecklistBody::setRights(const BlockRights &rights)
-{
-    m_rights = rights;
-    refresh();
-}
-
 void ChecklistBody::refresh()
 {
     const JSON content = Block::content(m_block);
@@ -206,19 +192,16 @@ void ChecklistBody::refresh()
     m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],
         {{QStringLiteral("done"), copy.number(progress.done)},
             {QStringLiteral("total"), copy.number(progress.total)}}));
-    while (m_rows.size() > progress.items.size())
-        delete m_rows.takeLast();
+    fitRows(m_rows, progress.items.size(), m_layout, [this](int index) {
+        auto *row = new ChecklistRow(this);
+        connect(row, &QAbstractButton::clicked, this, [this, row, index] {
+            // The mark follows the record, not the click.
+            row->setChecked(row->item().done);
+            toggle(index);
+        });
+        return row;
+    });
     for (qsizetype i = 0; i < progress.items.size(); ++i) {
-        if (i >= m_rows.size()) {
-            auto *row = new ChecklistRow(this);
-            const int index = int(i);
-            connect(row, &QAbstractButton::clicked, this, [this, row, index] {
-                row->setChecked(row->item().done);
-                toggle(index);
-            });
-            m_rows.append(row);
-            m_layout->addWidget(row);
-        }
         m_rows[i]->setItem(progress.items[i]);
         m_rows[i]->setEnabled(m_rights.canComment);
     }

@@ -59,14 +59,11 @@ private:
     StrikeTxt *m_text;
 };
 
-class ChecklistBody final : public BlockBody {
+class ChecklistBody final : public RedrawnBody {
     Q_OBJECT
 public:
     ChecklistBody(
         const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent = nullptr);
-
-    void setBlock(const JSON &block) override;
-    void setRights(const BlockRights &rights) override;
 
     Txt *titleView() const { return m_title; }
     Txt *progressView() const { return m_progress; }
@@ -75,10 +72,8 @@ public:
     void toggle(int index);
 
 private:
-    void refresh();
+    void refresh() override;
 
-    JSON m_block;
-    BlockRights m_rights;
     Objects m_objects;
     QVBoxLayout *m_layout;
     Txt *m_title;

@@ -13,9 +13,7 @@ namespace tarnu {
 
 DecisionBody::DecisionBody(
     const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
-    : BlockBody(parent)
-    , m_block(block)
-    , m_rights(rights)
+    : RedrawnBody(block, rights, parent)
     , m_objects(objects)
 {
     auto *layout = new QVBoxLayout(this);
@@ -34,18 +32,6 @@ DecisionBody::DecisionBody(
     layout->addLayout(buttonRow);
     if (objects.prefs)
         connect(objects.prefs, &Prefs::copyChanged, this, &DecisionBody::refresh);
-    refresh();
-}
-
-void DecisionBody::setBlock(const JSON &block)
-{
-    m_block = block;
-    refresh();
-}
-
-void DecisionBody::setRights(const BlockRights &rights)
-{
-    m_rights = rights;
     refresh();
 }
 

@@ -9,14 +9,11 @@ namespace tarnu {
 class TarnuButton;
 class UserText;
 
-class DecisionBody final : public BlockBody {
+class DecisionBody final : public RedrawnBody {
     Q_OBJECT
 public:
     DecisionBody(
         const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent = nullptr);
-
-    void setBlock(const JSON &block) override;
-    void setRights(const BlockRights &rights) override;
 
     UserText *textView() const { return m_text; }
     UserText *rationaleView() const { return m_rationale; }
@@ -25,10 +22,8 @@ public:
     void decide();
 
 private:
-    void refresh();
+    void refresh() override;
 
-    JSON m_block;
-    BlockRights m_rights;
     Objects m_objects;
     UserText *m_text;
     UserText *m_rationale;

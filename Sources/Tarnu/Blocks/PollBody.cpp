@@ -222,9 +222,7 @@ void PollRow::paintEvent(QPaintEvent *)
 // ---- PollBody ----------------------------------------------------------------------------------
 
 PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
-    : BlockBody(parent)
-    , m_block(block)
-    , m_rights(rights)
+    : RedrawnBody(block, rights, parent)
     , m_objects(objects)
 {
     m_layout = new QVBoxLayout(this);
@@ -239,18 +237,6 @@ PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &
     refresh();
 }
 
-void PollBody::setBlock(const JSON &block)
-{
-    m_block = block;
-    refresh();
-}
-
-void PollBody::setRights(const BlockRights &rights)
-{
-    m_rights = rights;
-    refresh();
-}
-
 void PollBody::refresh()
 {
     const JSON content = Block::content(m_block);
@@ -258,22 +244,17 @@ void PollBody::refresh()
     const QString me = m_objects.session ? Block::text(m_objects.session->me(), "_id") : QString();
     const Poll::Tally t = Poll::tally(content, me);
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
-    while (m_rows.size() > t.options.size())
-        delete m_rows.takeLast();
+    const qsizetype kept = fitRows(m_rows, t.options.size(), m_layout, [this](int index) {
+        auto *row = new PollRow(this);
+        connect(row, &QAbstractButton::clicked, this, [this, row, index] {
+            // The mark follows the record, not the click.
+            row->setChecked(row->option().mine);
+            vote(index);
+        });
+        return row;
+    });
     for (qsizetype i = 0; i < t.options.size(); ++i) {
-        const bool fresh = i >= m_rows.size();
-        if (fresh) {
-            auto *row = new PollRow(this);
-            const int index = int(i);
-            connect(row, &QAbstractButton::clicked, this, [this, row, index] {
-                // The mark follows the record, not the click.
-                row->setChecked(row->option().mine);
-                vote(index);
-            });
-            m_rows.append(row);
-            m_layout->addWidget(row);
-        }
-        m_rows[i]->setOption(t.options[i], copy.number(t.options[i].count), !fresh);
+        m_rows[i]->setOption(t.options[i], copy.number(t.options[i].count), i < kept);
         m_rows[i]->setEnabled(t.open && m_rights.canComment);
     }
 }

@@ -109,24 +109,18 @@ private:
     Txt *m_count;
 };
 
-class PollBody final : public BlockBody {
+class PollBody final : public RedrawnBody {
     Q_OBJECT
 public:
     PollBody(const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent = nullptr);
 
-    void setBlock(const JSON &block) override;
-    void setRights(const BlockRights &rights) override;
-
-    UserText *questionView() const { return m_question; }
     const QList<PollRow *> &rows() const { return m_rows; }
     // A click on the row at `index`: the vote, or its withdrawal when the option is the user's.
     void vote(int index);
 
 private:
-    void refresh();
+    void refresh() override;
 
-    JSON m_block;
-    BlockRights m_rights;
     Objects m_objects;
     QVBoxLayout *m_layout;
     UserText *m_question;

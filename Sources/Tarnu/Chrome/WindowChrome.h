@@ -27,12 +27,10 @@ public:
     WindowChrome(bool main, PaletteColor background = &ColorScheme::canvas, QWidget *root = nullptr);
     ~WindowChrome() override;
 
-    bool isMain() const { return m_main; }
     void setBackground(PaletteColor background);
 
-    // The styled window, its drawn buttons and edges (main only; null otherwise or before the
+    // The drawn buttons and edges of the styled window (main only; null otherwise or before the
     // chrome is in a window).
-    QWidget *styledWindow() const { return m_window; }
     WindowButtons *buttons() const;
     WindowEdges *edges() const;
 

@@ -125,14 +125,9 @@ void TickButton::paintEvent(QPaintEvent *)
 // ---- ActionRow
 
 ActionRow::ActionRow(const Objects &objects, QWidget *parent)
-    : QWidget(parent)
+    : lists::RuledRow(kRuleInset, parent)
     , m_objects(objects)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_rule = new Hairline(kRuleInset, this);
-    column->addWidget(m_rule);
 
     auto *line = new QHBoxLayout;
     line->setContentsMargins(14, 10, 14, 10);
@@ -156,7 +151,7 @@ ActionRow::ActionRow(const Objects &objects, QWidget *parent)
     m_due->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     label->addWidget(m_due, 0, Qt::AlignVCenter);
     line->addWidget(m_open, 1);
-    column->addLayout(line);
+    column()->addLayout(line);
 
     connect(m_tick, &QAbstractButton::clicked, this, &ActionRow::toggle);
     connect(m_open, &QAbstractButton::clicked, this, &ActionRow::open);
@@ -165,11 +160,6 @@ ActionRow::ActionRow(const Objects &objects, QWidget *parent)
 QAbstractButton *ActionRow::openButton() const
 {
     return m_open;
-}
-
-void ActionRow::setFirst(bool first)
-{
-    m_rule->setVisible(!first);
 }
 
 void ActionRow::refresh(const JSON &item)
@@ -251,8 +241,7 @@ void ActionSection::refresh(const QString &title, const QList<JSON> &items)
     m_section->titleLabel()->setText(title);
     const QList<QWidget *> &rows = m_rows.update(items);
     m_rows.arrange(m_card->content());
-    for (int i = 0; i < rows.size(); ++i)
-        static_cast<ActionRow *>(rows[i])->setFirst(i == 0);
+    lists::RuledRow::markFirst(rows);
 }
 
 // ---- ActionsView
@@ -270,27 +259,16 @@ ActionsView::ActionsView(const Objects &objects, QWidget *parent)
     m_switch->setAccessibleName(copy[u"mac.showDone"]);
     m_switch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    m_loading = new Card(0);
-    m_loading->addWidget(new SkeletonRows(4, false));
-    m_empty = new Card(0);
-    m_emptyState = new StateView(copy[u"mac.noActions"], std::nullopt, QStringLiteral("checklist"));
-    m_empty->addWidget(m_emptyState);
     m_groups = new QWidget;
     auto *groups = new QVBoxLayout(m_groups);
     groups->setContentsMargins(0, 0, 0, 0);
     groups->setSpacing(28);
-    stack->addWidget(m_loading);
-    stack->addWidget(m_empty);
-    stack->addWidget(m_groups);
-
-    m_page = new Page(copy[u"t.shell.myActions"], std::nullopt, m_switch, content, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_page);
+    const lists::ListFrame frame(this, copy[u"t.shell.myActions"], m_switch, 4, false, copy[u"mac.noActions"],
+        QStringLiteral("checklist"), m_groups);
+    m_page = frame.page;
+    m_loading = frame.loading;
+    m_empty = frame.empty;
+    m_emptyState = frame.emptyState;
 
     connect(m_switch, &QAbstractButton::toggled, this, &ActionsView::setShowDone);
     connect(m_actions, &Live::valueChanged, this, &ActionsView::refresh);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Lists/ListFrame.h"
 #include "Tarnu/Objects.h"
 #include "TarnuCore/JSON.h"
 
@@ -40,21 +41,18 @@ protected:
     void nextCheckState() override { }
 };
 
-class ActionRow final : public QWidget {
+class ActionRow final : public lists::RuledRow {
     Q_OBJECT
 
 public:
     ActionRow(const Objects &objects, QWidget *parent = nullptr);
 
     void refresh(const JSON &item);
-    void setFirst(bool first);
     const JSON &item() const { return m_item; }
 
     TickButton *tick() const { return m_tick; }
     QAbstractButton *openButton() const;
-    Hairline *rule() const { return m_rule; }
     Txt *textLabel() const { return m_text; }
-    Txt *ideaLabel() const { return m_idea; }
     // Hidden without a numeric "dueAt".
     Txt *dueLabel() const { return m_due; }
 
@@ -66,7 +64,6 @@ public:
 private:
     Objects m_objects;
     JSON m_item;
-    Hairline *m_rule;
     TickButton *m_tick;
     lists::PlainRowButton *m_open;
     Txt *m_text;

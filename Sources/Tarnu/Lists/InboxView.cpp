@@ -75,16 +75,11 @@ const Copy &copyOf(const Objects &objects)
 // ---- InboxRow
 
 InboxRow::InboxRow(const Objects &objects, QWidget *parent)
-    : QWidget(parent)
+    : lists::RuledRow(kRuleInset, parent)
     , m_objects(objects)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_rule = new Hairline(kRuleInset, this);
-    column->addWidget(m_rule);
     m_button = new RowButton(this);
-    column->addWidget(m_button);
+    column()->addWidget(m_button);
 
     auto *line = new QHBoxLayout(m_button);
     line->setContentsMargins(14, 12, 14, 12);
@@ -132,11 +127,6 @@ InboxRow::InboxRow(const Objects &objects, QWidget *parent)
 bool InboxRow::unread() const
 {
     return !lists::isRead(m_record);
-}
-
-void InboxRow::setFirst(bool first)
-{
-    m_rule->setVisible(!first);
 }
 
 void InboxRow::refresh(const JSON &record)
@@ -206,24 +196,13 @@ InboxView::InboxView(const Objects &objects, QWidget *parent)
     m_markAll = new TarnuButton(copy[u"t.inboxPage.markAllRead"], TarnuButton::Kind::soft, true);
     actionRow->addWidget(m_markAll, 0, Qt::AlignVCenter);
 
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    m_loading = new Card(0);
-    m_loading->addWidget(new SkeletonRows(5, true));
-    m_empty = new Card(0);
-    m_emptyState = new StateView(copy[u"t.inboxPage.emptyTitle"], std::nullopt, QStringLiteral("tray"));
-    m_empty->addWidget(m_emptyState);
     m_list = new Card(0);
-    stack->addWidget(m_loading);
-    stack->addWidget(m_empty);
-    stack->addWidget(m_list);
-
-    m_page = new Page(copy[u"t.inboxPage.title"], std::nullopt, actions, content, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_page);
+    const lists::ListFrame frame(this, copy[u"t.inboxPage.title"], actions, 5, true,
+        copy[u"t.inboxPage.emptyTitle"], QStringLiteral("tray"), m_list);
+    m_page = frame.page;
+    m_loading = frame.loading;
+    m_empty = frame.empty;
+    m_emptyState = frame.emptyState;
 
     connect(m_filter, &Segmented::activated, this,
         [this](const QVariant &value) { setUnreadOnly(value.toBool()); });
@@ -278,8 +257,7 @@ void InboxView::refresh()
         copy[m_unreadOnly ? u"t.inboxPage.emptyFiltered" : u"t.inboxPage.emptyTitle"]);
     const QList<QWidget *> &rows = m_rows.update(records);
     m_rows.arrange(m_list->content());
-    for (int i = 0; i < rows.size(); ++i)
-        static_cast<InboxRow *>(rows[i])->setFirst(i == 0);
+    lists::RuledRow::markFirst(rows);
 
     m_loading->setVisible(m_state == State::loading);
     m_empty->setVisible(m_state == State::empty);

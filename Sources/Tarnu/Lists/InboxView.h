@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Lists/ListFrame.h"
 #include "Tarnu/Objects.h"
 #include "TarnuCore/JSON.h"
 
@@ -21,23 +22,18 @@ class TarnuButton;
 class Txt;
 
 // One notification: avatar, title and age, body, and the unread dot.
-class InboxRow final : public QWidget {
+class InboxRow final : public lists::RuledRow {
     Q_OBJECT
 
 public:
     InboxRow(const Objects &objects, QWidget *parent = nullptr);
 
     void refresh(const JSON &record);
-    // The first row of the card has no rule above it.
-    void setFirst(bool first);
 
     const JSON &record() const { return m_record; }
     bool unread() const;
     RowButton *button() const { return m_button; }
-    Hairline *rule() const { return m_rule; }
     Txt *titleLabel() const { return m_title; }
-    Txt *bodyLabel() const { return m_body; }
-    Txt *ageLabel() const { return m_age; }
     Avatar *avatar() const { return m_avatar; }
 
     // Click: marks an unread notification read, then opens its path.
@@ -48,7 +44,6 @@ public:
 private:
     Objects m_objects;
     JSON m_record;
-    Hairline *m_rule;
     RowButton *m_button;
     Avatar *m_avatar;
     Txt *m_title;

@@ -1,8 +1,8 @@
 #include "Tarnu/Lists/SearchRun.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Lists/ListsLogic.h"
-#include "Tarnu/Session/Clock.h"
 
 namespace tarnu {
 

@@ -49,16 +49,11 @@ QList<JSON> keyed(const QList<JSON> &records)
 // ---- SearchResultRow
 
 SearchResultRow::SearchResultRow(const Objects &objects, QWidget *parent)
-    : QWidget(parent)
+    : lists::RuledRow(14, parent)
     , m_objects(objects)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_rule = new Hairline(14, this);
-    column->addWidget(m_rule);
     m_button = new RowButton(this);
-    column->addWidget(m_button);
+    column()->addWidget(m_button);
     auto *label = new QVBoxLayout(m_button);
     label->setContentsMargins(14, 10, 14, 10);
     label->setSpacing(2);
@@ -69,11 +64,6 @@ SearchResultRow::SearchResultRow(const Objects &objects, QWidget *parent)
     m_place->setMaximumLines(1);
     label->addWidget(m_place);
     connect(m_button, &QAbstractButton::clicked, this, &SearchResultRow::open);
-}
-
-void SearchResultRow::setFirst(bool first)
-{
-    m_rule->setVisible(!first);
 }
 
 void SearchResultRow::refresh(const JSON &record)
@@ -94,10 +84,10 @@ void SearchResultRow::open()
 
 // ---- SearchView
 
-SearchView::SearchView(const Objects &objects, std::shared_ptr<Clock> clock, QWidget *parent)
+SearchView::SearchView(const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
-    , m_run(new SearchRun(std::move(clock), this))
+    , m_run(new SearchRun(objects.clock, this))
     , m_focused(new FocusFlag(false, this))
     , m_rows([this](const JSON &) -> QWidget * { return new SearchResultRow(m_objects, m_list); },
           [](QWidget *row, const JSON &entry) {
@@ -179,8 +169,7 @@ void SearchView::refresh()
 
     const QList<QWidget *> &rows = m_rows.update(keyed(records));
     m_rows.arrange(m_list->content());
-    for (int i = 0; i < rows.size(); ++i)
-        static_cast<SearchResultRow *>(rows[i])->setFirst(i == 0);
+    lists::RuledRow::markFirst(rows);
 
     m_loading->setVisible(m_state == State::loading);
     m_list->setVisible(m_state == State::results);

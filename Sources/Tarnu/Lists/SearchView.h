@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Lists/ListFrame.h"
 #include "Tarnu/Objects.h"
 #include "TarnuCore/Records/SearchResult.h"
 
@@ -13,7 +14,6 @@
 namespace tarnu {
 
 class Card;
-class Clock;
 class FocusFlag;
 class Page;
 class RowButton;
@@ -22,23 +22,20 @@ class StateView;
 class TarnuField;
 class Txt;
 
-class SearchResultRow final : public QWidget {
+class SearchResultRow final : public lists::RuledRow {
     Q_OBJECT
 
 public:
     SearchResultRow(const Objects &objects, QWidget *parent = nullptr);
     void refresh(const JSON &record);
-    void setFirst(bool first);
     const SearchResult &result() const { return m_result; }
     RowButton *button() const { return m_button; }
-    Txt *snippetLabel() const { return m_snippet; }
     Txt *placeLabel() const { return m_place; }
     void open();
 
 private:
     Objects m_objects;
     SearchResult m_result;
-    QWidget *m_rule;
     RowButton *m_button;
     Txt *m_snippet;
     Txt *m_place;
@@ -48,9 +45,8 @@ class SearchView final : public QWidget {
     Q_OBJECT
 
 public:
-    // Waits on `clock` (the system's when null): tests step their own.
-    explicit SearchView(
-        const Objects &objects, std::shared_ptr<Clock> clock = nullptr, QWidget *parent = nullptr);
+    // Waits on the objects' clock (the system's when null): tests step their own.
+    explicit SearchView(const Objects &objects, QWidget *parent = nullptr);
     ~SearchView() override;
 
     enum class State { idle, loading, results, noResults };

@@ -81,10 +81,10 @@ QPoint MenuBarExtra::panelPosition(
 }
 
 MenuBarExtra::MenuBarExtra(
-    MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks, QObject *parent)
+    MenuBarLabel *label, const Objects &objects, MenuBarView::Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_label(label)
-    , m_sources(sources)
+    , m_objects(objects)
     , m_hooks(std::move(hooks))
 {
     m_tray = new QSystemTrayIcon(this);
@@ -127,7 +127,7 @@ void MenuBarExtra::ensurePanel()
     column->setSizeConstraint(QLayout::SetFixedSize);
     MenuBarView::Hooks hooks = m_hooks;
     hooks.dismiss = [this] { hidePanel(); };
-    m_view = new MenuBarView(m_sources, hooks);
+    m_view = new MenuBarView(m_objects, hooks);
     column->addWidget(m_view);
     tarnuAppearance(window);
     m_panel = window;

@@ -27,15 +27,14 @@ public:
     static QPoint panelPosition(
         const QRect &icon, const QPoint &pointer, const QSize &panel, const QRect &screen);
 
-    MenuBarExtra(MenuBarLabel *label, MenuBarView::Sources sources, MenuBarView::Hooks hooks,
-        QObject *parent = nullptr);
+    MenuBarExtra(
+        MenuBarLabel *label, const Objects &objects, MenuBarView::Hooks hooks, QObject *parent = nullptr);
     ~MenuBarExtra() override;
 
     // Puts the icon in the tray.
     void show();
 
     MenuBarLabel *label() const { return m_label; }
-    QSystemTrayIcon *trayIcon() const { return m_tray; }
     // The panel window and its content (created on first use).
     QWidget *panel();
     MenuBarView *view();
@@ -49,7 +48,7 @@ private:
     void updateFace();
 
     MenuBarLabel *m_label;
-    MenuBarView::Sources m_sources;
+    Objects m_objects;
     MenuBarView::Hooks m_hooks;
     QSystemTrayIcon *m_tray = nullptr;
     QPointer<QWidget> m_panel;

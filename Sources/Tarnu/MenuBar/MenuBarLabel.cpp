@@ -13,23 +13,19 @@
 
 namespace tarnu {
 
-MenuBarLabel::Sources MenuBarLabel::Sources::shared()
-{
-    return {Session::shared(), Hub::shared(), Prefs::shared(), {}};
-}
-
-MenuBarLabel::MenuBarLabel(Sources sources, QObject *parent)
+MenuBarLabel::MenuBarLabel(const Objects &objects, std::function<bool()> desktopDark, QObject *parent)
     : QObject(parent)
-    , m_sources(std::move(sources))
+    , m_objects(objects)
+    , m_desktopDark(std::move(desktopDark))
 {
-    if (!m_sources.desktopDark)
-        m_sources.desktopDark = [] { return DesktopSettings::shared()->isDark(); };
+    if (!m_desktopDark)
+        m_desktopDark = [] { return DesktopSettings::shared()->isDark(); };
     // The value found now is not a change: only a later turn to true starts the hub.
-    m_connected = m_sources.session->connected();
-    connect(m_sources.session, &Session::connectedChanged, this, &MenuBarLabel::connectedChanged);
-    connect(m_sources.session, &Session::phaseChanged, this, &MenuBarLabel::recount);
-    connect(m_sources.hub, &Hub::changed, this, &MenuBarLabel::recount);
-    connect(m_sources.prefs, &Prefs::copyChanged, this, &MenuBarLabel::recount);
+    m_connected = m_objects.session->connected();
+    connect(m_objects.session, &Session::connectedChanged, this, &MenuBarLabel::connectedChanged);
+    connect(m_objects.session, &Session::phaseChanged, this, &MenuBarLabel::recount);
+    connect(m_objects.hub, &Hub::changed, this, &MenuBarLabel::recount);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &MenuBarLabel::recount);
     recount();
 }
 
@@ -40,20 +36,20 @@ int MenuBarLabel::countFor(bool ready, int entries)
 
 void MenuBarLabel::connectedChanged()
 {
-    const bool now = m_sources.session->connected();
+    const bool now = m_objects.session->connected();
     const bool turnedOn = now && !m_connected;
     m_connected = now;
     if (turnedOn)
-        m_sources.hub->start();
+        m_objects.hub->start();
 }
 
 void MenuBarLabel::recount()
 {
-    const bool ready = m_sources.session->phase() == Session::Phase::ready;
+    const bool ready = m_objects.session->phase() == Session::Phase::ready;
     // The list is only worded (and so only asked for) while it can be shown.
-    const int entries = ready ? int(m_sources.hub->needsYou(m_sources.prefs->copy()).size()) : 0;
+    const int entries = ready ? int(m_objects.hub->needsYou(m_objects.prefs->copy()).size()) : 0;
     const int count = countFor(ready, entries);
-    const Copy &copy = m_sources.prefs->copy();
+    const Copy &copy = m_objects.prefs->copy();
     const QString tip = count > 0
         ? QStringLiteral("Tarnu – %1 %2").arg(copy.number(count), copy[u"t.hubPage.needsYouTitle"])
         : QStringLiteral("Tarnu");
@@ -80,7 +76,7 @@ QPixmap MenuBarLabel::pixmap(int side, qreal dpr) const
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = m_sources.desktopDark();
+    const bool dark = m_desktopDark();
     const ColorScheme &palette = dark ? Tokens::dark : Tokens::light;
     const QColor ink = Colors::rgb(palette.ink);
     // The symbol fills the icon; the tray scales it to the panel's height.

@@ -3,6 +3,8 @@
 // whenever the session connects.
 #pragma once
 
+#include "Tarnu/Objects.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPixmap>
@@ -20,20 +22,12 @@ class MenuBarLabel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 public:
-    struct Sources {
-        Session *session = nullptr;
-        Hub *hub = nullptr;
-        Prefs *prefs = nullptr;
-        // Whether the desktop's colour scheme is dark; the desktop's setting when unset. The
-        // label follows the desktop's panel, never the client's own theme preference.
-        std::function<bool()> desktopDark;
-
-        static Sources shared();
-    };
-
     static constexpr int kMaxCount = 6;
 
-    explicit MenuBarLabel(Sources sources = Sources::shared(), QObject *parent = nullptr);
+    // `desktopDark` tells whether the desktop's colour scheme is dark; the desktop's setting when
+    // unset. The label follows the desktop's panel, never the client's own theme preference.
+    explicit MenuBarLabel(
+        const Objects &objects, std::function<bool()> desktopDark = {}, QObject *parent = nullptr);
 
     // The number shown: the needs-you entries while the session is ready, else 0; never above 6.
     int count() const { return m_count; }
@@ -53,7 +47,8 @@ private:
     void recount();
     void connectedChanged();
 
-    Sources m_sources;
+    Objects m_objects;
+    std::function<bool()> m_desktopDark;
     int m_count = 0;
     QString m_toolTip;
     bool m_connected = false;

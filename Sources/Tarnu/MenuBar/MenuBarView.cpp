@@ -139,11 +139,6 @@ QString key(const Hub::NeedsYou &entry)
 
 } // namespace
 
-MenuBarView::Sources MenuBarView::Sources::shared()
-{
-    return {Session::shared(), Prefs::shared(), Router::shared(), Hub::shared()};
-}
-
 MenuBarView::ListState MenuBarView::listStateFor(bool ready, bool overviewLoaded, int entries)
 {
     if (!ready)
@@ -153,9 +148,9 @@ MenuBarView::ListState MenuBarView::listStateFor(bool ready, bool overviewLoaded
     return entries > 0 ? ListState::entries : ListState::empty;
 }
 
-MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
+MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
     : QWidget(parent)
-    , m_sources(sources)
+    , m_objects(objects)
     , m_hooks(std::move(hooks))
     , m_entryRows([this](const JSON &record) { return makeEntryRow(record.id()); },
           [this](QWidget *row, const JSON &record) {
@@ -185,7 +180,7 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
     connect(m_newSpace, &QAbstractButton::clicked, this, [this] {
         run([this] {
             openMain();
-            m_sources.router->setModal(Modal::newSpace());
+            m_objects.router->setModal(Modal::newSpace());
         });
     });
     headerRow->addWidget(m_newSpace, 0, Qt::AlignVCenter);
@@ -239,18 +234,18 @@ MenuBarView::MenuBarView(Sources sources, Hooks hooks, QWidget *parent)
 
     // The footer titles follow the language with the rest.
     const auto retitleFooter = [this, openTitle, quitTitle] {
-        const Copy &copy = m_sources.prefs->copy();
+        const Copy &copy = m_objects.prefs->copy();
         openTitle->setText(copy[u"mac.openTarnu"]);
         quitTitle->setText(copy[u"mac.quit"]);
         m_openRow->setAccessibleName(openTitle->text());
         m_quitRow->setAccessibleName(quitTitle->text());
     };
-    connect(m_sources.prefs, &Prefs::copyChanged, this, retitleFooter);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, retitleFooter);
     retitleFooter();
 
-    connect(m_sources.session, &Session::phaseChanged, this, &MenuBarView::rebuild);
-    connect(m_sources.hub, &Hub::changed, this, &MenuBarView::rebuild);
-    connect(m_sources.prefs, &Prefs::copyChanged, this, &MenuBarView::retitle);
+    connect(m_objects.session, &Session::phaseChanged, this, &MenuBarView::rebuild);
+    connect(m_objects.hub, &Hub::changed, this, &MenuBarView::rebuild);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &MenuBarView::retitle);
     retitle();
 }
 
@@ -269,13 +264,13 @@ QList<QWidget *> MenuBarView::entryRows() const
 
 void MenuBarView::aboutToShow()
 {
-    if (m_sources.session->connected())
-        m_sources.hub->start();
+    if (m_objects.session->connected())
+        m_objects.hub->start();
 }
 
 void MenuBarView::retitle()
 {
-    const Copy &copy = m_sources.prefs->copy();
+    const Copy &copy = m_objects.prefs->copy();
     m_title->setText(copy[u"t.hubPage.needsYouTitle"]);
     m_newSpace->setHelp(copy[u"t.shell.newSpace"]);
     m_shownKeys.clear();
@@ -284,12 +279,12 @@ void MenuBarView::retitle()
 
 void MenuBarView::rebuild()
 {
-    const Copy &copy = m_sources.prefs->copy();
-    const bool ready = m_sources.session->phase() == Session::Phase::ready;
+    const Copy &copy = m_objects.prefs->copy();
+    const bool ready = m_objects.session->phase() == Session::Phase::ready;
     m_newSpace->setEnabled(ready);
-    const bool loaded = m_sources.hub->overview() && m_sources.hub->overview()->value().has_value();
+    const bool loaded = m_objects.hub->overview() && m_objects.hub->overview()->value().has_value();
     const QList<Hub::NeedsYou> entries
-        = ready && loaded ? m_sources.hub->needsYou(copy) : QList<Hub::NeedsYou>();
+        = ready && loaded ? m_objects.hub->needsYou(copy) : QList<Hub::NeedsYou>();
     const ListState state = listStateFor(ready, loaded, int(entries.size()));
 
     QStringList keys {QString::number(int(state))};
@@ -374,7 +369,7 @@ QWidget *MenuBarView::makeEntryRow(const QString &id)
                     Args {{QStringLiteral("ids"), QStringList {*chosen.notification}}}));
             }
             openMain();
-            m_sources.router->openPath(chosen.path);
+            m_objects.router->openPath(chosen.path);
         });
     });
     return button;
@@ -384,7 +379,7 @@ void MenuBarView::openMain()
 {
     if (m_hooks.openMain)
         m_hooks.openMain();
-    m_sources.router->bringForward();
+    m_objects.router->bringForward();
 }
 
 void MenuBarView::run(const std::function<void()> &action)

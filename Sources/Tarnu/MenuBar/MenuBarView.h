@@ -2,6 +2,8 @@
 // button, and rows that open the main window and quit.
 #pragma once
 
+#include "Tarnu/Objects.h"
+
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/KeyedRows.h"
 
@@ -24,14 +26,6 @@ public:
     // What the list shows.
     enum class ListState { signedOut, loading, empty, entries };
 
-    struct Sources {
-        Session *session = nullptr;
-        Prefs *prefs = nullptr;
-        Router *router = nullptr;
-        Hub *hub = nullptr;
-
-        static Sources shared();
-    };
     // What the panel asks of the application.
     struct Hooks {
         // Opens the main window (or fronts it when it is open).
@@ -44,7 +38,7 @@ public:
 
     static constexpr int kWidth = 310;
 
-    explicit MenuBarView(Sources sources = Sources::shared(), Hooks hooks = {}, QWidget *parent = nullptr);
+    explicit MenuBarView(const Objects &objects, Hooks hooks = {}, QWidget *parent = nullptr);
 
     // Which of the four lists is shown for a phase and the hub's state.
     static ListState listStateFor(bool ready, bool overviewLoaded, int entries);
@@ -73,7 +67,7 @@ private:
     void run(const std::function<void()> &action);
     QWidget *makeEntryRow(const QString &id);
 
-    Sources m_sources;
+    Objects m_objects;
     Hooks m_hooks;
     ListState m_state = ListState::signedOut;
     Txt *m_title = nullptr;

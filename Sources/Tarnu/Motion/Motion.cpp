@@ -2,25 +2,14 @@
 
 #include "Tarnu/Motion/Animation.h"
 #include "Tarnu/Motion/Loop.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
+#include "Tarnu/SteppedClock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnu {
 
 namespace {
-
-QElapsedTimer &monotonic()
-{
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t;
-}
 
 // "1" or "0" in the environment overrides the desktop's setting; anything else is ignored.
 int environmentOverride()
@@ -37,12 +26,9 @@ int environmentOverride()
 
 Motion::Motion(QObject *parent)
     : QObject(parent)
+    , m_clock(Clock::system())
 {
-    m_timer = new QTimer(this);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(kFrameMs);
-    connect(m_timer, &QTimer::timeout, this, &Motion::frame);
-    m_realOrigin = monotonic().nsecsElapsed() / 1e9;
+    m_origin = m_clock->now();
 }
 
 Motion *Motion::shared()
@@ -76,14 +62,29 @@ void Motion::setReduceMotion(bool on)
 
 double Motion::now() const
 {
-    if (m_stepped)
-        return m_steppedNow;
-    return monotonic().nsecsElapsed() / 1e9 - m_realOrigin;
+    return m_clock->now() - m_origin;
+}
+
+void Motion::setClock(std::shared_ptr<Clock> clock)
+{
+    if (!clock)
+        clock = Clock::system();
+    if (m_stepped) {
+        m_unstepped = std::move(clock); // taken up when stepping ends
+        return;
+    }
+    if (clock == m_clock)
+        return;
+    const double t = now();
+    m_clock->cancel(std::exchange(m_frameTimer, 0));
+    m_clock = std::move(clock);
+    m_origin = m_clock->now() - t;
+    updateTimer();
 }
 
 bool Motion::ticking() const
 {
-    return m_timer->isActive();
+    return m_frameTimer != 0 && m_clock->isPending(m_frameTimer);
 }
 
 int Motion::activeCount() const
@@ -96,11 +97,17 @@ void Motion::useSteppedClock(bool on)
     if (on == m_stepped)
         return;
     const double t = now();
+    m_clock->cancel(std::exchange(m_frameTimer, 0));
+    if (on) {
+        m_unstepped = std::exchange(m_clock, nullptr);
+        m_steppedClock = std::make_shared<SteppedClock>(t);
+        m_clock = m_steppedClock;
+    } else {
+        m_clock = std::exchange(m_unstepped, nullptr);
+        m_steppedClock.reset();
+    }
     m_stepped = on;
-    if (on)
-        m_steppedNow = t;
-    else
-        m_realOrigin = monotonic().nsecsElapsed() / 1e9 - t;
+    m_origin = m_clock->now() - t;
     updateTimer();
 }
 
@@ -108,7 +115,7 @@ void Motion::advance(double seconds)
 {
     if (!m_stepped)
         return;
-    m_steppedNow += std::max(0.0, seconds);
+    m_steppedClock->advance(seconds);
     frame();
 }
 
@@ -181,10 +188,10 @@ void Motion::frame()
 void Motion::updateTimer()
 {
     const bool want = !m_stepped && activeCount() > 0;
-    if (want && !m_timer->isActive())
-        m_timer->start();
-    else if (!want && m_timer->isActive())
-        m_timer->stop();
+    if (want && !ticking())
+        m_frameTimer = m_clock->every(kFrameMs / 1000.0, this, [this] { frame(); });
+    else if (!want && m_frameTimer != 0)
+        m_clock->cancel(std::exchange(m_frameTimer, 0));
 }
 
 } // namespace tarnu

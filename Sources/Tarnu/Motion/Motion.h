@@ -2,15 +2,17 @@
 // the clock every animation reads, and the reduce-motion setting.
 #pragma once
 
+#include "Tarnu/Clock.h"
+
 #include <QObject>
 
+#include <memory>
 #include <vector>
-
-class QTimer;
 
 namespace tarnu {
 
 class Animation;
+class SteppedClock;
 class Loop;
 
 class Motion final : public QObject {
@@ -27,6 +29,11 @@ public:
     static bool reduceMotion();
     static void setReduceMotion(bool on);
 
+    // The clock frames are timed on; the system clock until the application's edge sets one.
+    // Time as animations see it goes on without a jump across a change of clock.
+    void setClock(std::shared_ptr<Clock> clock);
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
+
     // Seconds on the motion clock (monotonic; the stepped clock in tests).
     double now() const;
     // The frame timer is running: false whenever nothing animates.
@@ -34,7 +41,8 @@ public:
     int activeCount() const;
 
     // Tests: a clock that moves only when told. Switching it on stops the frame timer; advance()
-    // moves the clock and runs one frame at the new time.
+    // moves the clock and runs one frame at the new time. Switching it off restores the clock set
+    // before.
     void useSteppedClock(bool on);
     bool steppedClock() const { return m_stepped; }
     void advance(double seconds);
@@ -58,13 +66,15 @@ private:
     void frame();
     void updateTimer();
 
-    QTimer *m_timer = nullptr;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<Clock> m_unstepped; // the clock to go back to when stepping ends
+    std::shared_ptr<SteppedClock> m_steppedClock;
+    Clock::Handle m_frameTimer = 0;
+    double m_origin = 0; // subtracted from the clock's time
     std::vector<Animation *> m_active; // a detached slot is nulled, then swept after the frame
     std::vector<Loop *> m_loops; // every live Loop, running or not
     bool m_inFrame = false;
     bool m_stepped = false;
-    double m_steppedNow = 0;
-    double m_realOrigin = 0;
     bool m_reduceSetting = false;
 };
 

@@ -22,7 +22,7 @@ void Spring::animate(double to)
     m_origin = {m_value, running() ? m_velocity : 0.0};
     m_target = to;
     m_startTime = now;
-    m_eased = Motion::reduceMotion();
+    m_eased = m_followsReduceMotion && Motion::reduceMotion();
     run();
 }
 

@@ -1,5 +1,6 @@
 // A value moving like a damped spring. Retargeting mid-flight keeps the velocity, so a value
-// that reverses direction turns smoothly. With reduce motion the move is a short ease-out.
+// that reverses direction turns smoothly. With reduce motion the move is a short ease-out, unless
+// the spring is told to ignore it.
 #pragma once
 
 #include "Tarnu/Motion/Animation.h"
@@ -21,9 +22,12 @@ public:
     void setParams(SpringParams p) { m_params = p; }
     // Position tolerance at which the spring counts as settled (use ~0.1 for pixel values).
     void setTolerance(double t) { m_tolerance = t; }
+    // Off for motion that stays a spring whatever the reduce-motion setting (the toast's entry
+    // and exit); on by default.
+    void setFollowsReduceMotion(bool on) { m_followsReduceMotion = on; }
 
     // Moves towards `to`, starting from the present position and velocity. The reduce-motion
-    // setting is read now: when on, the move is an ease-out of 0.14 s instead.
+    // setting is read now: when on (and followed), the move is an ease-out of 0.14 s instead.
     void animate(double to);
     void jump(double to);
     void stop() { halt(); }
@@ -39,6 +43,7 @@ private:
     double m_velocity = 0;
     double m_target;
     double m_tolerance = 1e-3;
+    bool m_followsReduceMotion = true;
     // Where the present run started.
     SpringState m_origin;
     double m_startTime = 0;

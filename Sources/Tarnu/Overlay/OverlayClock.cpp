@@ -1,20 +1,10 @@
 #include "Tarnu/Overlay/OverlayClock.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
+#include "Tarnu/SteppedClock.h"
 
-#include <cmath>
+#include <utility>
 
 namespace tarnu {
-
-struct OverlayClock::Pending {
-    double due = 0;
-    QPointer<QObject> context;
-    bool hasContext = false;
-    std::function<void()> run;
-    QTimer *timer = nullptr; // real clock only; owned by the clock object
-};
 
 OverlayClock *OverlayClock::shared()
 {
@@ -24,117 +14,80 @@ OverlayClock *OverlayClock::shared()
 
 OverlayClock::OverlayClock(QObject *parent)
     : QObject(parent)
-    , m_elapsed(std::make_unique<QElapsedTimer>())
+    , m_clock(Clock::system())
 {
-    m_elapsed->start();
 }
 
 OverlayClock::~OverlayClock() = default;
 
+void OverlayClock::setClock(std::shared_ptr<Clock> clock)
+{
+    if (!clock)
+        clock = Clock::system();
+    if (m_stepped)
+        m_unstepped = std::move(clock); // taken up when stepping ends
+    else
+        m_clock = std::move(clock);
+}
+
 double OverlayClock::now() const
 {
-    if (m_stepped)
-        return m_steppedNow;
-    return double(m_elapsed->nsecsElapsed()) / 1e9;
+    return m_clock->now();
 }
 
 quint64 OverlayClock::after(double seconds, QObject *context, std::function<void()> run)
 {
+    // Forget timers that ended without running (their context went away).
+    std::erase_if(m_started, [](const auto &entry) {
+        const auto clock = entry.second.clock.lock();
+        return !clock || !clock->isPending(entry.second.handle);
+    });
     const quint64 handle = m_next++;
-    auto p = std::make_unique<Pending>();
-    p->due = now() + std::max(0.0, seconds);
-    p->context = context;
-    p->hasContext = context != nullptr;
-    p->run = std::move(run);
-    if (!m_stepped) {
-        p->timer = new QTimer(this);
-        p->timer->setSingleShot(true);
-        p->timer->setTimerType(Qt::PreciseTimer);
-        connect(p->timer, &QTimer::timeout, this, [this, handle] { fire(handle); });
-        p->timer->start(int(std::ceil(std::max(0.0, seconds) * 1000)));
-    }
-    m_pending.emplace(handle, std::move(p));
+    const Clock::Handle started = m_clock->after(seconds, context, [this, handle, run = std::move(run)] {
+        m_started.erase(handle);
+        if (run)
+            run();
+    });
+    m_started.emplace(handle, Started {m_clock, started});
     return handle;
 }
 
 void OverlayClock::cancel(quint64 handle)
 {
-    auto it = m_pending.find(handle);
-    if (it == m_pending.end())
+    const auto it = m_started.find(handle);
+    if (it == m_started.end())
         return;
-    if (it->second->timer)
-        it->second->timer->deleteLater();
-    m_pending.erase(it);
+    if (const auto clock = it->second.clock.lock())
+        clock->cancel(it->second.handle);
+    m_started.erase(it);
 }
 
 bool OverlayClock::isPending(quint64 handle) const
 {
-    return m_pending.count(handle) != 0;
-}
-
-void OverlayClock::fire(quint64 handle)
-{
-    auto it = m_pending.find(handle);
-    if (it == m_pending.end())
-        return;
-    std::unique_ptr<Pending> p = std::move(it->second);
-    m_pending.erase(it);
-    if (p->timer)
-        p->timer->deleteLater();
-    if (p->hasContext && !p->context)
-        return;
-    if (p->run)
-        p->run();
+    const auto it = m_started.find(handle);
+    if (it == m_started.end())
+        return false;
+    const auto clock = it->second.clock.lock();
+    return clock && clock->isPending(it->second.handle);
 }
 
 void OverlayClock::useSteppedClock(bool on)
 {
-    if (on == m_stepped)
+    if (on == steppedClock())
         return;
-    // Delays already scheduled keep their due times on the new clock.
-    const double base = now();
-    m_stepped = on;
     if (on) {
-        m_steppedNow = base;
-        for (auto &[handle, p] : m_pending) {
-            if (p->timer) {
-                p->timer->deleteLater();
-                p->timer = nullptr;
-            }
-        }
+        m_stepped = std::make_shared<SteppedClock>(m_clock->now());
+        m_unstepped = std::exchange(m_clock, m_stepped);
     } else {
-        const double realNow = now();
-        for (auto &[handle, p] : m_pending) {
-            p->due += realNow - base;
-            p->timer = new QTimer(this);
-            p->timer->setSingleShot(true);
-            connect(p->timer, &QTimer::timeout, this, [this, h = handle] { fire(h); });
-            p->timer->start(int(std::ceil(std::max(0.0, p->due - realNow) * 1000)));
-        }
+        m_clock = std::exchange(m_unstepped, nullptr);
+        m_stepped.reset();
     }
 }
 
 void OverlayClock::advance(double seconds)
 {
-    if (!m_stepped)
-        return;
-    const double end = m_steppedNow + std::max(0.0, seconds);
-    for (;;) {
-        quint64 next = 0;
-        double due = 0;
-        for (const auto &[handle, p] : m_pending) {
-            // Earliest due first; among equal times, the one scheduled first.
-            if (p->due <= end + 1e-9 && (next == 0 || p->due < due - 1e-12)) {
-                next = handle;
-                due = p->due;
-            }
-        }
-        if (next == 0)
-            break;
-        m_steppedNow = std::max(m_steppedNow, due);
-        fire(next);
-    }
-    m_steppedNow = end;
+    if (m_stepped)
+        m_stepped->advance(seconds);
 }
 
 } // namespace tarnu

@@ -1,6 +1,8 @@
 // The delays of the overlays (the toast's five seconds, the tooltip's hover delay, the end of a
-// menu's fade): one-shot timers on a monotonic clock that tests can step by hand.
+// menu's fade): one-shot timers on the client's clock, which tests can step by hand.
 #pragma once
+
+#include "Tarnu/Clock.h"
 
 #include <QObject>
 
@@ -8,10 +10,9 @@
 #include <map>
 #include <memory>
 
-class QElapsedTimer;
-class QTimer;
-
 namespace tarnu {
+
+class SteppedClock;
 
 class OverlayClock final : public QObject {
     Q_OBJECT
@@ -19,6 +20,10 @@ class OverlayClock final : public QObject {
 public:
     static OverlayClock *shared();
     ~OverlayClock() override;
+
+    // The clock the delays run on; the system clock until the application's edge sets one.
+    // Delays already started stay on the clock they were started on.
+    void setClock(std::shared_ptr<Clock> clock);
 
     // Seconds on a monotonic clock; the stepped clock in tests.
     double now() const;
@@ -29,24 +34,27 @@ public:
     // A cancelled, finished or unknown handle is ignored.
     void cancel(quint64 handle);
     bool isPending(quint64 handle) const;
-    int pendingCount() const { return int(m_pending.size()); }
 
     // Tests: a clock that moves only when told. advance() runs every delay that falls due, in
     // the order they fall due, each at its own time (delays scheduled meanwhile included).
     void useSteppedClock(bool on);
-    bool steppedClock() const { return m_stepped; }
+    bool steppedClock() const { return m_stepped != nullptr; }
     void advance(double seconds);
 
 private:
     explicit OverlayClock(QObject *parent = nullptr);
-    struct Pending;
-    void fire(quint64 handle);
 
-    std::unique_ptr<QElapsedTimer> m_elapsed;
-    std::map<quint64, std::unique_ptr<Pending>> m_pending;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<Clock> m_unstepped;
+    std::shared_ptr<SteppedClock> m_stepped;
+    // Our handles stay unique across a change of clock; each names a timer on the clock it
+    // was started on.
+    struct Started {
+        std::weak_ptr<Clock> clock;
+        Clock::Handle handle = 0;
+    };
+    std::map<quint64, Started> m_started;
     quint64 m_next = 1;
-    bool m_stepped = false;
-    double m_steppedNow = 0;
 };
 
 } // namespace tarnu

@@ -1,8 +1,7 @@
 #include "Tarnu/Overlay/ToastOverlay.h"
 
-#include "Tarnu/Motion/Animation.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Motion/SpringMath.h"
+#include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -34,58 +33,15 @@ double advance(const QFont &font, const QString &text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-// The toast's own motion: a spring of response 0.32 s and damping 0.86, the same whatever the
-// reduce-motion setting (unlike the kit's toggle springs).
-class ToastSpring final : public Animation {
-public:
-    double value() const { return m_value; }
-    double target() const { return m_target; }
-
-    void jump(double to)
-    {
-        halt();
-        m_value = m_target = to;
-        m_velocity = 0;
-    }
-
-    void animate(double to)
-    {
-        const double now = Motion::shared()->now();
-        if (running())
-            step(now);
-        m_origin = {m_value, running() ? m_velocity : 0.0};
-        m_target = to;
-        m_start = now;
-        run();
-    }
-
-protected:
-    bool step(double now) override
-    {
-        const SpringState s = springAt(m_origin, m_target, {0.32, 0.86}, now - m_start);
-        if (springSettled(s, m_target, 1e-3) || !std::isfinite(s.position)) {
-            m_value = m_target;
-            m_velocity = 0;
-            return false;
-        }
-        m_value = s.position;
-        m_velocity = s.velocity;
-        return true;
-    }
-
-private:
-    double m_value = 0;
-    double m_velocity = 0;
-    double m_target = 0;
-    double m_start = 0;
-    SpringState m_origin;
-};
-
 } // namespace
 
 struct ToastOverlay::Entry {
+    Entry() { motion.setFollowsReduceMotion(false); }
+
     Toasts::Item item;
-    ToastSpring motion; // 0 away below the edge, 1 at rest
+    // 0 away below the edge, 1 at rest. Response 0.32 s, damping 0.86, the same whatever the
+    // reduce-motion setting (unlike the kit's toggle springs).
+    Spring motion {0, {0.32, 0.86}};
     bool leaving = false;
 };
 

@@ -1,9 +1,9 @@
 #include "Tarnu/Palette/PaletteSearch.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Palette/Entries.h"
 #include "Tarnu/Palette/Matching.h"
-#include "Tarnu/Session/Clock.h"
 
 #include <QPointer>
 

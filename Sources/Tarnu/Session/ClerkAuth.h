@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/Session/Clock.h"
+#include "Tarnu/Clock.h"
 
 #include <QPointer>
 

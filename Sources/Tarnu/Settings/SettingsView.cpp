@@ -20,6 +20,7 @@
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
+#include "TarnuCore/Records/Member.h"
 
 namespace tarnu {
 
@@ -28,8 +29,7 @@ namespace {
 // A member of the user record, only when it is a text.
 QString textOf(const JSON &record, const char *key)
 {
-    const JSON value = record[key];
-    return value.isString() ? value.toString() : QString();
+    return Records::text(record, key).value_or(QString());
 }
 
 QList<Segmented::Option> languageOptions()
@@ -48,22 +48,19 @@ QList<Segmented::Option> themeOptions(const Copy &copy)
 
 } // namespace
 
-SettingsView::Sources SettingsView::Sources::shared()
-{
-    return {Prefs::shared(), Session::shared(), Updates::shared(), QUrl(), UrlOpener()};
-}
-
-SettingsView::SettingsView(Sources sources, QWidget *parent)
+SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl, QWidget *parent)
     : QWidget(parent)
-    , m_sources(std::move(sources))
+    , m_objects(objects)
+    , m_site(std::move(site))
+    , m_openUrl(std::move(openUrl))
 {
-    if (m_sources.site.isEmpty())
-        m_sources.site = Config::site();
-    if (!m_sources.openUrl)
-        m_sources.openUrl = &Opener::openOwn;
-    Prefs *prefs = m_sources.prefs;
-    Session *session = m_sources.session;
-    Updates *updates = m_sources.updates;
+    if (m_site.isEmpty())
+        m_site = Config::site();
+    if (!m_openUrl)
+        m_openUrl = &Opener::openOwn;
+    Prefs *prefs = m_objects.prefs;
+    Session *session = m_objects.session;
+    Updates *updates = m_objects.updates;
     const Copy &copy = prefs->copy();
 
     setObjectName(QStringLiteral("settings"));
@@ -107,8 +104,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
         m_account->addRow(row);
         m_account->addRow(new SettingsDivider);
         auto *manageRow = new SettingsRow;
-        m_manage
-            = new LinkRow(QString(), siteLink(m_sources.site, QStringLiteral("settings")), m_sources.openUrl);
+        m_manage = new LinkRow(QString(), siteLink(m_site, QStringLiteral("settings")), m_openUrl);
         manageRow->content()->addWidget(m_manage);
         m_account->addRow(manageRow);
     }
@@ -165,8 +161,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
     auto *footer = new QHBoxLayout;
     footer->setSpacing(18);
     footer->addStretch(1);
-    m_terms = new TextLink(QString(), siteLink(m_sources.site, QStringLiteral("terms")));
-    m_privacy = new TextLink(QString(), siteLink(m_sources.site, QStringLiteral("privacy")));
+    m_terms = new TextLink(QString(), siteLink(m_site, QStringLiteral("terms")));
+    m_privacy = new TextLink(QString(), siteLink(m_site, QStringLiteral("privacy")));
     footer->addWidget(m_terms, 0, Qt::AlignVCenter);
     footer->addWidget(m_privacy, 0, Qt::AlignVCenter);
     footer->addStretch(1);
@@ -174,8 +170,8 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
 
     connect(prefs, &Prefs::copyChanged, this, &SettingsView::retitle);
     connect(
-        prefs, &Prefs::localeChanged, this, [this] { m_language->setSelection(m_sources.prefs->locale()); });
-    connect(prefs, &Prefs::themeChanged, this, [this] { m_theme->setSelection(m_sources.prefs->theme()); });
+        prefs, &Prefs::localeChanged, this, [this] { m_language->setSelection(m_objects.prefs->locale()); });
+    connect(prefs, &Prefs::themeChanged, this, [this] { m_theme->setSelection(m_objects.prefs->theme()); });
     connect(session, &Session::phaseChanged, this, &SettingsView::refreshAccount);
     connect(session, &Session::meChanged, this, &SettingsView::refreshAccount);
     connect(updates, &Updates::automaticChanged, this, &SettingsView::refreshUpdates);
@@ -197,7 +193,7 @@ void SettingsView::applyTint()
 
 void SettingsView::retitle()
 {
-    const Copy &copy = m_sources.prefs->copy();
+    const Copy &copy = m_objects.prefs->copy();
     m_title->setText(copy[u"t.settingsPage.title"]);
     m_account->setTitle(copy[u"t.settingsPage.account"]);
     m_signOut->setText(copy[u"t.shell.signOut"]);
@@ -206,13 +202,13 @@ void SettingsView::retitle()
     m_languageLabel->setText(copy[u"t.settingsPage.language"]);
     m_themeLabel->setText(copy[u"t.settingsPage.theme"]);
     m_theme->setOptions(themeOptions(copy));
-    m_theme->setSelection(m_sources.prefs->theme());
+    m_theme->setSelection(m_objects.prefs->theme());
     m_updates->setTitle(copy[u"mac.updates"]);
     m_automaticLabel->setText(copy[u"mac.autoUpdate"]);
     m_automatic->setAccessibleName(copy[u"mac.autoUpdate"]);
     m_check->setText(copy[u"mac.checkForUpdates"]);
     m_version->setText(
-        Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_sources.updates->version()}}));
+        Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_objects.updates->version()}}));
     m_terms->setText(copy[u"mac.terms"]);
     m_terms->setAccessibleName(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);
@@ -223,9 +219,9 @@ void SettingsView::retitle()
 
 void SettingsView::refreshAccount()
 {
-    const bool ready = m_sources.session->phase() == Session::Phase::ready;
+    const bool ready = m_objects.session->phase() == Session::Phase::ready;
     m_account->setVisible(ready);
-    const JSON &me = m_sources.session->me();
+    const JSON &me = m_objects.session->me();
     const QString name = textOf(me, "name");
     QString image = textOf(me, "customAvatarUrl");
     if (image.isEmpty())
@@ -239,8 +235,8 @@ void SettingsView::refreshAccount()
 
 void SettingsView::refreshUpdates()
 {
-    m_automatic->setChecked(m_sources.updates->automatic());
-    m_check->setEnabled(m_sources.updates->canCheck());
+    m_automatic->setChecked(m_objects.updates->automatic());
+    m_check->setEnabled(m_objects.updates->canCheck());
 }
 
 } // namespace tarnu

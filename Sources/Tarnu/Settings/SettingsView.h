@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Tarnu/Objects.h"
 #include "Tarnu/Opener.h"
 
 class QVBoxLayout;
@@ -26,21 +27,11 @@ class Updates;
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
-    struct Sources {
-        Prefs *prefs = nullptr;
-        Session *session = nullptr;
-        Updates *updates = nullptr;
-        // The product web site; the build's when empty.
-        QUrl site;
-        // Opens the manage-account page; the opener's own door when unset. (The footer's text
-        // links open theirs through the opener itself.)
-        UrlOpener openUrl;
-
-        // The shared objects of the run.
-        static Sources shared();
-    };
-
-    explicit SettingsView(Sources sources = Sources::shared(), QWidget *parent = nullptr);
+    // `site` is the product web site (the build's when empty); `openUrl` opens the
+    // manage-account page (the opener's own door when unset; the footer's text links open theirs
+    // through the opener itself).
+    explicit SettingsView(
+        const Objects &objects, QUrl site = {}, UrlOpener openUrl = {}, QWidget *parent = nullptr);
 
     static constexpr int kWidth = 520;
 
@@ -68,7 +59,9 @@ private:
     void refreshAccount();
     void refreshUpdates();
 
-    Sources m_sources;
+    Objects m_objects;
+    QUrl m_site;
+    UrlOpener m_openUrl;
     Txt *m_title = nullptr;
     SettingsSection *m_account = nullptr;
     Avatar *m_avatar = nullptr;

@@ -34,9 +34,6 @@ public:
     void setChosen(bool chosen);
     bool chosen() const { return m_chosen; }
     bool hovered() const { return m_hover; }
-    // The chosen dot's size, 0 (gone) to 1 (in), as it moves.
-    qreal dotScale() const { return m_dot.value(); }
-    Txt *nameLabel() const { return m_name; }
     Txt *detailLabel() const { return m_detail; }
 
 protected:

@@ -22,7 +22,7 @@ QWidget *makeDestinationView(const Destination &destination, const Objects &obje
         view = new ActionsView(objects, parent);
         break;
     case Destination::Kind::search:
-        view = new SearchView(objects, nullptr, parent);
+        view = new SearchView(objects, parent);
         break;
     case Destination::Kind::space:
         view = new SpaceView(destination.spaceId(), objects, parent);

@@ -2,11 +2,13 @@
 
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
+#include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -94,6 +96,11 @@ Objects filled(Objects objects)
         objects.hub = Hub::shared();
     if (!objects.toasts)
         objects.toasts = Toasts::shared();
+    if (!objects.clock)
+        objects.clock = Clock::system();
+    // Motion and the overlays' delays are app-wide: they run on the window's clock.
+    Motion::shared()->setClock(objects.clock);
+    OverlayClock::shared()->setClock(objects.clock);
     return objects;
 }
 

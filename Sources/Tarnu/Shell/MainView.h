@@ -54,11 +54,8 @@ public:
     QWidget *sidebar() const;
     QWidget *sidebarColumn() const;
     SplitHandle *splitHandle() const { return m_handle; }
-    // How far the sidebar has come in, 0 (hidden) to 1 (shown).
-    double sidebarProgress() const { return m_sidebarShown.value(); }
-    // The view of the destination shown now, and that destination.
+    // The view of the destination shown now.
     QWidget *content() const { return m_content; }
-    const Destination &shownDestination() const { return m_shown; }
     TopBar *topBar() const { return m_topBar; }
     // The cross-fade of the content column, running while a destination change made with the
     // toggle motion settles.

@@ -43,8 +43,6 @@ public:
     QWidget *sheet() const { return m_sheet; }
     // Sheets still fading out.
     int leavingCount() const { return int(m_leaving.size()); }
-    // How far the scrim has come in, 0 to 1.
-    double scrimProgress() const { return m_scrim.value(); }
 
     // The key handler: Escape closes an open modal and is swallowed; anything else goes on.
     bool handleKey(QKeyEvent *event);

@@ -45,15 +45,11 @@ constexpr ThemeChoice kThemes[] = {{"system", "themeSystem"}, {"light", "themeLi
 
 } // namespace
 
-AccountButton::AccountButton(QWidget *parent)
-    : AccountButton(Session::shared(), Router::shared(), parent)
-{
-}
-
-AccountButton::AccountButton(Session *session, Router *router, QWidget *parent)
+AccountButton::AccountButton(Session *session, Router *router, Prefs *prefs, QWidget *parent)
     : SidebarButton(parent)
     , m_session(session)
     , m_router(router)
+    , m_prefs(prefs)
 {
     setFixedHeight(kHeight);
     m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
@@ -89,7 +85,7 @@ void AccountButton::refresh()
 
 MenuItems AccountButton::items() const
 {
-    Prefs *prefs = Prefs::shared();
+    const QPointer<Prefs> prefs = m_prefs;
     const Copy copy = prefs->copy();
     const QPointer<Router> router = m_router;
     const QPointer<Session> session = m_session;
@@ -107,12 +103,24 @@ MenuItems AccountButton::items() const
     for (const ThemeChoice &choice : kThemes) {
         const QString value = QString::fromLatin1(choice.value);
         items << MenuItem(copy[QStringLiteral("t.settingsPage.") + QLatin1String(choice.suffix)],
-            [value] { Prefs::shared()->setTheme(value); }, {.checked = prefs->theme() == value});
+            [prefs, value] {
+                if (prefs)
+                    prefs->setTheme(value);
+            },
+            {.checked = prefs->theme() == value});
     }
     items << MenuItem::header(copy[u"t.settingsPage.language"]);
-    items << MenuItem(QStringLiteral("English"), [] { Prefs::shared()->setLocale(QStringLiteral("en")); },
+    items << MenuItem(QStringLiteral("English"),
+        [prefs] {
+            if (prefs)
+                prefs->setLocale(QStringLiteral("en"));
+        },
         {.checked = prefs->locale() != u"ar"});
-    items << MenuItem(QStringLiteral("العربية"), [] { Prefs::shared()->setLocale(QStringLiteral("ar")); },
+    items << MenuItem(QStringLiteral("العربية"),
+        [prefs] {
+            if (prefs)
+                prefs->setLocale(QStringLiteral("ar"));
+        },
         {.checked = prefs->locale() == u"ar"});
     items << MenuItem::divider();
     items << MenuItem(copy[u"mac.manageAccount"],

@@ -23,9 +23,7 @@ class AccountButton : public SidebarButton, public Accessible::Described {
     Q_OBJECT
 
 public:
-    // Reads the shared session, router and preferences.
-    explicit AccountButton(QWidget *parent = nullptr);
-    AccountButton(Session *session, Router *router, QWidget *parent = nullptr);
+    AccountButton(Session *session, Router *router, Prefs *prefs, QWidget *parent = nullptr);
 
     // The account menu as it stands now: titles in the current language, check marks from the
     // current preferences.
@@ -62,6 +60,7 @@ private:
 
     QPointer<Session> m_session;
     QPointer<Router> m_router;
+    QPointer<Prefs> m_prefs;
     Avatar *m_avatar = nullptr;
 };
 

@@ -127,7 +127,7 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
         auto *row = new SidebarRow(
             QString(), false, 0, false, std::nullopt, QString::fromUtf8(page.shortcut),
             SidebarRow::symbol(QString::fromLatin1(page.symbol)),
-            [this, destination] { select(destination); }, content);
+            [this, destination] { select(destination); }, m_objects.prefs, content);
         list->addWidget(row);
         m_pages.append({page.kind, row});
     }
@@ -184,7 +184,7 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     foot->setObjectName(QStringLiteral("sidebarFoot"));
     auto *footLayout = new QVBoxLayout(foot);
     footLayout->setContentsMargins(10, 10, 10, 10);
-    m_account = new AccountButton(m_objects.session, m_objects.router, foot);
+    m_account = new AccountButton(m_objects.session, m_objects.router, m_objects.prefs, foot);
     footLayout->addWidget(m_account);
     column->addWidget(foot);
 
@@ -328,7 +328,8 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
     const Destination destination = Destination::space(id);
     auto *row = new SidebarRow(
         SpaceCard::topic(card), false, 0, SpaceCard::hasUnread(card), std::nullopt, std::nullopt,
-        SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); }, m_sections);
+        SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); },
+        m_objects.prefs, m_sections);
     row->hide();
     // Built at the click from the card of that moment.
     tarnuContextMenu(row, [this, id] { return spaceMenuItems(m_spaceRows.record(id), m_objects); });

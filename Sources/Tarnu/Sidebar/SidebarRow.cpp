@@ -39,8 +39,9 @@ QFont titleFont(bool selected)
 
 SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unread,
     const std::optional<QString> &help, const std::optional<QString> &shortcut, Leading leading,
-    std::function<void()> action, QWidget *parent)
+    std::function<void()> action, Prefs *prefs, QWidget *parent)
     : SidebarButton(parent)
+    , m_prefs(prefs)
     , m_title(title)
     , m_selected(selected)
     , m_count(count)
@@ -52,7 +53,7 @@ SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unre
     setFixedHeight(int(kHeight));
     setAccessibleName(title);
     describe();
-    connect(Prefs::shared(), &Prefs::copyChanged, this, &SidebarRow::describe);
+    connect(m_prefs, &Prefs::copyChanged, this, &SidebarRow::describe);
     m_hint = new KeyHint(shortcut.value_or(QString()), false, this);
     m_hint->hide();
     m_selectFade.setOnStep([this] { update(); });
@@ -101,7 +102,7 @@ QString SidebarRow::description(const Copy &copy, int count, bool unread)
 
 void SidebarRow::describe()
 {
-    const QString text = description(Prefs::shared()->copy(), m_count, m_unread);
+    const QString text = description(m_prefs->copy(), m_count, m_unread);
     if (text == accessibleDescription())
         return;
     setAccessibleDescription(text);
@@ -211,7 +212,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     // The trailing mark, measured first so the title knows how far it may run.
     qreal trailingWidth = 0;
     const Mark shown = trailingMark(m_count, m_unread, hovered() || hoverFade() > 0, m_shortcut.has_value());
-    const QString badgeText = shown == Mark::badge ? Prefs::shared()->copy().number(m_count) : QString();
+    const QString badgeText = shown == Mark::badge ? m_prefs->copy().number(m_count) : QString();
     QSizeF badge;
     if (shown == Mark::badge) {
         badge = badgeSize(badgeText);

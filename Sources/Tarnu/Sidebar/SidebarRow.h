@@ -16,6 +16,7 @@ namespace tarnu {
 class Copy;
 
 class KeyHint;
+class Prefs;
 
 class SidebarRow : public SidebarButton, public Accessible::Described {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
 
     SidebarRow(const QString &title, bool selected, int count, bool unread,
         const std::optional<QString> &help, const std::optional<QString> &shortcut, Leading leading,
-        std::function<void()> action, QWidget *parent = nullptr);
+        std::function<void()> action, Prefs *prefs, QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
@@ -75,6 +76,7 @@ private:
     void describe();
     QSizeF badgeSize(const QString &text) const;
 
+    Prefs *m_prefs; // outlives the row
     QString m_title;
     bool m_selected;
     int m_count;

@@ -82,7 +82,6 @@ public:
 
     AvatarStack *people() const { return m_people; }
     TarnuButton *shareButton() const { return m_share; }
-    IconButton *webButton() const { return m_web; }
     IconButton *searchButton() const { return m_search; }
     IconButton *moreButton() const { return m_more; }
 

@@ -113,7 +113,6 @@ private:
     SpaceLogic::PendingOrder m_pending;
     QList<JSON> m_shown;
     double m_ideasWidth;
-    bool m_shownOnce = false;
 
     TopBar *m_bar = nullptr;
     SpaceTitleGroup *m_title = nullptr;

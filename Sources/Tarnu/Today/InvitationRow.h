@@ -29,7 +29,6 @@ public:
     // Parts, for tests.
     Avatar *avatar() const { return m_avatar; }
     Txt *titleLabel() const { return m_title; }
-    Txt *invitedByLabel() const { return m_invitedBy; }
     TarnuButton *declineButton() const { return m_decline; }
     TarnuButton *acceptButton() const { return m_accept; }
 

@@ -169,7 +169,6 @@ void SpaceTile::refreshTexts()
     const Copy &copy = m_objects.prefs->copy();
     m_title->setUserText(tile.topic);
     m_pin->setVisible(tile.pinned);
-    m_unread = tile.unread;
     m_dot->setVisible(tile.unread);
     m_strip->setStatuses(tile.statuses);
     m_strip->setVisible(!tile.statuses.isEmpty());
@@ -179,11 +178,6 @@ void SpaceTile::refreshTexts()
     setAccessibleDescription(m_caption->text());
     m_heights.clear();
     updateGeometry();
-}
-
-QWidget *SpaceTile::pinMark() const
-{
-    return m_pin;
 }
 
 QRectF SpaceTile::cardRect() const

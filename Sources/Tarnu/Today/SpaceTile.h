@@ -63,8 +63,6 @@ public:
     Txt *titleLabel() const { return m_title; }
     Txt *captionLabel() const { return m_caption; }
     StatusStrip *strip() const { return m_strip; }
-    QWidget *pinMark() const;
-    bool showsUnreadDot() const { return m_unread; }
 
     static constexpr qreal kMinHeight = 108;
     static constexpr qreal kRadius = 16;
@@ -97,7 +95,6 @@ private:
     JSON m_card;
     bool m_hover = false;
     bool m_keyboardFocus = false;
-    bool m_unread = false;
     Tween m_lift;
     Txt *m_title = nullptr;
     SymbolView *m_pin = nullptr;
