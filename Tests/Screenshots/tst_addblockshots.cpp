@@ -1,10 +1,13 @@
 // Pictures of the add-block sheet over its scrim — each kind empty and filled, and a checklist of
 // twenty rows in a small window — in English and Arabic, light and dark, written to the build tree
-// ("screenshots/addblock-<scene>-<locale>-<theme>.png"), with probes of the footer.
+// ("screenshots/addblock-<scene>-<locale>-<theme>.png"), with probes of the footer; and the host's
+// menu of kinds under its button.
+#include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -18,6 +21,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 using namespace tarnu;
@@ -147,6 +151,54 @@ private Q_SLOTS:
         const QRect add(sheet->addButton()->mapTo(&window, QPoint(0, 0)), sheet->addButton()->size());
         QVERIFY(window.rect().contains(add));
         QCOMPARE(sheet->addButton()->isEnabled(), scene.endsWith(u"-filled") || small);
+        test::setArabic(false);
+        Theme::shared()->setDark(false);
+    }
+
+    void menu_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        for (const char *locale : {"en", "ar"}) {
+            for (bool dark : {false, true}) {
+                const QByteArray name = QByteArray(locale) + (dark ? "-dark" : "-light");
+                QTest::newRow(name.constData()) << QString::fromLatin1(locale) << dark;
+            }
+        }
+    }
+
+    // The host's menu, opened from the button, with all four kinds.
+    void menu()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const bool arabic = locale == u"ar";
+        test::setArabic(arabic);
+        Theme::shared()->setDark(dark);
+        Router router;
+        Canvas window;
+        window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(420, 300);
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        auto *button = new AddBlockMenu(JSON::object({{"currentUserRole", JSON(QStringLiteral("host"))}}),
+            QStringLiteral("idea-1"), objects, &window);
+        button->adjustSize();
+        button->move(arabic ? 40 : window.width() - 40 - button->width(), 40);
+        QVERIFY(test::showActive(window));
+        button->click();
+        QTest::qWait(300);
+        Motion::shared()->advanceFrames(0.5);
+        QTest::qWait(100);
+        QVERIFY(MenuController::isOpen());
+        // The menu is a window of its own: the screen holds both.
+        const QImage image = window.screen()->grabWindow(0, 0, 0, window.width(), window.height()).toImage();
+        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/addblock-menu-%1-%2.png")
+                                 .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(image.save(file));
+        MenuController::shared()->close(false);
+        Motion::shared()->advance(1);
         test::setArabic(false);
         Theme::shared()->setDark(false);
     }

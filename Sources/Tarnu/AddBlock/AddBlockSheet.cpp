@@ -74,7 +74,8 @@ SheetScroll::SheetScroll(QWidget *content, QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Like every list of the app, it scrolls without a bar: by the wheel, and by the focus moving.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // The card shows through: the scroll area would fill itself with the window colour.
