@@ -341,6 +341,13 @@ private Q_SLOTS:
             host->rect().contains(add), qPrintable(QStringLiteral("Add at %1,%2").arg(add.x()).arg(add.y())));
         QVERIFY(sheet->addButton()->isVisible());
         QVERIFY(sheet->dialog()->closeButton()->isVisible());
+        // The rows keep their height and their spacing, however little room the window leaves.
+        for (int i = 1; i < sheet->rowFields().size(); ++i) {
+            const QWidget *above = sheet->rowFields().at(i - 1);
+            const QWidget *row = sheet->rowFields().at(i);
+            QCOMPARE(row->height(), row->sizeHint().height());
+            QCOMPARE(row->y(), above->y() + above->height() + 8);
+        }
 
         // The focused row, the last one added, is scrolled into view.
         QWidget *viewport = sheet->scrollArea()->viewport();
