@@ -32,6 +32,26 @@ std::optional<NewBlockKind> newBlockKindFromRaw(const QString &raw)
     return std::nullopt;
 }
 
+QString symbolName(NewBlockKind kind)
+{
+    switch (kind) {
+    case NewBlockKind::poll:
+        return QStringLiteral("chart.bar");
+    case NewBlockKind::checklist:
+        return QStringLiteral("checklist");
+    case NewBlockKind::highlight:
+        return QStringLiteral("seal");
+    case NewBlockKind::link:
+        return QStringLiteral("link");
+    }
+    return {};
+}
+
+QString titleKey(NewBlockKind kind)
+{
+    return QStringLiteral("ui.inserter.") + rawValue(kind);
+}
+
 const QList<NewBlockKind> &allNewBlockKinds()
 {
     static const QList<NewBlockKind> kinds {

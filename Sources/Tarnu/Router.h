@@ -10,11 +10,18 @@
 
 namespace tarnu {
 
-// The kind of block the add-block sheet creates. Its raw text is the case name.
+// The kind of block the add-block sheet creates. Its raw text is the case name and the block's
+// "type" on the server; `highlight` is the decision block.
 enum class NewBlockKind { poll, checklist, highlight, link };
 
+// The kind's identity: "poll", "checklist", "highlight" or "link".
 QString rawValue(NewBlockKind kind);
+// Only those four texts, written exactly so, name a kind.
 std::optional<NewBlockKind> newBlockKindFromRaw(const QString &raw);
+// The symbol of the kind's menu item and sheet header ("chart.bar", "checklist", "seal", "link").
+QString symbolName(NewBlockKind kind);
+// The copy key of the kind's name ("ui.inserter.poll" …).
+QString titleKey(NewBlockKind kind);
 // Every kind, in case order.
 const QList<NewBlockKind> &allNewBlockKinds();
 inline size_t qHash(NewBlockKind kind, size_t seed = 0) noexcept

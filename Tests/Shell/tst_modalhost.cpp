@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "Support/SharedObjects.h"
+#include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"
@@ -154,10 +155,12 @@ private Q_SLOTS:
         QVERIFY(!second);
         QCOMPARE(w.host->leavingCount(), 0);
 
-        // The add-block sheet carries its kind and idea unread.
+        // The add-block sheet is made for the modal's kind and idea.
         w.router.setModal(Modal::addBlock(NewBlockKind::checklist, QStringLiteral("idea-7")));
-        QCOMPARE(w.host->sheet()->property("ideaId").toString(), QStringLiteral("idea-7"));
-        QCOMPARE(w.host->sheet()->property("blockKind").toString(), QStringLiteral("checklist"));
+        auto *addBlock = qobject_cast<AddBlockSheet *>(w.host->sheet());
+        QVERIFY(addBlock);
+        QCOMPARE(addBlock->ideaId(), QStringLiteral("idea-7"));
+        QCOMPARE(addBlock->kind(), NewBlockKind::checklist);
         w.settle();
     }
 
@@ -217,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->cardRect().width(), 500);
         QCOMPARE(w.host->sheet()->geometry().center(), QRect(0, 0, 1000, 700).center());
         w.router.setModal(Modal::addBlock(NewBlockKind::poll, QStringLiteral("i")));
-        QCOMPARE(qobject_cast<Dialog *>(w.host->sheet())->cardRect().width(), 460);
+        QCOMPARE(w.host->sheet()->findChild<Dialog *>()->cardRect().width(), 460);
         w.settle();
     }
 

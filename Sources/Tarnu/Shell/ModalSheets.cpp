@@ -1,27 +1,10 @@
 #include "Tarnu/Shell/ModalSheets.h"
 
-#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Palette/CommandPalette.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Sheets/NewSpaceSheet.h"
-#include "Tarnu/Shell/Placeholder.h"
 
 namespace tarnu {
-
-namespace {
-
-// Stands in for a sheet that lands later: its dialog frame at the sheet's width.
-QWidget *placeholderSheet(
-    const QString &titleKey, const QString &symbol, qreal width, const Objects &objects, QWidget *parent)
-{
-    auto *body = new Placeholder(titleKey, objects.prefs);
-    body->setMinimumHeight(160);
-    auto *dialog = new Dialog(
-        objects.prefs->copy()[titleKey], symbol, width, body, nullptr, parent, objects.router, objects.prefs);
-    return dialog;
-}
-
-} // namespace
 
 QWidget *makeSheet(const Modal &modal, const Objects &objects, QWidget *parent)
 {
@@ -34,10 +17,7 @@ QWidget *makeSheet(const Modal &modal, const Objects &objects, QWidget *parent)
         sheet = new CommandPalette(objects, parent);
         break;
     case Modal::Kind::addBlock:
-        sheet = placeholderSheet(
-            QStringLiteral("ui.inserter.title"), QStringLiteral("plus"), 460, objects, parent);
-        sheet->setProperty("ideaId", modal.ideaId());
-        sheet->setProperty("blockKind", rawValue(modal.blockKind()));
+        sheet = new AddBlockSheet(modal.blockKind(), modal.ideaId(), objects, parent);
         break;
     }
     sheet->setObjectName(QStringLiteral("sheet"));

@@ -1,5 +1,6 @@
 #include "Tarnu/Space/IdeaDetail.h"
 
+#include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
@@ -353,10 +354,15 @@ void IdeaDetail::refreshComposerArea()
         m_addBlock->setObjectName(QStringLiteral("addBlockSlot"));
         auto *slot = new QHBoxLayout(m_addBlock);
         slot->setContentsMargins(0, 0, 0, 0);
+        slot->addWidget(new AddBlockMenu(m_room, ideaId(), m_objects, m_addBlock));
         layout->addWidget(m_addBlock, 0, Qt::AlignTrailing);
         m_addBlock->show();
     } else if (!want.addBlock && m_addBlock) {
         delete m_addBlock;
+    }
+    if (m_addBlock) {
+        if (auto *menu = m_addBlock->findChild<AddBlockMenu *>())
+            menu->setRoom(m_room);
     }
 }
 

@@ -1,0 +1,47 @@
+// What the add-block sheet holds for each kind of block, whether it may be sent, and the content
+// it sends: pure functions of the typed texts, so every rule is tested without widgets.
+#pragma once
+
+#include "Tarnu/Router.h"
+#include "TarnuCore/JSON.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace tarnu::AddBlockForm {
+
+// The sheet's texts. `title` is the question, the checklist's title, the decision or the link's
+// title; `detail` the decision's rationale or the link's address; `items` the poll's options or
+// the checklist's rows.
+struct Input {
+    NewBlockKind kind = NewBlockKind::poll;
+    QString title;
+    QString detail;
+    QStringList items;
+};
+
+// How many rows the sheet may grow to: 5 options for a poll, 20 rows for a checklist, none for
+// the kinds without rows.
+int rowLimit(NewBlockKind kind);
+// Whether the kind's second part is the list of rows.
+bool hasRows(NewBlockKind kind);
+
+// The rows that are not blank, each trimmed, in their order.
+QStringList filled(const QStringList &items);
+
+// The address a link is made for: the trimmed text, with "https://" in front when it names no
+// scheme ("://"), accepted only as an http or https address with a host.
+std::optional<QUrl> url(const QString &typed);
+
+// Whether the sheet may be sent: a poll needs a question and two options, a checklist one row,
+// a decision its text, a link an accepted address.
+bool valid(const Input &input);
+
+// The new block's content, in the format the block bodies read (trimmed, cut to each member's
+// length, rows numbered from 1 among the kept rows).
+JSON content(const Input &input);
+
+} // namespace tarnu::AddBlockForm

@@ -1,0 +1,415 @@
+#include "Tarnu/AddBlock/AddBlockSheet.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Tarnu/Async.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Controls/FocusLink.h"
+#include "Tarnu/Controls/FocusRing.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "TarnuCore/Copy.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace tarnu {
+
+namespace {
+
+// Room kept around the fields inside the scrolled area, so their focus rings are not cut off by
+// its edges; the area reaches out by as much, so the fields still line up with the header.
+constexpr int kRingRoom = FocusRing::kOutset + 1;
+
+// Sends the block. The task belongs to no view: it finishes after the sheet has closed, and then
+// still shows its toast on failure or closes the sheet's own opening on success. Parameters by
+// value: nothing may dangle across the await.
+QCoro::Task<> createBlock(QPointer<AddBlockSheet> sheet, QPointer<Router> router, QPointer<Toasts> toasts,
+    QPointer<Prefs> prefs, std::shared_ptr<bool> open, Args args,
+    std::function<void(AddBlockSheet *)> onFailure)
+{
+    bool sent = false;
+    // Without a client nothing can be sent: that is a failure like any other, so the sheet keeps
+    // what was typed instead of closing as if the block had been made.
+    if (BackendClient *client = Backend::shared().client()) {
+        try {
+            QCoro::Task<> pending = client->mutate(QStringLiteral("blocks:create"), std::move(args));
+            co_await pending;
+            sent = true;
+        } catch (...) {
+        }
+    }
+    if (!sent) {
+        if (sheet)
+            onFailure(sheet);
+        if (toasts && prefs)
+            toasts->show(prefs->copy()[u"ui.inserter.addFailed"]);
+        co_return;
+    }
+    // Only this opening of the sheet is closed: a palette or sheet opened since stays, even
+    // another add-block sheet of the same kind for the same idea.
+    if (router && *open)
+        router->setModal(std::nullopt);
+}
+
+} // namespace
+
+// ---- SheetScroll ---------------------------------------------------------------------------------
+
+SheetScroll::SheetScroll(QWidget *content, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Like every list of the app, it scrolls without a bar: by the wheel, and by the focus moving.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The card shows through: the scroll area would fill itself with the window colour.
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+}
+
+QSize SheetScroll::sizeHint() const
+{
+    // The whole content: QScrollArea's own hint stops at a few hundred points.
+    const QWidget *content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    const QSize hint = content->sizeHint().expandedTo(content->minimumSizeHint());
+    const QMargins m = contentsMargins();
+    return {hint.width() + m.left() + m.right(), hint.height() + m.top() + m.bottom()};
+}
+
+QSize SheetScroll::minimumSizeHint() const
+{
+    // Room for one field at least; the sheet's header and footer keep theirs.
+    const int least = AddBlockSheet::kFieldHeight + 2 * kRingRoom;
+    return {0, std::min(least, sizeHint().height())};
+}
+
+void SheetScroll::reveal(QWidget *w)
+{
+    if (!w || !widget() || !widget()->isAncestorOf(w))
+        return;
+    // A row added a moment ago has no place yet: settle the layout before scrolling to it.
+    if (QLayout *layout = widget()->layout())
+        layout->activate();
+    QEvent settle(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &settle);
+    m_revealed = w;
+    ensureWidgetVisible(w, 0, kRingRoom);
+}
+
+void SheetScroll::keepRevealed()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (m_revealed && focus && (m_revealed == focus || m_revealed->isAncestorOf(focus)))
+        ensureWidgetVisible(m_revealed, 0, kRingRoom);
+}
+
+void SheetScroll::resizeEvent(QResizeEvent *e)
+{
+    QScrollArea::resizeEvent(e);
+    // The host fits a growing sheet into the window after the focus has moved: the focused row
+    // would otherwise end up below the shortened area.
+    keepRevealed();
+}
+
+bool SheetScroll::eventFilter(QObject *watched, QEvent *e)
+{
+    // The content grew or shrank (a row added): the sheet asks its host for the new height.
+    if (watched == widget() && e->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    const bool handled = QScrollArea::eventFilter(watched, e);
+    // The content took its new height after the focus moved into a new row.
+    if (watched == widget() && e->type() == QEvent::Resize)
+        keepRevealed();
+    return handled;
+}
+
+// ---- AddBlockSheet -------------------------------------------------------------------------------
+
+AddBlockSheet::AddBlockSheet(
+    NewBlockKind kind, const QString &ideaId, const Objects &objects, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_ideaId(ideaId)
+    , m_objects(objects)
+    , m_modal(Modal::addBlock(kind, ideaId))
+    , m_open(std::make_shared<bool>(true))
+{
+    setObjectName(QStringLiteral("addBlockSheet"));
+    m_focus = new FocusNumber(std::nullopt, this);
+    const Copy copy = m_objects.prefs->copy();
+
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
+    column->setSpacing(10);
+
+    switch (m_kind) {
+    case NewBlockKind::poll:
+        m_first = field(copy[u"blocks.poll.questionPlaceholder"], 1, 0);
+        break;
+    case NewBlockKind::checklist:
+        m_first = field(copy[u"blocks.actions.titlePlaceholder"], 1, 0);
+        break;
+    case NewBlockKind::highlight:
+        m_first = field(copy[u"blocks.decision.textPlaceholder"], 1, 0);
+        m_second = field(copy[u"blocks.decision.rationalePlaceholder"], 4, 1);
+        break;
+    case NewBlockKind::link:
+        // An address reads the same in both languages: the placeholder is not translated.
+        m_first = field(QStringLiteral("https://"), 1, 0);
+        m_second = field(copy[u"mac.linkTitle"], 1, 1);
+        break;
+    }
+    column->addWidget(m_first);
+    if (m_second)
+        column->addWidget(m_second);
+
+    if (AddBlockForm::hasRows(m_kind)) {
+        m_list = new QWidget;
+        auto *rows = new QVBoxLayout(m_list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        m_addRow = new TarnuButton(QString(), QStringLiteral("plus"), TarnuButton::Kind::quiet, true);
+        rows->addWidget(m_addRow, 0, Qt::AlignLeading);
+        connect(m_addRow, &QAbstractButton::clicked, this, &AddBlockSheet::addRow);
+        column->addWidget(m_list);
+        // Every sheet starts with two empty rows.
+        for (int i = 0; i < 2; ++i) {
+            auto *row = field(rowPlaceholder(i), 1, kRowFocus + i);
+            rows->insertWidget(i, row);
+            m_rows << row;
+        }
+    }
+    column->addStretch(1);
+
+    m_scroll = new SheetScroll(m_content);
+    // The scrolled area reaches out over the dialog's padding by the room it keeps for the rings.
+    auto *middle = new QWidget;
+    auto *reach = new QVBoxLayout(middle);
+    reach->setContentsMargins(-kRingRoom, -kRingRoom, -kRingRoom, -kRingRoom);
+    reach->addWidget(m_scroll);
+
+    auto *footer = new QWidget;
+    auto *buttons = new QHBoxLayout(footer);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, false);
+    m_add = new TarnuButton(QString(),
+        m_kind == NewBlockKind::highlight ? TarnuButton::Kind::outcome : TarnuButton::Kind::primary, false);
+    m_add->setObjectName(QStringLiteral("addBlockButton"));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_add);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_objects.router->setModal(std::nullopt); });
+    connect(m_add, &QAbstractButton::clicked, this, &AddBlockSheet::save);
+
+    m_dialog = new Dialog(copy[titleKey(m_kind)], symbolName(m_kind), kWidth, middle, footer, this,
+        m_objects.router, m_objects.prefs);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_dialog);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    // Any change of the modal away from this sheet ends this opening for good.
+    connect(m_objects.router, &Router::modalChanged, this, [this] {
+        if (m_objects.router->modal() != m_modal)
+            *m_open = false;
+    });
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockSheet::refreshTexts);
+    // The focused field or row is kept in view, whether reached by Tab, a click or the add button.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { revealFocus(now); });
+    refreshTexts();
+}
+
+AddBlockSheet::~AddBlockSheet()
+{
+    *m_open = false;
+}
+
+TarnuField *AddBlockSheet::field(const QString &placeholder, int lines, int focusNumber)
+{
+    auto *f = new TarnuField(placeholder, std::nullopt, kTextSize, kFieldHeight, lines, false,
+        FocusLink::toValue(m_focus, focusNumber), [this] { save(); });
+    f->setAccessibleName(placeholder);
+    connect(f, &TarnuField::textChanged, this, &AddBlockSheet::refresh);
+    return f;
+}
+
+QString AddBlockSheet::rowPlaceholder(int index) const
+{
+    const Copy copy = m_objects.prefs->copy();
+    const QString key = m_kind == NewBlockKind::poll ? QStringLiteral("blocks.poll.optionPlaceholder")
+                                                     : QStringLiteral("blocks.actions.itemPlaceholder");
+    return Copy::fill(copy[key], {{QStringLiteral("n"), copy.number(index + 1)}});
+}
+
+TarnuField *AddBlockSheet::titleField() const
+{
+    return m_kind == NewBlockKind::link ? m_second : m_first;
+}
+
+TarnuField *AddBlockSheet::detailField() const
+{
+    switch (m_kind) {
+    case NewBlockKind::highlight:
+        return m_second;
+    case NewBlockKind::link:
+        return m_first;
+    case NewBlockKind::poll:
+    case NewBlockKind::checklist:
+        break;
+    }
+    return nullptr;
+}
+
+AddBlockForm::Input AddBlockSheet::input() const
+{
+    AddBlockForm::Input in;
+    in.kind = m_kind;
+    in.title = titleField()->text();
+    if (TarnuField *detail = detailField())
+        in.detail = detail->text();
+    for (const TarnuField *row : m_rows)
+        in.items << row->text();
+    return in;
+}
+
+bool AddBlockSheet::valid() const
+{
+    return AddBlockForm::valid(input());
+}
+
+void AddBlockSheet::addRow()
+{
+    if (!m_list || m_rows.size() >= AddBlockForm::rowLimit(m_kind))
+        return;
+    const int index = int(m_rows.size());
+    auto *row = field(rowPlaceholder(index), 1, kRowFocus + index);
+    static_cast<QVBoxLayout *>(m_list->layout())->insertWidget(index, row);
+    m_rows << row;
+    refresh();
+    m_focus->setValue(kRowFocus + index);
+}
+
+void AddBlockSheet::save()
+{
+    if (m_busy || !valid())
+        return;
+    setBusy(true);
+    const AddBlockForm::Input in = input();
+    const JSON content = AddBlockForm::content(in);
+    Args args {{QStringLiteral("ideaId"), m_ideaId}, {QStringLiteral("type"), rawValue(m_kind)},
+        {QStringLiteral("content"), ConvexJSON {content.raw()}}, {QStringLiteral("x"), 0.0},
+        {QStringLiteral("y"), 0.0},
+        {QStringLiteral("clientKey"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()}};
+    fireAndForget(createBlock(QPointer<AddBlockSheet>(this), QPointer<Router>(m_objects.router),
+        QPointer<Toasts>(m_objects.toasts), QPointer<Prefs>(m_objects.prefs), m_open, std::move(args),
+        [](AddBlockSheet *sheet) { sheet->failed(); }));
+}
+
+void AddBlockSheet::failed()
+{
+    // Everything typed stays; the sheet may be sent again.
+    setBusy(false);
+}
+
+void AddBlockSheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void AddBlockSheet::refresh()
+{
+    m_add->setEnabled(!m_busy && valid());
+    if (m_addRow)
+        m_addRow->setVisible(m_rows.size() < AddBlockForm::rowLimit(m_kind));
+}
+
+void AddBlockSheet::refreshTexts()
+{
+    const Copy copy = m_objects.prefs->copy();
+    m_dialog->titleView()->setText(copy[titleKey(m_kind)]);
+    m_cancel->setText(copy[u"t.cancel"]);
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_add->setText(copy[u"mac.add"]);
+    m_add->setAccessibleName(m_add->text());
+    if (m_addRow) {
+        m_addRow->setText(
+            copy[m_kind == NewBlockKind::poll ? u"blocks.poll.addOption" : u"blocks.actions.addAction"]);
+        m_addRow->setAccessibleName(m_addRow->text());
+    }
+    const auto placeholder = [](TarnuField *f, const QString &text) {
+        f->editor()->setProperty("placeholderText", text);
+        f->setAccessibleName(text);
+    };
+    switch (m_kind) {
+    case NewBlockKind::poll:
+        placeholder(m_first, copy[u"blocks.poll.questionPlaceholder"]);
+        break;
+    case NewBlockKind::checklist:
+        placeholder(m_first, copy[u"blocks.actions.titlePlaceholder"]);
+        break;
+    case NewBlockKind::highlight:
+        placeholder(m_first, copy[u"blocks.decision.textPlaceholder"]);
+        placeholder(m_second, copy[u"blocks.decision.rationalePlaceholder"]);
+        break;
+    case NewBlockKind::link:
+        placeholder(m_second, copy[u"mac.linkTitle"]);
+        break;
+    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        placeholder(m_rows.at(i), rowPlaceholder(i));
+    refresh();
+}
+
+void AddBlockSheet::revealFocus(QWidget *now)
+{
+    if (!now || !m_content->isAncestorOf(now))
+        return;
+    QWidget *target = now;
+    for (QWidget *w = now; w && w != m_content; w = w->parentWidget()) {
+        if (qobject_cast<TarnuField *>(w)) {
+            target = w;
+            break;
+        }
+    }
+    m_scroll->reveal(target);
+}
+
+void AddBlockSheet::keyPressEvent(QKeyEvent *e)
+{
+    // Add is the sheet's default button: Return anywhere in it sends, when the sheet may be sent.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        save();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AddBlockSheet::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    QTimer::singleShot(0, this, [this] { m_focus->setValue(0); });
+}
+
+} // namespace tarnu

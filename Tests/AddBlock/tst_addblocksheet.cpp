@@ -1,0 +1,404 @@
+// The add-block sheet and its button: the rows and their limits, the focus, Return, the busy
+// rule, what a save sends, what a success closes, what a failure keeps, and a long checklist in
+// a small window.
+#include "Support/FakeBackend.h"
+#include "Support/SharedObjects.h"
+#include "Support/ShowActive.h"
+#include "Tarnu/AddBlock/AddBlockMenu.h"
+#include "Tarnu/AddBlock/AddBlockSheet.h"
+#include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Controls/FocusLink.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/Theme.h"
+
+#include "Kit/KitFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollBar>
+#include <QUuid>
+#include <QtTest>
+
+using namespace tarnu;
+
+Q_DECLARE_METATYPE(tarnu::NewBlockKind)
+
+namespace {
+
+constexpr auto kIdea = "idea-1";
+
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    std::unique_ptr<AddBlockSheet> sheet;
+
+    explicit Rig(NewBlockKind kind)
+    {
+        router.setModal(Modal::addBlock(kind, kIdea));
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        sheet = std::make_unique<AddBlockSheet>(kind, kIdea, objects);
+        sheet->show();
+    }
+    ~Rig()
+    {
+        // Writes still under way end here, while the router is alive, so that no toast of this
+        // case shows in the next.
+        while (fake->resolveNext()) { }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // A valid poll: a question and two options.
+    void fillPoll()
+    {
+        sheet->titleField()->setText(QStringLiteral(" Lunch? "));
+        sheet->rowFields().at(0)->setText(QStringLiteral("Tacos"));
+        sheet->rowFields().at(1)->setText(QStringLiteral("Soup "));
+    }
+    void pressReturnIn(TarnuField *field) { QTest::keyClick(field->editor(), Qt::Key_Return); }
+    QJsonObject lastArgs() const
+    {
+        return QJsonDocument::fromJson(fake->mutations().last().argsJson).object();
+    }
+};
+
+QString toastText()
+{
+    return Toasts::shared()->current() ? Toasts::shared()->current()->message : QString();
+}
+
+} // namespace
+
+class AddBlockSheetTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        test::setArabic(false);
+        Prefs::shared()->setTheme(QStringLiteral("light"));
+    }
+
+    void init()
+    {
+        Motion::shared()->useSteppedClock(true);
+        // No toast carries over from the case before.
+        if (Toasts::shared()->current())
+            Toasts::shared()->runAction();
+    }
+
+    void rowsCarryTheirNumbersAndStopAtTheLimit_data()
+    {
+        QTest::addColumn<NewBlockKind>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("poll") << NewBlockKind::poll << "Option 1" << 5;
+        QTest::newRow("checklist") << NewBlockKind::checklist << "Action 1" << 20;
+    }
+
+    void rowsCarryTheirNumbersAndStopAtTheLimit()
+    {
+        QFETCH(NewBlockKind, kind);
+        QFETCH(QString, first);
+        QFETCH(int, limit);
+        Rig rig(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sheet.get()));
+        QCOMPARE(rig.sheet->rowFields().size(), 2);
+        QCOMPARE(rig.sheet->rowFields().at(0)->accessibleName(), first);
+        QCOMPARE(rig.sheet->rowFields().at(1)->accessibleName(), first.chopped(1) + QStringLiteral("2"));
+        QCOMPARE(rig.sheet->rowFields().at(1)->editor()->property("placeholderText").toString(),
+            first.chopped(1) + QStringLiteral("2"));
+        QVERIFY(rig.sheet->addRowButton()->isVisible());
+        while (rig.sheet->rowFields().size() < limit) {
+            rig.sheet->addRowButton()->click();
+            const int index = int(rig.sheet->rowFields().size()) - 1;
+            // The focus moves into the new row.
+            QCOMPARE(rig.sheet->focusState()->value(), std::optional<int>(AddBlockSheet::kRowFocus + index));
+            QTRY_VERIFY(rig.sheet->rowFields().last()->editor()->hasFocus());
+        }
+        QCOMPARE(rig.sheet->rowFields().last()->accessibleName(), first.chopped(1) + QString::number(limit));
+        QVERIFY(!rig.sheet->addRowButton()->isVisible());
+        rig.sheet->addRow();
+        QCOMPARE(rig.sheet->rowFields().size(), limit);
+    }
+
+    void eachKindOpensWithItsFieldsAndTheFirstFocused_data()
+    {
+        QTest::addColumn<NewBlockKind>("kind");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<int>("addKind");
+        QTest::newRow("poll") << NewBlockKind::poll << "Ask a question" << true
+                              << int(TarnuButton::Kind::primary);
+        QTest::newRow("checklist") << NewBlockKind::checklist << "Checklist title (optional)" << true
+                                   << int(TarnuButton::Kind::primary);
+        QTest::newRow("decision") << NewBlockKind::highlight << "What did you decide?" << false
+                                  << int(TarnuButton::Kind::outcome);
+        QTest::newRow("link") << NewBlockKind::link << "https://" << false << int(TarnuButton::Kind::primary);
+    }
+
+    void eachKindOpensWithItsFieldsAndTheFirstFocused()
+    {
+        QFETCH(NewBlockKind, kind);
+        QFETCH(QString, firstName);
+        QFETCH(bool, rows);
+        QFETCH(int, addKind);
+        Rig rig(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sheet.get()));
+        QCOMPARE(rig.sheet->firstField()->accessibleName(), firstName);
+        QCOMPARE(rig.sheet->rowFields().isEmpty(), !rows);
+        QCOMPARE(rig.sheet->detailField() == nullptr, rows);
+        QCOMPARE(int(rig.sheet->addButton()->kind()), addKind);
+        QCOMPARE(rig.sheet->dialog()->titleView()->text(), Prefs::shared()->copy()[titleKey(kind)]);
+        QVERIFY(!rig.sheet->addButton()->isEnabled());
+        QTRY_COMPARE(rig.sheet->focusState()->value(), std::optional<int>(0));
+        QTRY_VERIFY(rig.sheet->firstField()->editor()->hasFocus());
+    }
+
+    void anInvalidSheetSendsNothing()
+    {
+        Rig rig(NewBlockKind::poll);
+        rig.sheet->titleField()->setText(QStringLiteral("Lunch?"));
+        rig.sheet->rowFields().at(0)->setText(QStringLiteral("Tacos"));
+        QVERIFY(!rig.sheet->addButton()->isEnabled());
+        rig.pressReturnIn(rig.sheet->rowFields().at(0));
+        QTest::keyClick(rig.sheet.get(), Qt::Key_Return);
+        rig.sheet->save();
+        QVERIFY(rig.fake->mutations().isEmpty());
+        QVERIFY(!rig.sheet->busy());
+        rig.sheet->rowFields().at(1)->setText(QStringLiteral("Soup"));
+        QVERIFY(rig.sheet->addButton()->isEnabled());
+    }
+
+    void returnInARowSendsOnceWhileBusy()
+    {
+        Rig rig(NewBlockKind::poll);
+        rig.fillPoll();
+        rig.pressReturnIn(rig.sheet->rowFields().at(1));
+        QCOMPARE(rig.fake->mutations().size(), 1);
+        QVERIFY(rig.sheet->busy());
+        QVERIFY(!rig.sheet->addButton()->isEnabled());
+        rig.pressReturnIn(rig.sheet->titleField());
+        rig.sheet->addButton()->click();
+        rig.sheet->save();
+        QCOMPARE(rig.fake->mutations().size(), 1);
+
+        const QJsonObject args = rig.lastArgs();
+        QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("blocks:create"));
+        QCOMPARE(args.keys(), (QStringList {"clientKey", "content", "ideaId", "type", "x", "y"}));
+        QCOMPARE(args.value("ideaId").toString(), QStringLiteral("idea-1"));
+        QCOMPARE(args.value("type").toString(), QStringLiteral("poll"));
+        QCOMPARE(args.value("x").toDouble(-1), 0.0);
+        QCOMPARE(args.value("y").toDouble(-1), 0.0);
+        QVERIFY(!QUuid::fromString(args.value("clientKey").toString()).isNull());
+        // The content arrives as an object, not as text.
+        QCOMPARE(args.value("content").toObject(),
+            QJsonDocument::fromJson(
+                R"({"question":"Lunch?","status":"open","options":[{"id":1,"text":"Tacos","votes":[]},{"id":2,"text":"Soup","votes":[]}]})")
+                .object());
+        // Nothing closes before the server has answered.
+        QVERIFY(rig.router.modal());
+    }
+
+    void aFailureKeepsEveryInputAndShowsTheToast()
+    {
+        Rig rig(NewBlockKind::poll);
+        rig.fillPoll();
+        rig.sheet->addButton()->click();
+        const QString firstKey = rig.lastArgs().value("clientKey").toString();
+        rig.fake->failNext();
+        QTRY_VERIFY(!rig.sheet->busy());
+        QCOMPARE(toastText(), Prefs::shared()->copy()[u"ui.inserter.addFailed"]);
+        QVERIFY(!Toasts::shared()->hasAction());
+        QVERIFY(rig.sheet->addButton()->isEnabled());
+        QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::addBlock(NewBlockKind::poll, kIdea)));
+        QCOMPARE(rig.sheet->titleField()->text(), QStringLiteral(" Lunch? "));
+        QCOMPARE(rig.sheet->rowFields().at(1)->text(), QStringLiteral("Soup "));
+
+        // Sending again is a new block: a new client key.
+        rig.sheet->addButton()->click();
+        QCOMPARE(rig.fake->mutations().size(), 2);
+        QVERIFY(rig.lastArgs().value("clientKey").toString() != firstKey);
+    }
+
+    void successClosesTheSheet()
+    {
+        Rig rig(NewBlockKind::highlight);
+        rig.sheet->titleField()->setText(QStringLiteral("Ship on Friday"));
+        rig.sheet->save();
+        QCOMPARE(rig.lastArgs().value("type").toString(), QStringLiteral("highlight"));
+        rig.fake->resolveNext();
+        QTRY_COMPARE(rig.router.modal(), std::nullopt);
+        QCOMPARE(toastText(), QString());
+    }
+
+    void aLateSuccessLeavesWhatShowsNowAlone_data()
+    {
+        QTest::addColumn<int>("then");
+        QTest::newRow("palette opened") << 0;
+        QTest::newRow("same sheet closed and opened again") << 1;
+        QTest::newRow("another kind opened") << 2;
+    }
+
+    void aLateSuccessLeavesWhatShowsNowAlone()
+    {
+        QFETCH(int, then);
+        Rig rig(NewBlockKind::link);
+        rig.sheet->detailField()->setText(QStringLiteral("example.com"));
+        rig.sheet->save();
+        switch (then) {
+        case 0:
+            rig.router.setModal(Modal::palette());
+            break;
+        case 1:
+            // Escape, then the menu again: the sheet this save came from is gone, a new one shows.
+            rig.router.setModal(std::nullopt);
+            rig.sheet.reset();
+            rig.router.setModal(Modal::addBlock(NewBlockKind::link, kIdea));
+            break;
+        case 2:
+            rig.router.setModal(Modal::addBlock(NewBlockKind::poll, kIdea));
+            break;
+        }
+        const std::optional<Modal> now = rig.router.modal();
+        QSignalSpy changes(&rig.router, &Router::modalChanged);
+        rig.fake->resolveNext();
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.router.modal(), now);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void aFailureAfterTheSheetClosedStillShowsTheToast()
+    {
+        Rig rig(NewBlockKind::checklist);
+        rig.sheet->rowFields().at(0)->setText(QStringLiteral("Book the room"));
+        rig.sheet->save();
+        rig.router.setModal(std::nullopt);
+        rig.sheet.reset();
+        rig.fake->failNext();
+        QTRY_COMPARE(toastText(), Prefs::shared()->copy()[u"ui.inserter.addFailed"]);
+    }
+
+    void withoutAClientNothingIsSentAndTheInputStays()
+    {
+        Rig rig(NewBlockKind::link);
+        Backend::shared().setClient(nullptr);
+        rig.sheet->detailField()->setText(QStringLiteral("example.com"));
+        rig.sheet->save();
+        QTRY_VERIFY(!rig.sheet->busy());
+        QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::addBlock(NewBlockKind::link, kIdea)));
+        QCOMPARE(rig.sheet->detailField()->text(), QStringLiteral("example.com"));
+        QCOMPARE(toastText(), Prefs::shared()->copy()[u"ui.inserter.addFailed"]);
+    }
+
+    void cancelClosesWithoutSending()
+    {
+        Rig rig(NewBlockKind::poll);
+        rig.fillPoll();
+        rig.sheet->cancelButton()->click();
+        QCOMPARE(rig.router.modal(), std::nullopt);
+        QVERIFY(rig.fake->mutations().isEmpty());
+    }
+
+    void twentyRowsInASmallWindowKeepTheFooterAndTheFocusedRowInView()
+    {
+        FakeBackend::Installed fake;
+        Router router;
+        QWidget window;
+        window.resize(720, 440);
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        auto *host = new ModalHost(&window, objects);
+        QVERIFY(test::showActive(window));
+        router.setModal(Modal::addBlock(NewBlockKind::checklist, kIdea));
+        auto *sheet = qobject_cast<AddBlockSheet *>(host->sheet());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->firstField()->editor()->hasFocus());
+        while (sheet->rowFields().size() < 20)
+            sheet->addRow();
+        Motion::shared()->advance(1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        // The sheet fits the window; header and footer show whole.
+        QVERIFY(host->rect().contains(sheet->geometry()));
+        const QRect add(sheet->addButton()->mapTo(host, QPoint(0, 0)), sheet->addButton()->size());
+        QVERIFY2(
+            host->rect().contains(add), qPrintable(QStringLiteral("Add at %1,%2").arg(add.x()).arg(add.y())));
+        QVERIFY(sheet->addButton()->isVisible());
+        QVERIFY(sheet->dialog()->closeButton()->isVisible());
+        // The rows keep their height and their spacing, however little room the window leaves.
+        for (int i = 1; i < sheet->rowFields().size(); ++i) {
+            const QWidget *above = sheet->rowFields().at(i - 1);
+            const QWidget *row = sheet->rowFields().at(i);
+            QCOMPARE(row->height(), row->sizeHint().height());
+            QCOMPARE(row->y(), above->y() + above->height() + 8);
+        }
+
+        // The focused row, the last one added, is scrolled into view.
+        QWidget *viewport = sheet->scrollArea()->viewport();
+        const auto shown = [viewport](QWidget *w) {
+            const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            return viewport->rect().contains(r);
+        };
+        QVERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(shown(sheet->rowFields().last()));
+        QVERIFY(!shown(sheet->firstField()));
+        // Tab back to the first field brings it into view.
+        sheet->focusState()->setValue(0);
+        QTRY_VERIFY(shown(sheet->firstField()));
+
+        // Typing fills it in; Return still sends from the last row.
+        sheet->rowFields().last()->setText(QStringLiteral("Pack the banner"));
+        QTest::keyClick(sheet->rowFields().last()->editor(), Qt::Key_Return);
+        QCOMPARE(fake->mutations().size(), 1);
+        const QJsonObject args = QJsonDocument::fromJson(fake->mutations().last().argsJson).object();
+        QCOMPARE(args.value("content").toObject().value("items").toArray().size(), 1);
+        QCOMPARE(args.value("content").toObject().value("items").toArray().at(0).toObject().value("text"),
+            QJsonValue(QStringLiteral("Pack the banner")));
+        fake->resolveNext();
+        QTRY_COMPARE(router.modal(), std::nullopt);
+    }
+
+    void theButtonOpensTheKindsMenu()
+    {
+        Router router;
+        Objects objects = sharedObjects();
+        objects.router = &router;
+        QWidget window;
+        window.resize(400, 300);
+        auto *button = new AddBlockMenu(
+            JSON::parse(R"({"currentUserRole":"editor"})").value(), kIdea, objects, &window);
+        button->move(100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(button->text(), Prefs::shared()->copy()[u"ui.inserter.title"]);
+        QCOMPARE(button->accessibleName(), button->text());
+        QCOMPARE(button->kind(), TarnuButton::Kind::soft);
+        QVERIFY(button->compact());
+        QCOMPARE(button->items().size(), 3);
+        button->setRoom(JSON::parse(R"({"currentUserRole":"host"})").value());
+        QCOMPARE(button->items().size(), 4);
+        button->click();
+        QVERIFY(MenuController::isOpen());
+        MenuController::shared()->close(false);
+        Motion::shared()->advance(1);
+    }
+};
+
+QTEST_MAIN(AddBlockSheetTest)
+#include "tst_addblocksheet.moc"
