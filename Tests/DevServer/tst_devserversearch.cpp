@@ -71,7 +71,14 @@ private Q_SLOTS:
         QStringList found;
         for (const PaletteEntry &entry : palette::results(q, sources)) {
             QVERIFY(!entry.title.isEmpty()); // every result carries its snippet
-            found << entry.id + u'|' + entry.group + u'|' + entry.detail.value_or(QStringLiteral("<none>"));
+            // Each name in a detail is set apart from the separators in its own direction
+            // (first strong isolate … pop directional isolate); the table compares the words.
+            QString detail = entry.detail.value_or(QStringLiteral("<none>"));
+            if (!detail.isEmpty() && detail != u"<none>")
+                QVERIFY2(
+                    detail.startsWith(QChar(0x2068)) && detail.endsWith(QChar(0x2069)), qPrintable(detail));
+            detail.remove(QChar(0x2068)).remove(QChar(0x2069));
+            found << entry.id + u'|' + entry.group + u'|' + detail;
         }
         // The Arabic details depend on the data's topics; compare ids and groups there.
         if (locale == u"ar") {
