@@ -4,6 +4,7 @@
 // window shell or the application (the space screen may include the body, block and add-block
 // folders, which exist for it). The window shell composes the screens and stays below the
 // application.
+#include "Support/Paths.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ private Q_SLOTS:
 
     void theTreeKeepsItsBoundaries()
     {
-        const QString root = QStringLiteral(TARNU_SOURCE_DIR "/Sources");
+        const QString root = (tarnu::testing::sourceDir() + QStringLiteral("/Sources"));
         static const QRegularExpression line(QStringLiteral("^\\s*#\\s*include\\s*([<\"])([^>\"]+)[>\"]"),
             QRegularExpression::MultilineOption);
         QStringList breaches;

@@ -2,6 +2,7 @@
 // both languages fill the same placeholders, plural forms and space templates are complete, and the
 // Arabic texts leave digits to the code. Reads the files as the app grafts them (the desktop file
 // under "mac"), with plain QJsonDocument so that it stands apart from the Copy class it feeds.
+#include "Support/Paths.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -36,7 +37,8 @@ const QList<BuiltFamily> kBuiltKeys = {
 
 QString copyPath(const QString &name)
 {
-    return QStringLiteral(TARNU_SOURCE_DIR "/resources/copy/") + name + QStringLiteral(".json");
+    return (tarnu::testing::sourceDir() + QStringLiteral("/resources/copy/")) + name
+        + QStringLiteral(".json");
 }
 
 QJsonObject readObject(const QString &name, QString *error = nullptr)
@@ -287,13 +289,13 @@ private Q_SLOTS:
         const QJsonObject ar = table(QStringLiteral("ar"));
         QMap<QString, QStringList> missing; // key → files that use it
         int files = 0;
-        QDirIterator it(QStringLiteral(TARNU_SOURCE_DIR "/Sources"),
+        QDirIterator it((tarnu::testing::sourceDir() + QStringLiteral("/Sources")),
             {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             ++files;
-            const QString relative = file.fileName().mid(qstrlen(TARNU_SOURCE_DIR) + 1);
+            const QString relative = file.fileName().mid(tarnu::testing::sourceDir().size() + 1);
             for (const QString &key : keyLiterals(QString::fromUtf8(file.readAll()))) {
                 if (!hasText(en, key) || !hasText(ar, key))
                     missing[key] << relative;

@@ -10,6 +10,7 @@
 
 #include <set>
 
+#include "Support/Paths.h"
 #include "Tarnu/Resources.h"
 #include "Tarnu/Theme.h"
 
@@ -55,7 +56,8 @@ private Q_SLOTS:
     {
         // TARNU_RESOURCES may name another build of the fonts to check.
         if (!qEnvironmentVariableIsSet("TARNU_RESOURCES"))
-            qputenv("TARNU_RESOURCES", TARNU_SOURCE_DIR "/resources");
+            qputenv("TARNU_RESOURCES",
+                QString(tarnu::testing::sourceDir() + QStringLiteral("/resources")).toUtf8());
         QVERIFY2(
             QFile::exists(Resources::path(u"Fonts/zain-black.ttf")), "run scripts/setup to build the fonts");
         QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Zain")));

@@ -13,6 +13,7 @@
 
 #include "Platform/DesktopSettings.h"
 #include "Support/FakePortal.h"
+#include "Support/Paths.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
@@ -28,7 +29,7 @@ QSettings store()
 
 QString realResources()
 {
-    return QStringLiteral(TARNU_SOURCE_DIR "/resources");
+    return (tarnu::testing::sourceDir() + QStringLiteral("/resources"));
 }
 
 // A desktop that is light with motion on and never changes.

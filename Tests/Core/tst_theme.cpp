@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Support/EnvGuard.h"
+#include "Support/Paths.h"
 #include "Tarnu/Resources.h"
 #include "Tarnu/Theme.h"
 
@@ -16,7 +17,7 @@ using namespace tarnu;
 
 namespace {
 
-const QString kFontsDir = QStringLiteral(TARNU_SOURCE_DIR "/resources/Fonts");
+const QString kFontsDir = (tarnu::testing::sourceDir() + QStringLiteral("/resources/Fonts"));
 
 using test::EnvGuard;
 

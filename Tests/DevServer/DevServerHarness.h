@@ -19,6 +19,7 @@
 #include <QWebSocket>
 #include <QtEndian>
 
+#include "Support/Paths.h"
 #include <deque>
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ public:
     // Starts the server on a free port; extra arguments go after "--port 0 --quiet".
     bool start(const QStringList &extra = {})
     {
-        m_process.setProgram(QStringLiteral(TARNU_DEVSERVER));
+        m_process.setProgram(tarnu::testing::devServerPath());
         m_process.setArguments(
             QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} + extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);

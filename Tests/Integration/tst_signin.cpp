@@ -14,6 +14,7 @@
 #include "Platform/ConvexClient.h"
 #include "Platform/Desktop/SingleInstance.h"
 #include "Support/MemoryCredentialStore.h"
+#include "Support/Paths.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
@@ -57,8 +58,8 @@ public:
                 QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
             launched = new QProcess(&m_network);
             launched->setProcessEnvironment(environment);
-            launched->start(
-                QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu"), {target.toString(QUrl::FullyEncoded)});
+            launched->start((tarnu::testing::binaryDir() + QStringLiteral("/bin/tarnu")),
+                {target.toString(QUrl::FullyEncoded)});
         });
     }
 

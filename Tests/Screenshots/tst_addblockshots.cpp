@@ -19,6 +19,7 @@
 #include "Support/SharedObjects.h"
 #include "Support/ShowActive.h"
 
+#include "Support/Paths.h"
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
@@ -143,9 +144,10 @@ private Q_SLOTS:
         Motion::shared()->advance(1);
         QTest::qWait(50);
         const QImage image = window.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/addblock-%1-%2-%3.png")
-                                 .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file
+            = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/addblock-%1-%2-%3.png"))
+                  .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
         // The footer's Add button lies inside the window, however many rows there are.
         const QRect add(sheet->addButton()->mapTo(&window, QPoint(0, 0)), sheet->addButton()->size());
@@ -193,9 +195,10 @@ private Q_SLOTS:
         QVERIFY(MenuController::isOpen());
         // The menu is a window of its own: the screen holds both.
         const QImage image = window.screen()->grabWindow(0, 0, 0, window.width(), window.height()).toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/addblock-menu-%1-%2.png")
-                                 .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file
+            = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/addblock-menu-%1-%2.png"))
+                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
         MenuController::shared()->close(false);
         Motion::shared()->advance(1);

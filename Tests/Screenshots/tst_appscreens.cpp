@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
+#include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
@@ -33,7 +34,7 @@ const char *kInbox
 
 QString outDir()
 {
-    const QString dir = QStringLiteral(TARNU_BINARY_DIR "/screenshots");
+    const QString dir = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(dir);
     return dir;
 }

@@ -11,6 +11,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/Looks.h"
+#include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -157,8 +158,8 @@ private Q_SLOTS:
         QTest::qWait(100);
 
         const QImage image = canvas.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/blocks-%1-%2.png")
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/blocks-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
 

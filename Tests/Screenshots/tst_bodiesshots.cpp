@@ -9,6 +9,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/Looks.h"
+#include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/PollBody.h"
@@ -116,8 +117,8 @@ private Q_SLOTS:
         QTest::qWait(100);
 
         const QImage image = canvas.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/bodies-%1-%2.png")
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/bodies-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
 

@@ -14,6 +14,7 @@
 
 #include "Body/BodyFixture.h"
 #include "Kit/KitFixture.h"
+#include "Support/Paths.h"
 
 using namespace tarnu;
 
@@ -90,9 +91,9 @@ private Q_SLOTS:
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
         const QImage image = column.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file
-            = QStringLiteral(TARNU_BINARY_DIR "/screenshots/body-%1-%2-%3.png")
+            = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/body-%1-%2-%3.png"))
                   .arg(sample, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
 

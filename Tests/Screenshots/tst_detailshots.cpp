@@ -16,6 +16,7 @@
 #include "Support/Looks.h"
 #include "Support/ShowActive.h"
 
+#include "Support/Paths.h"
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,9 +152,10 @@ private Q_SLOTS:
         QTest::qWait(200);
         Motion::shared()->advanceFrames(1);
         const QImage image = view.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/detail-%1-%2-%3.png")
-                                 .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file
+            = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/detail-%1-%2-%3.png"))
+                  .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

@@ -19,6 +19,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/Looks.h"
 
+#include "Support/Paths.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -125,9 +126,10 @@ private Q_SLOTS:
         }
         Motion::shared()->advanceFrames(0.5);
         QTest::qWait(200);
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/idealist-%1-%2-%3.png")
-                                 .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file
+            = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/idealist-%1-%2-%3.png"))
+                  .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QImage image;
         if (scene == u"menu") {
             view.actions()->moreButton()->click();

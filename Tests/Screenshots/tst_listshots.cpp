@@ -6,6 +6,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Paths.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Lists/ActionsView.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
         test::isolateSettings();
         Fonts::registerFonts();
         Motion::shared()->useSteppedClock(true);
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
     }
 
     void pages_data()
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         const QImage image = view->grab().toImage();
-        QVERIFY(image.save(QStringLiteral(TARNU_BINARY_DIR "/screenshots/lists-%1.png")
+        QVERIFY(image.save((tarnu::testing::binaryDir() + QStringLiteral("/screenshots/lists-%1.png"))
                                .arg(QString::fromLatin1(QTest::currentDataTag()))));
         // The page stands on the canvas.
         QCOMPARE(image.pixelColor(4, image.height() - 4).rgb(), Kit::color(&ColorScheme::canvas).rgb());

@@ -9,6 +9,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Paths.h"
 #include "Support/SharedObjects.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
         test::isolateSettings();
         Fonts::registerFonts();
         Motion::shared()->useSteppedClock(true);
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
     }
 
     void palette_data()
@@ -126,8 +127,9 @@ private Q_SLOTS:
 
         const QImage image = host.grab().toImage();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral(TARNU_BINARY_DIR "/screenshots/commandpalette-%1.png")
-                               .arg(QString::fromLatin1(QTest::currentDataTag()))));
+        QVERIFY(
+            image.save((tarnu::testing::binaryDir() + QStringLiteral("/screenshots/commandpalette-%1.png"))
+                           .arg(QString::fromLatin1(QTest::currentDataTag()))));
 
         // The card is the raised colour, and the magnifying glass sits on the reading side.
         const QRect card = palette->cardRect().translated(palette->pos());

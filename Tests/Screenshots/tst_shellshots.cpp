@@ -23,6 +23,7 @@
 #include "Tarnu/Shell/SignInView.h"
 #include "Tarnu/Theme.h"
 
+#include "Support/Paths.h"
 #include <QVBoxLayout>
 
 using namespace tarnu;
@@ -32,7 +33,7 @@ namespace {
 
 QString shotPath(const QString &name)
 {
-    const QString dir = QStringLiteral(TARNU_BINARY_DIR "/screenshots");
+    const QString dir = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots"));
     QDir().mkpath(dir);
     return dir + u'/' + name + QStringLiteral(".png");
 }

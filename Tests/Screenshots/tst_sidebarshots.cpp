@@ -18,6 +18,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 
+#include "Support/Paths.h"
 #include <QDir>
 #include <QtTest>
 
@@ -88,8 +89,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!sidebar.loading());
         QTest::qWait(300); // the avatar's placeholder, the layout and the first paint settle
         const QImage image = sidebar.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/sidebar-%1-%2.png")
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/sidebar-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
 

@@ -15,6 +15,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/Looks.h"
 
+#include "Support/Paths.h"
 #include <QDir>
 #include <QtTest>
 
@@ -93,8 +94,8 @@ private Q_SLOTS:
         Motion::shared()->advanceFrames(0.5);
         QTest::qWait(200);
         const QImage image = view.grab().toImage();
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        const QString file = QStringLiteral(TARNU_BINARY_DIR "/screenshots/space-%1-%2-%3.png")
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/space-%1-%2-%3.png"))
                                  .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
 

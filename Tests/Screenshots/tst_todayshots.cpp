@@ -22,6 +22,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 
+#include "Support/Paths.h"
 #include <QDir>
 #include <QEnterEvent>
 #include <QtTest>
@@ -44,8 +45,8 @@ class TodayShotsTest : public QObject {
 
     static QString file(const QString &state, const QString &locale, bool dark)
     {
-        QDir().mkpath(QStringLiteral(TARNU_BINARY_DIR "/screenshots"));
-        return QStringLiteral(TARNU_BINARY_DIR "/screenshots/today-%1-%2-%3.png")
+        QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
+        return (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/today-%1-%2-%3.png"))
             .arg(state, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
     }
 

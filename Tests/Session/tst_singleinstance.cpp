@@ -10,6 +10,7 @@
 #include "Platform/Desktop/SingleInstance.h"
 #include "TarnuBuildConfig.h"
 
+#include "Support/Paths.h"
 #include <unistd.h>
 
 using namespace tarnu;
@@ -18,7 +19,7 @@ namespace {
 
 QString executable()
 {
-    return QStringLiteral(TARNU_BINARY_DIR "/bin/tarnu");
+    return (tarnu::testing::binaryDir() + QStringLiteral("/bin/tarnu"));
 }
 
 // The environment of a client process started by this suite: its own runtime folder, offscreen,
