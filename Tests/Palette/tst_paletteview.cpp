@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtTest>
 
