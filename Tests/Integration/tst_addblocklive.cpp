@@ -21,6 +21,7 @@
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
 
+#include "Support/LiveRigs.h"
 #include <QtTest>
 
 using namespace tarnu;
@@ -48,8 +49,8 @@ BlockCard *cardOf(const IdeaDetail &detail, const QString &type, const char *mem
 class AddBlockLiveTest : public QObject {
     Q_OBJECT
 
-    DevServerProcess m_server;
-    std::shared_ptr<FakeTokenProvider> m_tokens = std::make_shared<FakeTokenProvider>();
+    LiveBackend m_live;
+    DevServerProcess &m_server = m_live.server;
     Router m_router;
 
     Objects objects() { return {.router = &m_router, .prefs = Prefs::shared(), .toasts = Toasts::shared()}; }
@@ -88,13 +89,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         test::setArabic(false);
-        QVERIFY(m_server.start());
-        m_tokens->token = m_server.token();
-        auto client = std::make_unique<ConvexClient>(QUrl(m_server.httpBase()), m_tokens);
-        ConvexClient *raw = client.get();
-        Backend::shared().setClient(std::move(client));
-        TaskProbe<> login(raw->logIn());
-        QVERIFY(QTest::qWaitFor([&] { return login.isDone(); }, 10000) && login.succeeded());
+        QVERIFY(m_live.start());
     }
 
     void cleanupTestCase() { Backend::shared().setClient(nullptr); }

@@ -19,6 +19,7 @@
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
 
+#include "Support/LiveRigs.h"
 #include <QJsonArray>
 #include <QtTest>
 
@@ -41,8 +42,8 @@ bool hasComment(const IdeaDetail &detail, const QString &text)
 class DetailLiveTest : public QObject {
     Q_OBJECT
 
-    DevServerProcess m_server;
-    std::shared_ptr<FakeTokenProvider> m_tokens = std::make_shared<FakeTokenProvider>();
+    LiveBackend m_live;
+    DevServerProcess &m_server = m_live.server;
     Router m_router;
 
     std::unique_ptr<IdeaDetail> detail(const char *ideaId)
@@ -62,13 +63,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         test::setArabic(false);
-        QVERIFY(m_server.start());
-        m_tokens->token = m_server.token();
-        auto client = std::make_unique<ConvexClient>(QUrl(m_server.httpBase()), m_tokens);
-        ConvexClient *raw = client.get();
-        Backend::shared().setClient(std::move(client));
-        TaskProbe<> login(raw->logIn());
-        QVERIFY(QTest::qWaitFor([&] { return login.isDone(); }, 10000) && login.succeeded());
+        QVERIFY(m_live.start());
     }
 
     void cleanupTestCase() { Backend::shared().setClient(nullptr); }

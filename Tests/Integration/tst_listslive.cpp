@@ -23,6 +23,7 @@
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
 
+#include "Support/LiveRigs.h"
 #include <QtTest>
 
 using namespace tarnu;
@@ -53,22 +54,15 @@ class ListsLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
-        DevServerProcess server;
-        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        LiveBackend backend;
+        DevServerProcess &server = backend.server;
         Router router;
         Hub hub;
         Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
 
         bool start()
         {
-            if (!server.start())
-                return false;
-            tokens->token = server.token();
-            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
-            ConvexClient *raw = client.get();
-            Backend::shared().setClient(std::move(client));
-            TaskProbe<> login(raw->logIn());
-            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+            if (!backend.start())
                 return false;
             hub.setConnectedCheck([] { return true; });
             hub.start();

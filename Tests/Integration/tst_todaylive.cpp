@@ -23,6 +23,7 @@
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
 
+#include "Support/LiveRigs.h"
 #include <QtTest>
 
 using namespace tarnu;
@@ -32,8 +33,8 @@ class TodayLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
-        DevServerProcess server;
-        std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+        LiveBackend backend;
+        DevServerProcess &server = backend.server;
         Router router;
         Hub hub;
         std::unique_ptr<TodayView> view;
@@ -43,14 +44,7 @@ class TodayLiveTest : public QObject {
 
         bool start()
         {
-            if (!server.start())
-                return false;
-            tokens->token = server.token();
-            auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
-            ConvexClient *raw = client.get();
-            Backend::shared().setClient(std::move(client));
-            TaskProbe<> login(raw->logIn());
-            if (!QTest::qWaitFor([&] { return login.isDone(); }, 10000) || !login.succeeded())
+            if (!backend.start())
                 return false;
             hub.setConnectedCheck([] { return true; });
             hub.start();
