@@ -294,7 +294,8 @@ private Q_SLOTS:
         delete field;
 
         v.router.setModal(Modal::newSpace());
-        QVERIFY(!v.view->handle(new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier)));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QVERIFY(!v.view->handle(&down));
         QCOMPARE(v.router.selection(), Destination::today());
         v.router.setModal(std::nullopt);
         v.settle();

@@ -236,12 +236,14 @@ AddBlockSheet::AddBlockSheet(
     });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockSheet::refreshTexts);
     // The focused field or row is kept in view, whether reached by Tab, a click or the add button.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { revealFocus(now); });
+    m_focusWatch = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { revealFocus(now); });
     refreshTexts();
 }
 
 AddBlockSheet::~AddBlockSheet()
 {
+    disconnect(m_focusWatch);
     *m_open = false;
 }
 

@@ -108,6 +108,8 @@ private:
     // Whether the router's modal is still this opening of the sheet; a save that succeeds after
     // it ended leaves whatever shows now alone.
     std::shared_ptr<bool> m_open;
+    // Focus changes while the sheet's children are torn down must not reach the sheet.
+    QMetaObject::Connection m_focusWatch;
 
     FocusNumber *m_focus = nullptr;
     Dialog *m_dialog = nullptr;
