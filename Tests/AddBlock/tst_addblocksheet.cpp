@@ -54,7 +54,9 @@ struct Rig {
     {
         // Writes still under way end here, while the router is alive, so that no toast of this
         // case shows in the next.
-        while (fake->resolveNext()) { }
+        // (A case that took the client away has no fake left to resolve.)
+        if (Backend::shared().client() == &*fake)
+            while (fake->resolveNext()) { }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
