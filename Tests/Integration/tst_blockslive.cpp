@@ -6,6 +6,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/LiveColumn.h"
 #include "Support/LiveRigs.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
@@ -29,62 +30,6 @@ namespace {
 
 constexpr auto kIdea = "id_roadmap_offline";
 
-const MenuItem &itemTitled(const MenuItems &items, const QString &title)
-{
-    for (const MenuItem &item : items) {
-        if (item.kind == MenuItem::Kind::Action && item.title == title)
-            return item;
-    }
-    qFatal("no menu item %s", qPrintable(title));
-}
-
-// The idea's column as its host keeps it: one card per block, kept by the block's id.
-class Column final : public QWidget {
-public:
-    Column(Live *blocks, const Objects &objects)
-        : m_objects(objects)
-    {
-        new QVBoxLayout(this);
-        connect(blocks, &Live::valueChanged, this, [this, blocks] {
-            if (blocks->value())
-                update(*blocks->value());
-        });
-    }
-
-    BlockCard *card(const QString &id) const { return m_cards.value(id); }
-    // The first card whose content's text is `text`.
-    BlockCard *cardWithText(const QString &text) const
-    {
-        for (BlockCard *card : m_cards) {
-            if (Block::text(Block::content(card->block()), "text") == text)
-                return card;
-        }
-        return nullptr;
-    }
-    int updates = 0;
-
-private:
-    void update(const JSON &list)
-    {
-        ++updates;
-        QHash<QString, BlockCard *> kept;
-        for (const JSON &record : list) {
-            BlockCard *card = m_cards.take(record.id());
-            if (card)
-                card->setBlock(record);
-            else
-                card = new BlockCard(record, {.canEdit = false, .canComment = true}, m_objects, this);
-            layout()->addWidget(card);
-            kept.insert(record.id(), card);
-        }
-        qDeleteAll(m_cards);
-        m_cards = kept;
-    }
-
-    Objects m_objects;
-    QHash<QString, BlockCard *> m_cards;
-};
-
 } // namespace
 
 class BlocksLiveTest : public QObject {
@@ -93,7 +38,7 @@ class BlocksLiveTest : public QObject {
     DevServerProcess m_server;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Live> m_blocks;
-    std::unique_ptr<Column> m_column;
+    std::unique_ptr<LiveColumn> m_column;
 
     Objects objects() const { return {m_session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()}; }
 
@@ -106,7 +51,8 @@ private Q_SLOTS:
         QVERIFY(m_session);
 
         m_blocks = std::make_unique<Live>();
-        m_column = std::make_unique<Column>(m_blocks.get(), objects());
+        m_column = std::make_unique<LiveColumn>(
+            m_blocks.get(), BlockRights {.canEdit = false, .canComment = true}, objects());
         m_blocks->watch(QStringLiteral("blocks:getByIdea"), Args {{"ideaId", kIdea}});
         QTRY_VERIFY_WITH_TIMEOUT(m_column->card(QStringLiteral("bk_offline_concern")), 10000);
     }

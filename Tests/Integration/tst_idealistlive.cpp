@@ -18,6 +18,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/LiveRigs.h"
+#include "Support/LiveSpace.h"
 #include "Support/TaskProbe.h"
 
 #include <QJsonObject>
@@ -47,24 +48,7 @@ QStringList serverTitles(const SpaceView &view)
 class IdeaListLiveTest : public QObject {
     Q_OBJECT
 
-    struct Rig {
-        LiveBackend backend;
-        Router router;
-        std::unique_ptr<SpaceView> view;
-
-        bool start(const QString &spaceId)
-        {
-            if (!backend.start())
-                return false;
-            view = std::make_unique<SpaceView>(
-                spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
-            view->resize(1000, 700);
-            view->show();
-            return QTest::qWaitForWindowExposed(view.get());
-        }
-
-        ~Rig() { view.reset(); }
-    };
+    using Rig = LiveSpace;
 
 private Q_SLOTS:
     void initTestCase()

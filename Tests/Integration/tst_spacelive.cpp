@@ -19,6 +19,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/LiveRigs.h"
+#include "Support/LiveSpace.h"
 #include "Support/TaskProbe.h"
 
 #include <QtTest>
@@ -43,24 +44,7 @@ QStringList shownIds(const SpaceView &view)
 class SpaceLiveTest : public QObject {
     Q_OBJECT
 
-    struct Rig {
-        LiveBackend backend;
-        Router router;
-        std::unique_ptr<SpaceView> view;
-
-        bool start(const QString &spaceId)
-        {
-            if (!backend.start())
-                return false;
-            view = std::make_unique<SpaceView>(
-                spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
-            view->resize(1000, 700);
-            view->show();
-            return QTest::qWaitForWindowExposed(view.get());
-        }
-
-        ~Rig() { view.reset(); }
-    };
+    using Rig = LiveSpace;
 
 private Q_SLOTS:
     void initTestCase()
