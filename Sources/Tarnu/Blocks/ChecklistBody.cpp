@@ -3,7 +3,7 @@
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Kit/StruckTxt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
@@ -15,60 +15,6 @@
 #include <QVBoxLayout>
 
 namespace tarnu {
-
-class StrikeTxt final : public Txt {
-public:
-    using Txt::Txt;
-    void setStruck(bool struck)
-    {
-        if (struck == m_struck)
-            return;
-        m_struck = struck;
-        update();
-    }
-    bool struck() const { return m_struck; }
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        Txt::paintEvent(e);
-        if (!m_struck || shownText().isEmpty())
-            return;
-        // The same lines as the text, each crossed in the middle of its letters.
-        const TypeStyle s = style();
-        QTextLayout layout(shownText(), s.font);
-        QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width());
-            line.setPosition({0, y});
-            y += line.height() + s.lineSpacing;
-        }
-        layout.endLayout();
-        QPainter p(this);
-        p.setPen(QPen(Kit::color(&ColorScheme::inkFaint), 1));
-        const qreal middle = QFontMetricsF(s.font).xHeight() / 2;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            // The text starts at the leading edge of the interface around it, whatever its own
-            // direction.
-            const qreal w = line.naturalTextWidth();
-            const QWidget *around = parentWidget();
-            const bool fromRight
-                = (around ? around->layoutDirection() : layoutDirection()) == Qt::RightToLeft;
-            const qreal left = fromRight ? width() - w : 0;
-            const qreal at = line.y() + line.ascent() - middle;
-            p.drawLine(QPointF(left, at), QPointF(left + w, at));
-        }
-    }
-
-private:
-    bool m_struck = false;
-};
 
 namespace Checklist {
 
@@ -103,7 +49,7 @@ ChecklistRow::ChecklistRow(QWidget *parent)
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);
     m_mark = new BodyMark(QStringLiteral("circle"), 15, &ColorScheme::lineStrong, this);
-    m_text = new StrikeTxt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink, this);
+    m_text = new StruckTxt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink, this);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_mark, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);

@@ -34,7 +34,7 @@ Progress progress(const JSON &content);
 } // namespace Checklist
 
 // An item's text, struck through with a line of its own colour when the item is done.
-class StrikeTxt;
+class StruckTxt;
 
 class ChecklistRow final : public QAbstractButton {
     Q_OBJECT
@@ -56,7 +56,7 @@ protected:
 private:
     Checklist::Item m_item;
     BodyMark *m_mark;
-    StrikeTxt *m_text;
+    StruckTxt *m_text;
 };
 
 class ChecklistBody final : public RedrawnBody {

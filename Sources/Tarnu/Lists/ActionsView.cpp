@@ -10,6 +10,7 @@
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/StruckTxt.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
@@ -34,54 +35,6 @@ const Copy &copyOf(const Objects &objects)
     static const Copy none;
     return objects.prefs ? objects.prefs->copy() : none;
 }
-
-// A text with a solid line through each of its lines while struck.
-class StruckTxt final : public Txt {
-public:
-    using Txt::Txt;
-    void setStruck(bool struck)
-    {
-        m_struck = struck;
-        update();
-    }
-    bool struck() const { return m_struck; }
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        Txt::paintEvent(e);
-        if (!m_struck || text().isEmpty())
-            return;
-        // Lay the text out as Txt does to find its lines, then rule through each one.
-        const TypeStyle st = style();
-        QTextLayout layout(text(), st.font);
-        QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal y = 0;
-        QList<QRectF> lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width());
-            const qreal height = line.height() + st.lineSpacing;
-            lines.append(QRectF(line.naturalTextRect().left(), y, line.naturalTextWidth(), height));
-            y += height;
-        }
-        layout.endLayout();
-        QPainter p(this);
-        p.setPen(QPen(Kit::color(&ColorScheme::inkFaint), 1));
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (const QRectF &line : lines) {
-            const qreal mid = std::round(line.center().y()) + 0.5;
-            const qreal left = rtl ? width() - line.width() : 0;
-            p.drawLine(QPointF(left, mid), QPointF(left + line.width(), mid));
-        }
-    }
-
-private:
-    bool m_struck = false;
-};
 
 } // namespace
 
