@@ -29,15 +29,23 @@ else()
   set(TARNU_LIBRARY_TYPE STATIC)
 endif()
 
-# Headers that most suites include. Only the suites use them: a suite spends most of its time
-# parsing Qt Test and Qt Widgets, while a library source spends it optimising its own code, so a
-# precompiled header saves the library nothing and costs every source a large file to load.
+# Headers that most sources include. Parsing them is most of the work of compiling a library
+# source (a widget source spends two thirds of its time there); with them precompiled it
+# compiles in about half the time.
 set(TARNU_PCH_HEADERS
   <algorithm> <cmath> <functional> <memory> <optional> <vector>
   <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QHash> <QJsonArray> <QJsonDocument>
   <QJsonObject> <QJsonValue> <QList> <QObject> <QPointer> <QString> <QStringList> <QTimer> <QUrl>
   <QAbstractButton> <QApplication> <QEvent> <QFontMetricsF> <QHBoxLayout> <QKeyEvent>
-  <QMouseEvent> <QPainter> <QVBoxLayout> <QWidget>)
+  <QMouseEvent> <QPainter> <QVBoxLayout> <QWidget> <QCoro/QCoroTask>)
+
+# The file that compiles a suite's moc output is empty (a suite includes its own .moc), and
+# loading the precompiled header would cost it seconds.
+function(tarnu_skip_pch_for_mocs target)
+  get_target_property(dir ${target} BINARY_DIR)
+  set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
 
 # tarnu_precompile(target [EXTRA <header>...]): gives a target the shared header set.
 function(tarnu_precompile target)
@@ -52,5 +60,32 @@ endfunction()
 function(tarnu_precompile_like target from)
   if(TARNU_PCH)
     target_precompile_headers(${target} REUSE_FROM ${from})
+    tarnu_skip_pch_for_mocs(${target})
+  endif()
+endfunction()
+
+# tarnu_fast_moc(target...): the target's automatic moc runs through a wrapper that passes moc
+# only this checkout's include folders (see cmake/moc.in). For the suites, whose classes use no
+# type Qt's headers declare to moc, the output is the same and a suite's moc step takes a tenth
+# of the time. The libraries keep the plain moc: with Qt's headers moc registers D-Bus argument
+# types and adds the includes Qt's classes ask for.
+get_target_property(moc_configs Qt6::moc IMPORTED_CONFIGURATIONS)
+set(TARNU_MOC "")
+foreach(config "" ${moc_configs})
+  if(config)
+    set(config _${config})
+  endif()
+  get_target_property(location Qt6::moc IMPORTED_LOCATION${config})
+  if(location AND NOT TARNU_MOC)
+    set(TARNU_MOC ${location})
+  endif()
+endforeach()
+if(TARNU_MOC)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/moc.in ${CMAKE_BINARY_DIR}/tools/moc @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+function(tarnu_fast_moc)
+  if(TARNU_MOC)
+    set_target_properties(${ARGN} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/tools/moc)
   endif()
 endfunction()

@@ -66,7 +66,6 @@ QByteArray jwtWithExpiry(qint64 exp, const QByteArray &tag = "a")
 class FakeFrontendApi {
 public:
     explicit FakeFrontendApi(HttpStub &server)
-        : m_server(server)
     {
         server.setHandler([this](const HttpStub::Request &request) { return answer(request); });
     }
@@ -140,8 +139,6 @@ private:
         }
         return HttpStub::Response::json(404, R"({"errors":[{"code":"resource_not_found"}]})");
     }
-
-    HttpStub &m_server;
 };
 
 AuthOptions options()

@@ -188,7 +188,6 @@ private Q_SLOTS:
         QTest::addColumn<Modal::Kind>("kind");
         QTest::addColumn<QSize>("hint");
         QTest::addColumn<QRect>("expected");
-        const QRect area(0, 0, 1000, 700);
         QTest::newRow("palette 78 below the top")
             << Modal::Kind::palette << QSize(600, 400) << QRect(200, 78, 600, 400);
         QTest::newRow("palette taller than the room")
