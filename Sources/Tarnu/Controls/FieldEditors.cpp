@@ -1,5 +1,7 @@
 #include "Tarnu/Controls/FieldEditors.h"
 
+#include "Tarnu/Kit/Environment.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -279,6 +281,20 @@ void FieldEditor::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
     m_caret->stop();
+}
+
+void applyFieldColors(QWidget *editor, FieldCaret *caret)
+{
+    const Colors &c = Kit::colors();
+    QPalette pal = editor->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    pal.setColor(QPalette::Text, c.block(&ColorScheme::ink));
+    pal.setColor(QPalette::PlaceholderText, c.block(&ColorScheme::inkFaint));
+    pal.setColor(QPalette::Highlight, c.selection());
+    pal.setColor(QPalette::HighlightedText, c.block(&ColorScheme::ink));
+    editor->setPalette(pal);
+    caret->setColor(c.block(&ColorScheme::interactiveAccent));
 }
 
 } // namespace tarnu

@@ -100,4 +100,8 @@ private:
     FieldCaret *m_caret;
 };
 
+// A field's text colours in the current appearance: ink on a transparent ground, the faint
+// placeholder, the selection, and the accent caret.
+void applyFieldColors(QWidget *editor, FieldCaret *caret);
+
 } // namespace tarnu

@@ -326,20 +326,7 @@ void TarnuField::changeEvent(QEvent *e)
 
 void TarnuField::applyColors()
 {
-    const Colors &c = Kit::colors();
-    QPalette pal = m_editor->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Window, Qt::transparent);
-    pal.setColor(QPalette::Text, c.block(&ColorScheme::ink));
-    pal.setColor(QPalette::PlaceholderText, c.block(&ColorScheme::inkFaint));
-    pal.setColor(QPalette::Highlight, c.selection());
-    pal.setColor(QPalette::HighlightedText, c.block(&ColorScheme::ink));
-    m_editor->setPalette(pal);
-    const QColor tint = c.block(&ColorScheme::interactiveAccent);
-    if (m_line)
-        m_line->caret()->setColor(tint);
-    else
-        m_multi->caret()->setColor(tint);
+    applyFieldColors(m_editor, m_line ? m_line->caret() : m_multi->caret());
 }
 
 qreal TarnuField::lineHeight() const

@@ -235,16 +235,7 @@ void CommentComposer::changeEvent(QEvent *e)
 
 void CommentComposer::applyColors()
 {
-    const Colors &c = Kit::colors();
-    QPalette pal = m_editor->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Window, Qt::transparent);
-    pal.setColor(QPalette::Text, c.block(&ColorScheme::ink));
-    pal.setColor(QPalette::PlaceholderText, c.block(&ColorScheme::inkFaint));
-    pal.setColor(QPalette::Highlight, c.selection());
-    pal.setColor(QPalette::HighlightedText, c.block(&ColorScheme::ink));
-    m_editor->setPalette(pal);
-    m_editor->caret()->setColor(c.block(&ColorScheme::interactiveAccent));
+    applyFieldColors(m_editor, m_editor->caret());
 }
 
 void CommentComposer::paintEvent(QPaintEvent *)
