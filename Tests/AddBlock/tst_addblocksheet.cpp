@@ -336,8 +336,9 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 
-        // The sheet fits the window; header and footer show whole.
-        QVERIFY(host->rect().contains(sheet->geometry()));
+        // The card fits the window (only its shadows may hang outside); header and footer show whole.
+        const QRect card = sheet->dialog()->cardRect().translated(sheet->dialog()->mapTo(host, QPoint(0, 0)));
+        QVERIFY(host->rect().contains(card));
         const QRect add(sheet->addButton()->mapTo(host, QPoint(0, 0)), sheet->addButton()->size());
         QVERIFY2(
             host->rect().contains(add), qPrintable(QStringLiteral("Add at %1,%2").arg(add.x()).arg(add.y())));

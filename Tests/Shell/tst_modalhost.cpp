@@ -13,6 +13,7 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Theme.h"
@@ -187,24 +188,56 @@ private Q_SLOTS:
     {
         QTest::addColumn<Modal::Kind>("kind");
         QTest::addColumn<QSize>("hint");
+        QTest::addColumn<QMargins>("shadow");
         QTest::addColumn<QRect>("expected");
+        const QMargins none;
         QTest::newRow("palette 78 below the top")
-            << Modal::Kind::palette << QSize(600, 400) << QRect(200, 78, 600, 400);
+            << Modal::Kind::palette << QSize(600, 400) << none << QRect(200, 78, 600, 400);
         QTest::newRow("palette taller than the room")
-            << Modal::Kind::palette << QSize(600, 900) << QRect(200, 78, 600, 622);
+            << Modal::Kind::palette << QSize(600, 900) << none << QRect(200, 78, 600, 622);
         QTest::newRow("new space centred")
-            << Modal::Kind::newSpace << QSize(500, 300) << QRect(250, 200, 500, 300);
+            << Modal::Kind::newSpace << QSize(500, 300) << none << QRect(250, 200, 500, 300);
         QTest::newRow("add block centred")
-            << Modal::Kind::addBlock << QSize(460, 420) << QRect(270, 140, 460, 420);
+            << Modal::Kind::addBlock << QSize(460, 420) << none << QRect(270, 140, 460, 420);
         QTest::newRow("too tall sheet fits")
-            << Modal::Kind::newSpace << QSize(500, 900) << QRect(250, 0, 500, 700);
+            << Modal::Kind::newSpace << QSize(500, 900) << none << QRect(250, 0, 500, 700);
+        // A shadow changes nothing while the sheet fits.
+        QTest::newRow("shadowed sheet that fits") << Modal::Kind::newSpace << QSize(500, 300)
+                                                  << QMargins(20, 40, 20, 40) << QRect(250, 200, 500, 300);
+        // Cut to the room, the card takes the whole height and its shadows hang outside.
+        QTest::newRow("too tall shadowed sheet") << Modal::Kind::addBlock << QSize(500, 900)
+                                                 << QMargins(20, 40, 20, 40) << QRect(250, -40, 500, 780);
+        QTest::newRow("too tall, more shadow below") << Modal::Kind::addBlock << QSize(500, 900)
+                                                     << QMargins(20, 10, 20, 50) << QRect(250, -10, 500, 760);
+        QTest::newRow("palette's shadow hangs below")
+            << Modal::Kind::palette << QSize(600, 900) << QMargins(30, 0, 30, 50) << QRect(200, 78, 600, 672);
     }
     void sheetPlacement()
     {
         QFETCH(Modal::Kind, kind);
         QFETCH(QSize, hint);
+        QFETCH(QMargins, shadow);
         QFETCH(QRect, expected);
-        QCOMPARE(ModalHost::sheetRect(QRect(0, 0, 1000, 700), hint, kind), expected);
+        const QRect area(0, 0, 1000, 700);
+        const QRect placed = ModalHost::sheetRect(area, hint, kind, shadow);
+        QCOMPARE(placed, expected);
+        // The card itself never leaves the area.
+        QVERIFY(area.contains(placed.marginsRemoved(shadow)));
+    }
+
+    // In a window too small for a sheet, its card takes the window's whole height: only the
+    // shadow room hangs outside.
+    void aCutSheetsCardKeepsTheWholeHeight()
+    {
+        Window w;
+        w.window.resize(900, 300);
+        w.router.setModal(Modal::newSpace());
+        QTRY_VERIFY(w.host->sheet());
+        auto *sheet = qobject_cast<NewSpaceSheet *>(w.host->sheet());
+        QVERIFY(sheet);
+        QTRY_COMPARE(
+            sheet->dialog()->cardRect().translated(sheet->dialog()->mapTo(&w.window, QPoint())).height(),
+            300);
     }
 
     void sheetsComeAtTheirWidthsAndPlaces()

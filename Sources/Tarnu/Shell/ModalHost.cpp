@@ -1,9 +1,11 @@
 #include "Tarnu/Shell/ModalHost.h"
 
+#include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Shell/ModalSheets.h"
 
 #include <QApplication>
@@ -93,16 +95,25 @@ double ModalHost::scrimOpacity(const Colors &colors)
     return colors.isDark() ? 0.45 : 0.16;
 }
 
-QRect ModalHost::sheetRect(const QRect &area, QSize hint, Modal::Kind kind)
+QRect ModalHost::sheetRect(const QRect &area, QSize hint, Modal::Kind kind, const QMargins &shadow)
 {
     const int width = hint.width();
     const int x = area.left() + (area.width() - width) / 2;
     if (kind == Modal::Kind::palette) {
-        const int height = std::max(0, std::min(hint.height(), area.height() - kPaletteTop));
+        const int room = area.height() - kPaletteTop + shadow.bottom();
+        const int height = std::max(0, std::min(hint.height(), room));
         return {x, area.top() + kPaletteTop, width, height};
     }
-    const int height = std::max(0, std::min(hint.height(), area.height()));
-    return {x, area.top() + (area.height() - height) / 2, width, height};
+    const int room = area.height() + shadow.top() + shadow.bottom();
+    const int height = std::max(0, std::min(hint.height(), room));
+    // Centred by its card: the shadow room above and below may differ.
+    const int cardHeight = height - shadow.top() - shadow.bottom();
+    return {x, area.top() + (area.height() - cardHeight) / 2 - shadow.top(), width, height};
+}
+
+QMargins ModalHost::sheetShadow(Modal::Kind kind)
+{
+    return kind == Modal::Kind::palette ? CommandPalette::shadowMargins() : Dialog::shadowMargins();
 }
 
 bool ModalHost::handleKey(QKeyEvent *event)
@@ -208,7 +219,8 @@ void ModalHost::placeSheets()
     QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSize()).boundedTo(m_sheet->maximumSize());
     if (m_sheet->hasHeightForWidth())
         hint.setHeight(m_sheet->heightForWidth(hint.width()));
-    m_sheet->setGeometry(sheetRect(rect(), hint, m_shown->kind()));
+    const Modal::Kind kind = m_shown->kind();
+    m_sheet->setGeometry(sheetRect(rect(), hint, kind, sheetShadow(kind)));
 }
 
 void ModalHost::paintEvent(QPaintEvent *)

@@ -36,8 +36,12 @@ public:
     static double scrimOpacity(const Colors &colors);
     // Where a sheet of natural size `hint` goes inside `area`: centred horizontally; for the
     // palette top-aligned kPaletteTop below the top, otherwise centred vertically. The sheet keeps
-    // its width and is never taller than the room it has.
-    static QRect sheetRect(const QRect &area, QSize hint, Modal::Kind kind);
+    // its width and is never taller than the room it has. `shadow` is the room around the sheet's
+    // card that only its shadows take: when the sheet is cut to the room, that room may hang past
+    // the area's edges, so the card itself keeps all the height there is.
+    static QRect sheetRect(const QRect &area, QSize hint, Modal::Kind kind, const QMargins &shadow = {});
+    // The shadow room of the sheets of `kind` (the palette's card, or the sheets' dialog card).
+    static QMargins sheetShadow(Modal::Kind kind);
 
     // The sheet of the open modal; null while closed.
     QWidget *sheet() const { return m_sheet; }
