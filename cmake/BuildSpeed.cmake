@@ -69,17 +69,7 @@ endfunction()
 # type Qt's headers declare to moc, the output is the same and a suite's moc step takes a tenth
 # of the time. The libraries keep the plain moc: with Qt's headers moc registers D-Bus argument
 # types and adds the includes Qt's classes ask for.
-get_target_property(moc_configs Qt6::moc IMPORTED_CONFIGURATIONS)
-set(TARNU_MOC "")
-foreach(config "" ${moc_configs})
-  if(config)
-    set(config _${config})
-  endif()
-  get_target_property(location Qt6::moc IMPORTED_LOCATION${config})
-  if(location AND NOT TARNU_MOC)
-    set(TARNU_MOC ${location})
-  endif()
-endforeach()
+get_target_property(TARNU_MOC Qt6::moc LOCATION)
 if(TARNU_MOC)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/moc.in ${CMAKE_BINARY_DIR}/tools/moc @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
