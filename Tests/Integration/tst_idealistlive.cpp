@@ -1,5 +1,6 @@
 // The idea list against tarnu-devserver: a row dragged with the pointer on a shown window, whose
-// new order then arrives in the server's list; three ideas created one after the other with
+// new order then arrives in the server's list; a move that another user's reorder overtakes on the
+// server, after which the server's order shows; three ideas created one after the other with
 // Return, each selected as it comes back; and a create the server refuses, whose title returns to
 // the field.
 #include <QCoreApplication>
@@ -81,6 +82,37 @@ private Q_SLOTS:
         QCOMPARE(Idea::ids(rig.view->shownIdeas()), expected);
         QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), expected, 10000);
         QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+    }
+
+    void aReorderByAnotherUserWhileTheMoveIsOnItsWayShowsTheServersOrder()
+    {
+        Rig rig;
+        QVERIFY(rig.start(QStringLiteral("sp_roadmap")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        const QStringList before = serverIds(*rig.view);
+        QVERIFY(before.size() >= 3);
+        // The server holds what this client sends, so that Omar's reorder lands first.
+        rig.backend.server.post(QStringLiteral("/_test/stall"), {{QStringLiteral("on"), true}});
+        rig.router.send(SpaceCommand::moveDown); // the first idea, shown, goes down one
+        QStringList mine = before;
+        mine.move(0, 1);
+        QCOMPARE(Idea::ids(rig.view->shownIdeas()), mine);
+        QTest::qWait(300); // the move reaches the server and waits there
+        rig.backend.server.mutate(QStringLiteral("ideas:move"),
+            {{QStringLiteral("ideaId"), before.last()}, {QStringLiteral("beforeId"), before.first()}},
+            QStringLiteral("user_omar"));
+        rig.backend.server.post(QStringLiteral("/_test/stall"), {{QStringLiteral("on"), false}});
+        // Omar's idea first, then this client's move on top of it: the server's order shows,
+        // with nothing of the order this client guessed left over.
+        QTRY_VERIFY_WITH_TIMEOUT(serverIds(*rig.view).first() == before.last(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->pendingOrder(), std::nullopt, 10000);
+        QCOMPARE(Idea::ids(rig.view->shownIdeas()), serverIds(*rig.view));
+        QVERIFY(serverIds(*rig.view) != mine);
+        QStringList rows;
+        for (const IdeaRow *row : rig.view->ideaList()->rows())
+            rows << row->ideaId();
+        QCOMPARE(rows, serverIds(*rig.view));
     }
 
     void threeIdeasCreatedOneAfterTheOtherWithReturn()

@@ -319,13 +319,11 @@ private Q_SLOTS:
         QTest::newRow("kept through another person's insert, applies again")
             << QStringList {"mbac", "labcd", "=bac", "labc", "=bac", "lbac", "=-"};
         QTest::newRow("cleared by a failed move") << QStringList {"mbac", "f", "=-"};
-        QTest::newRow("a return alone keeps it until a list comes") << QStringList {"mbac", "r", "=bac"};
-        QTest::newRow("a list after the return clears it, whatever its order")
-            << QStringList {"mbac", "r", "lcab", "=-"};
-        QTest::newRow("a list before the return does not")
-            << QStringList {"mbac", "labc", "r", "=bac", "lcba", "=-"};
+        QTest::newRow("the return clears it at once") << QStringList {"mbac", "r", "=-", "lcab", "=-"};
+        QTest::newRow("a list before the return, in another order, gives way at the return")
+            << QStringList {"mbac", "lcab", "=bac", "r", "=-"};
         QTest::newRow("an earlier move's return does not count for the next")
-            << QStringList {"mbac", "mbca", "r1", "labc", "=bca", "r", "lacb", "=-"};
+            << QStringList {"mbac", "mbca", "r1", "labc", "=bca", "r", "=-"};
         QTest::newRow("a list that is no list is no match") << QStringList {"mbac", "l", "=bac"};
     }
 

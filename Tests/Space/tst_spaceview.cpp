@@ -204,20 +204,20 @@ private Q_SLOTS:
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
     }
 
-    void aLaterReorderByAnotherPersonShowsOnceTheMoveHasReturned()
+    void aReorderByAnotherPersonBeforeTheMoveReturnsShowsAtTheReturn()
     {
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
         rig.router.send(SpaceCommand::moveDown); // "a", shown first, goes down one
         QCOMPARE(shownIds(*rig.view), QStringLiteral("bac"));
-        QVERIFY(rig.fake->resolveNext());
-        QTest::qWait(1);
-        // Someone else puts the ideas back in their old order after our move.
-        rig.ideas(list("abc"));
-        QCOMPARE(rig.view->pendingOrder(), std::nullopt);
-        QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
-        QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("abc"));
+        // The server applies the move, then someone else puts "c" first; the list holding both
+        // arrives before the move resolves, as the sync client delivers them.
+        QVERIFY(rig.fake->applyNext(QStringLiteral("ideas:getBySpace"), list("cba")));
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("bac"));
+        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QCOMPARE(shownIds(*rig.view), QStringLiteral("cba"));
+        QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("cba"));
     }
 
     void aFailedMoveBringsBackTheServersOrderAndSaysSo()

@@ -266,6 +266,14 @@ bool FakeBackend::resolveNext(const JSON &result)
     return true;
 }
 
+bool FakeBackend::applyNext(const QString &query, const JSON &value, const JSON &result)
+{
+    if (m_pending.empty())
+        return false;
+    push(query, value);
+    return resolveNext(result);
+}
+
 bool FakeBackend::failNext(const BackendError &error)
 {
     if (m_pending.empty())

@@ -9,6 +9,7 @@
 //     pinButton->click();
 //     QCOMPARE(fake->mutations().last().name, "hub:setPinned");
 //     fake->resolveNext();                      // or failNext(); awaiting code resumes next turn
+//     fake->applyNext("ideas:getBySpace", list); // the list holding the write, then the result
 #pragma once
 
 #include "Platform/BackendClient.h"
@@ -88,6 +89,10 @@ public:
     // loop. Returns false when none is pending.
     bool resolveNext(const JSON &result = JSON());
     bool failNext(const BackendError &error = BackendError::function(QStringLiteral("failed")));
+    // The server applies the oldest pending mutation, in the order the sync client reports it:
+    // the query result that holds the write reaches the live subscriptions of `query` first, and
+    // only then does the mutation resolve. Returns false when none is pending.
+    bool applyNext(const QString &query, const JSON &value, const JSON &result = JSON());
     // From now on mutations succeed at once, with the result set for their name (null when none
     // is set).
     void setAutoResolve(bool on) { m_autoResolve = on; }

@@ -184,33 +184,30 @@ Detail detail(const QList<JSON> &list, bool loaded, const std::optional<QString>
 int PendingOrder::started(const QStringList &order)
 {
     m_order = order;
-    m_returned = false;
     return ++m_ticket;
 }
 
-void PendingOrder::returned(int ticket)
+bool PendingOrder::returned(int ticket)
 {
-    if (ticket == m_ticket && m_order)
-        m_returned = true;
+    // An earlier move's return says nothing about the order of a later one.
+    if (ticket != m_ticket || !m_order)
+        return false;
+    m_order.reset();
+    return true;
 }
 
 void PendingOrder::failed(int)
 {
     // Whichever move failed, the server's order is the truth again.
     m_order.reset();
-    m_returned = false;
 }
 
 bool PendingOrder::arrived(const QStringList &ids)
 {
-    if (!m_order)
+    if (!m_order || ids != *m_order)
         return false;
-    if (ids == *m_order || m_returned) {
-        m_order.reset();
-        m_returned = false;
-        return true;
-    }
-    return false;
+    m_order.reset();
+    return true;
 }
 
 } // namespace tarnu::SpaceLogic

@@ -80,8 +80,9 @@ Detail detail(const QList<JSON> &list, bool loaded, const std::optional<QString>
 
 // The order shown while a reorder is on its way to the server, and when it gives way to the
 // server's order again: when a list arrives in exactly that order, when the move fails, or when
-// the move has returned and a later list has come in (which then already holds the move, and any
-// reorder made since by someone else).
+// the latest move has returned. The sync client delivers the list that holds a write before the
+// write resolves, so by the return the server's list already shows the move (and any reorder made
+// meanwhile by someone else).
 class PendingOrder {
 public:
     const std::optional<QStringList> &order() const { return m_order; }
@@ -89,7 +90,8 @@ public:
     // A move was sent; returns its ticket for `returned` and `failed`.
     int started(const QStringList &order);
     // The move with this ticket has been applied by the server. Only the latest move counts.
-    void returned(int ticket);
+    // Returns whether the pending order was dropped.
+    bool returned(int ticket);
     // The move with this ticket failed: the server's order shows again.
     void failed(int ticket);
     // A new value of the idea list arrived (its ids in order; none when it is not a list).
@@ -99,7 +101,6 @@ public:
 private:
     std::optional<QStringList> m_order;
     int m_ticket = 0;
-    bool m_returned = false;
 };
 
 } // namespace tarnu::SpaceLogic

@@ -403,8 +403,10 @@ QCoro::Task<> SpaceView::sendMove(
         ok = false;
     }
     if (ok) {
-        if (self)
-            self->m_pending.returned(ticket);
+        // The list that holds the move has arrived by now: the server's order shows, with any
+        // reorder someone else made meanwhile.
+        if (self && self->m_pending.returned(ticket))
+            self->refresh();
         co_return;
     }
     // The server's order shows again.
