@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.view->adding());
     }
 
-    void aSecondReturnWaitsForTheFirstAnswer()
+    void everyReturnSendsItsOwnCreateWhileEarlierOnesAreOnTheirWay()
     {
         Rig rig;
         NewIdeaRow *row = rig.open();
@@ -197,17 +197,26 @@ private Q_SLOTS:
         QVERIFY(row->busy());
         type(row, QStringLiteral("Second"));
         QTest::keyClick(row->field(), Qt::Key_Return);
-        QCOMPARE(rig.writes("ideas:create").size(), 1);
-        QCOMPARE(row->draft(), QStringLiteral("Second"));
-        QVERIFY(rig.view->adding());
+        // Nothing answered yet (as when offline): both are sent, each with its own key.
+        const auto creates = rig.writes("ideas:create");
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(creates.at(0).args.value(QStringLiteral("title")), ArgValue(QStringLiteral("First")));
+        QCOMPARE(creates.at(1).args.value(QStringLiteral("title")), ArgValue(QStringLiteral("Second")));
+        QVERIFY(creates.at(0).args.value(QStringLiteral("clientKey"))
+            != creates.at(1).args.value(QStringLiteral("clientKey")));
+        QCOMPARE(row->draft(), QString());
+        QCOMPARE(row->inFlight(), 2);
 
-        // Once answered, Return sends the next one.
+        // The first comes back selected; the second is refused and its title comes back into the
+        // empty field; the row stays open throughout.
         rig.fake->resolveNext(JSON(QStringLiteral("n1")));
-        QTRY_VERIFY(!row->busy());
-        QTest::keyClick(row->field(), Qt::Key_Return);
-        QCOMPARE(rig.writes("ideas:create").size(), 2);
-        QCOMPARE(rig.writes("ideas:create").last().args.value(QStringLiteral("title")),
-            ArgValue(QStringLiteral("Second")));
+        QTRY_COMPARE(rig.view->selected(), std::optional(QStringLiteral("n1")));
+        QVERIFY(row->busy());
+        rig.fake->failNext();
+        QTRY_COMPARE(row->draft(), QStringLiteral("Second"));
+        QVERIFY(!row->busy());
+        QCOMPARE(Toasts::shared()->current()->message, t("t.space.addIdeaFailed"));
+        QVERIFY(rig.view->adding());
     }
 
     void aCreatedIdeaIsSelectedAndTheRowStaysOpen()

@@ -219,12 +219,12 @@ void NewIdeaRow::close()
         m_onClose();
 }
 
-void NewIdeaRow::setBusy(bool busy)
+void NewIdeaRow::setInFlight(int count)
 {
-    m_busy = busy;
+    m_inFlight = std::max(0, count);
     // Screen readers hear that the field is waiting for the server.
-    m_field->setAccessibleDescription(busy ? copyOf(m_objects).number(m_number) + QStringLiteral(" …")
-                                           : copyOf(m_objects).number(m_number));
+    m_field->setAccessibleDescription(busy() ? copyOf(m_objects).number(m_number) + QStringLiteral(" …")
+                                             : copyOf(m_objects).number(m_number));
 }
 
 bool NewIdeaRow::eventFilter(QObject *watched, QEvent *e)
@@ -239,9 +239,9 @@ bool NewIdeaRow::eventFilter(QObject *watched, QEvent *e)
             // Another window or a menu taking the keys is not leaving the row. While a create is
             // on its way the row stays, so a failed title has a field to come back to.
             const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-            if (left && !m_busy && NewIdea::title(m_field->text()).isEmpty()) {
+            if (left && !busy() && NewIdea::title(m_field->text()).isEmpty()) {
                 QTimer::singleShot(0, this, [self = QPointer<NewIdeaRow>(this)] {
-                    if (self && !self->m_field->hasFocus() && !self->m_busy
+                    if (self && !self->m_field->hasFocus() && !self->busy()
                         && NewIdea::title(self->m_field->text()).isEmpty())
                         self->close();
                 });
@@ -253,16 +253,14 @@ bool NewIdeaRow::eventFilter(QObject *watched, QEvent *e)
 
 void NewIdeaRow::add()
 {
-    // One request at a time: a second Return waits for the first answer.
-    if (m_busy)
-        return;
+    // Every Return sends its own request, also while earlier ones are still on their way.
     const QString title = NewIdea::title(m_field->text());
     if (title.isEmpty()) {
         close();
         return;
     }
     m_field->clear();
-    setBusy(true);
+    setInFlight(m_inFlight + 1);
     Args args = NewIdea::createArgs(m_room, title, QUuid::createUuid().toString(QUuid::WithoutBraces));
     QCoro::Task<> task = create(QPointer<NewIdeaRow>(this), std::move(args), title, m_onDone,
         QPointer<Toasts>(m_objects.toasts), QPointer<Prefs>(m_objects.prefs));
@@ -281,14 +279,15 @@ QCoro::Task<> NewIdeaRow::create(QPointer<NewIdeaRow> self, Args args, QString t
         id.reset();
     }
     if (self)
-        self->setBusy(false);
+        self->setInFlight(self->m_inFlight - 1);
     if (id) {
         // Selects the new idea even when the row has closed meanwhile.
         if (onDone)
             onDone(id);
         co_return;
     }
-    // The typed title comes back unless something new has been typed since.
+    // The typed title comes back unless something new has been typed (or another refused title
+    // has come back) since: nothing typed is overwritten.
     if (self && self->m_field->text().isEmpty())
         self->m_field->setText(title);
     if (toasts && prefs)

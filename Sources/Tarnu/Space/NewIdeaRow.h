@@ -67,8 +67,10 @@ public:
     void setRoom(const JSON &room) { m_room = room; }
     QLineEdit *field() const { return m_field; }
     QString draft() const;
-    // A create request is on its way: Return sends nothing more until it has answered.
-    bool busy() const { return m_busy; }
+    // Create requests are on their way. Each Return sends its own; the row stays open until
+    // every one has answered, so that a refused title has a field to come back to.
+    bool busy() const { return m_inFlight > 0; }
+    int inFlight() const { return m_inFlight; }
 
     // Creates an idea from the draft (Return).
     void add();
@@ -85,7 +87,7 @@ protected:
 
 private:
     void close();
-    void setBusy(bool busy);
+    void setInFlight(int count);
     static QCoro::Task<> create(QPointer<NewIdeaRow> self, Args args, QString title, Done onDone,
         QPointer<Toasts> toasts, QPointer<Prefs> prefs);
 
@@ -95,7 +97,7 @@ private:
     Done m_onDone;
     std::function<void()> m_onClose;
     QLineEdit *m_field;
-    bool m_busy = false;
+    int m_inFlight = 0;
 };
 
 } // namespace tarnu
