@@ -512,21 +512,24 @@ private Q_SLOTS:
         QVERIFY(row->isEnabled());
     }
 
-    void decliningAndFailingNeverNavigate_data()
+    void decliningFailingAndNoSpaceNeverNavigate_data()
     {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<bool>("fail");
-        QTest::newRow("decline") << false << false;
-        QTest::newRow("accept fails") << true << true;
-        QTest::newRow("decline fails") << false << true;
+        QTest::addColumn<QString>("spaceId");
+        QTest::newRow("decline") << false << false << "s1";
+        QTest::newRow("accept fails") << true << true << "s1";
+        QTest::newRow("decline fails") << false << true << "s1";
+        QTest::newRow("accept of an empty space id") << true << false << "";
     }
 
-    void decliningAndFailingNeverNavigate()
+    void decliningFailingAndNoSpaceNeverNavigate()
     {
         QFETCH(bool, accept);
         QFETCH(bool, fail);
+        QFETCH(QString, spaceId);
         Rig rig;
-        rig.load({}, {invite("i1", "m1", "s1", "Design")});
+        rig.load({}, {invite("i1", "m1", spaceId, "Design")});
         InvitationRow *row = rig.view->invitationRows().first();
         (accept ? row->acceptButton() : row->declineButton())->click();
         QVERIFY(!row->isEnabled());

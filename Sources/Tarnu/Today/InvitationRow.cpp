@@ -34,7 +34,8 @@ QCoro::Task<> answer(QPointer<InvitationRow> row, QPointer<Router> router, QStri
     } catch (...) {
         // A quick write: a failure shows nothing; the invitation stays in the list.
     }
-    if (sent && accept && spaceId && router) {
+    // An empty space id names no space: nothing opens, as on the other pages.
+    if (sent && accept && spaceId && !spaceId->isEmpty() && router) {
         router->setFocusIdea(std::nullopt);
         router->go(Destination::space(*spaceId));
     }
