@@ -131,6 +131,8 @@ private Q_SLOTS:
             << parsed(R"([5])") << QString() << u"u1"_qs << false << false;
         QTest::newRow("agrees not a list")
             << parsed(R"({"u1":true})") << u"u1"_qs << u"u1"_qs << false << true;
+        QTest::newRow("an object whose member is the user")
+            << parsed(R"({"a":"u1"})") << u"u2"_qs << u"u1"_qs << false << false;
     }
 
     void theEmptyIdIsNobody()
@@ -150,6 +152,9 @@ private Q_SLOTS:
     {
         QCOMPARE(Block::userIds(parsed(R"(["u1",3,null,"u2"])")), (QStringList {u"u1"_qs, {}, {}, u"u2"_qs}));
         QCOMPARE(Block::userIds(JSON()), QStringList());
+        QCOMPARE(Block::userIds(parsed(R"({"a":"u1","b":"u2"})")), QStringList());
+        QCOMPARE(Block::agrees(parsed(R"({"agrees":{"a":"u1"}})")).size(), 0);
+        QCOMPARE(Block::agrees(parsed(R"({"agrees":["u1","u2"]})")).size(), 2);
     }
 
     void copyTextTakesTheFirstStringMember_data()

@@ -206,7 +206,7 @@ void CommentBody::refresh()
         m_text->setType(TypeScale::bodyLg, 400);
     m_text->setUserText(text);
 
-    m_agreed = Block::containsUser(content["agrees"], myId(m_objects));
+    m_agreed = Block::containsUser(Block::agrees(content), myId(m_objects));
     m_agree->setChecked(m_agreed);
     m_agree->setKind(m_agreed ? TarnuButton::Kind::soft : TarnuButton::Kind::quiet);
     m_agree->setSymbol(m_agreed ? QStringLiteral("hand.thumbsup.fill") : QStringLiteral("hand.thumbsup"));
@@ -221,7 +221,7 @@ void CommentBody::refresh()
 void CommentBody::refreshLabels()
 {
     const Copy copy = copyOf(m_objects);
-    const qsizetype count = Block::content(m_block)["agrees"].size();
+    const qsizetype count = Block::agrees(Block::content(m_block)).size();
     QString agree = copy[u"blocks.comment.agree"];
     if (count > 0)
         agree += QLatin1Char(' ') + copy.number(count);

@@ -96,6 +96,8 @@ std::optional<QString> copyText(const JSON &content)
 QStringList userIds(const JSON &list)
 {
     QStringList ids;
+    if (!list.isArray())
+        return ids;
     for (const JSON &entry : list)
         ids.append(entry.toString());
     return ids;
@@ -103,13 +105,19 @@ QStringList userIds(const JSON &list)
 
 bool containsUser(const JSON &list, const QString &myId)
 {
-    if (myId.isEmpty())
+    if (myId.isEmpty() || !list.isArray())
         return false;
     for (const JSON &entry : list) {
         if (entry.isString() && entry.toString() == myId)
             return true;
     }
     return false;
+}
+
+JSON agrees(const JSON &content)
+{
+    const JSON list = Records::member(content, "agrees", JSON::Kind::Array);
+    return list.isArray() ? list : JSON::array({});
 }
 
 QStringList commentKinds()

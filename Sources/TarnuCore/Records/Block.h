@@ -43,10 +43,11 @@ std::optional<QString> copyText(const JSON &content);
 
 // ---- User ids ("agrees", "votes") -------------------------------------------------------------
 
-// The entries of a list of user ids: strings as they are, any other entry as the empty text.
+// The entries of a list of user ids: strings as they are, any other entry as the empty text; a
+// value that is no array holds none.
 QStringList userIds(const JSON &list);
 // Whether the list holds `myId`. The empty id matches nothing: neither a non-string entry nor a
-// user whose record has no id yet counts as a match.
+// user whose record has no id yet counts as a match, and a value that is no array holds nobody.
 bool containsUser(const JSON &list, const QString &myId);
 
 // ---- Comments ----------------------------------------------------------------------------------
@@ -56,6 +57,8 @@ inline constexpr const char *kThought = "thought";
 QStringList commentKinds();
 // "category", else "thought".
 QString category(const JSON &content);
+// "agrees" when it is an array, else an empty array: its size is the agreement count.
+JSON agrees(const JSON &content);
 
 struct Answer {
     QString id; // the answer's JSON id, its identity in the list
