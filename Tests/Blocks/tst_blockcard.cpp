@@ -168,7 +168,13 @@ private Q_SLOTS:
         QTest::newRow("no category") << parsed(R"({"type":"comment","content":{}})") << u"blockThought"_qs
                                      << u"mac.kind.thought"_qs << true;
         QTest::newRow("unknown category") << parsed(R"({"type":"comment","content":{"category":"idea"}})")
-                                          << u"blockThought"_qs << u"mac.kind.idea"_qs << true;
+                                          << u"blockThought"_qs << u"mac.kind.thought"_qs << true;
+        QTest::newRow("unknown category in Arabic")
+            << parsed(R"({"type":"comment","content":{"category":"مبادرة"}})") << u"blockThought"_qs
+            << u"mac.kind.thought"_qs << true;
+        QTest::newRow("category in other case")
+            << parsed(R"({"type":"comment","content":{"category":"Question"}})") << u"blockThought"_qs
+            << u"mac.kind.thought"_qs << true;
         QTest::newRow("poll") << parsed(R"({"type":"poll"})") << u"blockPoll"_qs << u"ui.inserter.poll"_qs
                               << true;
         QTest::newRow("pros-cons") << parsed(R"({"type":"pros-cons"})") << u"blockProscons"_qs
@@ -395,6 +401,9 @@ private Q_SLOTS:
         QTest::newRow("none") << parsed("[]") << agree << false;
         QTest::newRow("three others") << parsed(R"(["u2","u3",4])") << agree + u" 3"_qs << false;
         QTest::newRow("the user among them") << parsed(R"(["u2","u1"])") << agree + u" 2"_qs << true;
+        // Only an array is a list of agreements: an object's members count for nothing.
+        QTest::newRow("an object") << parsed(R"({"a":"u1","b":"u2"})") << agree << false;
+        QTest::newRow("a text") << parsed(R"("u1")") << agree << false;
     }
 
     void agreeShowsTheServersStateAndSendsItsOpposite()

@@ -109,7 +109,8 @@ void DevServerBlocksTest::demoBlocksCoverEveryType()
         QVERIFY2(types.contains(QString::fromLatin1(type)), type);
     for (const char *category : {"thought", "question", "support", "concern"})
         QVERIFY2(categories.contains(QString::fromLatin1(category)), category);
-    QVERIFY(categories.size() >= 5); // and an unknown one
+    // Only the four the composer offers: the demo shows no comment the client cannot label.
+    QCOMPARE(categories.size(), 4);
     QCOMPARE(
         query(QStringLiteral("blocks:getByIdea"),
             {{QStringLiteral("ideaId"), QStringLiteral("id_roadmap_offline")}}, QStringLiteral("user_mei")),
@@ -486,12 +487,12 @@ void DevServerBlocksTest::reportsAreKept()
 {
     for (const QString &reason : {QStringLiteral("spam"), QStringLiteral("abuse"), QStringLiteral("other")}) {
         QVERIFY(mutate(QStringLiteral("moderation:report"),
-            {{QStringLiteral("blockId"), QStringLiteral("bk_offline_unknown")},
+            {{QStringLiteral("blockId"), QStringLiteral("bk_offline_aside")},
                 {QStringLiteral("reason"), reason}})
                     .contains(QStringLiteral("value")));
     }
     QVERIFY(mutate(QStringLiteral("moderation:report"),
-        {{QStringLiteral("blockId"), QStringLiteral("bk_offline_unknown")},
+        {{QStringLiteral("blockId"), QStringLiteral("bk_offline_aside")},
             {QStringLiteral("reason"), QStringLiteral("boring")}})
                 .value(QStringLiteral("error"))
                 .toString()
@@ -501,14 +502,14 @@ void DevServerBlocksTest::reportsAreKept()
         (QStringList {QStringLiteral("spam"), QStringLiteral("abuse"), QStringLiteral("other")}));
     for (const QJsonValue &report : reports) {
         QCOMPARE(report.toObject().value(QStringLiteral("blockId")).toString(),
-            QStringLiteral("bk_offline_unknown"));
+            QStringLiteral("bk_offline_aside"));
         QCOMPARE(report.toObject().value(QStringLiteral("reporterId")).toString(), QStringLiteral("us_demo"));
     }
     // Nothing shows in the block itself, and others do not see the reports.
     QVERIFY(query(QStringLiteral("moderation:listMyReports"), {}, QStringLiteral("user_omar"))
                 .toArray()
                 .isEmpty());
-    QVERIFY(!findById(blocksOf(QStringLiteral("id_roadmap_offline")), QStringLiteral("bk_offline_unknown"))
+    QVERIFY(!findById(blocksOf(QStringLiteral("id_roadmap_offline")), QStringLiteral("bk_offline_aside"))
                  .isEmpty());
 }
 

@@ -175,10 +175,11 @@ void DevServerHubTest::notificationsAreTheUsersOwnNewestFirst()
         QVERIFY(notification.value(QStringLiteral("read")).isBool());
         QVERIFY(notification.value(QStringLiteral("path")).toString().startsWith(QLatin1Char('/')));
     }
-    for (const QString &kind :
-        {QStringLiteral("mention"), QStringLiteral("reply"), QStringLiteral("assigned"),
-            QStringLiteral("due_soon"), QStringLiteral("access_request"), QString()})
-        QVERIFY2(kinds.contains(kind), qPrintable(kind));
+    // Every kind the client words, and no other: a kind without wording would show a row of the
+    // record's own texts, which these records do not carry.
+    const QSet<QString> worded {QStringLiteral("mention"), QStringLiteral("reply"),
+        QStringLiteral("assigned"), QStringLiteral("due_soon"), QStringLiteral("access_request"), QString()};
+    QCOMPARE(kinds, worded);
     QVERIFY(!idsOf(inbox).contains(QStringLiteral("nt_other_user")));
     const QJsonObject due = inbox.at(idsOf(inbox).indexOf(QStringLiteral("nt_due"))).toObject();
     QVERIFY(due.value(QStringLiteral("params")).toObject().value(QStringLiteral("dueAt")).toDouble()

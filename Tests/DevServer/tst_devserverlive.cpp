@@ -99,7 +99,7 @@ void DevServerLiveTest::writesReachSubscribers_data()
                           << QStringLiteral("user_omar");
     QTest::newRow("agreement") << QStringLiteral("blocks:getByIdea") << offline
                                << QStringLiteral("blocks:setCommentAgree")
-                               << object(R"({"blockId":"bk_offline_unknown","on":true})") << QString();
+                               << object(R"({"blockId":"bk_offline_aside","on":true})") << QString();
     QTest::newRow("answer") << QStringLiteral("blocks:getByIdea") << offline
                             << QStringLiteral("blocks:addCommentAnswer")
                             << object(R"({"blockId":"bk_offline_thought","text":"Sure"})")

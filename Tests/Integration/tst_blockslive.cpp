@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void aReportIsKeptAndThanked()
     {
-        BlockCard *card = m_column->card(QStringLiteral("bk_offline_unknown"));
+        BlockCard *card = m_column->card(QStringLiteral("bk_offline_aside"));
         QVERIFY(card);
         Toasts::shared()->runAction();
         const Copy copy = Prefs::shared()->copy();
@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QJsonArray reports = m_server.query(QStringLiteral("moderation:listMyReports")).toArray();
         QVERIFY(!reports.isEmpty());
         QCOMPARE(reports.last().toObject().value(QStringLiteral("blockId")).toString(),
-            QStringLiteral("bk_offline_unknown"));
+            QStringLiteral("bk_offline_aside"));
         QCOMPARE(
             reports.last().toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("spam"));
     }

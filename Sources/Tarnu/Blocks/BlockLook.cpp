@@ -29,8 +29,13 @@ PaletteColor accent(const QString &type, const JSON &content)
 
 QString labelKey(const QString &type, const JSON &content)
 {
-    if (type == u"comment")
-        return QStringLiteral("mac.kind.") + Block::category(content);
+    if (type == u"comment") {
+        // A category this client has no wording for is labelled as a plain comment, the kind its
+        // dot already shows: never with a copy key.
+        const QString category = Block::category(content);
+        return QStringLiteral("mac.kind.")
+            + (Block::commentKinds().contains(category) ? category : QString::fromLatin1(Block::kThought));
+    }
     if (type == u"poll")
         return QStringLiteral("ui.inserter.poll");
     if (type == u"pros-cons")

@@ -14,7 +14,8 @@ using PaletteColor = quint32 ColorScheme::*;
 
 // The header dot's palette entry for a block of `type` with `content`.
 PaletteColor accent(const QString &type, const JSON &content);
-// The copy key of the header's kind label.
+// The copy key of the header's kind label; a comment of a category other than the composer's four
+// takes the plain comment's label.
 QString labelKey(const QString &type, const JSON &content);
 // A "highlight" block whose content's "status" is "final".
 bool isFinalDecision(const JSON &block);
