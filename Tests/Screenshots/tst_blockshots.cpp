@@ -1,7 +1,7 @@
 // Pictures of an idea's block column, in English and Arabic, light and dark, written to the build
-// tree for review ("screenshots/blocks-<locale>-<theme>.png"): one card of every block type (the
-// bodies not built yet show their header), a comment with answers and its reply field open, a
-// final decision, and the comment composer with text. Pixel probes check what must hold in each.
+// tree for review ("screenshots/blocks-<locale>-<theme>.png"): one card of every block type, a
+// comment with answers and its reply field open, a final decision, and the comment composer with
+// text. Pixel probes check what must hold in each.
 #include <QtTest>
 
 #include <QDir>

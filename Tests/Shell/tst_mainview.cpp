@@ -17,7 +17,6 @@
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
-#include "Tarnu/Shell/Placeholder.h"
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"

@@ -41,7 +41,8 @@ private:
 
 const QHash<QString, BlockBodies::Maker> &makers()
 {
-    // The bodies built so far; a type without an entry shows the card's header alone.
+    // One body per known type; a type without an entry (one this client does not know) shows the
+    // card's header alone.
     static const QHash<QString, BlockBodies::Maker> table {
         {QStringLiteral("comment"),
             [](const JSON &block, const BlockRights &rights, const Objects &objects) -> BlockBody * {

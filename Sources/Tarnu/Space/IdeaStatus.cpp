@@ -73,23 +73,6 @@ Args setStatusArgs(const JSON &idea, const QString &status)
 
 // ---- StatusDot ------------------------------------------------------------------------------------
 
-StatusDot::StatusDot(const QString &status, QWidget *parent)
-    : QWidget(parent)
-    , m_status(status)
-{
-    setFixedSize(kSide, kSide);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    Kit::follow(this);
-}
-
-void StatusDot::setStatus(const QString &status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    update();
-}
-
 void StatusDot::paint(QPainter &p, QPointF topLeft, const QString &status)
 {
     //  decided: disc `outcome` · exploring: 1.5 ring `accent` · parked: disc `lineMid` · else clear
@@ -113,12 +96,6 @@ void StatusDot::paint(QPainter &p, QPointF topLeft, const QString &status)
     p.restore();
 }
 
-void StatusDot::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    paint(p, QPointF(0, 0), m_status);
-}
-
 // ---- StatusTag ------------------------------------------------------------------------------------
 
 namespace {
@@ -133,55 +110,12 @@ QFont tagFont()
 
 } // namespace
 
-StatusTag::StatusTag(const QString &status, bool always, bool chevron, Prefs *prefs, QWidget *parent)
-    : QWidget(parent)
-    , m_status(status)
-    , m_always(always)
-    , m_chevron(chevron)
-    , m_prefs(prefs)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Kit::follow(this);
-    if (m_prefs)
-        connect(m_prefs, &Prefs::copyChanged, this, [this] {
-            updateGeometry();
-            update();
-        });
-    setVisible(shows());
-}
-
-void StatusTag::setStatus(const QString &status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    updateGeometry();
-    update();
-}
-
-bool StatusTag::shows() const
-{
-    return m_always || m_status != u"open";
-}
-
-QString StatusTag::name() const
-{
-    return m_prefs ? m_prefs->copy()[IdeaStatus::nameKey(m_status)] : IdeaStatus::nameKey(m_status);
-}
-
 QSizeF StatusTag::size(const QString &name, bool chevron)
 {
     qreal w = QFontMetricsF(tagFont()).horizontalAdvance(name) + kPadding * 2;
     if (chevron)
         w += kGap + Symbols::boxSide(kChevronSize);
     return {std::ceil(w), kHeight};
-}
-
-QSize StatusTag::sizeHint() const
-{
-    if (!shows())
-        return {0, 0};
-    return size(name(), m_chevron).toSize();
 }
 
 void StatusTag::paint(
@@ -213,15 +147,6 @@ void StatusTag::paint(
         Symbols::paint(p, mark, QStringLiteral("chevron.down"), kChevronSize, ink, Symbols::Weight::Bold);
     }
     p.restore();
-}
-
-void StatusTag::paintEvent(QPaintEvent *)
-{
-    if (!shows())
-        return;
-    QPainter p(this);
-    p.setLayoutDirection(layoutDirection());
-    paint(p, QRectF(rect()), m_status, name(), m_chevron);
 }
 
 // ---- StatusMenu -----------------------------------------------------------------------------------

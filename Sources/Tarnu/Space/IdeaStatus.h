@@ -46,57 +46,24 @@ Args setStatusArgs(const JSON &idea, const QString &status);
 
 } // namespace IdeaStatus
 
-// The 7-point mark of a status at the end of an idea row; an empty frame for "open", so rows keep
-// their alignment.
-class StatusDot final : public QWidget {
-    Q_OBJECT
-public:
-    explicit StatusDot(const QString &status, QWidget *parent = nullptr);
-    const QString &status() const { return m_status; }
-    void setStatus(const QString &status);
-    QSize sizeHint() const override { return {kSide, kSide}; }
+// The 7-point mark of a status at the end of an idea row; nothing for "open", so rows keep their
+// alignment.
+struct StatusDot {
     static constexpr int kSide = 7;
     // Paints the dot of `status` into a kSide square at `topLeft`.
     static void paint(QPainter &p, QPointF topLeft, const QString &status);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_status;
 };
 
-// The capsule label of a status, with an optional drop-down chevron. Hidden for "open" unless
-// `always`.
-class StatusTag : public QWidget {
-    Q_OBJECT
-public:
-    StatusTag(const QString &status, bool always, bool chevron, Prefs *prefs, QWidget *parent = nullptr);
-    const QString &status() const { return m_status; }
-    void setStatus(const QString &status);
-    // Whether the tag shows anything.
-    bool shows() const;
-    QString name() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
+// The capsule label of a status, with an optional drop-down chevron, as the status button draws it.
+struct StatusTag {
     static constexpr qreal kHeight = 20;
     static constexpr qreal kPadding = 8;
     static constexpr qreal kTextSize = 12;
 
-    // Paints a tag into `box` (sizeHint-sized); shared with the clickable tag.
+    // Paints a tag into `box` (`size`-sized), in the painter's layout direction.
     static void paint(
         QPainter &p, const QRectF &box, const QString &status, const QString &name, bool chevron);
     static QSizeF size(const QString &name, bool chevron);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_status;
-    bool m_always;
-    bool m_chevron;
-    Prefs *m_prefs;
 };
 
 // The status of an idea in its detail: for an editor a button that opens the status menu and
