@@ -103,7 +103,10 @@ private Q_SLOTS:
         view.setUnreadOnly(true);
         QCOMPARE(view.rows().size(), 2);
         QCOMPARE(view.rows()[0], kept); // the same widget, not a rebuilt one
-        QVERIFY(view.rows()[1]->rule()->isVisible() || !view.rows()[1]->rule()->isHidden());
+        // The kept first row still goes without a rule; the row now second has one.
+        QVERIFY(kept->rule()->isHidden());
+        QVERIFY(!view.rows()[1]->rule()->isHidden());
+        QCOMPARE(view.rows()[1]->rule()->inset(), 56.0);
 
         rig.fake->push(QStringLiteral("notifications:list"), parse(R"([{"_id":"n2","read":true}])"));
         QCOMPARE(view.state(), InboxView::State::empty);
