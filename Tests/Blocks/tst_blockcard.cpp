@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 
+#include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Backend.h"
@@ -427,6 +428,19 @@ private Q_SLOTS:
         QCOMPARE(blockWrites().size(), 1);
         QCOMPARE(blockWrites()[0].name, u"blocks:setCommentAgree"_qs);
         QCOMPARE(blockWrites()[0].args, (Args {{"blockId", "c2"}, {"on", !agreed}}));
+    }
+
+    void theReplyPlaceholderFollowsTheLanguage()
+    {
+        signIn();
+        CommentBody body(parsed(kComment), {.canComment = true}, objects());
+        const auto shown
+            = [&body] { return body.replyField()->editor()->property("placeholderText").toString(); };
+        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("en"))[u"blocks.comment.answerPlaceholder"]);
+        test::setArabic(true);
+        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("ar"))[u"blocks.comment.answerPlaceholder"]);
+        QCOMPARE(body.replyButton()->text(), Prefs::copyFor(QStringLiteral("ar"))[u"mac.reply"]);
+        test::setArabic(false);
     }
 
     void readersWithoutTheCommentRightSeeNoActions()

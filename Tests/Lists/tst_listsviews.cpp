@@ -386,6 +386,17 @@ private Q_SLOTS:
         QCOMPARE(view.state(), SearchView::State::loading);
     }
 
+    void theSearchPlaceholderFollowsTheLanguage()
+    {
+        Rig rig;
+        SearchView view(withClock(rig.objects, std::make_shared<SteppedClock>()));
+        const auto shown = [&view] { return view.field()->editor()->property("placeholderText").toString(); };
+        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("en"))[u"mac.searchPlaceholder"]);
+        test::setArabic(true);
+        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("ar"))[u"mac.searchPlaceholder"]);
+        test::setArabic(false);
+    }
+
     void searchFieldTakesFocus()
     {
         Rig rig;

@@ -124,6 +124,17 @@ private Q_SLOTS:
         QCOMPARE(rig.sheet->chosenTemplate(), NewSpaceSheet::templates(Prefs::shared()->copy()).at(1).id);
     }
 
+    void thePlaceholderFollowsTheLanguage()
+    {
+        Rig rig;
+        const auto shown
+            = [&rig] { return rig.sheet->topicField()->editor()->property("placeholderText").toString(); };
+        QCOMPARE(shown(), Prefs::shared()->copy()[u"t.spaceTemplates.topicPlaceholder"]);
+        test::setArabic(true);
+        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("ar"))[u"t.spaceTemplates.topicPlaceholder"]);
+        QVERIFY(shown() != Prefs::copyFor(QStringLiteral("en"))[u"t.spaceTemplates.topicPlaceholder"]);
+    }
+
     void returnCreatesOnceWhileBusy()
     {
         Rig rig;

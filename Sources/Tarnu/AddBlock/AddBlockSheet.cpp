@@ -361,7 +361,7 @@ void AddBlockSheet::refreshTexts()
         m_addRow->setAccessibleName(m_addRow->text());
     }
     const auto placeholder = [](TarnuField *f, const QString &text) {
-        f->editor()->setProperty("placeholderText", text);
+        f->setPlaceholder(text);
         f->setAccessibleName(text);
     };
     switch (m_kind) {

@@ -227,6 +227,7 @@ void CommentBody::refreshLabels()
         agree += QLatin1Char(' ') + copy.number(count);
     m_agree->setText(agree);
     m_replyButton->setText(copy[u"mac.reply"]);
+    m_field->setPlaceholder(copy[u"blocks.comment.answerPlaceholder"]);
 }
 
 void CommentBody::refreshAnswers()

@@ -173,6 +173,17 @@ FocusRing *TarnuField::focusRing() const
     return m_ring;
 }
 
+void TarnuField::setPlaceholder(const QString &placeholder)
+{
+    if (placeholder == m_placeholder)
+        return;
+    m_placeholder = placeholder;
+    if (m_multi)
+        m_multi->setPlaceholderText(placeholder);
+    if (m_line)
+        m_line->setPlaceholderText(placeholder);
+}
+
 QString TarnuField::text() const
 {
     return m_line ? m_line->text() : m_multi->toPlainText();

@@ -64,6 +64,9 @@ public:
     // From code: `textEdited` is not sent, and an unchanged text keeps the caret where it is.
     void setText(const QString &text);
     void setOnSubmit(std::function<void()> f) { m_onSubmit = std::move(f); }
+    // The placeholder, already localised: screens set it again when the language changes.
+    void setPlaceholder(const QString &placeholder);
+    QString placeholder() const { return m_placeholder; }
 
     // Focused as the focus link says (not as the keyboard says): what every focused look reads.
     bool isFocused() const;

@@ -180,6 +180,7 @@ void SearchView::retranslate()
 {
     const Copy &copy = copyOf(m_objects);
     m_page->titleLabel()->setText(copy[u"t.shell.search"]);
+    m_field->setPlaceholder(copy[u"mac.searchPlaceholder"]);
     m_field->setAccessibleName(copy[u"t.shell.search"]);
     m_field->editor()->setAccessibleName(copy[u"t.shell.search"]);
     m_noResults->titleLabel()->setText(copy[u"t.searchOverlay.noResults"]);

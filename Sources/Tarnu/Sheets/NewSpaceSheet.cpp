@@ -288,7 +288,7 @@ void NewSpaceSheet::refreshTexts()
     m_listLabel->setText(copy[u"t.spaceTemplates.listLabel"]);
     m_cancel->setText(copy[u"t.cancel"]);
     m_cancel->setAccessibleName(m_cancel->text());
-    // The placeholder is fixed at construction; a field built for the old language keeps its text.
+    m_field->setPlaceholder(copy[u"t.spaceTemplates.topicPlaceholder"]);
     m_field->setAccessibleName(copy[u"t.spaceTemplates.topicLabel"]);
     if (m_error)
         setError(copy[u"t.spaceTemplates.createFailed"]);

@@ -441,8 +441,7 @@ void IdeaList::refreshHeader()
     static_cast<ListHeader *>(m_header)->set(copy[u"t.commandPalette.groupIdeas"], countText(), arabic);
     m_addButton->setHelp(copy[u"t.space.newIdea"]);
     m_addButton->setVisible(Room::canEdit(m_room));
-    if (auto *line = qobject_cast<QLineEdit *>(m_filterField->editor()))
-        line->setPlaceholderText(copy[u"mac.filterIdeas"]);
+    m_filterField->setPlaceholder(copy[u"mac.filterIdeas"]);
     m_filterField->setAccessibleName(copy[u"mac.filterIdeas"]);
     // The field shows from seven ideas on; a filter typed meanwhile stays in force without it.
     m_filterBox->setVisible(m_ideas.size() >= IdeaListLogic::kFilterFrom);
