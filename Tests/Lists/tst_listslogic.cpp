@@ -120,15 +120,25 @@ private Q_SLOTS:
             << "en" << unknown << "Server title"
             << "Server body"
             << "Server title" << false;
-        QTest::newRow("unknown kind without texts is blank")
-            << "ar" << QByteArray(R"({"_id":"n5","kind":"mystery"})") << QString() << QString() << QString()
+        const QString activityAr = Prefs::copyFor(QStringLiteral("ar"))[u"t.hubPage.unreadActivity"];
+        const QString activityEn = Prefs::copyFor(QStringLiteral("en"))[u"t.hubPage.unreadActivity"];
+        QTest::newRow("unknown kind without texts still reads")
+            << "ar" << QByteArray(R"({"_id":"n5","kind":"mystery"})") << activityAr << QString() << activityAr
             << false;
+        QTest::newRow("unknown kind without texts: the actor and the space")
+            << "en"
+            << QByteArray(
+                   R"({"_id":"n7","kind":"invite","params":{"actorName":"Omar","spaceTopic":"شراكات"}})")
+            << activityEn << QStringLiteral("Omar · شراكات") << "Omar" << false;
+        QTest::newRow("no kind and blank texts")
+            << "en" << QByteArray(R"({"_id":"n8","title":" ","params":{"spaceTopic":"Launch"}})")
+            << activityEn << "Launch" << activityEn << false;
         QTest::newRow("no kind") << "en" << QByteArray(R"({"_id":"n6","title":"Hello","body":"World"})")
                                  << "Hello"
                                  << "World"
                                  << "Hello" << false;
         QTest::newRow("not an object")
-            << "en" << QByteArray("42") << QString() << QString() << QString() << false;
+            << "en" << QByteArray("42") << activityEn << QString() << activityEn << false;
     }
 
     void inboxTexts()
@@ -151,6 +161,7 @@ private Q_SLOTS:
         QCOMPARE(texts.avatarName, avatar);
         QCOMPARE(!texts.age.isEmpty(), hasAge);
         QVERIFY(!texts.title.startsWith(u"t.notifyCopy"));
+        QVERIFY(!texts.title.trimmed().isEmpty()); // never a blank row
     }
 
     // A name or excerpt in the other script keeps its own order inside the worded sentence.

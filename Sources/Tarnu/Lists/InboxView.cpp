@@ -136,13 +136,14 @@ void InboxRow::refresh(const JSON &record)
         = lists::inboxTexts(record, copyOf(m_objects), QDateTime::currentDateTime());
     // Worded in the page's language; the names and excerpts inside are isolated already. A
     // notification's own title and body (a kind without wording) are the server's text.
-    if (lists::wordedByServer(record, copyOf(m_objects))) {
+    if (texts.ownTitle)
         m_title->setUserText(texts.title);
-        m_body->setUserText(texts.body);
-    } else {
+    else
         m_title->setText(texts.title);
+    if (texts.ownBody)
+        m_body->setUserText(texts.body);
+    else
         m_body->setText(texts.body);
-    }
     m_age->setText(texts.age);
     m_avatar->setPerson(texts.avatarName, texts.avatarUrl);
     const bool isUnread = unread();

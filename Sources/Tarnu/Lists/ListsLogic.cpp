@@ -1,6 +1,7 @@
 #include "Tarnu/Lists/ListsLogic.h"
 
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Router.h"
 #include "TarnuCore/Records/Member.h"
 
@@ -42,6 +43,18 @@ QString isolated(QString worded, const JSON &params)
     return worded;
 }
 
+// The actor and the space of a notification the client has no sentence for, each set apart:
+// "Omar · Launch plan".
+QString whoAndWhere(const JSON &params)
+{
+    QStringList parts;
+    for (const char *key : {"actorName", "spaceTopic"}) {
+        if (const auto value = Records::trimmedText(params, key))
+            parts << UserTexts::isolate(*value);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
 } // namespace
 
 bool isRead(const JSON &notification)
@@ -73,7 +86,19 @@ InboxTexts inboxTexts(const JSON &notification, const Copy &copy, const QDateTim
     InboxTexts texts;
     texts.title = own ? rendered.title : isolated(rendered.title, params);
     texts.body = own ? rendered.body : isolated(rendered.body, params);
-    texts.avatarName = text(params, "actorName").value_or(rendered.title);
+    texts.ownTitle = own;
+    texts.ownBody = own;
+    if (own && texts.title.trimmed().isEmpty()) {
+        // No wording and no texts of its own: never a blank row.
+        texts.title = copy[u"t.hubPage.unreadActivity"];
+        texts.ownTitle = false;
+        if (texts.body.trimmed().isEmpty()) {
+            texts.body = whoAndWhere(params);
+            texts.ownBody = false;
+        }
+    }
+    texts.avatarName = text(params, "actorName")
+                           .value_or(rendered.title.trimmed().isEmpty() ? texts.title : rendered.title);
     texts.avatarUrl = text(params, "actorImageUrl");
     if (const auto created = number(notification, "createdAt"); created && std::isfinite(*created))
         texts.age = copy.ago(QDateTime::fromMSecsSinceEpoch(qint64(*created)), now);

@@ -27,11 +27,17 @@ bool isRead(const JSON &notification);
 // array, and with `unreadOnly` only the unread ones, in the server's order.
 QList<JSON> inboxRows(const std::optional<JSON> &inbox, bool unreadOnly);
 
-// The texts of a row. A kind without wording in `copy` shows the record's own "title" and "body".
-// The user-written parts of worded texts are isolated from the sentence around them.
+// The texts of a row. A kind without wording in `copy` shows the record's own "title" and "body";
+// where the record has none, the row still reads: the generic "New activity" as its title and the
+// actor and the space as its body. The user-written parts of worded texts are isolated from the
+// sentence around them.
 struct InboxTexts {
     QString title;
     QString body;
+    // The title and body are the record's own texts (shaped in their own direction), not the
+    // client's sentences.
+    bool ownTitle = false;
+    bool ownBody = false;
     QString avatarName; // the actor, else the title
     std::optional<QString> avatarUrl;
     QString age; // empty without a numeric "createdAt"
