@@ -14,6 +14,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/InvitationRow.h"
 #include "Tarnu/Today/SpaceTile.h"
@@ -375,6 +376,50 @@ private Q_SLOTS:
         QCOMPARE(rig.view->tile(QStringLiteral("s2")), launch);
         QVERIFY(launch->hovered());
         QCOMPARE(design->captionLabel()->text(), QStringLiteral("2 of 2 decided"));
+    }
+
+    void relativeTimesFollowTheClockWakingOnceAMinuteWhileShown()
+    {
+        FakeBackend::Installed fake;
+        Router router;
+        Hub hub;
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
+        auto clock = std::make_shared<SteppedClock>();
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        clock->setWallNow(start);
+        const QDateTime active = start.addSecs(-5 * 60);
+        TodayView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock});
+        view.resize(820, 900);
+        const int idle = clock->pendingCount();
+        view.show();
+        QCOMPARE(clock->pendingCount(), idle + 1);
+        const JSON done = JSON::object(
+            {{QStringLiteral("text"), JSON("Ship it")}, {QStringLiteral("spaceTopic"), JSON("Design")},
+                {QStringLiteral("decidedAt"), JSON(double(active.toMSecsSinceEpoch()))},
+                {QStringLiteral("spaceId"), JSON("s1")}});
+        fake->push(QStringLiteral("collaboration:listMyInvitations"), JSON::array());
+        fake->push(QStringLiteral("hub:recentDecisions"), JSON::array({done}));
+        fake->push(QStringLiteral("notifications:list"), JSON::array());
+        fake->push(QStringLiteral("hub:overview"),
+            overview({card("s1", "Quiet", {}, double(active.toMSecsSinceEpoch()))}));
+        const Copy copy = Prefs::shared()->copy();
+        SpaceTile *tile = view.tile(QStringLiteral("s1"));
+        QVERIFY(tile);
+        QCOMPARE(tile->captionLabel()->text(), copy.ago(active, start));
+        QVERIFY(view.decisionRows().first()->accessibleDescription().endsWith(copy.ago(active, start)));
+
+        // A minute later both captions say so, with nothing changed on the server.
+        clock->advance(60.0);
+        const QString later = copy.ago(active, start.addSecs(60));
+        QVERIFY(later != copy.ago(active, start));
+        QCOMPARE(tile->captionLabel()->text(), later);
+        QVERIFY(view.decisionRows().first()->accessibleDescription().endsWith(later));
+        QCOMPARE(clock->pendingCount(), idle + 1);
+
+        // Hidden, the page does not wake at all.
+        view.hide();
+        QCOMPARE(clock->pendingCount(), idle);
     }
 
     void needsYouRowsMarkReadAndOpenTheirPath()

@@ -1,5 +1,7 @@
 #include "Tarnu/Today/SpaceTile.h"
 
+#include "Tarnu/Clock.h"
+
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -156,8 +158,10 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
 
 bool SpaceTile::setCard(const JSON &card)
 {
-    if (card == m_card)
+    if (card == m_card) {
+        refreshCaption();
         return false;
+    }
     m_card = card;
     refreshTexts();
     return true;
@@ -173,11 +177,17 @@ void SpaceTile::refreshTexts()
     m_strip->setStatuses(tile.statuses);
     m_strip->setVisible(!tile.statuses.isEmpty());
     m_people->setPeople(tile.people);
-    m_caption->setText(Today::tileCaption(tile, copy, QDateTime::currentDateTimeUtc()));
     setAccessibleName(tile.topic);
-    setAccessibleDescription(m_caption->text());
+    refreshCaption();
     m_heights.clear();
     updateGeometry();
+}
+
+void SpaceTile::refreshCaption()
+{
+    const QDateTime now = m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
+    m_caption->setText(Today::tileCaption(Today::readTile(m_card), m_objects.prefs->copy(), now));
+    setAccessibleDescription(m_caption->text());
 }
 
 QRectF SpaceTile::cardRect() const

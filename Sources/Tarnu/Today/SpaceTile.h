@@ -46,12 +46,14 @@ class SpaceTile final : public QAbstractButton {
 public:
     SpaceTile(const JSON &card, const Objects &objects, QWidget *parent = nullptr);
 
-    // A new card for the same space: only what changed is redrawn; an equal card does nothing.
-    // Returns whether the card changed.
+    // A new card for the same space: only what changed is redrawn; an equal card renews only the
+    // caption, which follows the clock. Returns whether the card changed.
     bool setCard(const JSON &card);
     const JSON &card() const { return m_card; }
     // Texts that depend on the language or the clock.
     void refreshTexts();
+    // The caption alone, as of now ("5 minutes ago" becomes "6 minutes ago").
+    void refreshCaption();
 
     bool hovered() const { return m_hover; }
     // How far the lift has gone, 0 at rest to 1 while the pointer is over the tile (animated).

@@ -6,6 +6,7 @@
 
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
@@ -371,6 +372,32 @@ void TodayView::retitle()
     refresh();
 }
 
+QDateTime TodayView::now() const
+{
+    return m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
+}
+
+void TodayView::showEvent(QShowEvent *e)
+{
+    Page::showEvent(e);
+    if (m_minuteTick)
+        return;
+    const std::shared_ptr<Clock> clock = m_objects.clock ? m_objects.clock : Clock::system();
+    // The relative times (tile captions, decision captions) move on with the clock; one wake a
+    // minute is all they need, and none while the page is not shown.
+    m_minuteTick = clock->every(60, this, [this] { refresh(); });
+    refresh();
+}
+
+void TodayView::hideEvent(QHideEvent *e)
+{
+    Page::hideEvent(e);
+    if (!m_minuteTick)
+        return;
+    (m_objects.clock ? m_objects.clock : Clock::system())->cancel(m_minuteTick);
+    m_minuteTick = 0;
+}
+
 void TodayView::refresh()
 {
     // The date is taken at every drawing; no timer keeps it.
@@ -464,7 +491,7 @@ void TodayView::refreshSpaces(bool loading)
 void TodayView::refreshDecisions(const QList<JSON> &decisions)
 {
     const Copy &copy = m_objects.prefs->copy();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = this->now();
     m_decisions = decisions;
     while (m_decisionRows.size() < decisions.size()) {
         auto *row = new DecisionRow;

@@ -52,8 +52,15 @@ public:
     // The hairlines shown between the rows of a section's card.
     int hairlines(Today::Section section) const;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
 private:
     class RowColumn;
+
+    // The wall clock of the page's clock (the system's without one).
+    QDateTime now() const;
 
     void build();
     // The page's own texts in the current language, then everything else.
@@ -92,6 +99,9 @@ private:
     RowColumn *m_decisionsColumn = nullptr;
     QList<RowButton *> m_decisionRows;
     QList<JSON> m_decisions;
+
+    // While shown, the page wakes once a minute so that "5 minutes ago" moves on.
+    quint64 m_minuteTick = 0;
 };
 
 } // namespace tarnu
