@@ -3,8 +3,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtConcurrent>
 #include <QtTest>
 
+#include "Platform/Desktop/SingleInstance.h"
 #include "Shell/ShellRig.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
@@ -18,10 +21,14 @@
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"
 
 using namespace tarnu;
+
+Q_DECLARE_METATYPE(std::optional<tarnu::Destination>)
 
 namespace {
 
@@ -104,6 +111,47 @@ private Q_SLOTS:
         v.router.setSelection(std::nullopt);
         QVERIFY(qobject_cast<TodayView *>(v.view->content()));
         QVERIFY(v.view->topBar()->isVisible());
+    }
+
+    // A later launch hands a link to an idea over to the running client: the space opens on that
+    // idea the first time, from another space as from a page.
+    void aLinkToAnIdeaHandedOverOpensThatIdea_data()
+    {
+        QTest::addColumn<std::optional<Destination>>("from");
+        QTest::newRow("from another space") << std::optional(Destination::space("s0"));
+        QTest::newRow("from today") << std::optional(Destination::today());
+        QTest::newRow("from the same space") << std::optional(Destination::space("s1"));
+    }
+
+    void aLinkToAnIdeaHandedOverOpensThatIdea()
+    {
+        QFETCH(std::optional<Destination>, from);
+        View v;
+        v.router.setSelection(from);
+        QTemporaryDir dir;
+        SingleInstance running(dir.filePath(QStringLiteral("tarnu.socket")));
+        QCOMPARE(running.claim({}), SingleInstance::Role::Primary);
+        QVERIFY(running.listen());
+        connect(&running, &SingleInstance::urlReceived, &v.router, &Router::open);
+
+        const QUrl link(QStringLiteral("tarnu://spaces/s1/ideas/i3"));
+        QFuture<bool> later = QtConcurrent::run(
+            [path = running.socketPath(), link] { return SingleInstance::handOver(path, {link}, 3000); });
+        QTRY_VERIFY(later.isFinished());
+        QVERIFY(later.result());
+        QTRY_COMPARE(v.router.selection(), std::optional(Destination::space("s1")));
+        auto *space = qobject_cast<SpaceView *>(v.view->content());
+        QVERIFY(space);
+        QTRY_COMPARE(space->selected(), std::optional<QString>(QStringLiteral("i3")));
+        QCOMPARE(v.router.focusIdea(), std::nullopt);
+        // The list arrives with the idea in it: that idea is the one shown.
+        v.rig.backend->push(QStringLiteral("spaces:getById"),
+            *JSON::parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"editor"})"));
+        v.rig.backend->push(QStringLiteral("ideas:getBySpace"),
+            *JSON::parse(
+                R"([{"_id":"i1","title":"One"},{"_id":"i2","title":"Two"},{"_id":"i3","title":"Three"}])"));
+        QCOMPARE(space->selected(), std::optional<QString>(QStringLiteral("i3")));
+        QCOMPARE(space->detailView()->ideaId(), QStringLiteral("i3"));
     }
 
     void storedSidebarWidthIsReadInsideItsRange_data()

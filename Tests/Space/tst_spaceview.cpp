@@ -175,13 +175,29 @@ private Q_SLOTS:
         rig.fake->resolveNext();
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
         QCOMPARE(rig.router.focusIdea(), std::nullopt);
+        // While shown, a new focused idea is taken on the next turn (after the space it belongs
+        // to has been opened).
         rig.router.setFocusIdea(QStringLiteral("zzz"));
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("zzz")));
+        QTRY_COMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("zzz")));
         QCOMPARE(rig.router.focusIdea(), std::nullopt);
         // An id that is not in the list shows the first idea.
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
         QCOMPARE(rig.view->detailView()->ideaId(), QStringLiteral("a"));
+    }
+
+    void anIdeaFocusedForAnotherSpaceIsLeftToThatSpace()
+    {
+        Rig rig;
+        rig.router.setSelection(Destination::space(QStringLiteral("s1")));
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        // A link to an idea of s2: the idea is set, then s2 is selected; this screen takes nothing.
+        rig.router.setFocusIdea(QStringLiteral("x"));
+        rig.router.setSelection(Destination::space(QStringLiteral("s2")));
+        QTest::qWait(1);
+        QCOMPARE(rig.view->selected(), std::nullopt);
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("x")));
     }
 
     void aMoveShowsAtOnceAndTheMatchingListClearsIt()

@@ -155,9 +155,18 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     if (m_objects.router) {
         connect(m_objects.router, &Router::commands, this,
             [this](SpaceCommand command) { handle(command, m_shown); });
+        // Whoever asks for an idea sets it and then opens its space. A link to another space's
+        // idea arrives while this screen still shows: the idea is taken on the next turn, by the
+        // screen of the space then selected (a new screen takes it when it is shown).
         connect(m_objects.router, &Router::focusIdeaChanged, this, [this] {
-            if (isVisible())
-                takeFocusIdea();
+            if (!isVisible() || !m_objects.router->focusIdea())
+                return;
+            QTimer::singleShot(0, this, [this] {
+                const std::optional<Destination> shown = m_objects.router->selection();
+                const bool otherSpace = shown && shown->isSpace() && shown->spaceId() != m_spaceId;
+                if (isVisible() && !otherSpace)
+                    takeFocusIdea();
+            });
         });
     }
     if (m_objects.prefs)
