@@ -10,6 +10,7 @@
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/Page.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -42,6 +43,22 @@ const char *kInbox = R"([
      "params":{"actorName":"Rana","spaceTopic":"Launch","excerpt":"Ship it"}},
     {"_id":"n2","kind":"reply","read":true,"path":"inbox","params":{"actorName":"Omar"}},
     {"_id":"n3","kind":"assigned","read":false}])";
+
+// The first and last columns where a widget draws something other than its background.
+std::pair<int, int> inkSpan(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    int from = image.width(), to = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background) {
+                from = std::min(from, x);
+                to = std::max(to, x);
+            }
+    return {int(from / dpr), int(to / dpr)};
+}
 
 struct Rig {
     FakeBackend::Installed fake;
@@ -384,6 +401,49 @@ private Q_SLOTS:
         view.setQuery(QStringLiteral("plan"));
         clock->advance(160ms);
         QCOMPARE(view.state(), SearchView::State::loading);
+    }
+
+    // In Arabic a row reads from the right: the avatar at the right edge, the unread dot at the left,
+    // and the texts start at the right of their room.
+    void rowsMirrorInArabic()
+    {
+        test::setArabic(true);
+        Rig rig;
+        InboxView inbox(rig.objects);
+        inbox.resize(700, 400);
+        inbox.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inbox));
+        rig.fake->push(QStringLiteral("notifications:list"), parse(kInbox));
+        InboxRow *row = inbox.rows().first();
+        QTRY_VERIFY(row->titleLabel()->width() > 0);
+        const auto in = [row](QWidget *w) { return QRect(w->mapTo(row, QPoint(0, 0)), w->size()); };
+        const QRect avatar = in(row->avatar());
+        const QRect title = in(row->titleLabel());
+        const QRect dot = in(row->dot());
+        QVERIFY(avatar.left() > title.right());
+        QVERIFY(dot.right() < title.left());
+        QVERIFY(avatar.right() > row->width() - 30); // against the right padding
+        QVERIFY(dot.left() < 30);
+        const auto [titleFrom, titleTo] = inkSpan(row->titleLabel());
+        QVERIFY(titleTo >= row->titleLabel()->width() - 3);
+        QVERIFY(titleFrom > 0);
+
+        auto clock = std::make_shared<SteppedClock>();
+        SearchView search(withClock(rig.objects, clock));
+        search.resize(700, 400);
+        search.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&search));
+        search.setQuery(QStringLiteral("plan"));
+        clock->advance(std::chrono::milliseconds(200));
+        rig.fake->push(QStringLiteral("search:query"), parse(R"({"results":[
+            {"kind":"idea","spaceId":"s1","ideaId":"i1","spaceTopic":"Launch","ideaTitle":"Plan","snippet":"خطة"}]})"));
+        QCOMPARE(search.rows().size(), 1);
+        Txt *place = search.rows().first()->placeLabel();
+        QTRY_VERIFY(place->width() > 0);
+        const auto [placeFrom, placeTo] = inkSpan(place);
+        QVERIFY(placeTo >= place->width() - 3);
+        QVERIFY(placeFrom > place->width() / 2);
+        test::setArabic(false);
     }
 
     void theSearchPlaceholderFollowsTheLanguage()

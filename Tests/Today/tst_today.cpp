@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
@@ -449,6 +450,45 @@ private Q_SLOTS:
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
         QTest::qWait(10);
         QCOMPARE(rig.fake->mutations().size(), 1);
+    }
+
+    // In Arabic a needs-you row ends in a chevron pointing left, at the left end, with the mark at
+    // the right; a decision without "decidedAt" keeps its caption with an empty time.
+    void arabicRowsReadFromTheRight()
+    {
+        test::setArabic(true);
+        Rig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        const JSON mention
+            = JSON::object({{QStringLiteral("_id"), JSON("n1")}, {QStringLiteral("kind"), JSON("mention")},
+                {QStringLiteral("read"), JSON(false)}, {QStringLiteral("path"), JSON("/spaces/s2")},
+                {QStringLiteral("params"), JSON::object({{QStringLiteral("actorName"), JSON("عمر")}})}});
+        const JSON timeless = JSON::object({{QStringLiteral("text"), JSON("نطلق يوم الاثنين")},
+            {QStringLiteral("spaceTopic"), JSON("الإطلاق")}, {QStringLiteral("spaceId"), JSON("s1")}});
+        rig.load({}, {}, {timeless});
+        rig.fake->push(QStringLiteral("notifications:list"), JSON::array({mention}));
+        RowButton *row = rig.view->needsYouRows().first();
+        QTRY_VERIFY(row->width() > 0);
+        SymbolView *chevron = nullptr;
+        for (SymbolView *symbol : row->findChildren<SymbolView *>())
+            if (symbol->name().startsWith(u"chevron"))
+                chevron = symbol;
+        QVERIFY(chevron);
+        QCOMPARE(chevron->name(), QStringLiteral("chevron.left"));
+        auto *avatar = row->findChild<Avatar *>();
+        QVERIFY(avatar && avatar->isVisible());
+        QVERIFY(chevron->geometry().right() < avatar->geometry().left());
+        QVERIFY(chevron->geometry().left() < row->width() / 4);
+        QVERIFY(avatar->geometry().right() > row->width() * 3 / 4);
+
+        const Copy copy = Prefs::shared()->copy();
+        const QString where = Copy::fill(copy[u"t.hubPage.decisionWhere"],
+            {{QStringLiteral("space"), QStringLiteral("\u2068الإطلاق\u2069")},
+                {QStringLiteral("time"), QString()}});
+        const QList<RowButton *> decisions = rig.view->decisionRows();
+        QCOMPARE(decisions.size(), 1);
+        QCOMPARE(decisions.first()->accessibleDescription(), where);
+        test::setArabic(false);
     }
 
     void decisionRowsOpenTheirIdeaAndIgnoreRowsWithoutASpace()

@@ -35,6 +35,7 @@ public:
     RowButton *button() const { return m_button; }
     Txt *titleLabel() const { return m_title; }
     Avatar *avatar() const { return m_avatar; }
+    QWidget *dot() const { return m_dot; }
 
     // Click: marks an unread notification read, then opens its path.
     void open();
