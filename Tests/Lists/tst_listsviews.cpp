@@ -403,6 +403,63 @@ private Q_SLOTS:
         QCOMPARE(view.state(), SearchView::State::loading);
     }
 
+    // After the server reorders its list and inserts into it, each row widget shows its own record
+    // at its new place: kept, moved, never handed another record.
+    void rowsFollowTheirRecordsThroughReorderAndInsert()
+    {
+        Rig rig;
+        InboxView inbox(rig.objects);
+        rig.fake->push(QStringLiteral("notifications:list"),
+            parse(R"([{"_id":"a","kind":"mention","params":{"actorName":"A"}},
+                      {"_id":"b","kind":"mention","params":{"actorName":"B"}},
+                      {"_id":"c","kind":"mention","params":{"actorName":"C"}}])"));
+        QHash<QString, QPointer<InboxRow>> inboxRows;
+        for (InboxRow *row : inbox.rows())
+            inboxRows.insert(row->record().id(), row);
+        rig.fake->push(QStringLiteral("notifications:list"),
+            parse(R"([{"_id":"c","kind":"mention","params":{"actorName":"C"}},
+                      {"_id":"x","kind":"mention","params":{"actorName":"X"}},
+                      {"_id":"a","kind":"mention","params":{"actorName":"A"}},
+                      {"_id":"b","kind":"mention","params":{"actorName":"B"}}])"));
+        const QList<InboxRow *> now = inbox.rows();
+        QCOMPARE(now.size(), 4);
+        const QStringList order {
+            QStringLiteral("c"), QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("b")};
+        for (int i = 0; i < order.size(); ++i) {
+            QCOMPARE(now[i]->record().id(), order[i]);
+            QVERIFY(now[i]->titleLabel()->text().contains(order[i].toUpper()));
+            if (inboxRows.contains(order[i]))
+                QCOMPARE(now[i], inboxRows.value(order[i]).data());
+        }
+        QVERIFY(!inboxRows.values().contains(now[1]));
+
+        auto clock = std::make_shared<SteppedClock>();
+        SearchView search(withClock(rig.objects, clock));
+        search.setQuery(QStringLiteral("plan"));
+        clock->advance(std::chrono::milliseconds(200));
+        const auto results = [](const char *ids) {
+            QString json = QStringLiteral("{\"results\":[");
+            for (const char *c = ids; *c; ++c)
+                json += QStringLiteral(
+                    "%1{\"kind\":\"idea\",\"spaceId\":\"s\",\"ideaId\":\"%2\",\"snippet\":\"%2\"}")
+                            .arg(c == ids ? QString() : QStringLiteral(","), QString(QChar::fromLatin1(*c)));
+            const QByteArray bytes = json.toUtf8() + "]}";
+            return parse(bytes.constData());
+        };
+        rig.fake->push(QStringLiteral("search:query"), results("abc"));
+        QHash<QString, QPointer<SearchResultRow>> searchRows;
+        for (SearchResultRow *row : search.rows())
+            searchRows.insert(*row->result().ideaId, row);
+        rig.fake->push(QStringLiteral("search:query"), results("cxab"));
+        const QList<SearchResultRow *> found = search.rows();
+        QCOMPARE(found.size(), 4);
+        for (int i = 0; i < order.size(); ++i) {
+            QCOMPARE(*found[i]->result().ideaId, order[i]);
+            if (searchRows.contains(order[i]))
+                QCOMPARE(found[i], searchRows.value(order[i]).data());
+        }
+    }
+
     // In Arabic a row reads from the right: the avatar at the right edge, the unread dot at the left,
     // and the texts start at the right of their room.
     void rowsMirrorInArabic()

@@ -188,6 +188,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.view->adding());
     }
 
+    void rowsFollowTheirIdeasThroughReorderAndInsert()
+    {
+        Rig rig(kEditorRoom, ideasOf("abc"));
+        QHash<QString, QPointer<IdeaRow>> before;
+        for (IdeaRow *row : rig.list()->rows())
+            before.insert(row->ideaId(), row);
+        rig.fake->push(QStringLiteral("ideas:getBySpace"), ideasOf("cxab"));
+        const QList<IdeaRow *> &now = rig.list()->rows();
+        QCOMPARE(now.size(), 4);
+        const QString order = QStringLiteral("cxab");
+        for (int i = 0; i < order.size(); ++i) {
+            const QString id(order[i]);
+            QCOMPARE(now[i]->ideaId(), id);
+            QCOMPARE(now[i]->idea()[u"title"].toString(), QStringLiteral("Idea ") + id);
+            QCOMPARE(now[i]->number(), i + 1);
+            if (before.contains(id))
+                QCOMPARE(now[i], before.value(id).data());
+        }
+        QVERIFY(!before.values().contains(now[1]));
+    }
+
     void everyReturnSendsItsOwnCreateWhileEarlierOnesAreOnTheirWay()
     {
         Rig rig;

@@ -379,6 +379,56 @@ private Q_SLOTS:
         QCOMPARE(design->captionLabel()->text(), QStringLiteral("2 of 2 decided"));
     }
 
+    // Tiles and needs-you rows follow their own card or notification when the server reorders its
+    // lists and inserts into them.
+    void tilesAndNeedsYouRowsFollowTheirRecords()
+    {
+        Rig rig;
+        const auto mention = [](const char *id) {
+            return JSON::object({{QStringLiteral("_id"), JSON(id)}, {QStringLiteral("kind"), JSON("mention")},
+                {QStringLiteral("read"), JSON(false)},
+                {QStringLiteral("params"),
+                    JSON::object({{QStringLiteral("actorName"),
+                        JSON(QStringLiteral("Actor ") + QLatin1String(id))}})}});
+        };
+        // Newest activity first: the cards' order is the activity's.
+        rig.load(
+            {card("a", "Topic a", {}, 300), card("b", "Topic b", {}, 200), card("c", "Topic c", {}, 100)});
+        rig.fake->push(QStringLiteral("notifications:list"), JSON::array({mention("n1"), mention("n2")}));
+        QHash<QString, QPointer<SpaceTile>> tiles;
+        for (SpaceTile *tile : rig.view->tiles())
+            tiles.insert(tile->card().id(), tile);
+        QHash<QString, QPointer<RowButton>> rows;
+        for (RowButton *row : rig.view->needsYouRows())
+            rows.insert(row->accessibleName(), row);
+
+        rig.fake->push(QStringLiteral("hub:overview"),
+            overview({card("a", "Topic a", {}, 300), card("b", "Topic b", {}, 200),
+                card("c", "Topic c", {}, 100), card("x", "Topic x", {}, 250)}));
+        rig.fake->push(
+            QStringLiteral("notifications:list"), JSON::array({mention("n3"), mention("n2"), mention("n1")}));
+        const QStringList order {
+            QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("c")};
+        const QList<SpaceTile *> now = rig.view->tiles();
+        QCOMPARE(now.size(), 4);
+        for (int i = 0; i < order.size(); ++i) {
+            QCOMPARE(now[i]->card().id(), order[i]);
+            QCOMPARE(now[i]->titleLabel()->text(), QStringLiteral("Topic ") + order[i]);
+            if (tiles.contains(order[i]))
+                QCOMPARE(now[i], tiles.value(order[i]).data());
+        }
+        const QList<RowButton *> entries = rig.view->needsYouRows();
+        QCOMPARE(entries.size(), 3);
+        for (RowButton *row : entries) {
+            if (rows.contains(row->accessibleName()))
+                QCOMPARE(row, rows.value(row->accessibleName()).data());
+        }
+        QVERIFY(entries[0]->accessibleName().contains(QStringLiteral("n3")));
+        QVERIFY(entries[1]->accessibleName().contains(QStringLiteral("n2")));
+        QCOMPARE(entries[1], rows.value(entries[1]->accessibleName()).data());
+        QCOMPARE(entries[2], rows.value(entries[2]->accessibleName()).data());
+    }
+
     void relativeTimesFollowTheClockWakingOnceAMinuteWhileShown()
     {
         FakeBackend::Installed fake;
