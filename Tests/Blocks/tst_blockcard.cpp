@@ -23,6 +23,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 using namespace tarnu::test;
@@ -211,6 +212,15 @@ private Q_SLOTS:
                 accentName = QString::fromLatin1(field.name.data(), qsizetype(field.name.size()));
         }
         QCOMPARE(accentName, accent);
+        // And painted in that entry's colour, compared by value with the light palette.
+        Theme::shared()->setDark(false);
+        quint32 expected = 0;
+        for (const auto &field : kPaletteFields) {
+            if (QLatin1String(field.name.data(), qsizetype(field.name.size())) == accent)
+                expected = Tokens::light.*field.member;
+        }
+        const QImage dot = card.accentDot()->grab().toImage();
+        QCOMPARE(QColor(dot.pixel(dot.width() / 2, dot.height() / 2)).rgb(), Colors::rgb(expected).rgb());
         QCOMPARE(card.kindLabel()->text(), Prefs::shared()->copy()[labelKey]);
         QCOMPARE(card.body() != nullptr, hasBody);
     }

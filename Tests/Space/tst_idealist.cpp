@@ -14,6 +14,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/SpaceView.h"
@@ -24,8 +25,10 @@
 #include "Support/FakeBackend.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -186,6 +189,61 @@ private Q_SLOTS:
         type(row, QStringLiteral("  "));
         rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(!rig.view->adding());
+    }
+
+    // The colours as painted, compared by value with the light palette: the row's dot (a disc, a
+    // ring or nothing) and the tag's fill and ink.
+    void statusColoursArePaintedByValue_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<quint32>("dot"); // 0: nothing painted
+        QTest::addColumn<bool>("ring");
+        QTest::addColumn<quint32>("tagFill");
+        QTest::newRow("open") << "open" << quint32(0) << false << Tokens::light.fill;
+        QTest::newRow("exploring") << "exploring" << Tokens::light.accent << true << Tokens::light.fill;
+        QTest::newRow("decided") << "decided" << Tokens::light.outcome << false << Tokens::light.outcomeSoft;
+        QTest::newRow("parked") << "parked" << Tokens::light.lineMid << false << Tokens::light.fill;
+        QTest::newRow("unknown") << "archived" << quint32(0) << false << Tokens::light.fill;
+    }
+
+    void statusColoursArePaintedByValue()
+    {
+        QFETCH(QString, status);
+        QFETCH(quint32, dot);
+        QFETCH(bool, ring);
+        QFETCH(quint32, tagFill);
+        Theme::shared()->setDark(false);
+        constexpr int scale = 8;
+        QImage image(StatusDot::kSide * scale, StatusDot::kSide * scale, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(scale, scale);
+            StatusDot::paint(p, QPointF(0, 0), status);
+        }
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        const QRgb edge = image.pixel(scale / 2, image.height() / 2); // inside a ring's stroke
+        if (dot == 0) {
+            QCOMPARE(qAlpha(centre), 0);
+            QCOMPARE(qAlpha(edge), 0);
+        } else if (ring) {
+            QCOMPARE(qAlpha(centre), 0);
+            QCOMPARE(QColor(edge).rgb(), Colors::rgb(dot).rgb());
+        } else {
+            QCOMPARE(QColor(centre).rgb(), Colors::rgb(dot).rgb());
+        }
+
+        QImage tag(400, int(StatusTag::kHeight) * 4, QImage::Format_ARGB32);
+        tag.fill(Qt::transparent);
+        {
+            QPainter p(&tag);
+            p.scale(4, 4);
+            StatusTag::paint(p, QRectF(QPointF(0, 0), StatusTag::size(QStringLiteral("Name"), false)), status,
+                QStringLiteral("Name"), false);
+        }
+        // Inside the capsule, in the padding before the text.
+        QCOMPARE(QColor(tag.pixel(int(StatusTag::kPadding * 4 / 2 + 8), tag.height() / 2)).rgb(),
+            Colors::rgb(tagFill).rgb());
     }
 
     void rowsFollowTheirIdeasThroughReorderAndInsert()

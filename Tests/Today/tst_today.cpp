@@ -627,6 +627,27 @@ private Q_SLOTS:
         QCOMPARE(strip.segmentRect(0), QRectF(101, 0, 99, 4));
     }
 
+    // Each segment painted in its status's colour, compared by value with the light palette.
+    void stripColoursArePaintedByValue()
+    {
+        Theme::shared()->setDark(false);
+        StatusStrip strip;
+        strip.resize(250, 4);
+        const QStringList statuses {QStringLiteral("decided"), QStringLiteral("parked"),
+            QStringLiteral("discussing"), QStringLiteral("open"), QStringLiteral("exploring"), QString(),
+            QStringLiteral("Decided")};
+        const QList<quint32> colours {Tokens::light.outcome, Tokens::light.fill, Tokens::light.lineStrong,
+            Tokens::light.lineMid, Tokens::light.lineMid, Tokens::light.lineMid, Tokens::light.lineMid};
+        strip.setStatuses(statuses);
+        const QImage image = strip.grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        for (int i = 0; i < statuses.size(); ++i) {
+            const QPointF centre = strip.segmentRect(i).center();
+            QCOMPARE(QColor(image.pixel(int(centre.x() * dpr), int(centre.y() * dpr))).rgb(),
+                Colors::rgb(colours[i]).rgb());
+        }
+    }
+
     // ---- invitations --------------------------------------------------------------------------
 
     void acceptingSendsTheAnswerAndOpensTheSpace()

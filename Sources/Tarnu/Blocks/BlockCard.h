@@ -57,6 +57,7 @@ public:
     Txt *timeLabel() const { return m_time; }
     // The dot's palette entry.
     quint32 ColorScheme::*accent() const;
+    QWidget *accentDot() const { return m_dot; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
