@@ -7,11 +7,13 @@
 #include "Support/SessionRig.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
+#include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Blocks/DecisionBody.h"
 #include "Tarnu/Blocks/LinkBody.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/ProsConsBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
+#include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -570,6 +572,98 @@ private Q_SLOTS:
     }
 
     // ---- The card's factory --------------------------------------------------------------------
+
+    // Where each body's parts sit in a right-to-left layout: what leads in English (the pros, a
+    // link's symbol, an answer's avatar, a poll option's label, a checklist item's box, the decide
+    // button) sits at the right.
+    void partsSitMirroredRightToLeft()
+    {
+        signIn();
+        const auto shown = [](QWidget &w) {
+            w.setLayoutDirection(Qt::RightToLeft);
+            w.resize(420, 260);
+            w.show();
+            return QTest::qWaitForWindowExposed(&w);
+        };
+        // The left edge of `part` in `body`'s coordinates.
+        const auto x = [](QWidget *part, QWidget *body) { return part->mapTo(body, QPoint(0, 0)).x(); };
+
+        ProsConsBody prosCons(
+            withContent("pros-cons", R"({"pros":[{"text":"Fast"}],"cons":[{"text":"Costly"}]})"), objects());
+        QVERIFY(shown(prosCons));
+        QVERIFY(x(prosCons.prosColumn(), &prosCons) > x(prosCons.consColumn(), &prosCons));
+
+        LinkBody link(withContent("link", "{\"url\":\"https://example.com/a\",\"title\":\"Example\"}"));
+        QVERIFY(shown(link));
+        QWidget *symbol = nullptr;
+        QWidget *arrow = nullptr;
+        for (BodyMark *mark : link.findChildren<BodyMark *>()) {
+            if (mark->symbol() == u"link")
+                symbol = mark;
+            else if (mark->symbol() == u"arrow.up.forward")
+                arrow = mark;
+        }
+        QVERIFY(symbol && arrow);
+        Txt *title = nullptr;
+        for (Txt *txt : link.findChildren<Txt *>())
+            if (txt->text() == u"Example")
+                title = txt;
+        QVERIFY(title);
+        QVERIFY(x(symbol, &link) > x(title, &link));
+        QVERIFY(x(arrow, &link) < x(title, &link));
+
+        CommentBody comment(withContent("comment", R"({"text":"Ready?","answers":[{"_id":"a1",
+            "authorName":"Sami","text":"Yes"}]})"),
+            kMember, objects());
+        QVERIFY(shown(comment));
+        QCOMPARE(comment.answerRows().size(), 1);
+        AnswerRow *answer = comment.answerRows().first();
+        auto *avatar = answer->findChild<Avatar *>();
+        QVERIFY(avatar);
+        Txt *name = nullptr;
+        for (Txt *txt : answer->findChildren<Txt *>())
+            if (txt->text() == u"Sami")
+                name = txt;
+        QVERIFY(name);
+        QVERIFY(x(avatar, answer) > x(name, answer));
+
+        PollBody poll(
+            withContent("poll", R"({"question":"Day?","options":[{"id":1,"text":"Mon","votes":["u1"]}]})"),
+            kMember, objects());
+        QVERIFY(shown(poll));
+        PollRow *option = poll.rows().first();
+        Txt *label = nullptr;
+        Txt *count = nullptr;
+        for (Txt *txt : option->findChildren<Txt *>()) {
+            if (txt->text() == option->labelText())
+                label = txt;
+            else if (txt->text() == option->countText())
+                count = txt;
+        }
+        QVERIFY(label && count);
+        QVERIFY(x(label, option) > x(count, option));
+
+        ChecklistBody checklist(
+            withContent("checklist", R"({"title":"Launch","items":[{"id":1,"text":"Docs"}]})"), kMember,
+            objects());
+        QVERIFY(shown(checklist));
+        ChecklistRow *item = checklist.rows().first();
+        auto *box = item->findChild<BodyMark *>();
+        QVERIFY(box);
+        Txt *itemText = nullptr;
+        for (Txt *txt : item->findChildren<Txt *>())
+            if (txt->text() == u"Docs")
+                itemText = txt;
+        QVERIFY(itemText);
+        QVERIFY(x(box, item) > x(itemText, item));
+
+        DecisionBody decision(withContent("highlight", R"({"text":"Ship Thursday"})"),
+            {.canEdit = true, .canComment = true, .canDecide = true}, objects());
+        QVERIFY(shown(decision));
+        QVERIFY(!decision.decideButton()->isHidden());
+        const int buttonRight = x(decision.decideButton(), &decision) + decision.decideButton()->width();
+        QVERIFY(buttonRight >= decision.width() - 1);
+    }
 
     void cardBuildsEveryBody_data()
     {
