@@ -21,6 +21,10 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
 #include <cmath>
 #include <limits>
 
@@ -554,6 +558,38 @@ private Q_SLOTS:
         QTRY_VERIFY(body.isMinimized());
         body.tick();
         QVERIFY(!body.ticking());
+    }
+
+    // Scrolled out of its scroll area's view the count sleeps, though the body is still "visible";
+    // scrolled back, it is brought up to date and counts on.
+    void timerSleepsScrolledOutOfView()
+    {
+        double now = 1.7e12;
+        QScrollArea area;
+        area.resize(240, 120);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *timer = new TimerBody(JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
+            {u"content"_qs, JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600000}})}}));
+        timer->setNow([&] { return now; });
+        column->addWidget(timer);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(timer->ticking());
+
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QVERIFY(timer->isVisible());
+        timer->tick();
+        QVERIFY(!timer->ticking());
+        const QString asleep = timer->countText();
+
+        now += 5000;
+        area.verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(timer->ticking());
+        QVERIFY(timer->countText() != asleep);
     }
 
     void timerCountIsLeftToRightInArabic()
