@@ -27,6 +27,8 @@
 
 using namespace tarnu;
 
+Q_DECLARE_METATYPE(tarnu::JSON)
+
 namespace {
 
 JSON parse(const char *text)
@@ -252,20 +254,33 @@ private Q_SLOTS:
         QVERIFY(!Toasts::shared()->hasAction());
     }
 
-    void aCommenterCannotChangeTheListButCanStep_data()
+    void withoutTheEditRightTheListCannotChangeButCanStep_data()
     {
+        QTest::addColumn<JSON>("room");
         QTest::addColumn<int>("command");
-        QTest::newRow("new idea") << int(SpaceCommand::newIdea);
-        QTest::newRow("move up") << int(SpaceCommand::moveUp);
-        QTest::newRow("move down") << int(SpaceCommand::moveDown);
-        QTest::newRow("delete") << int(SpaceCommand::deleteIdea);
+        const JSON locked
+            = parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"editor","isLocked":true})");
+        const JSON trashed
+            = parse(R"({"_id":"s1","topic":"Launch","currentUserRole":"host","isTrashed":true})");
+        for (const auto &[who, room] :
+            {std::pair {"commenter", kCommenterRoom}, std::pair {"editor of a locked space", locked},
+                std::pair {"host of a trashed space", trashed}}) {
+            for (const auto &[what, command] :
+                {std::pair {"new idea", SpaceCommand::newIdea}, std::pair {"move up", SpaceCommand::moveUp},
+                    std::pair {"move down", SpaceCommand::moveDown},
+                    std::pair {"delete", SpaceCommand::deleteIdea}}) {
+                const QByteArray name = QByteArray(who) + ", " + what;
+                QTest::newRow(name.constData()) << room << int(command);
+            }
+        }
     }
 
-    void aCommenterCannotChangeTheListButCanStep()
+    void withoutTheEditRightTheListCannotChangeButCanStep()
     {
+        QFETCH(JSON, room);
         QFETCH(int, command);
         Rig rig;
-        rig.room(kCommenterRoom);
+        rig.room(room);
         rig.ideas(list("abc"));
         rig.view->setSelected(QStringLiteral("b"));
         const int before = int(rig.fake->mutations().size());
@@ -279,6 +294,8 @@ private Q_SLOTS:
         rig.router.send(SpaceCommand::nextIdea);
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
         QCOMPARE(rig.router.pane(), Pane::ideas);
+        // Nothing on screen offers a write either.
+        QVERIFY(!rig.view->ideaList()->addRow());
     }
 
     void deletingMovesTheSelectionAndUndoBringsTheIdeaBackSelected()
@@ -300,6 +317,19 @@ private Q_SLOTS:
         QCOMPARE(rig.writes("ideas:restoreIdea").size(), 1);
         QCOMPARE(rig.writes("ideas:restoreIdea").first().argsJson, QByteArray(R"({"ideaId":"c"})"));
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+    }
+
+    void deletingAnIdeaInTheMiddleSelectsTheNextOne()
+    {
+        Rig rig;
+        rig.room(kEditorRoom);
+        rig.ideas(list("abc"));
+        rig.view->setSelected(QStringLiteral("b"));
+        rig.router.send(SpaceCommand::deleteIdea);
+        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        rig.fake->resolveNext();
+        rig.ideas(list("ac"));
+        QCOMPARE(rig.view->detailView()->ideaId(), QStringLiteral("c"));
     }
 
     void aFailedRemovalSaysSoAndKeepsTheNewSelection()
