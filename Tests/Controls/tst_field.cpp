@@ -13,6 +13,7 @@
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -101,6 +102,107 @@ private Q_SLOTS:
         QVERIFY(!first->isFocused() && !second->isFocused());
     }
 
+    // A click from one numbered field to another takes the keyboard there the first time, every
+    // time, and what is typed next lands in it.
+    void clickingFromFieldToFieldTypesIntoEach()
+    {
+        FocusNumber state;
+        Form form;
+        TarnuField *first = form.add(field(FocusLink::toValue(&state, 0)));
+        TarnuField *second = form.add(field(FocusLink::toValue(&state, 1)));
+        QVERIFY(form.open());
+        const QList<std::pair<TarnuField *, char>> steps {
+            {first, 'a'}, {second, 'b'}, {first, 'c'}, {second, 'd'}, {second, 'e'}, {first, 'f'}};
+        for (const auto &[f, key] : steps) {
+            QTest::mouseClick(f->editor(), Qt::LeftButton, {}, f->editor()->rect().center());
+            QCOMPARE(QApplication::focusWidget(), f->editor());
+            QCOMPARE(state.value(), std::optional<int>(f == first ? 0 : 1));
+            QTest::keyClick(form.windowHandle(), key);
+        }
+        QCOMPARE(first->text(), QStringLiteral("acf"));
+        QCOMPARE(second->text(), QStringLiteral("bde"));
+
+        // The same with fields that each have their own Bool state.
+        FocusFlag one;
+        FocusFlag two;
+        TarnuField *third = form.add(field(FocusLink::toBool(&one)));
+        TarnuField *fourth = form.add(field(FocusLink::toBool(&two)));
+        form.column->activate();
+        for (TarnuField *f : {third, fourth, third}) {
+            QTest::mouseClick(f->editor(), Qt::LeftButton, {}, f->editor()->rect().center());
+            QTest::keyClick(form.windowHandle(), 'x');
+        }
+        QCOMPARE(third->text(), QStringLiteral("xx"));
+        QCOMPARE(fourth->text(), QStringLiteral("x"));
+        QVERIFY(one.value() && !two.value());
+    }
+
+    // The caret stands after the last glyph, never on it.
+    void caretStandsAfterTheLastGlyph()
+    {
+        Prefs::shared()->setTheme(QStringLiteral("light"));
+        Form form;
+        TarnuField *f = form.add(field(FocusLink::none()));
+        QVERIFY(form.open());
+        QTest::mouseClick(f->editor(), Qt::LeftButton, {}, f->editor()->rect().center());
+        QTest::keyClicks(f->editor(), QStringLiteral("first?"));
+        const QImage picture = f->editor()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor caret = Theme::shared()->colors().block(&ColorScheme::interactiveAccent);
+        int caretLeft = picture.width();
+        int inkRight = -1;
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                const QColor px = picture.pixelColor(x, y);
+                if (px.rgb() == caret.rgb() && px.alpha() == 255)
+                    caretLeft = std::min(caretLeft, x);
+                else if (px.alpha() > 128 && qGray(px.rgb()) < 110)
+                    inkRight = x;
+            }
+        }
+        QVERIFY(inkRight > 0);
+        QVERIFY2(caretLeft < picture.width(), "no caret drawn");
+        QVERIFY2(caretLeft > inkRight - 1,
+            qPrintable(QStringLiteral("caret at %1, glyph ink to %2").arg(caretLeft).arg(inkRight)));
+    }
+
+    // Only a ring that shows follows its field's ancestors: a window of many fields runs no
+    // ring's filter on the events of the containers they share.
+    void onlyAShownRingWatchesTheAncestors()
+    {
+        FocusNumber state;
+        Form form;
+        auto *box = new QWidget;
+        auto *inner = new QVBoxLayout(box);
+        QList<TarnuField *> fields;
+        for (int i = 0; i < 5; ++i) {
+            fields << field(FocusLink::toValue(&state, i));
+            inner->addWidget(fields.last());
+        }
+        form.column->insertWidget(0, box);
+        QVERIFY(form.open());
+        for (TarnuField *f : fields)
+            QCOMPARE(f->focusRing()->watchedCount(), 1);
+
+        QTest::mouseClick(
+            fields.at(2)->editor(), Qt::LeftButton, {}, fields.at(2)->editor()->rect().center());
+        Motion::shared()->advanceFrames(0.3);
+        QVERIFY(fields.at(2)->focusRing()->isVisible());
+        QVERIFY(fields.at(2)->focusRing()->watchedCount() > 1);
+        for (int i : {0, 1, 3, 4})
+            QCOMPARE(fields.at(i)->focusRing()->watchedCount(), 1);
+
+        // The shown ring still follows its field when the container moves.
+        const auto inWindow = [&](QWidget *w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+        form.column->setContentsMargins(60, 50, 60, 20);
+        form.column->activate();
+        QCOMPARE(inWindow(fields.at(2)->focusRing()), inWindow(fields.at(2)).adjusted(-3, -3, 3, 3));
+
+        form.other->setFocus(Qt::TabFocusReason);
+        Motion::shared()->advanceFrames(0.3);
+        QVERIFY(!fields.at(2)->focusRing()->isVisible());
+        QCOMPARE(fields.at(2)->focusRing()->watchedCount(), 1);
+    }
+
     void boolStateSetFromOutsideFocusesTheField()
     {
         FocusFlag flag;
@@ -163,6 +265,8 @@ private Q_SLOTS:
         area.resize(300, 200);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
+        other.setValue(true);
+        Motion::shared()->advanceFrames(0.3);
         QVERIFY(area.viewport()->isAncestorOf(scrolled->focusRing()));
     }
 

@@ -170,7 +170,10 @@ void FieldLine::paintEvent(QPaintEvent *e)
     if (!hasFocus())
         return;
     QPainter p(this);
-    m_caret->paint(p, cursorRect());
+    // A line edit's cursor rectangle reaches 5 points to either side of the caret's place: from
+    // its left edge the bar would cover the glyph before it.
+    const QRect around = cursorRect();
+    m_caret->paint(p, QRect(around.x() + around.width() / 2, around.y(), 0, around.height()));
 }
 
 void FieldLine::focusInEvent(QFocusEvent *e)

@@ -58,19 +58,14 @@ QWidget *FocusRing::hostFor(QWidget *target) const
     return nullptr;
 }
 
-void FocusRing::watch(QWidget *target, QWidget *host)
+void FocusRing::watch(const QList<QPointer<QWidget>> &chain)
 {
-    QList<QPointer<QWidget>> chain;
-    for (QWidget *w = target; w && w != host; w = w->parentWidget())
-        chain.append(w);
-    if (host)
-        chain.append(host); // its resizing may give a nearer container room, or take it away
     for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
         if (w && !chain.contains(w))
             w->removeEventFilter(this);
     }
-    for (const QPointer<QWidget> &w : std::as_const(chain)) {
-        if (!m_watched.contains(w))
+    for (const QPointer<QWidget> &w : chain) {
+        if (w && !m_watched.contains(w))
             w->installEventFilter(this);
     }
     m_watched = chain;
@@ -80,8 +75,23 @@ void FocusRing::sync()
 {
     if (!m_target)
         return;
+    // A hidden ring watches only its target, to stay beside it in the tree: a window of thousands
+    // of fields would otherwise run a filter per field on every event of each shared container.
+    // The ancestors are watched only while the ring shows, which is for one field at a time.
+    if (m_amount <= 0) {
+        watch({m_target});
+        if (QWidget *parent = m_target->parentWidget(); parent && parentWidget() != parent)
+            setParent(parent);
+        hide();
+        return;
+    }
     QWidget *host = hostFor(m_target);
-    watch(m_target, host);
+    QList<QPointer<QWidget>> chain;
+    for (QWidget *w = m_target; w && w != host; w = w->parentWidget())
+        chain.append(w);
+    if (host)
+        chain.append(host); // its resizing may give a nearer container room, or take it away
+    watch(chain);
     if (!host) {
         hide();
         return;
@@ -90,7 +100,7 @@ void FocusRing::sync()
         setParent(host);
     const QRect ring = ringRect();
     setGeometry(QRect(m_target->mapTo(host, ring.topLeft()), ring.size()));
-    const bool shown = m_amount > 0 && m_target->isVisibleTo(host);
+    const bool shown = m_target->isVisibleTo(host);
     if (shown && !isVisible()) {
         raise();
         show();

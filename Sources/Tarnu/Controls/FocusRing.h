@@ -1,6 +1,7 @@
 // A focus ring drawn just outside a widget, 3 points larger on every side, that never takes the
 // pointer. It lies over the nearest container that has room for it, so a field laid flush against
 // its container's edges still shows the whole ring; it stops at a window or a scrolled viewport.
+// Only a ring that shows follows its target's ancestors.
 #pragma once
 
 #include <QList>
@@ -29,6 +30,8 @@ public:
 
     // Follows the target's place, parents and visibility.
     void sync();
+    // How many widgets the ring watches now (the target alone while hidden).
+    int watchedCount() const { return int(m_watched.size()); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -36,10 +39,11 @@ protected:
 
 private:
     QWidget *hostFor(QWidget *target) const;
-    void watch(QWidget *target, QWidget *host);
+    void watch(const QList<QPointer<QWidget>> &chain);
 
     QPointer<QWidget> m_target;
-    // The target and its ancestors below the host: any of them moving moves the ring.
+    // While shown, the target and its ancestors below the host: any of them moving moves the
+    // ring. While hidden, the target alone.
     QList<QPointer<QWidget>> m_watched;
     qreal m_amount = 0;
     qreal m_radius;

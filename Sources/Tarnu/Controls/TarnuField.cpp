@@ -28,6 +28,12 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
         float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
+// Set while a field writes its focus link from a focus event: Qt has already placed the keyboard,
+// so the other fields tied to the same state only follow with their look. Without it, the field
+// losing the keyboard to a click on its neighbour writes "none", and the neighbour, which Qt has
+// just given the keyboard, would clear its own focus before it ever saw it arrive.
+bool g_writingFromFocusEvent = false;
+
 } // namespace
 
 FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
@@ -263,6 +269,10 @@ void TarnuField::linkChanged()
 {
     // The caller moved focus: follow it with the keyboard.
     const bool want = isFocused();
+    if (g_writingFromFocusEvent) {
+        refreshLook();
+        return;
+    }
     if (want && !m_editor->hasFocus())
         m_editor->setFocus(Qt::OtherFocusReason);
     // In a window that is not active the field may still be the one that gets the keyboard back.
@@ -295,15 +305,16 @@ void TarnuField::refreshClear()
 
 bool TarnuField::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_editor) {
-        if (e->type() == QEvent::FocusIn) {
-            writeLink(true);
-        } else if (e->type() == QEvent::FocusOut) {
-            // Another window or a popup taking the keyboard for a while leaves this field the
-            // window's focus, and the keyboard comes back to it: the caller's state stays.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                writeLink(false);
+    if (watched == m_editor && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        // Another window or a popup taking the keyboard for a while leaves this field the
+        // window's focus, and the keyboard comes back to it: the caller's state stays.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        const bool in = e->type() == QEvent::FocusIn;
+        if (in || (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)) {
+            const bool outer = g_writingFromFocusEvent;
+            g_writingFromFocusEvent = true;
+            writeLink(in);
+            g_writingFromFocusEvent = outer;
         }
     }
     return QWidget::eventFilter(watched, e);
