@@ -73,6 +73,8 @@ SheetScroll::SheetScroll(QWidget *content, QWidget *parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // The area shows nothing of its own to focus: Tab goes from field to field.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Like every list of the app, it scrolls without a bar: by the wheel, and by the focus moving.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -411,6 +413,11 @@ void AddBlockSheet::keyPressEvent(QKeyEvent *e)
 void AddBlockSheet::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // Only the sheet's coming places the focus: showing again (the window restored after it was
+    // minimised) leaves it where the user had it.
+    if (m_focusPlaced)
+        return;
+    m_focusPlaced = true;
     QTimer::singleShot(0, this, [this] { m_focus->setValue(0); });
 }
 

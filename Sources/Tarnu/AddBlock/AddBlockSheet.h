@@ -105,6 +105,7 @@ private:
     Objects m_objects;
     Modal m_modal;
     bool m_busy = false;
+    bool m_focusPlaced = false;
     // Whether the router's modal is still this opening of the sheet; a save that succeeds after
     // it ended leaves whatever shows now alone.
     std::shared_ptr<bool> m_open;

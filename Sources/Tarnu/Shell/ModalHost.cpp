@@ -1,6 +1,7 @@
 #include "Tarnu/Shell/ModalHost.h"
 
 #include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
@@ -8,12 +9,81 @@
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Shell/ModalSheets.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace tarnu {
+
+namespace {
+
+// The hosts whose sheet is open now: few, and asked on every walk of the readers' tree.
+QList<QPointer<ModalHost>> &openHosts()
+{
+    static QList<QPointer<ModalHost>> hosts;
+    return hosts;
+}
+
+// Set on the host's ancestors: their reader interface leaves out what an open sheet covers.
+constexpr const char *kScopeProperty = "tarnuModalScope";
+
+// A container on the way from the window down to a modal host, as screen readers see it: while a
+// sheet is open, the children that lie under its scrim are left out.
+class ScopeInterface final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QWidgetList list = children();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index))
+                                                 : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(children().indexOf(static_cast<QWidget *>(child->object())));
+    }
+
+private:
+    QWidgetList children() const
+    {
+        QWidget *self = widget();
+        const ModalHost *host = nullptr;
+        for (const QPointer<ModalHost> &h : std::as_const(openHosts())) {
+            if (h && self->isAncestorOf(h))
+                host = h;
+        }
+        QWidgetList out;
+        for (QObject *o : self->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || w->isWindow() || (host && host->covers(w)))
+                continue;
+            out << w;
+        }
+        return out;
+    }
+};
+
+QAccessibleInterface *scopeFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType() || !object->property(kScopeProperty).toBool())
+        return nullptr;
+    return new ScopeInterface(static_cast<QWidget *>(object));
+}
+
+// A widget that Tab stops at, as Qt's own focus chain takes it.
+bool isTabStop(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && !w->focusProxy()
+        && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+} // namespace
 
 // A sheet's way in and out: it fades, and unless motion is reduced it grows from 97 % (from its
 // top edge for the palette, from its centre otherwise). The sheet stays a live widget all along,
@@ -85,10 +155,118 @@ ModalHost::ModalHost(QWidget *parent, const Objects &objects)
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
     onKeyDown(
         this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Modal);
+    // The keyboard stays in an open sheet, whoever asks for it behind the scrim.
+    connect(qApp, &QApplication::focusChanged, this, &ModalHost::keepFocusInside);
+    installAccessibility();
+    for (QWidget *w = parent; w; w = w->parentWidget()) {
+        if (w->property(kScopeProperty).toBool())
+            continue;
+        w->setProperty(kScopeProperty, true);
+        // A reader that asked before keeps Qt's interface: the next question makes ours.
+        if (QAccessible::isActive()) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            if (iface && !dynamic_cast<ScopeInterface *>(iface))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
+    }
     sync();
 }
 
-ModalHost::~ModalHost() = default;
+ModalHost::~ModalHost()
+{
+    openHosts().removeAll(this);
+}
+
+void ModalHost::installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(scopeFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QList<QWidget *> ModalHost::tabStops() const
+{
+    if (!m_sheet || !m_shown)
+        return {};
+    struct Stop {
+        QWidget *widget;
+        QRect rect;
+    };
+    std::vector<Stop> stops;
+    for (QWidget *w : m_sheet->findChildren<QWidget *>()) {
+        if (isTabStop(w))
+            stops.push_back({w, QRect(w->mapTo(m_sheet, QPoint(0, 0)), w->size())});
+    }
+    // Reading order, not the order the widgets were made in: a row added later reads where it
+    // stands. A stop whose top lies above the middle of a line's first stop reads on that line.
+    std::stable_sort(
+        stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.rect.top() < b.rect.top(); });
+    const bool rtl = m_sheet->isRightToLeft();
+    for (size_t first = 0; first < stops.size();) {
+        size_t end = first + 1;
+        while (end < stops.size() && stops[end].rect.top() <= stops[first].rect.center().y())
+            ++end;
+        std::stable_sort(stops.begin() + qsizetype(first), stops.begin() + qsizetype(end),
+            [rtl](const Stop &a, const Stop &b) {
+                return rtl ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
+            });
+        first = end;
+    }
+    QList<QWidget *> out;
+    for (const Stop &s : stops)
+        out << s.widget;
+    return out;
+}
+
+bool ModalHost::covers(const QWidget *w) const
+{
+    if (!m_shown || !m_sheet || !w || w == this || isAncestorOf(w) || w->window() != window())
+        return false;
+    // At the level where `w` and the host part, `w` is covered when its branch lies below the
+    // host's branch: the scrim is drawn over it.
+    for (const QWidget *branch = this; branch && !branch->isWindow(); branch = branch->parentWidget()) {
+        const QWidget *level = branch->parentWidget();
+        const QWidget *other = w;
+        while (other && other->parentWidget() != level)
+            other = other->parentWidget();
+        if (!other)
+            continue;
+        if (other == branch)
+            return false;
+        const QObjectList &children = level->children();
+        return children.indexOf(other) < children.indexOf(branch);
+    }
+    return false;
+}
+
+bool ModalHost::focusNextPrevChild(bool next)
+{
+    if (!m_shown || !m_sheet)
+        return QWidget::focusNextPrevChild(next);
+    // Tab and Shift+Tab go round the sheet's stops and never out to the window behind.
+    const QList<QWidget *> stops = tabStops();
+    if (stops.isEmpty())
+        return true;
+    const int at = int(stops.indexOf(QApplication::focusWidget()));
+    const int count = int(stops.size());
+    const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ModalHost::keepFocusInside(QWidget *old, QWidget *now)
+{
+    if (!covers(now))
+        return;
+    QWidget *back = old && m_sheet->isAncestorOf(old) && old->isVisible() ? old : nullptr;
+    if (!back) {
+        const QList<QWidget *> stops = tabStops();
+        back = stops.isEmpty() ? this : stops.first();
+    }
+    back->setFocus(Qt::OtherFocusReason);
+}
 
 double ModalHost::scrimOpacity(const Colors &colors)
 {
@@ -152,7 +330,8 @@ void ModalHost::sync()
     if (m_shown) {
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
         show();
-        raise();
+        if (!openHosts().contains(this))
+            openHosts() << this;
         QWidget *sheet = makeSheet(*m_shown, m_objects, this);
         m_sheet = sheet;
         sheet->installEventFilter(this);
@@ -174,6 +353,7 @@ void ModalHost::sync()
         if (m_scrim.target() < 1)
             m_scrim.animate(1, Tokens::Motion::fast, Ease::Out, Reduce::Always);
     } else {
+        openHosts().removeAll(this);
         // Closing: nothing here takes a click any more, while the scrim and sheet fade.
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
         m_pressOnScrim = false;
@@ -193,6 +373,9 @@ void ModalHost::sync()
         });
         m_scrim.animate(0, Tokens::Motion::fast, Ease::Out, Reduce::Always);
     }
+    // Readers learn that the window's parts behind the scrim came or went.
+    if (parentWidget() && before.has_value() != m_shown.has_value())
+        Accessible::notify(parentWidget(), QAccessible::ObjectReorder);
     update();
 }
 

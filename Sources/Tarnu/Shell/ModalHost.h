@@ -51,13 +51,25 @@ public:
     // The key handler: Escape closes an open modal and is swallowed; anything else goes on.
     bool handleKey(QKeyEvent *event);
 
+    // The open sheet's Tab stops in reading order: by lines from the top, each line from the
+    // interface's leading edge. Tab and Shift+Tab go round these and never leave the sheet.
+    QList<QWidget *> tabStops() const;
+    // Whether `w` lies under the scrim of an open sheet: neither focusable nor shown to screen
+    // readers until the sheet closes. What lies above the host (the toasts) stays reachable.
+    bool covers(const QWidget *w) const;
+
+    // Gives screen readers the window's parts without what lies under an open sheet.
+    static void installAccessibility();
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void keepFocusInside(QWidget *old, QWidget *now);
     void sync();
     void placeSheets();
     void leave(QWidget *sheet, SheetTransition *effect);
