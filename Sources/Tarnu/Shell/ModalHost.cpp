@@ -3,6 +3,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -74,13 +75,6 @@ QAccessibleInterface *scopeFactory(const QString &, QObject *object)
     if (!object || !object->isWidgetType() || !object->property(kScopeProperty).toBool())
         return nullptr;
     return new ScopeInterface(static_cast<QWidget *>(object));
-}
-
-// A widget that Tab stops at, as Qt's own focus chain takes it.
-bool isTabStop(const QWidget *w)
-{
-    return w->isVisible() && w->isEnabled() && !w->focusProxy()
-        && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
 } // namespace
@@ -190,34 +184,7 @@ QList<QWidget *> ModalHost::tabStops() const
 {
     if (!m_sheet || !m_shown)
         return {};
-    struct Stop {
-        QWidget *widget;
-        QRect rect;
-    };
-    std::vector<Stop> stops;
-    for (QWidget *w : m_sheet->findChildren<QWidget *>()) {
-        if (isTabStop(w))
-            stops.push_back({w, QRect(w->mapTo(m_sheet, QPoint(0, 0)), w->size())});
-    }
-    // Reading order, not the order the widgets were made in: a row added later reads where it
-    // stands. A stop whose top lies above the middle of a line's first stop reads on that line.
-    std::stable_sort(
-        stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.rect.top() < b.rect.top(); });
-    const bool rtl = m_sheet->isRightToLeft();
-    for (size_t first = 0; first < stops.size();) {
-        size_t end = first + 1;
-        while (end < stops.size() && stops[end].rect.top() <= stops[first].rect.center().y())
-            ++end;
-        std::stable_sort(stops.begin() + qsizetype(first), stops.begin() + qsizetype(end),
-            [rtl](const Stop &a, const Stop &b) {
-                return rtl ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
-            });
-        first = end;
-    }
-    QList<QWidget *> out;
-    for (const Stop &s : stops)
-        out << s.widget;
-    return out;
+    return TabStops::inReadingOrder(m_sheet);
 }
 
 bool ModalHost::covers(const QWidget *w) const
