@@ -24,9 +24,11 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
+#include "Support/UserInput.h"
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tarnu;
@@ -64,6 +66,26 @@ JSON blocks(const QStringList &ids, const QHash<QString, QString> &texts = {})
         out << JSON::object({{"_id", JSON(id)}, {"type", JSON(QStringLiteral("comment"))},
             {"content", JSON::object({{"text", JSON(texts.value(id, QStringLiteral("Comment ") + id))}})}});
     return JSON::array(out);
+}
+
+// A column of the cards a user meets on the way, with long texts: a comment, a poll with counts,
+// a checklist with a done row, a decision and a link.
+JSON mixedBlocks()
+{
+    // One raw string a line: moc reads this file too, and loses its way in a raw string that
+    // spans lines.
+    return JSON::parse(QByteArray("[")
+        + R"({"_id":"c1","type":"comment","authorName":"Sami","content":{"category":"question","text":"Shall we ship on Monday, once the release checklist is done and every screen has been checked in both directions?","agrees":["u1"]}})"
+          ","
+        + R"({"_id":"p1","type":"poll","authorName":"Sami","content":{"question":"Which day works best for the launch review?","options":[{"id":1,"text":"Monday morning","votes":["u1","u2"]},{"id":2,"text":"Thursday afternoon","votes":[]}],"status":"open"}})"
+          ","
+        + R"({"_id":"k1","type":"checklist","authorName":"Layla","content":{"title":"Before launch","items":[{"id":1,"text":"Book the room","checked":true,"status":"done"},{"id":2,"text":"Send the invitations","checked":false,"status":"todo"}]}})"
+          ","
+        + R"({"_id":"d1","type":"highlight","authorName":"Mona","content":{"text":"Ship on Thursday","status":"final"}})"
+          ","
+        + R"({"_id":"l1","type":"link","authorName":"Sami","content":{"url":"https://example.org/launch","title":"Launch plan"}})"
+        + "]")
+        .value();
 }
 
 QStringList ids(int count)
@@ -548,6 +570,113 @@ private Q_SLOTS:
         const QRect box(composer->mapTo(canvas, QPoint(0, 0)), composer->size());
         QCOMPARE(QRect(ring->mapTo(canvas, QPoint(0, 0)), ring->size()), box.adjusted(-3, -3, 3, 3));
         QCOMPARE(ring->visibleRegion().boundingRect(), ring->rect());
+    }
+
+    // The column keeps its width rule at every width the detail can have (the narrowest is the
+    // smallest window with the widest sidebar and idea list; 692 is the default window with the
+    // sidebar shown): the content narrows with it, lies inside the scrolled area, and nothing
+    // ever scrolls sideways, not even when Tab reaches a control at the trailing edge.
+    void theContentLiesInsideTheAreaAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("arabic");
+        for (int width : {158, 230, 300, 372, 480, 600, 692, 752, 900, 1400}) {
+            QTest::addRow("%d, en", width) << width << false;
+            QTest::addRow("%d, ar", width) << width << true;
+        }
+    }
+
+    void theContentLiesInsideTheAreaAtEveryWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, arabic);
+        test::setArabic(arabic);
+        Rig rig(kEditorRoom, kIdea, false);
+        rig.view->resize(width, 700);
+        QVERIFY(test::showActive(*rig.view));
+        rig.blocks(mixedBlocks());
+        settle();
+        QScrollArea *area = rig.view->scrollArea();
+        QWidget *viewport = area->viewport();
+        const int room = viewport->width();
+        QCOMPARE(area->widget()->width(), room);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(rig.view->blockColumn()->width(), std::min(680, room - 72));
+        const auto inArea = [&](QWidget *w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+        const auto check = [&] {
+            for (QWidget *w : area->widget()->findChildren<QWidget *>()) {
+                if (!w->isVisible())
+                    continue;
+                const QRect r = inArea(w);
+                QVERIFY2(r.left() >= 0 && r.right() < room,
+                    qPrintable(QStringLiteral("%1 %2 at %3…%4 in %5")
+                                   .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                                   .arg(r.left())
+                                   .arg(r.right())
+                                   .arg(room)));
+            }
+        };
+        check();
+
+        QTest::mouseClick(rig.view->titleLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+        for (int i = 0; i < 40; ++i) {
+            test::pressKey(rig.view.get(), Qt::Key_Tab);
+            QCOMPARE(area->horizontalScrollBar()->value(), 0);
+            QCOMPARE(area->widget()->x(), 0);
+        }
+        check();
+        test::setArabic(false);
+    }
+
+    // Tab reads the column as the eye does: the header, the cards top to bottom with their
+    // controls, then the composer, its post button and the add-block button; Shift+Tab walks back
+    // the same way. The scrolled area itself is no stop.
+    void tabReadsTheColumnTopToBottom()
+    {
+        Rig rig(kEditorRoom, kIdea, false);
+        rig.view->resize(900, 700);
+        QVERIFY(test::showActive(*rig.view));
+        // The cards arrive after the composer was made, as they do from the server.
+        rig.blocks(mixedBlocks());
+        settle();
+        const QList<QWidget *> cards = rig.view->blockRows();
+        // 0 the header, 1 + i the card at i, 100 the composer area.
+        const auto part = [&](QWidget *w) {
+            if (rig.view->composerArea()->isAncestorOf(w))
+                return 100;
+            for (int i = 0; i < cards.size(); ++i) {
+                if (cards.at(i)->isAncestorOf(w))
+                    return 1 + i;
+            }
+            return 0;
+        };
+        QTest::mouseClick(rig.view->titleLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(QApplication::focusWidget(), rig.view->titleLabel());
+        QList<QWidget *> forward {rig.view->titleLabel()};
+        for (int i = 0; i < 60; ++i) {
+            test::pressKey(rig.view.get(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now != rig.view->scrollArea());
+            if (now == forward.last() || now == forward.first())
+                break;
+            QVERIFY2(part(now) >= part(forward.last()),
+                qPrintable(QStringLiteral("%1 after %2").arg(part(now)).arg(part(forward.last()))));
+            forward << now;
+        }
+        QVERIFY(rig.view->addBlockSlot()->isAncestorOf(forward.last()));
+        QVERIFY(rig.view->composer()->isAncestorOf(forward.at(forward.size() - 3))
+            || rig.view->composer()->editor() == forward.at(forward.size() - 3));
+        // Each card with controls is reached, in order.
+        QList<int> parts;
+        for (QWidget *w : forward)
+            parts << part(w);
+        QVERIFY(parts.contains(2) && parts.contains(3));
+        QCOMPARE(parts.last(), 100);
+
+        for (qsizetype i = forward.size() - 2; i >= 0; --i) {
+            test::pressKey(rig.view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), forward.at(i));
+        }
     }
 
     void losingTheCommentRightRemovesTheComposerArea()

@@ -9,6 +9,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Spring.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -38,16 +40,8 @@ namespace {
 class Canvas final : public QWidget {
 public:
     using QWidget::QWidget;
-    std::function<void(int width)> resized;
 
 protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QWidget::resizeEvent(e);
-        if (resized)
-            resized(width());
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -87,6 +81,10 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // The area itself shows nothing to focus: Tab goes from control to control inside it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The column's width follows the area's: see fitColumn.
+    m_scroll->viewport()->installEventFilter(this);
     outer->addWidget(m_scroll);
 
     auto *canvas = new Canvas();
@@ -97,12 +95,6 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     // At most kMaxWidth wide, centred in the column; its content starts at the leading edge.
     m_column = stackOf(canvas, 28, &m_stack);
     m_column->setFixedWidth(kMaxWidth);
-    canvas->resized = [this](int width) {
-        const int column = std::clamp(width - 2 * kHorizontalPadding, 0, kMaxWidth);
-        m_column->setFixedWidth(column);
-        // The block column measures its cards at the one width it has.
-        m_blockColumn->setFixedWidth(column);
-    };
     centre->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     // Header: position and status, title, body, author.
@@ -218,8 +210,70 @@ void IdeaDetail::start()
         Args {{QStringLiteral("ideaIds"), QStringList {id}}}, false);
 }
 
+int IdeaDetail::columnWidth(int areaWidth)
+{
+    return std::clamp(areaWidth - 2 * kHorizontalPadding, 0, kMaxWidth);
+}
+
+void IdeaDetail::fitColumn()
+{
+    // Taken from the scrolled area's width, never from the content's: the content is as wide as
+    // the column makes it, so measured from itself it would never narrow, and the column would
+    // reach past the area and scroll sideways.
+    const int column = columnWidth(m_scroll->viewport()->width());
+    if (m_column->width() == column && m_column->minimumWidth() == column)
+        return;
+    m_column->setFixedWidth(column);
+    // The block column measures its cards at the one width it has.
+    m_blockColumn->setFixedWidth(column);
+}
+
+bool IdeaDetail::focusNextPrevChild(bool next)
+{
+    // Tab reads the column as the eye does: the header, the cards top to bottom with their
+    // controls, then the composer and the add-block button under them. Cards arrive after the
+    // composer was made, so the window's own chain would put them last.
+    const QList<QWidget *> stops = tabStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = at + (next ? 1 : -1);
+    QWidget *target = to >= 0 && to < stops.size() ? stops.at(to) : TabStops::beyond(this, next);
+    if (!target)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QList<QWidget *> IdeaDetail::tabStops() const
+{
+    QList<QWidget *> header;
+    QList<QWidget *> composer;
+    QHash<QWidget *, QList<QWidget *>> cards;
+    for (QWidget *w : TabStops::inChainOrder(const_cast<IdeaDetail *>(this))) {
+        if (m_composerArea && m_composerArea->isAncestorOf(w)) {
+            composer << w;
+            continue;
+        }
+        QWidget *card = w;
+        while (card && card->parentWidget() != m_blockColumn && card != this)
+            card = card->parentWidget();
+        if (card && card != this)
+            cards[card] << w;
+        else
+            header << w;
+    }
+    QList<QWidget *> out = header;
+    for (QWidget *card : m_blockColumn->rows())
+        out << cards.value(card);
+    out << composer;
+    return out;
+}
+
 bool IdeaDetail::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::Resize && watched == m_scroll->viewport())
+        fitColumn();
     if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && m_objects.router) {
         auto *w = static_cast<QWidget *>(watched);
         if (w == this || isAncestorOf(w))

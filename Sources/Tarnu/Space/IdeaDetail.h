@@ -79,12 +79,20 @@ public:
     static constexpr int kMaxWidth = 680;
     static constexpr int kHorizontalPadding = 36;
     static constexpr int kVerticalPadding = 28;
+    // The column's width in a scrolled area `areaWidth` wide: at most kMaxWidth, with
+    // kHorizontalPadding on either side.
+    static int columnWidth(int areaWidth);
+
+    // The column's Tab stops in the order Tab takes them.
+    QList<QWidget *> tabStops() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void fitColumn();
     void start();
     void applyTexts();
     void refreshBody();
