@@ -81,6 +81,59 @@ private Q_SLOTS:
         QCOMPARE(edge, background ? Colors::rgb(background).rgb() : kBehind.rgb());
     }
 
+    // A filled button brought the keyboard by Tab shows its ring plainly, in both appearances:
+    // the ring's pixels stand apart from the fill, with a gap between them. A click shows none.
+    void aFocusedFilledButtonShowsItsRingPlainly_data()
+    {
+        QTest::addColumn<TarnuButton::Kind>("kind");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("primary, light") << TarnuButton::Kind::primary << false;
+        QTest::newRow("primary, dark") << TarnuButton::Kind::primary << true;
+        QTest::newRow("outcome, light") << TarnuButton::Kind::outcome << false;
+    }
+
+    void aFocusedFilledButtonShowsItsRingPlainly()
+    {
+        QFETCH(TarnuButton::Kind, kind);
+        QFETCH(bool, dark);
+        Theme::shared()->setDark(dark);
+        Host host;
+        auto *layout = new QHBoxLayout(&host);
+        auto *before = new TarnuButton(QStringLiteral("Before"), TarnuButton::Kind::quiet, false);
+        auto *button = new TarnuButton(QStringLiteral("Post"), kind, false);
+        layout->addWidget(before);
+        layout->addWidget(button);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const auto picture = [&] { return button->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+        const QImage resting = picture();
+
+        QTest::mouseClick(before, Qt::LeftButton);
+        before->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(host.windowHandle(), Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const QImage focused = picture();
+        // Across the top edge, from the outside in: the ring, the gap, the fill.
+        const int x = button->width() / 2;
+        const QColor ring = focused.pixelColor(x, 0);
+        const QColor fill = focused.pixelColor(x, 5);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        QCOMPARE(fill, resting.pixelColor(x, 5));
+        QVERIFY2(distance(ring, fill) > 90,
+            qPrintable(QStringLiteral("ring %1 on fill %2").arg(ring.name(), fill.name())));
+        QVERIFY(distance(focused.pixelColor(x, 3), fill) > 90);
+
+        // A click brings the keyboard without a ring.
+        before->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus(Qt::MouseFocusReason); // a button of TabFocus policy takes no click focus
+        QCOMPARE(picture().pixelColor(x, 0), resting.pixelColor(x, 0));
+    }
+
     void heightsArePinnedWhateverTheLabel_data()
     {
         QTest::addColumn<bool>("compact");

@@ -23,6 +23,8 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/ShowActive.h"
+#include "Support/UserInput.h"
 
 #include <QApplication>
 #include <QImage>
@@ -122,6 +124,35 @@ private Q_SLOTS:
         test::setArabic(false);
         Fonts::registerFonts();
         Motion::shared()->useSteppedClock(true);
+    }
+
+    // A click gives a row the keyboard without a ring, so that only the selection looks current;
+    // Tab brings the ring.
+    void aClickedRowShowsNoRingAndATabbedOneDoes()
+    {
+        Rig rig;
+        QVERIFY(test::showActive(*rig.view));
+        Motion::shared()->advance(1);
+        const QList<IdeaRow *> rows = rig.list()->rows();
+        QVERIFY(rows.size() >= 3);
+        IdeaRow *a = rows.at(0);
+        IdeaRow *b = rows.at(1);
+        const auto look = [&](IdeaRow *row) {
+            QTest::mouseMove(rig.view.get(), QPoint(rig.view->width() - 4, rig.view->height() - 4));
+            Motion::shared()->advance(1);
+            return row->grab().toImage();
+        };
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, 15));
+        QVERIFY(b->hasFocus());
+        const QImage clicked = look(b);
+        b->clearFocus();
+        QCOMPARE(clicked, look(b));
+
+        QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(40, 15));
+        const QImage resting = look(b);
+        test::pressKey(rig.view.get(), Qt::Key_Tab);
+        QVERIFY(b->hasFocus());
+        QVERIFY(look(b) != resting);
     }
 
     void returnSendsTheTrimmedTitleAndLeavesTheFieldEmpty()

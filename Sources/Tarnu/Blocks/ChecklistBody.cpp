@@ -3,6 +3,7 @@
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/StruckTxt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
@@ -41,6 +42,7 @@ Progress progress(const JSON &content)
 ChecklistRow::ChecklistRow(QWidget *parent)
     : QAbstractButton(parent)
 {
+    KeyboardFocus::install();
     // Checked when the item is done, as the record says.
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -96,7 +98,7 @@ int ChecklistRow::heightForWidth(int width) const
 
 void ChecklistRow::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus())
+    if (!KeyboardFocus::shows(this))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

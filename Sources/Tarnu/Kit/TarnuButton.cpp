@@ -176,8 +176,18 @@ void TarnuButton::paintEvent(QPaintEvent *)
         p.setBrush(Kit::color(l.background));
         p.drawPath(Paint::capsule(r));
     }
-    if (m_keyboardFocus && hasFocus())
-        Paint::strokeInside(p, r, r.height() / 2, 2, Kit::colors().focus());
+    if (m_keyboardFocus && hasFocus()) {
+        const Colors &colors = Kit::colors();
+        if (l.background) {
+            // On a filled button the focus colour would melt into the fill: the ring lies on the
+            // canvas colour and a gap of it parts the ring from the fill.
+            const QColor ground = colors.block(&ColorScheme::canvas);
+            Paint::strokeInside(p, r, r.height() / 2, kRingWidth + kRingGap, ground);
+            Paint::strokeInside(p, r, r.height() / 2, kRingWidth, colors.focus());
+        } else {
+            Paint::strokeInside(p, r, r.height() / 2, kRingWidth, colors.focus());
+        }
+    }
 
     const QColor fg = Kit::color(l.foreground);
     const QFont font = Fonts::face(u"Zain-Bold", labelSize());

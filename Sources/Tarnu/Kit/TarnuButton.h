@@ -14,6 +14,9 @@ class TarnuButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { primary, soft, quiet, danger, outcome };
+    // The keyboard's focus ring, and on a filled button the gap of canvas between ring and fill.
+    static constexpr qreal kRingWidth = 2;
+    static constexpr qreal kRingGap = 1.5;
 
     struct Look {
         quint32 ColorScheme::*background; // null: no background (quiet)

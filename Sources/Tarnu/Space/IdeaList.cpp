@@ -3,6 +3,7 @@
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Kit/UserText.h"
@@ -60,6 +61,7 @@ IdeaRow::IdeaRow(const JSON &idea, int number, const Objects &objects, QWidget *
     , m_number(number)
     , m_objects(objects)
 {
+    KeyboardFocus::install();
     setFocusPolicy(Qt::StrongFocus);
     setCheckable(true);
     setAutoExclusive(false);
@@ -217,7 +219,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
     const qreal hover = m_lifted ? 0 : m_hoverFade.value() * (1 - select);
     if (hover > 0)
         Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.hover(), hover));
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (KeyboardFocus::shows(this) && focusPolicy() != Qt::NoFocus) {
         p.setPen(QPen(c.focus(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(all.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);

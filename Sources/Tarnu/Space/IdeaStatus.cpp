@@ -1,6 +1,7 @@
 #include "Tarnu/Space/IdeaStatus.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
@@ -157,6 +158,7 @@ StatusMenu::StatusMenu(const JSON &room, const JSON &idea, const Objects &object
     , m_idea(idea)
     , m_objects(objects)
 {
+    KeyboardFocus::install();
     setObjectName(QStringLiteral("statusMenu"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -234,7 +236,7 @@ void StatusMenu::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setLayoutDirection(layoutDirection());
     StatusTag::paint(p, QRectF(rect()), shownStatus(), text(), editable());
-    if (hasFocus() && editable()) {
+    if (KeyboardFocus::shows(this) && editable()) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Kit::colors().focus(), 2));
         p.setBrush(Qt::NoBrush);

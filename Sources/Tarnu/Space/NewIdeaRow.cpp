@@ -4,6 +4,7 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -44,6 +45,7 @@ AddIdeaRow::AddIdeaRow(const Objects &objects, std::function<void()> action, QWi
     : QAbstractButton(parent)
     , m_objects(objects)
 {
+    KeyboardFocus::install();
     setObjectName(QStringLiteral("addIdeaRow"));
     setFixedHeight(NewIdeaRow::kHeight);
     setFocusPolicy(Qt::StrongFocus);
@@ -114,7 +116,7 @@ void AddIdeaRow::paintEvent(QPaintEvent *)
     const QRectF plus(kPadding + kNumberWidth - side, (h - side) / 2, side, side);
     Symbols::paint(
         p, Paint::mirrored(plus, w, rtl), QStringLiteral("plus"), 11, ink, Symbols::Weight::Semibold);
-    if (hasFocus()) {
+    if (KeyboardFocus::shows(this)) {
         p.setPen(QPen(c.focus(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), kRadius - 1, kRadius - 1);
