@@ -1,7 +1,9 @@
 // The settings window: its sections by session phase, the account row from the user's record,
 // the language and theme segments, the update settings and the links it opens.
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
@@ -100,6 +102,29 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.session.session->phase(), Session::Phase::signedOut);
         QVERIFY(!rig.view->accountSection()->isVisible());
         QVERIFY(rig.view->isVisible());
+    }
+
+    // The window opens with the keyboard on the first setting, the language: a Space pressed at
+    // once changes nothing and never signs the user out.
+    void theWindowOpensWithTheKeyboardOnTheFirstSetting()
+    {
+        Rig rig;
+        rig.session.signIn();
+        QWidget window(nullptr, Qt::Window);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *view = new SettingsView(
+            rig.settingsObjects(), QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
+        column->addWidget(view);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(view->signOutButton()->isVisible());
+        QVERIFY(view->language()->hasFocus());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QTest::qWait(50);
+        QCOMPARE(rig.session.session->phase(), Session::Phase::ready);
+        QCOMPARE(rig.prefs.locale(), QStringLiteral("en"));
     }
 
     void accountRowReadsTheUserRecord_data()

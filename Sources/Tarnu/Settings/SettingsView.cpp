@@ -1,5 +1,7 @@
 #include "Tarnu/Settings/SettingsView.h"
 
+#include <QShowEvent>
+
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -237,6 +239,16 @@ void SettingsView::refreshUpdates()
 {
     m_automatic->setChecked(m_objects.updates->automatic());
     m_check->setEnabled(m_objects.updates->canCheck());
+}
+
+void SettingsView::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Each opening puts the keyboard on the first setting: left to Qt, it would go to the first
+    // Tab stop, the sign-out button, and a Space pressed at once would sign the user out. The
+    // window restored after it was minimised keeps the keyboard where the user left it.
+    if (!e->spontaneous())
+        m_language->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tarnu

@@ -53,6 +53,9 @@ public:
     TextLink *termsLink() const { return m_terms; }
     TextLink *privacyLink() const { return m_privacy; }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void applyTint();
     void retitle();
