@@ -94,6 +94,7 @@ UpdatePrompt promptFor(
 
     UpdatePrompt prompt;
     prompt.rightToLeft = arabic;
+    prompt.asked = result.userInitiated;
     switch (result.kind) {
     case UpdateCheckResult::Kind::upToDate:
         prompt.title = fill(t.upToDateTitle);
@@ -122,11 +123,16 @@ UpdatePrompt promptFor(
 
 namespace {
 
-// The default presentation: a plain, non-blocking message box of its own.
+// The fallback presentation (the client passes its own): a plain message box of its own that
+// blocks no window, takes the keyboard only when the user asked for the check, and has no
+// default button, so that no key pressed while typing elsewhere starts anything.
 void showMessageBox(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
 {
     auto *box = new QMessageBox;
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating, !prompt.asked);
     box->setWindowTitle(QStringLiteral("Tarnu"));
     box->setIcon(prompt.warning ? QMessageBox::Warning : QMessageBox::Information);
     box->setLayoutDirection(prompt.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -143,7 +149,10 @@ void showMessageBox(const UpdatePrompt &prompt, std::function<void(UpdatePrompt:
     if (!prompt.releaseNotesLabel.isEmpty())
         notes = box->addButton(prompt.releaseNotesLabel, QMessageBox::ActionRole);
     QPushButton *dismiss = box->addButton(prompt.dismissLabel, QMessageBox::RejectRole);
-    box->setDefaultButton(download ? qobject_cast<QPushButton *>(download) : dismiss);
+    for (QAbstractButton *b : box->buttons()) {
+        if (auto *push = qobject_cast<QPushButton *>(b))
+            push->setAutoDefault(false);
+    }
     box->setEscapeButton(dismiss);
 
     QObject::connect(box, &QMessageBox::finished, box, [box, download, notes, done = std::move(done)] {
@@ -157,7 +166,8 @@ void showMessageBox(const UpdatePrompt &prompt, std::function<void(UpdatePrompt:
     });
     box->show();
     box->raise();
-    box->activateWindow();
+    if (prompt.asked)
+        box->activateWindow();
 }
 
 } // namespace

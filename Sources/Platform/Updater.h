@@ -50,6 +50,9 @@ struct UpdatePrompt {
     QString text;
     bool warning = false;
     bool rightToLeft = false;
+    // The user asked for this check: the message may take the keyboard. A message that comes on
+    // its own never does.
+    bool asked = false;
     QString dismissLabel;
     // Empty unless a release is offered.
     QString downloadLabel;

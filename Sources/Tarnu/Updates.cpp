@@ -1,5 +1,7 @@
 #include "Tarnu/Updates.h"
 
+#include "Tarnu/Chrome/UpdatePromptWindow.h"
+
 #include "TarnuBuildConfig.h"
 
 namespace tarnu {
@@ -40,6 +42,9 @@ Updates::Updates(BundleReader bundle, Updater::Options options, QObject *parent)
     options.feedUrl = info.feedUrl.value_or(QString());
     options.installedVersion = orDefault(info.build, QStringLiteral("1"));
     options.displayVersion = versionText(info);
+    // The check's messages come in the client's own dialog look, blocking nothing.
+    if (!options.present)
+        options.present = &UpdatePromptWindow::present;
     m_controller = new Updater(std::move(options), this);
     if (startAtOnce)
         m_controller->start();

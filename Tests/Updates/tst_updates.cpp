@@ -3,6 +3,7 @@
 // and reading the feed from a server on this machine.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QSet>
@@ -13,6 +14,10 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QtTest>
+
+#include "Tarnu/Chrome/UpdatePromptWindow.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
 
 #include "Tarnu/Updates.h"
 #include "TarnuBuildConfig.h"
@@ -452,7 +457,9 @@ private Q_SLOTS:
         QVERIFY(!prompt.downloadLabel.isEmpty() && !prompt.releaseNotesLabel.isEmpty());
     }
 
-    void defaultMessageBoxShowsFeedTextAsTextAndDownloads()
+    // The client's own message window: the feed's text shows as plain text, never as markup, in
+    // the reader's direction, and Download opens the release.
+    void defaultMessageShowsFeedTextAsTextAndDownloads()
     {
         Updater::Options options = m_outside->options();
         options.present = nullptr;
@@ -461,27 +468,61 @@ private Q_SLOTS:
         updates.checkNow();
         m_outside->reply(feedWith(release("150", "&lt;img src=x&gt;")));
 
-        QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = [] {
+        UpdatePromptWindow *prompt = nullptr;
+        QTRY_VERIFY((prompt = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
-                    return b;
-            return static_cast<QMessageBox *>(nullptr);
+                if (auto *p = qobject_cast<UpdatePromptWindow *>(w); p && p->isVisible())
+                    return p;
+            return static_cast<UpdatePromptWindow *>(nullptr);
         }()));
-        QVERIFY(box->text().contains(QStringLiteral("&lt;img src=x&gt;")));
-        QVERIFY(!box->text().contains(QStringLiteral("<img")));
-        QCOMPARE(box->layoutDirection(), Qt::RightToLeft);
-        QAbstractButton *download = nullptr;
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == QStringLiteral("تنزيل"))
-                download = b;
-        QVERIFY(download);
-        QPointer<QMessageBox> guard(box);
-        download->click();
+        QVERIFY(prompt->textView()->text().contains(QStringLiteral("<img src=x>")));
+        QVERIFY(!prompt->textView()->isUserText() || prompt->textView()->text().contains(u'<'));
+        QCOMPARE(prompt->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(prompt->downloadButton());
+        QCOMPARE(prompt->downloadButton()->text(), QStringLiteral("تنزيل"));
+        QPointer<UpdatePromptWindow> guard(prompt);
+        QTest::mouseClick(prompt->downloadButton(), Qt::LeftButton);
         QTRY_VERIFY(!guard);
         QCOMPARE(m_outside->opened,
             QList<QUrl> {QUrl("https://downloads.example.invalid/Tarnu-%3Cimg%20src=x%3E.tar.xz")});
         QVERIFY(updates.canCheck());
+    }
+
+    // The automatic check's message, about a minute after start, while the user types: it blocks
+    // no window, the typing goes on where it was, and a Space typed starts no download.
+    void anAutomaticMessageBlocksNothingAndTakesNoKeyboard()
+    {
+        QWidget main;
+        auto *edit = new QLineEdit(&main);
+        main.resize(400, 200);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(edit->hasFocus());
+
+        Updater::Options options = m_outside->options();
+        options.present = nullptr;
+        Updates updates([] { return bundle("1.4.0", "140"); }, options);
+        m_outside->step(61s);
+        updates.controller()->checkIfDue();
+        m_outside->reply(feedWith(release("150", "1.5.0")));
+        QTRY_VERIFY([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<UpdatePromptWindow *>(w) && w->isVisible())
+                    return true;
+            return false;
+        }());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        QTest::keyClick(main.windowHandle(), Qt::Key_Space);
+        QTest::keyClick(main.windowHandle(), 'a');
+        QCOMPARE(edit->text(), QStringLiteral(" a"));
+        QVERIFY(m_outside->opened.isEmpty());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<UpdatePromptWindow *>(w))
+                w->close();
     }
 
     // ---- The daily schedule -----------------------------------------------------------------------

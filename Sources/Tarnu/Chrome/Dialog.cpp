@@ -83,7 +83,12 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
     h->addSpacerItem(new QSpacerItem(9 + 8, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     m_close = new IconButton(
         QStringLiteral("xmark"), m_prefs->copy()[u"mac.close"], QStringLiteral("esc"), 26, false);
-    connect(m_close, &QAbstractButton::clicked, this, [this] { m_router->setModal(std::nullopt); });
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+        else
+            m_router->setModal(std::nullopt);
+    });
     h->addWidget(m_close, 0, Qt::AlignVCenter);
     stack->addWidget(m_header);
 

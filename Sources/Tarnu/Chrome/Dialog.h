@@ -5,6 +5,8 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 #include "Tarnu/Paint/Shadow.h"
@@ -45,6 +47,10 @@ public:
     // The card inside the widget.
     QRect cardRect() const;
 
+    // What the close button does instead of clearing the router's modal (a dialog in a window of
+    // its own closes that window).
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
+
     IconButton *closeButton() const { return m_close; }
     Txt *titleView() const { return m_title; }
     QWidget *symbolView() const { return m_symbol; }
@@ -63,6 +69,7 @@ private:
     QWidget *m_symbol = nullptr;
     Txt *m_title;
     IconButton *m_close;
+    std::function<void()> m_onClose;
     QWidget *m_footerRow;
 };
 

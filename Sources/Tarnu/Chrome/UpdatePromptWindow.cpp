@@ -1,0 +1,174 @@
+#include "Tarnu/Chrome/UpdatePromptWindow.h"
+
+#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Prefs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tarnu {
+
+UpdatePromptWindow::UpdatePromptWindow(
+    const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
+    : QWidget(nullptr, Qt::Dialog)
+    , m_done(std::move(done))
+{
+    setObjectName(QStringLiteral("updatePrompt"));
+    setWindowTitle(QStringLiteral("Tarnu"));
+    setWindowModality(Qt::NonModal);
+    // The automatic check's message comes while the user may be typing: it shows without taking
+    // the keyboard. A message the user asked for takes it, but on the window, not on a button.
+    setAttribute(Qt::WA_ShowWithoutActivating, !prompt.asked);
+    if (!prompt.asked)
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setFocusPolicy(Qt::ClickFocus);
+    tarnuAppearance(this);
+    // The message is in the language it was written in, whatever the window's.
+    setLayoutDirection(prompt.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+
+    m_text = new Txt(prompt.text, TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_text);
+
+    auto *footer = new QWidget;
+    auto *buttons = new QHBoxLayout(footer);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    // No button is the default and none takes the keyboard first: Return, Space and letters typed
+    // into this window start nothing until the user reaches a button.
+    const auto button = [&](const QString &label, TarnuButton::Kind kind, UpdatePrompt::Choice choice) {
+        auto *b = new TarnuButton(label, kind, false);
+        b->setAccessibleName(label);
+        connect(b, &QAbstractButton::clicked, this, [this, choice] { answer(choice); });
+        buttons->addWidget(b);
+        return b;
+    };
+    if (!prompt.releaseNotesLabel.isEmpty())
+        m_notes
+            = button(prompt.releaseNotesLabel, TarnuButton::Kind::quiet, UpdatePrompt::Choice::releaseNotes);
+    m_dismiss = button(prompt.dismissLabel, TarnuButton::Kind::quiet, UpdatePrompt::Choice::dismiss);
+    if (!prompt.downloadLabel.isEmpty())
+        m_download = button(prompt.downloadLabel, TarnuButton::Kind::primary, UpdatePrompt::Choice::download);
+
+    m_dialog
+        = new Dialog(prompt.title, prompt.warning ? QStringLiteral("flag") : QStringLiteral("arrow.down"),
+            kWidth, content, footer, this);
+    m_dialog->setOnClose([this] { answer(UpdatePrompt::Choice::dismiss); });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->addWidget(m_dialog);
+    Kit::follow(this);
+    setAccessibleName(prompt.title);
+    setAccessibleDescription(prompt.text);
+    // Whenever the window gets the keyboard, it starts on the window itself: left to Qt, the first
+    // button would take it, and a Space typed on would press it.
+    setFocus(Qt::OtherFocusReason);
+}
+
+UpdatePromptWindow::~UpdatePromptWindow()
+{
+    // A window that goes unanswered (the application quitting) dismisses.
+    if (m_done) {
+        auto done = std::move(m_done);
+        m_done = nullptr;
+        done(UpdatePrompt::Choice::dismiss);
+    }
+}
+
+void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
+{
+    auto *window = new UpdatePromptWindow(prompt, std::move(done));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!prompt.asked)
+        window->m_giveBack = QApplication::activeWindow();
+    window->adjustSize();
+    // Over the window in front, or in the middle of the screen.
+    const QWidget *front = QApplication::activeWindow();
+    const QRect over = front ? front->frameGeometry()
+                             : (window->screen() ? window->screen()->availableGeometry() : QRect());
+    if (over.isValid())
+        window->move(over.center() - window->rect().center());
+    window->show();
+    window->raise();
+    if (prompt.asked)
+        window->activateWindow();
+}
+
+bool UpdatePromptWindow::event(QEvent *e)
+{
+    // Some desktops activate every new window, whatever it asks: a message that came on its own
+    // hands the keyboard straight back to the window the user was typing in.
+    if (e->type() == QEvent::WindowActivate && m_giveBack && !m_turnedTo) {
+        QPointer<QWidget> back = m_giveBack;
+        m_giveBack = nullptr;
+        if (back->isVisible())
+            back->activateWindow();
+    }
+    return QWidget::event(e);
+}
+
+void UpdatePromptWindow::mousePressEvent(QMouseEvent *e)
+{
+    // A click on a message that came on its own is the user turning to it: from now on it takes
+    // the keyboard like any window (Tab to its buttons, Escape).
+    m_turnedTo = true;
+    m_giveBack = nullptr;
+    if (QWindow *w = windowHandle(); w && w->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        activateWindow();
+        setFocus(Qt::MouseFocusReason);
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void UpdatePromptWindow::answer(UpdatePrompt::Choice choice)
+{
+    if (m_done) {
+        auto done = std::move(m_done);
+        m_done = nullptr;
+        done(choice);
+    }
+    close();
+}
+
+void UpdatePromptWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        answer(UpdatePrompt::Choice::dismiss);
+        return;
+    }
+    // Everything else, Return, Space and letters included, does nothing here.
+    e->accept();
+}
+
+void UpdatePromptWindow::closeEvent(QCloseEvent *e)
+{
+    if (m_done) {
+        auto done = std::move(m_done);
+        m_done = nullptr;
+        done(UpdatePrompt::Choice::dismiss);
+    }
+    QWidget::closeEvent(e);
+}
+
+void UpdatePromptWindow::paintEvent(QPaintEvent *)
+{
+    // The window's ground is the canvas; the dialog's card lies on it with its shadows.
+    QPainter p(this);
+    p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
+}
+
+} // namespace tarnu

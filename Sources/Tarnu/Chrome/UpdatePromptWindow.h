@@ -1,0 +1,61 @@
+// A software-update check's message in the client's own dialog look, in a window of its own. It
+// blocks no window: the main window keeps taking clicks and keys. A message that comes on its own
+// (the automatic check) never takes the keyboard from where the user is typing, and no key starts
+// anything by itself: the buttons are reached with the mouse or with Tab, and Escape dismisses.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "Platform/Updater.h"
+
+namespace tarnu {
+
+class Dialog;
+class TarnuButton;
+class Txt;
+
+class UpdatePromptWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 420;
+
+    // `done` is called once with the user's answer; closing the window in any way dismisses.
+    UpdatePromptWindow(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done);
+    ~UpdatePromptWindow() override;
+
+    // The updater's presenter: shows the message over the window that is in front, and deletes
+    // itself once answered.
+    static void present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done);
+
+    Dialog *dialog() const { return m_dialog; }
+    Txt *textView() const { return m_text; }
+    // Null when the message offers no release, or the release has no notes.
+    TarnuButton *downloadButton() const { return m_download; }
+    TarnuButton *releaseNotesButton() const { return m_notes; }
+    TarnuButton *dismissButton() const { return m_dismiss; }
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void answer(UpdatePrompt::Choice choice);
+
+    std::function<void(UpdatePrompt::Choice)> m_done;
+    // The window the user was in when a message came on its own; it keeps the keyboard.
+    QPointer<QWidget> m_giveBack;
+    bool m_turnedTo = false;
+    Dialog *m_dialog = nullptr;
+    Txt *m_text = nullptr;
+    TarnuButton *m_download = nullptr;
+    TarnuButton *m_notes = nullptr;
+    TarnuButton *m_dismiss = nullptr;
+};
+
+} // namespace tarnu

@@ -1,0 +1,194 @@
+// The software-update message as a user meets it while typing: it blocks no window, takes the
+// keyboard from nobody, starts nothing from Space, Return or letters, and answers once, by a
+// click, Escape or its close button.
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "Kit/KitFixture.h"
+#include "Support/UserInput.h"
+#include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Chrome/UpdatePromptWindow.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Theme.h"
+
+using namespace tarnu;
+
+Q_DECLARE_METATYPE(tarnu::UpdatePrompt::Choice)
+
+namespace {
+
+UpdatePrompt offer(bool asked, bool arabic = false)
+{
+    UpdatePrompt prompt;
+    prompt.title = arabic ? QStringLiteral("يتوفر تحديث") : QStringLiteral("An update is available");
+    prompt.text = arabic ? QStringLiteral("الإصدار 2.0 متاح، ولديك 1.0.")
+                         : QStringLiteral("Tarnu 2.0 is out; you have 1.0.");
+    prompt.rightToLeft = arabic;
+    prompt.asked = asked;
+    prompt.dismissLabel = arabic ? QStringLiteral("لاحقًا") : QStringLiteral("Later");
+    prompt.downloadLabel = arabic ? QStringLiteral("تنزيل") : QStringLiteral("Download");
+    prompt.releaseNotesLabel = arabic ? QStringLiteral("ملاحظات الإصدار") : QStringLiteral("Release notes");
+    return prompt;
+}
+
+// The main window as the user has it: a comment being typed, and a button beside it.
+struct Main {
+    QWidget window;
+    TarnuField *field;
+    QPushButton *button;
+    int clicks = 0;
+    Main()
+    {
+        auto *column = new QVBoxLayout(&window);
+        field = new TarnuField(QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none());
+        button = new QPushButton(QStringLiteral("Other"));
+        column->addWidget(field);
+        column->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.resize(600, 300);
+    }
+    bool open()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+UpdatePromptWindow *shownPrompt()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<UpdatePromptWindow *>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class UpdatePromptTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        Motion::shared()->useSteppedClock(true);
+    }
+
+    void cleanup()
+    {
+        if (UpdatePromptWindow *p = shownPrompt())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The automatic check's message arrives while the user types a comment: the typing goes on
+    // into the comment, the main window keeps its clicks, and nothing is downloaded.
+    void aMessageThatComesOnItsOwnTakesNothingFromTheUser()
+    {
+        Main main;
+        QVERIFY(main.open());
+        QTest::mouseClick(main.field->editor(), Qt::LeftButton, {}, main.field->editor()->rect().center());
+        test::typeText(&main.window, QStringLiteral("Hello"));
+
+        QList<UpdatePrompt::Choice> answers;
+        UpdatePromptWindow::present(offer(false), [&](UpdatePrompt::Choice c) { answers << c; });
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), &main.window);
+        QCOMPARE(QApplication::focusWidget(), main.field->editor());
+
+        test::typeText(&main.window, QStringLiteral(" there"));
+        test::pressKey(&main.window, Qt::Key_Space);
+        test::pressKey(&main.window, Qt::Key_Return);
+        QCOMPARE(main.field->text(), QStringLiteral("Hello there "));
+        QTest::mouseClick(main.button, Qt::LeftButton);
+        QCOMPARE(main.clicks, 1);
+        QVERIFY(answers.isEmpty());
+        QVERIFY(prompt->isVisible());
+
+        // Keys that reach the message itself start nothing either; a click on Download does.
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_D, Qt::Key_L})
+            QTest::keyClick(prompt->windowHandle(), key);
+        QVERIFY(answers.isEmpty());
+        QTest::mouseClick(prompt->downloadButton(), Qt::LeftButton);
+        QCOMPARE(answers, QList<UpdatePrompt::Choice> {UpdatePrompt::Choice::download});
+        QTRY_VERIFY(!shownPrompt());
+    }
+
+    // A message the user asked for takes the keyboard onto itself, on no button: Space starts
+    // nothing, Tab reaches the buttons, and Escape dismisses.
+    void aMessageTheUserAskedForWaitsForAChoice()
+    {
+        Main main;
+        QVERIFY(main.open());
+        QList<UpdatePrompt::Choice> answers;
+        UpdatePromptWindow::present(offer(true), [&](UpdatePrompt::Choice c) { answers << c; });
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowActive(prompt));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), prompt);
+        QTest::keyClick(prompt->windowHandle(), Qt::Key_Space);
+        QTest::keyClick(prompt->windowHandle(), Qt::Key_Return);
+        QVERIFY(answers.isEmpty());
+        QTest::keyClick(prompt->windowHandle(), Qt::Key_Tab);
+        QVERIFY(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
+        QTest::keyClick(prompt->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(answers, QList<UpdatePrompt::Choice> {UpdatePrompt::Choice::dismiss});
+        QTRY_VERIFY(!shownPrompt());
+    }
+
+    void eachWayOutAnswersOnce_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<UpdatePrompt::Choice>("choice");
+        QTest::newRow("later") << 0 << UpdatePrompt::Choice::dismiss;
+        QTest::newRow("release notes") << 1 << UpdatePrompt::Choice::releaseNotes;
+        QTest::newRow("close button") << 2 << UpdatePrompt::Choice::dismiss;
+        QTest::newRow("window closed") << 3 << UpdatePrompt::Choice::dismiss;
+    }
+
+    void eachWayOutAnswersOnce()
+    {
+        QFETCH(int, way);
+        QFETCH(UpdatePrompt::Choice, choice);
+        QList<UpdatePrompt::Choice> answers;
+        UpdatePromptWindow::present(
+            offer(false, way % 2 == 1), [&](UpdatePrompt::Choice c) { answers << c; });
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        switch (way) {
+        case 0:
+            QTest::mouseClick(prompt->dismissButton(), Qt::LeftButton);
+            break;
+        case 1:
+            QTest::mouseClick(prompt->releaseNotesButton(), Qt::LeftButton);
+            break;
+        case 2:
+            QTest::mouseClick(prompt->dialog()->closeButton(), Qt::LeftButton);
+            break;
+        default:
+            prompt->close();
+            break;
+        }
+        QCOMPARE(answers, QList<UpdatePrompt::Choice> {choice});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(!shownPrompt());
+    }
+};
+
+QTEST_MAIN(UpdatePromptTest)
+#include "tst_updateprompt.moc"
