@@ -21,9 +21,14 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/RootView.h"
 #include "Tarnu/Shell/SignInView.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "Tarnu/Theme.h"
 
 #include "Support/Paths.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace tarnu;
@@ -71,6 +76,82 @@ public:
 
 private:
     QNetworkAccessManager m_network;
+};
+
+// The client signed in against tarnu-devserver in the main window at its default size, as the
+// user's browser completes the sign-in.
+struct SignedIn {
+    DevServerProcess server;
+    Browser browser;
+    std::unique_ptr<Session> sessionHolder;
+    Hub hub;
+    RootView *root = nullptr;
+    std::unique_ptr<QWidget> window;
+
+    bool signIn()
+    {
+        bool ok = false;
+        run(ok);
+        return ok;
+    }
+    void run(bool &ok)
+    {
+        QVERIFY(server.start());
+        Session::Environment environment;
+        environment.deploymentUrl = QUrl(server.httpBase());
+        environment.httpActionsUrl = QUrl(server.httpBase());
+        environment.site = QUrl(server.httpBase());
+        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
+        environment.bundleId = QStringLiteral("app.tarnu.test");
+        AuthClientOptions authOptions;
+        authOptions.baseUrl = QUrl(server.httpBase());
+        authOptions.store = std::make_shared<MemoryCredentialStore>();
+        environment.auth = std::make_shared<AuthClient>(authOptions);
+        environment.makeClient
+            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
+            return std::make_unique<ConvexClient>(url, std::move(tokens));
+        };
+        environment.clock = Clock::system();
+        environment.openUrl = [this](const QUrl &page) { browser.visit(page); };
+        environment.bringToFront = [] {};
+        sessionHolder = std::make_unique<Session>(std::move(environment));
+        Session &session = *sessionHolder;
+        QObject::connect(Router::shared(), &Router::authCallbackReceived, &session, &Session::handleCallback);
+
+        hub.setConnectedCheck([&session] { return session.connected(); });
+        root = new RootView(nullptr, &session, {nullptr, Router::shared(), nullptr, &hub, nullptr});
+        window = windowAround(root);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TaskProbe<> started(session.start());
+        QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
+        QCOMPARE(session.phase(), Session::Phase::signedOut);
+
+        // The user presses "Continue with Google"; the browser comes back through the router.
+        auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
+        QVERIFY(signIn);
+        QTest::mouseClick(signIn->providerButton(0), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(root->screen(), RootView::Screen::main, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(session.connected(), 10000);
+        QVERIFY(hub.started());
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.cards().isEmpty(), 10000);
+        Motion::shared()->advance(1);
+        QApplication::processEvents();
+
+        ok = true;
+    }
+
+    bool signOut()
+    {
+        TaskProbe<> out(sessionHolder->signOut());
+        if (!QTest::qWaitFor([&] { return out.isDone(); }, 10000))
+            return false;
+        if (!QTest::qWaitFor([&] { return sessionHolder->phase() == Session::Phase::signedOut; }, 10000))
+            return false;
+        Backend::shared().setClient(nullptr);
+        Router::shared()->resetForSignOut();
+        return true;
+    }
 };
 
 } // namespace
@@ -148,50 +229,10 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(locale);
         Prefs::shared()->setTheme(theme);
 
-        DevServerProcess server;
-        QVERIFY(server.start());
-        Browser browser;
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(server.httpBase());
-        environment.httpActionsUrl = QUrl(server.httpBase());
-        environment.site = QUrl(server.httpBase());
-        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        AuthClientOptions authOptions;
-        authOptions.baseUrl = QUrl(server.httpBase());
-        authOptions.store = std::make_shared<MemoryCredentialStore>();
-        environment.auth = std::make_shared<AuthClient>(authOptions);
-        environment.makeClient
-            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
-            return std::make_unique<ConvexClient>(url, std::move(tokens));
-        };
-        environment.clock = Clock::system();
-        environment.openUrl = [&browser](const QUrl &page) { browser.visit(page); };
-        environment.bringToFront = [] {};
-        Session session(std::move(environment));
-        QObject::connect(Router::shared(), &Router::authCallbackReceived, &session, &Session::handleCallback);
-
-        Hub hub;
-        hub.setConnectedCheck([&session] { return session.connected(); });
-        auto *root = new RootView(nullptr, &session, {nullptr, Router::shared(), nullptr, &hub, nullptr});
-        const auto window = windowAround(root);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        TaskProbe<> started(session.start());
-        QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
-        QCOMPARE(session.phase(), Session::Phase::signedOut);
-
-        // The user presses "Continue with Google"; the browser comes back through the router.
-        auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
-        QVERIFY(signIn);
-        QTest::mouseClick(signIn->providerButton(0), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(root->screen(), RootView::Screen::main, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(session.connected(), 10000);
-        QVERIFY(hub.started());
-        QTRY_VERIFY_WITH_TIMEOUT(!hub.cards().isEmpty(), 10000);
-        Motion::shared()->advance(1);
-        QApplication::processEvents();
-
+        SignedIn app;
+        QVERIFY(app.signIn());
+        RootView *root = app.root;
+        const auto &window = app.window;
         auto *main = qobject_cast<MainView *>(root->screenWidget());
         QVERIFY(main);
         QVERIFY(!root->dragStrip());
@@ -218,11 +259,85 @@ private Q_SLOTS:
         Router::shared()->setModal(std::nullopt);
         Motion::shared()->advance(1);
 
-        TaskProbe<> out(session.signOut());
-        QTRY_VERIFY_WITH_TIMEOUT(out.isDone(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(session.phase(), Session::Phase::signedOut, 10000);
-        Backend::shared().setClient(nullptr);
-        Router::shared()->resetForSignOut();
+        QVERIFY(app.signOut());
+    }
+
+    // The space screen with an open idea as a new user first sees it: at the default window size
+    // with the sidebar shown, and at the smallest window size. The detail's content lies inside
+    // its column: nothing cut at the trailing edge, nothing scrolled sideways.
+    void spaceWithAnOpenIdea_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("size");
+        for (const char *locale : {"en", "ar"})
+            for (const char *theme : {"light", "dark"})
+                for (const QSize size : {QSize(1180, 780), QSize(RootView::kMinWidth, RootView::kMinHeight)})
+                    QTest::addRow("%s-%s-%dx%d", locale, theme, size.width(), size.height())
+                        << QString::fromLatin1(locale) << QString::fromLatin1(theme) << size;
+    }
+    void spaceWithAnOpenIdea()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, theme);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Prefs::shared()->setTheme(theme);
+        const bool arabic = locale == u"ar";
+        SignedIn app;
+        QVERIFY(app.signIn());
+        app.window->resize(size);
+        auto *main = qobject_cast<MainView *>(app.root->screenWidget());
+        QVERIFY(main);
+        QVERIFY(main->sidebar());
+
+        // The demo's richest idea in each language: comments, a poll, pros and cons, a checklist,
+        // decisions, a link and timers.
+        const QString space = arabic ? QStringLiteral("sp_launch") : QStringLiteral("sp_roadmap");
+        const QString idea
+            = arabic ? QStringLiteral("id_launch_checklist") : QStringLiteral("id_roadmap_offline");
+        Router::shared()->go(Destination::space(space));
+        Router::shared()->setFocusIdea(idea);
+        IdeaDetail *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = main->findChild<IdeaDetail *>()) && detail->ideaId() == idea
+                && detail->blockRows().size() >= 8,
+            10000);
+        Motion::shared()->advance(2);
+        QTest::qWait(300);
+        Motion::shared()->advance(2);
+        QApplication::processEvents();
+
+        const QImage shot = app.window->grab().toImage();
+        QVERIFY(shot.save(shotPath(QStringLiteral("space-idea-%1-%2-%3x%4")
+                                       .arg(locale, theme)
+                                       .arg(size.width())
+                                       .arg(size.height()))));
+
+        QScrollArea *area = detail->scrollArea();
+        const int room = area->viewport()->width();
+        QCOMPARE(area->widget()->width(), room);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(detail->blockColumn()->width(), IdeaDetail::columnWidth(room));
+        for (QWidget *row : detail->blockRows()) {
+            const QRect r(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY(r.left() >= 0 && r.right() < room);
+        }
+        if (CommentComposer *composer = detail->composer()) {
+            const QRect r(composer->mapTo(area->viewport(), QPoint(0, 0)), composer->size());
+            QVERIFY(r.left() >= 0 && r.right() < room);
+        }
+
+        // Scrolled to the end: the last cards, the composer with its post button and the add-block
+        // button at the trailing edge.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        Motion::shared()->advance(2);
+        QApplication::processEvents();
+        QVERIFY(app.window->grab().toImage().save(shotPath(QStringLiteral("space-idea-end-%1-%2-%3x%4")
+                                                               .arg(locale, theme)
+                                                               .arg(size.width())
+                                                               .arg(size.height()))));
+        QCOMPARE(area->horizontalScrollBar()->value(), 0);
+        QVERIFY(app.signOut());
     }
 };
 
