@@ -11,11 +11,19 @@
 #include "Platform/ConvexClient.h"
 #include "Shell/ShellRig.h"
 #include "Support/MemoryCredentialStore.h"
+#include "Support/ShowActive.h"
 #include "Support/TaskProbe.h"
+#include "Support/UserInput.h"
+#include "Tarnu/AddBlock/AddBlockMenu.h"
+#include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Clock.h"
+#include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Mark.h"
+#include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
@@ -24,6 +32,8 @@
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaDetailBlocks.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/Theme.h"
 
 #include "Support/Paths.h"
@@ -337,6 +347,96 @@ private Q_SLOTS:
                                                                .arg(size.width())
                                                                .arg(size.height()))));
         QCOMPARE(area->horizontalScrollBar()->value(), 0);
+        QVERIFY(app.signOut());
+    }
+
+    // The main road as a new user walks it, with the mouse and the keys only, on the real main
+    // window against the development server: open an idea, comment, add a poll through the
+    // add-block sheet by clicking from field to field and tabbing to Add; every write lands once
+    // and as typed, and the pictures show each step.
+    void theMainRoadWithTheMouseAndTheKeys_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("en-light") << "en"
+                                  << "light";
+        QTest::newRow("ar-dark") << "ar"
+                                 << "dark";
+    }
+    void theMainRoadWithTheMouseAndTheKeys()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, theme);
+        Prefs::shared()->setLocale(locale);
+        Prefs::shared()->setTheme(theme);
+        const bool arabic = locale == u"ar";
+        SignedIn app;
+        QVERIFY(app.signIn());
+        QVERIFY(test::showActive(*app.window));
+        auto *main = qobject_cast<MainView *>(app.root->screenWidget());
+        QVERIFY(main);
+        const auto shot = [&](const QString &step) {
+            Motion::shared()->advance(2);
+            QApplication::processEvents();
+            QVERIFY(app.window->grab().toImage().save(
+                shotPath(QStringLiteral("road-%1-%2-%3").arg(step, locale, theme))));
+        };
+
+        Router::shared()->go(
+            Destination::space(arabic ? QStringLiteral("sp_launch") : QStringLiteral("sp_roadmap")));
+        SpaceView *space = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (space = main->findChild<SpaceView *>()) && space->ideaList()->rows().size() >= 2, 10000);
+        // The user clicks the second idea.
+        IdeaRow *second = space->ideaList()->rows().at(1);
+        const QString ideaId = second->ideaId();
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        IdeaDetail *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (detail = space->detailView()) && detail->ideaId() == ideaId && detail->composer(), 10000);
+        const int cardsBefore = int(detail->blockRows().size());
+
+        // A comment, typed after a click into the composer and posted with the post button.
+        CommentComposer *composer = detail->composer();
+        QTest::mouseClick(composer->editor(), Qt::LeftButton, {}, composer->editor()->rect().center());
+        const QString comment = QStringLiteral("Looks good, ship it");
+        test::typeText(app.window.get(), comment);
+        QCOMPARE(composer->text(), comment);
+        QTRY_VERIFY(composer->postButton()->isVisible() && composer->postButton()->isEnabled());
+        shot(QStringLiteral("comment"));
+        QTest::mouseClick(composer->postButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(int(detail->blockRows().size()), cardsBefore + 1, 10000);
+
+        // A poll through the add-block menu and sheet.
+        auto *addBlock = detail->addBlockSlot()->findChild<AddBlockMenu *>();
+        QVERIFY(addBlock);
+        QTest::mouseClick(addBlock, Qt::LeftButton, {}, addBlock->rect().center());
+        QTRY_VERIFY(MenuController::isOpen());
+        test::pressKey(app.window.get(), Qt::Key_Down);
+        test::pressKey(app.window.get(), Qt::Key_Return);
+        AddBlockSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<AddBlockSheet *>(main->modalHost()->sheet())));
+        QCOMPARE(sheet->kind(), NewBlockKind::poll);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->firstField()->editor());
+        test::typeText(app.window.get(), QStringLiteral("Which day works?"));
+        QTest::mouseClick(sheet->rowFields().at(0)->editor(), Qt::LeftButton, {}, QPoint(8, 10));
+        test::typeText(app.window.get(), QStringLiteral("Monday"));
+        QTest::mouseClick(sheet->rowFields().at(1)->editor(), Qt::LeftButton, {}, QPoint(8, 10));
+        test::typeText(app.window.get(), QStringLiteral("Friday"));
+        QCOMPARE(sheet->firstField()->text(), QStringLiteral("Which day works?"));
+        QCOMPARE(sheet->rowFields().at(0)->text(), QStringLiteral("Monday"));
+        QCOMPARE(sheet->rowFields().at(1)->text(), QStringLiteral("Friday"));
+        shot(QStringLiteral("sheet"));
+        // Tab on to Add: the add-option button, Cancel, then Add; never out of the sheet.
+        for (int i = 0; i < 8 && QApplication::focusWidget() != sheet->addButton(); ++i) {
+            test::pressKey(app.window.get(), Qt::Key_Tab);
+            QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(QApplication::focusWidget(), sheet->addButton());
+        test::pressKey(app.window.get(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(Router::shared()->modal(), std::nullopt, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(detail->blockRows().size()), cardsBefore + 2, 10000);
+        shot(QStringLiteral("added"));
         QVERIFY(app.signOut());
     }
 };
