@@ -20,6 +20,7 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Theme.h"
 
@@ -260,6 +261,27 @@ private Q_SLOTS:
         w.type(QStringLiteral("!"));
         QCOMPARE(two->text(), QStringLiteral("Soup!"));
         QCOMPARE(sheet->firstField()->text(), QString());
+    }
+
+    // The same for the new-space sheet: the user tabbed on from the topic field, and the window
+    // comes back with the keyboard where they left it.
+    void theNewSpaceSheetShownAgainKeepsTheFocusToo()
+    {
+        Window w;
+        QVERIFY(test::showActive(w.window));
+        w.router.setModal(Modal::newSpace());
+        Motion::shared()->advance(1);
+        NewSpaceSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<NewSpaceSheet *>(w.host->sheet()))
+            && QApplication::focusWidget() == sheet->topicField()->editor());
+        QWidget *next = w.tab();
+        QVERIFY(next != sheet->topicField()->editor());
+        QVERIFY(sheet->isAncestorOf(next));
+        w.window.hide();
+        QVERIFY(test::showActive(w.window));
+        QApplication::setActiveWindow(&w.window);
+        QTest::qWait(20);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
     }
 };
 

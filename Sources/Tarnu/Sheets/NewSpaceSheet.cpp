@@ -376,6 +376,11 @@ void NewSpaceSheet::keyPressEvent(QKeyEvent *e)
 void NewSpaceSheet::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // Only the sheet's coming places the focus: the window restored after it was minimised leaves
+    // it where the user had it.
+    if (m_focusPlaced)
+        return;
+    m_focusPlaced = true;
     QTimer::singleShot(0, this, [this] { m_focused->setValue(true); });
 }
 

@@ -105,6 +105,7 @@ private:
     std::shared_ptr<bool> m_open;
 
     FocusFlag *m_focused = nullptr;
+    bool m_focusPlaced = false;
     Dialog *m_dialog = nullptr;
     Overline *m_topicLabel = nullptr;
     TarnuField *m_field = nullptr;
