@@ -9,6 +9,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
+#include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/MenuBar/MenuBarView.h"
@@ -136,6 +137,21 @@ private Q_SLOTS:
             Colors::rgb(p.raised).rgb());
         QCOMPARE(settings->isRightToLeft(), locale == u"ar");
         QCOMPARE(panel->isRightToLeft(), locale == u"ar");
+
+        // An update's message in the client's own dialog look, in the reader's language.
+        UpdateCheckResult offered;
+        offered.kind = UpdateCheckResult::Kind::available;
+        offered.item = AppcastItem {};
+        offered.item->displayVersion = QStringLiteral("0.2.0");
+        offered.item->releaseNotesUrl = QUrl(QStringLiteral("https://tarnu.example/notes"));
+        UpdatePromptWindow prompt(promptFor(offered, updates.version(), locale), [](UpdatePrompt::Choice) {});
+        prompt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+        QTest::qWait(50);
+        const QImage promptShot = prompt.grab().toImage();
+        QVERIFY(promptShot.save(outDir() + QStringLiteral("/updateprompt-%1.png").arg(tag)));
+        QCOMPARE(prompt.isRightToLeft(), locale == u"ar");
+        QCOMPARE(promptShot.pixelColor(3, 3).rgb(), Colors::rgb(p.canvas).rgb());
     }
 
     void cleanupTestCase()

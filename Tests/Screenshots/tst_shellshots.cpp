@@ -354,15 +354,7 @@ private Q_SLOTS:
     // window against the development server: open an idea, comment, add a poll through the
     // add-block sheet by clicking from field to field and tabbing to Add; every write lands once
     // and as typed, and the pictures show each step.
-    void theMainRoadWithTheMouseAndTheKeys_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("theme");
-        QTest::newRow("en-light") << "en"
-                                  << "light";
-        QTest::newRow("ar-dark") << "ar"
-                                 << "dark";
-    }
+    void theMainRoadWithTheMouseAndTheKeys_data() { mainWindowAfterSigningIn_data(); }
     void theMainRoadWithTheMouseAndTheKeys()
     {
         QFETCH(QString, locale);

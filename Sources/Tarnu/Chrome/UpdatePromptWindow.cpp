@@ -81,11 +81,17 @@ UpdatePromptWindow::UpdatePromptWindow(
 UpdatePromptWindow::~UpdatePromptWindow()
 {
     // A window that goes unanswered (the application quitting) dismisses.
-    if (m_done) {
-        auto done = std::move(m_done);
-        m_done = nullptr;
-        done(UpdatePrompt::Choice::dismiss);
-    }
+    reply(UpdatePrompt::Choice::dismiss);
+}
+
+void UpdatePromptWindow::reply(UpdatePrompt::Choice choice)
+{
+    // Once: the first answer wins, and the window closing after it adds none.
+    if (!m_done)
+        return;
+    auto done = std::move(m_done);
+    m_done = nullptr;
+    done(choice);
 }
 
 void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
@@ -136,11 +142,7 @@ void UpdatePromptWindow::mousePressEvent(QMouseEvent *e)
 
 void UpdatePromptWindow::answer(UpdatePrompt::Choice choice)
 {
-    if (m_done) {
-        auto done = std::move(m_done);
-        m_done = nullptr;
-        done(choice);
-    }
+    reply(choice);
     close();
 }
 
@@ -156,11 +158,7 @@ void UpdatePromptWindow::keyPressEvent(QKeyEvent *e)
 
 void UpdatePromptWindow::closeEvent(QCloseEvent *e)
 {
-    if (m_done) {
-        auto done = std::move(m_done);
-        m_done = nullptr;
-        done(UpdatePrompt::Choice::dismiss);
-    }
+    reply(UpdatePrompt::Choice::dismiss);
     QWidget::closeEvent(e);
 }
 

@@ -45,7 +45,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // Answers and closes the window.
     void answer(UpdatePrompt::Choice choice);
+    void reply(UpdatePrompt::Choice choice);
 
     std::function<void(UpdatePrompt::Choice)> m_done;
     // The window the user was in when a message came on its own; it keeps the keyboard.
