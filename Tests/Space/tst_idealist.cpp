@@ -13,6 +13,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/NewIdeaRow.h"
@@ -153,6 +154,14 @@ private Q_SLOTS:
         test::pressKey(rig.view.get(), Qt::Key_Tab);
         QVERIFY(b->hasFocus());
         QVERIFY(look(b) != resting);
+
+        // Tab goes from row to row; the scrolled area around them, which shows nothing of its
+        // own, is no stop.
+        for (int i = 0; i < 60; ++i) {
+            test::pressKey(rig.view.get(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != rig.list()->scrollArea());
+            QVERIFY(QApplication::focusWidget() != rig.view->detailView()->scrollArea());
+        }
     }
 
     void returnSendsTheTrimmedTitleAndLeavesTheFieldEmpty()
