@@ -13,6 +13,7 @@
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Palette/PaletteChrome.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
 
@@ -137,16 +138,31 @@ private Q_SLOTS:
         QVERIFY(one.value() && !two.value());
     }
 
-    // The caret stands after the last glyph, never on it.
+    // The caret stands after the last glyph, never on it: in the text field and in the palette's
+    // query field, which draw it the same way.
+    void caretStandsAfterTheLastGlyph_data()
+    {
+        QTest::addColumn<bool>("palette");
+        QTest::newRow("text field") << false;
+        QTest::newRow("palette") << true;
+    }
+
     void caretStandsAfterTheLastGlyph()
     {
+        QFETCH(bool, palette);
         Prefs::shared()->setTheme(QStringLiteral("light"));
         Form form;
-        TarnuField *f = form.add(field(FocusLink::none()));
+        QWidget *editor = nullptr;
+        if (palette) {
+            editor = new PaletteQueryField;
+            form.column->insertWidget(0, editor);
+        } else {
+            editor = form.add(field(FocusLink::none()))->editor();
+        }
         QVERIFY(form.open());
-        QTest::mouseClick(f->editor(), Qt::LeftButton, {}, f->editor()->rect().center());
-        QTest::keyClicks(f->editor(), QStringLiteral("first?"));
-        const QImage picture = f->editor()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
+        QTest::keyClicks(editor, QStringLiteral("first?"));
+        const QImage picture = editor->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const QColor caret = Theme::shared()->colors().block(&ColorScheme::interactiveAccent);
         int caretLeft = picture.width();
         int inkRight = -1;

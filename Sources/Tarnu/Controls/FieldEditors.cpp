@@ -120,6 +120,11 @@ void FieldCaret::paint(QPainter &p, const QRect &cursor)
         p.fillRect(QRect(x, cursor.y(), kWidth, cursor.height()), m_color);
 }
 
+void FieldCaret::paintInLine(QPainter &p, const QRect &lineCursor)
+{
+    paint(p, QRect(lineCursor.x() + lineCursor.width() / 2, lineCursor.y(), 0, lineCursor.height()));
+}
+
 // ── One line ────────────────────────────────────────────────────────────────────────────────
 
 FieldLine::FieldLine(QWidget *parent)
@@ -170,10 +175,7 @@ void FieldLine::paintEvent(QPaintEvent *e)
     if (!hasFocus())
         return;
     QPainter p(this);
-    // A line edit's cursor rectangle reaches 5 points to either side of the caret's place: from
-    // its left edge the bar would cover the glyph before it.
-    const QRect around = cursorRect();
-    m_caret->paint(p, QRect(around.x() + around.width() / 2, around.y(), 0, around.height()));
+    m_caret->paintInLine(p, cursorRect());
 }
 
 void FieldLine::focusInEvent(QFocusEvent *e)

@@ -31,6 +31,9 @@ public:
     bool shown() const { return m_on && m_focused; }
     // Paints the caret at the editor's cursor rectangle.
     void paint(QPainter &p, const QRect &cursor);
+    // Paints the caret of a line edit, whose cursor rectangle reaches 5 points to either side of
+    // the caret's place: from its left edge the bar would cover the glyph before it.
+    void paintInLine(QPainter &p, const QRect &lineCursor);
 
 private:
     void blink();

@@ -74,7 +74,7 @@ void PaletteQueryField::paintEvent(QPaintEvent *e)
     if (!hasFocus())
         return;
     QPainter p(this);
-    m_caret->paint(p, cursorRect());
+    m_caret->paintInLine(p, cursorRect());
 }
 
 void PaletteQueryField::focusInEvent(QFocusEvent *e)
