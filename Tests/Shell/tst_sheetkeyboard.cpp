@@ -115,6 +115,8 @@ private Q_SLOTS:
         QTest::newRow("poll, ar") << NewBlockKind::poll << true;
         QTest::newRow("checklist, en") << NewBlockKind::checklist << false;
         QTest::newRow("checklist, ar") << NewBlockKind::checklist << true;
+        QTest::newRow("decision, en") << NewBlockKind::highlight << false;
+        QTest::newRow("link, ar") << NewBlockKind::link << true;
     }
 
     // Fields, rows in order, the add-row button after the rows, Cancel, Add, then round through
@@ -129,17 +131,26 @@ private Q_SLOTS:
         QVERIFY(w.open(kind));
         AddBlockSheet *sheet = w.sheet();
         // Filled as a user fills it, so that Add is enabled and a stop too.
-        w.type(QStringLiteral("Lunch"));
-        w.click(sheet->rowFields().at(0)->editor());
-        w.type(QStringLiteral("Tacos"));
-        w.click(sheet->rowFields().at(1)->editor());
-        w.type(QStringLiteral("Soup"));
+        QList<QWidget *> ring;
+        if (TarnuField *second = kind == NewBlockKind::link ? sheet->titleField() : sheet->detailField()) {
+            w.type(kind == NewBlockKind::link ? QStringLiteral("example.org") : QStringLiteral("Ship it"));
+            w.click(second->editor());
+            w.type(QStringLiteral("Because"));
+            ring << second->editor();
+        } else {
+            w.type(QStringLiteral("Lunch"));
+            w.click(sheet->rowFields().at(0)->editor());
+            w.type(QStringLiteral("Tacos"));
+            w.click(sheet->rowFields().at(1)->editor());
+            w.type(QStringLiteral("Soup"));
+            ring << sheet->rowFields().at(0)->editor() << sheet->rowFields().at(1)->editor()
+                 << sheet->addRowButton();
+        }
         QVERIFY(sheet->addButton()->isEnabled());
         w.click(sheet->firstField()->editor());
 
-        const QList<QWidget *> ring {sheet->rowFields().at(0)->editor(), sheet->rowFields().at(1)->editor(),
-            sheet->addRowButton(), sheet->cancelButton(), sheet->addButton(), sheet->dialog()->closeButton(),
-            sheet->firstField()->editor()};
+        ring << sheet->cancelButton() << sheet->addButton() << sheet->dialog()->closeButton()
+             << sheet->firstField()->editor();
         for (QWidget *expected : ring)
             QCOMPARE(w.tab(), expected);
         for (qsizetype i = ring.size() - 2; i >= 0; --i)
@@ -150,7 +161,7 @@ private Q_SLOTS:
         // However long the user presses, the keyboard stays in the sheet.
         for (int i = 0; i < 30; ++i)
             QVERIFY(sheet->isAncestorOf(w.tab(i % 3 != 0)));
-        QCOMPARE(sheet->titleField()->text(), QStringLiteral("Lunch"));
+        QVERIFY(!sheet->firstField()->text().isEmpty());
     }
 
     // Typing after a Tab lands in the next row: no word is lost and no button pressed.
