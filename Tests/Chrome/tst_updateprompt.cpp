@@ -117,7 +117,13 @@ private Q_SLOTS:
         QVERIFY(answers.isEmpty());
         QVERIFY(prompt->isVisible());
 
-        // Keys that reach the message itself start nothing either; a click on Download does.
+        // Later the user turns to the message from the keyboard (the desktop's window switcher):
+        // it takes the keyboard then, on no button, and keys start nothing; a click on Download
+        // does.
+        QTest::qWait(UpdatePromptWindow::kAppearing + 100);
+        prompt->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), prompt);
+        QCOMPARE(QApplication::focusWidget(), prompt);
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_D, Qt::Key_L})
             QTest::keyClick(prompt->windowHandle(), key);
         QVERIFY(answers.isEmpty());

@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace tarnu {
 
@@ -29,8 +29,6 @@ UpdatePromptWindow::UpdatePromptWindow(
     // The automatic check's message comes while the user may be typing: it shows without taking
     // the keyboard. A message the user asked for takes it, but on the window, not on a button.
     setAttribute(Qt::WA_ShowWithoutActivating, !prompt.asked);
-    if (!prompt.asked)
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setFocusPolicy(Qt::ClickFocus);
     tarnuAppearance(this);
     // The message is in the language it was written in, whatever the window's.
@@ -98,8 +96,12 @@ void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(
 {
     auto *window = new UpdatePromptWindow(prompt, std::move(done));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!prompt.asked)
+    if (!prompt.asked) {
         window->m_giveBack = QApplication::activeWindow();
+        // Only the desktop's activation as the window appears is handed back; later the user may
+        // turn to the message from the keyboard (the desktop's window switcher) like to any window.
+        QTimer::singleShot(kAppearing, window, [window] { window->m_giveBack = nullptr; });
+    }
     window->adjustSize();
     // Over the window in front, or in the middle of the screen.
     const QWidget *front = QApplication::activeWindow();
@@ -117,7 +119,7 @@ bool UpdatePromptWindow::event(QEvent *e)
 {
     // Some desktops activate every new window, whatever it asks: a message that came on its own
     // hands the keyboard straight back to the window the user was typing in.
-    if (e->type() == QEvent::WindowActivate && m_giveBack && !m_turnedTo) {
+    if (e->type() == QEvent::WindowActivate && m_giveBack) {
         QPointer<QWidget> back = m_giveBack;
         m_giveBack = nullptr;
         if (back->isVisible())
@@ -128,15 +130,10 @@ bool UpdatePromptWindow::event(QEvent *e)
 
 void UpdatePromptWindow::mousePressEvent(QMouseEvent *e)
 {
-    // A click on a message that came on its own is the user turning to it: from now on it takes
-    // the keyboard like any window (Tab to its buttons, Escape).
-    m_turnedTo = true;
+    // A click is the user turning to the message: it takes the keyboard like any window.
     m_giveBack = nullptr;
-    if (QWindow *w = windowHandle(); w && w->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
-        w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    if (!isActiveWindow())
         activateWindow();
-        setFocus(Qt::MouseFocusReason);
-    }
     QWidget::mousePressEvent(e);
 }
 

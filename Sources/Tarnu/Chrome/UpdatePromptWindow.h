@@ -21,6 +21,8 @@ class UpdatePromptWindow final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 420;
+    // How long after it appears an activation counts as the desktop's, not the user's (ms).
+    static constexpr int kAppearing = 400;
 
     // `done` is called once with the user's answer; closing the window in any way dismisses.
     UpdatePromptWindow(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done);
@@ -52,7 +54,6 @@ private:
     std::function<void(UpdatePrompt::Choice)> m_done;
     // The window the user was in when a message came on its own; it keeps the keyboard.
     QPointer<QWidget> m_giveBack;
-    bool m_turnedTo = false;
     Dialog *m_dialog = nullptr;
     Txt *m_text = nullptr;
     TarnuButton *m_download = nullptr;
