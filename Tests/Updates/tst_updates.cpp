@@ -523,6 +523,7 @@ private Q_SLOTS:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<UpdatePromptWindow *>(w))
                 w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // ---- The daily schedule -----------------------------------------------------------------------
