@@ -396,6 +396,12 @@ private Q_SLOTS:
         QCOMPARE(composer->text(), comment);
         QTRY_VERIFY(composer->postButton()->isVisible() && composer->postButton()->isEnabled());
         shot(QStringLiteral("comment"));
+        // Tab on to the post button: its ring shows plainly on its fill.
+        for (int i = 0; i < 8 && QApplication::focusWidget() != composer->postButton(); ++i)
+            test::pressKey(app.window.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), composer->postButton());
+        shot(QStringLiteral("post-focused"));
+        QCOMPARE(composer->text(), comment);
         QTest::mouseClick(composer->postButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(int(detail->blockRows().size()), cardsBefore + 1, 10000);
 
