@@ -1,6 +1,7 @@
 #include "Tarnu/Blocks/PollBody.h"
 
 #include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -153,6 +154,10 @@ PollRow::PollRow(QWidget *parent)
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
     row->addWidget(m_count, 0, Qt::AlignVCenter);
+    // The row's name, state and description say all that these show.
+    for (QWidget *w :
+        {static_cast<QWidget *>(m_mark), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
+        Accessible::setDecorative(w);
     m_bar.setOnStep([this] { update(); });
     Kit::follow(this);
 }

@@ -1,5 +1,6 @@
 #include "Tarnu/Space/IdeaStatus.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -162,6 +163,7 @@ StatusMenu::StatusMenu(const JSON &room, const JSON &idea, const Objects &object
     setCursor(Qt::PointingHandCursor);
     Kit::follow(this);
     connect(this, &QAbstractButton::clicked, this, [this] { open(shownStatus()); });
+    Accessible::setOpensMenu(this);
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &StatusMenu::refresh);
     refresh();
