@@ -38,6 +38,8 @@ BodyMark::BodyMark(const QString &name, qreal pointSize, PaletteColor color, QWi
     , m_color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A mark beside a text, whose meaning readers get from the row's state.
+    Accessible::setDecorative(this);
     const int side = int(std::ceil(Symbols::boxSide(pointSize)));
     setFixedSize(side, side);
     Kit::follow(this);

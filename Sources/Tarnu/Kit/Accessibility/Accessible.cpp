@@ -425,18 +425,18 @@ void install()
     Q_UNUSED(installed);
 }
 
-// A mark changes what the view's interface answers; Qt may already hold one of another kind.
+// A mark changes the kind of interface a view needs. Qt may already have made one for the view
+// as it was built (setting its name sends a notice, which makes one); that one goes.
 void remark(QWidget *view)
 {
-    if (!view)
-        return;
-    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view)) {
-        const bool box = dynamic_cast<BoxInterface *>(iface) != nullptr;
-        const bool decorative = dynamic_cast<DecorativeInterface *>(iface) != nullptr;
-        if (decorative != view->property(kDecorativeMark).toBool()
-            || (roleMark(view) && !box && !ownButton(view)))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
-    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    const bool decorative = view->property(kDecorativeMark).toBool();
+    const bool wanted = decorative ? dynamic_cast<DecorativeInterface *>(iface) != nullptr
+        : roleMark(view) && !ownButton(view) && !described(view)
+        ? dynamic_cast<BoxInterface *>(iface) != nullptr
+        : true;
+    if (iface && !wanted)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 void setRole(QWidget *view, QAccessible::Role role)
@@ -507,6 +507,14 @@ void notifyItem(QWidget *view, int item, QAccessible::Event event)
         QAccessibleEvent e(iface, event);
         send(&e);
     }
+}
+
+void notifyInterface(QAccessibleInterface *iface, QAccessible::Event event)
+{
+    if (!iface || (!watcher() && !QAccessible::isActive()))
+        return;
+    QAccessibleEvent e(iface, event);
+    send(&e);
 }
 
 void notifyState(QWidget *view, QAccessible::State changed)

@@ -44,6 +44,8 @@ public:
 void install();
 
 // Marks for views that are not Described, read by the factory's interfaces on every question.
+// Roles and decoration choose the kind of interface: set them as the view is built, before a
+// reader first asks for it.
 // A box's role (a list of rows; its children then read in the order they are drawn, top to
 // bottom), or a button's role in place of Button (CheckBox when it is checkable).
 void setRole(QWidget *view, QAccessible::Role role);
@@ -68,6 +70,8 @@ void reveal(QWidget *view);
 void notify(QWidget *view, QAccessible::Event event);
 void notifyItem(QWidget *view, int item, QAccessible::Event event);
 void notifyState(QWidget *view, QAccessible::State changed);
+// For interfaces of a view's own making (the parts of a body).
+void notifyInterface(QAccessibleInterface *iface, QAccessible::Event event);
 // A view whose role is Alert has appeared: readers speak its name at once.
 void announce(QWidget *alert);
 
