@@ -229,16 +229,16 @@ private Q_SLOTS:
                                     << "2, Open" << L {"selectable"} << L {"selected", "checkable"} << press;
         // The idea's header and foot: buttons that open menus say so.
         QTest::newRow("status tag") << QAccessible::Button << "Exploring"
-                                    << "" << L {"hasPopup"} << L {"checkable"} << press;
+                                    << "Opens a menu" << L {"hasPopup"} << L {"checkable"} << press;
         QTest::newRow("add block") << QAccessible::Button << "Add block"
-                                   << "" << L {"hasPopup"} << L {} << press;
+                                   << "Opens a menu" << L {"hasPopup"} << L {} << press;
         // Each card's menu button names its card.
         QTest::newRow("poll menu") << QAccessible::Button << "More: Poll by Layla Haddad"
-                                   << "" << L {"hasPopup"} << L {} << press;
+                                   << "Opens a menu" << L {"hasPopup"} << L {} << press;
         QTest::newRow("comment menu") << QAccessible::Button << "More: Support by Layla Haddad"
-                                      << "" << L {"hasPopup"} << L {} << press;
+                                      << "Opens a menu" << L {"hasPopup"} << L {} << press;
         QTest::newRow("file menu") << QAccessible::Button << "More: File by Layla Haddad"
-                                   << "" << L {"hasPopup"} << L {} << press;
+                                   << "Opens a menu" << L {"hasPopup"} << L {} << press;
         // The comment's actions.
         QTest::newRow("agree, a toggle button") << QAccessible::Button << "Agree 1"
                                                 << "" << L {"checkable"} << L {"checked"} << toggle;

@@ -76,6 +76,9 @@ void AddBlockMenu::refreshTexts()
                                           : QStringLiteral("ui.inserter.title");
     setText(title);
     setAccessibleName(title);
+    // Said in words too: this desktop's readers are not told of the has-popup state.
+    setAccessibleDescription(m_objects.prefs ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"]
+                                             : QStringLiteral("mac.a11y.opensMenu"));
     updateGeometry();
 }
 

@@ -87,6 +87,8 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     , m_objects(objects)
 {
     setAttribute(Qt::WA_Hover);
+    // Readers meet each card as a group named by its kind and author.
+    Accessible::setRole(this, QAccessible::Grouping);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -178,6 +180,7 @@ void BlockCard::refresh()
             ? Copy::fill(copy[u"mac.a11y.cardMoreKind"], {{QStringLiteral("kind"), m_label->text()}})
             : Copy::fill(copy[u"mac.a11y.cardMore"],
                 {{QStringLiteral("kind"), m_label->text()}, {QStringLiteral("name"), author}}));
+    m_menuButton->setAccessibleDescription(copy[u"mac.a11y.opensMenu"]);
     setAccessibleName(m_label->text() + QStringLiteral(", ") + author);
     refreshBody();
     update();

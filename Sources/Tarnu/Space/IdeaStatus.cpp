@@ -200,6 +200,9 @@ void StatusMenu::refresh()
                                          : IdeaStatus::nameKey(status);
     setText(name);
     setAccessibleName(name);
+    // Said in words too: this desktop's readers are not told of the has-popup state.
+    setAccessibleDescription(
+        edit && m_objects.prefs ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"] : QString());
     updateGeometry();
     update();
 }

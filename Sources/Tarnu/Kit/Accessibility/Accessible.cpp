@@ -49,12 +49,26 @@ std::optional<QAccessible::Role> roleMark(const QObject *object)
     return QAccessible::Role(v.toInt());
 }
 
-// The client's own buttons (every button class of the app lives in its namespace), as opposed to
-// Qt's stock buttons, which keep Qt's interfaces.
+bool ownClass(const QMetaObject *meta)
+{
+    return qstrncmp(meta->className(), "tarnu::", 7) == 0;
+}
+
+// The client's own buttons (every class of the app lives in its namespace), as opposed to Qt's
+// stock buttons, which keep Qt's interfaces.
 bool ownButton(QObject *object)
 {
-    return qobject_cast<QAbstractButton *>(object)
-        && qstrncmp(object->metaObject()->className(), "tarnu::", 7) == 0;
+    return qobject_cast<QAbstractButton *>(object) && ownClass(object->metaObject());
+}
+
+// A view of the client's own that Qt knows only as a widget: a box of other views, or a shape it
+// paints (a dot, a rule), not one of Qt's controls with an interface of its own.
+bool ownBox(QObject *object)
+{
+    const QMetaObject *meta = object->metaObject();
+    while (meta && ownClass(meta))
+        meta = meta->superClass();
+    return meta == &QWidget::staticMetaObject;
 }
 
 // A painted item. It has no object of its own; it reads its owner afresh on every question, so a
@@ -381,12 +395,12 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new LabelInterface(w, QAccessible::StaticText);
     if (qobject_cast<AvatarStack *>(object))
         return new BoxInterface(w, QAccessible::Grouping);
-    if (!w->isWindow() && (object->metaObject() == &QWidget::staticMetaObject || roleMark(object)))
-        return new BoxInterface(w, QAccessible::Client);
     if (qobject_cast<SplitHandle *>(object))
         return new QAccessibleWidget(w, QAccessible::Splitter);
     if (qobject_cast<Avatar *>(object))
         return new QAccessibleWidget(w, QAccessible::Graphic);
+    if (!w->isWindow() && (ownBox(object) || roleMark(object)))
+        return new BoxInterface(w, QAccessible::Client);
     // A plain top-level widget is one of the client's windows (the main window draws its own
     // chrome on a bare QWidget), which readers expect as a frame, not a filler.
     if (w->isWindow() && object->metaObject() == &QWidget::staticMetaObject
