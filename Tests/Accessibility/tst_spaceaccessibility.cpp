@@ -573,6 +573,16 @@ private Q_SLOTS:
         QList<Node> nodes = w.nodes();
         const QList<Node> dialogs = find(nodes, QAccessible::Dialog, title);
         QCOMPARE(dialogs.size(), 1);
+        // Its fields, named by their labels and described by their placeholders, in the order they
+        // stand.
+        QStringList shown;
+        for (const Node &n : nodes)
+            if (n.role == QAccessible::EditableText && !n.states.contains(QLatin1String("invisible"))
+                && n.iface->object() && dialogs.first().iface->object()
+                && static_cast<QWidget *>(dialogs.first().iface->object())
+                       ->isAncestorOf(static_cast<QWidget *>(n.iface->object())))
+                shown << n.name;
+        QCOMPARE(shown, fields);
         for (int i = 0; i < fields.size(); ++i) {
             const QList<Node> found = find(nodes, QAccessible::EditableText, fields.at(i));
             QCOMPARE(found.size(), 1);
@@ -582,6 +592,15 @@ private Q_SLOTS:
             // Press on the add button adds a row, named by its number.
             const Node addOption = find(nodes, QAccessible::Button, QStringLiteral("Add option")).value(0);
             QVERIFY(addOption.iface);
+            // It is read after the rows it stands under.
+            const auto at = [&nodes](QAccessible::Role role, const QString &name) {
+                for (int i = 0; i < nodes.size(); ++i)
+                    if (nodes.at(i).role == role && nodes.at(i).name == name)
+                        return i;
+                return -1;
+            };
+            QVERIFY(at(QAccessible::Button, QStringLiteral("Add option"))
+                > at(QAccessible::EditableText, QStringLiteral("Option 2")));
             addOption.iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             w.settle();
             QCOMPARE(find(w.nodes(), QAccessible::EditableText, QStringLiteral("Option 3")).size(), 1);

@@ -16,6 +16,7 @@
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -186,6 +187,8 @@ AddBlockSheet::AddBlockSheet(
 
     if (AddBlockForm::hasRows(m_kind)) {
         m_list = new QWidget;
+        // Rows are added above the add button: readers still meet them first.
+        Accessible::setReadInPlaceOrder(m_list);
         auto *rows = new QVBoxLayout(m_list);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);

@@ -40,6 +40,7 @@ constexpr char kRoleMark[] = "tarnuAccessibleRole";
 constexpr char kPopupMark[] = "tarnuAccessiblePopup";
 constexpr char kDecorativeMark[] = "tarnuAccessibleDecorative";
 constexpr char kShortcutMark[] = "tarnuAccessibleShortcut";
+constexpr char kPlaceOrderMark[] = "tarnuAccessiblePlaceOrder";
 
 std::optional<QAccessible::Role> roleMark(const QObject *object)
 {
@@ -354,7 +355,10 @@ public:
     }
 
 private:
-    bool ordered() const { return role() == QAccessible::List; }
+    bool ordered() const
+    {
+        return role() == QAccessible::List || object()->property(kPlaceOrderMark).toBool();
+    }
     QList<QWidget *> shown() const
     {
         QList<QWidget *> kids;
@@ -399,7 +403,7 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new QAccessibleWidget(w, QAccessible::Splitter);
     if (qobject_cast<Avatar *>(object))
         return new QAccessibleWidget(w, QAccessible::Graphic);
-    if (!w->isWindow() && (ownBox(object) || roleMark(object)))
+    if (!w->isWindow() && (ownBox(object) || roleMark(object) || object->property(kPlaceOrderMark).toBool()))
         return new BoxInterface(w, QAccessible::Client);
     // A plain top-level widget is one of the client's windows (the main window draws its own
     // chrome on a bare QWidget), which readers expect as a frame, not a filler.
@@ -445,10 +449,11 @@ void remark(QWidget *view)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
     const bool decorative = view->property(kDecorativeMark).toBool();
+    const bool box = (roleMark(view) || view->property(kPlaceOrderMark).toBool()) && !ownButton(view)
+        && !described(view);
     const bool wanted = decorative ? dynamic_cast<DecorativeInterface *>(iface) != nullptr
-        : roleMark(view) && !ownButton(view) && !described(view)
-        ? dynamic_cast<BoxInterface *>(iface) != nullptr
-        : true;
+        : box                      ? dynamic_cast<BoxInterface *>(iface) != nullptr
+                                   : true;
     if (iface && !wanted)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
@@ -457,6 +462,12 @@ void setRole(QWidget *view, QAccessible::Role role)
 {
     view->setProperty(kRoleMark, int(role));
     remark(view);
+}
+
+void setReadInPlaceOrder(QWidget *column)
+{
+    column->setProperty(kPlaceOrderMark, true);
+    remark(column);
 }
 
 void setOpensMenu(QWidget *button, bool opens)

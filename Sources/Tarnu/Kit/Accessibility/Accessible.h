@@ -49,6 +49,9 @@ void install();
 // A box's role (a list of rows; its children then read in the order they are drawn, top to
 // bottom), or a button's role in place of Button (CheckBox when it is checkable).
 void setRole(QWidget *view, QAccessible::Role role);
+// A column whose children are made in another order than they stand (rows added above a
+// button): readers get them top to bottom, as a list's rows.
+void setReadInPlaceOrder(QWidget *column);
 // A button that opens a menu says so (the has-popup state).
 void setOpensMenu(QWidget *button, bool opens = true);
 // A view that only decorates what sits beside it (an avatar next to the name, a "·" between two
