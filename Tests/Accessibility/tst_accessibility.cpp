@@ -80,24 +80,6 @@ struct Window {
     QList<Node> nodes() const { return tree(window.get()); }
 };
 
-// Collects what the kit tells readers.
-struct Events {
-    QList<QPair<QAccessible::Event, QString>> seen; // the event and the name of its object
-
-    Events()
-    {
-        Accessible::setWatcher([this](QAccessibleEvent *e) {
-            QAccessibleInterface *iface = e->accessibleInterface();
-            seen << qMakePair(e->type(), iface ? iface->text(QAccessible::Name) : QString());
-        });
-    }
-    ~Events() { Accessible::setWatcher({}); }
-    bool has(QAccessible::Event type, const QString &name) const
-    {
-        return seen.contains(qMakePair(type, name));
-    }
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(QAccessible::Role)

@@ -164,23 +164,6 @@ struct Window {
     }
 };
 
-// Collects what the client tells readers.
-struct Events {
-    QList<QPair<QAccessible::Event, QString>> seen;
-    Events()
-    {
-        Accessible::setWatcher([this](QAccessibleEvent *e) {
-            QAccessibleInterface *iface = e->accessibleInterface();
-            seen << qMakePair(e->type(), iface ? iface->text(QAccessible::Name) : QString());
-        });
-    }
-    ~Events() { Accessible::setWatcher({}); }
-    bool has(QAccessible::Event type, const QString &name) const
-    {
-        return seen.contains(qMakePair(type, name));
-    }
-};
-
 bool hasIsolate(const QString &text)
 {
     return std::any_of(

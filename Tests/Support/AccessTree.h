@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
+
 namespace tarnu::test {
 
 // One node as a reader gets it.
@@ -87,5 +89,23 @@ inline QList<Node> find(const QList<Node> &nodes, QAccessible::Role role, const 
             out << n;
     return out;
 }
+
+// Collects what the client tells readers while it lives: each event with the name of its object.
+struct Events {
+    QList<QPair<QAccessible::Event, QString>> seen;
+
+    Events()
+    {
+        Accessible::setWatcher([this](QAccessibleEvent *e) {
+            QAccessibleInterface *iface = e->accessibleInterface();
+            seen << qMakePair(e->type(), iface ? iface->text(QAccessible::Name) : QString());
+        });
+    }
+    ~Events() { Accessible::setWatcher({}); }
+    bool has(QAccessible::Event type, const QString &name) const
+    {
+        return seen.contains(qMakePair(type, name));
+    }
+};
 
 } // namespace tarnu::test

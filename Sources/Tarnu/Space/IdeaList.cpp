@@ -104,11 +104,7 @@ void IdeaRow::setSelected(bool selected)
     m_selected = selected;
     m_selectFade.animate(selected ? 1 : 0, kSelectSeconds);
     update();
-    QAccessible::State changed;
-    changed.selected = true;
-    Accessible::notifyState(this, changed);
-    if (selected)
-        Accessible::notify(this, QAccessible::Selection);
+    Accessible::notifySelected(this, selected);
 }
 
 void IdeaRow::addAccessibleState(QAccessible::State &state) const

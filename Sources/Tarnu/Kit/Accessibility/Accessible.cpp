@@ -534,6 +534,15 @@ void notifyItem(QWidget *view, int item, QAccessible::Event event)
     }
 }
 
+void notifySelected(QWidget *row, bool selected)
+{
+    QAccessible::State changed;
+    changed.selected = true;
+    notifyState(row, changed);
+    if (selected)
+        notify(row, QAccessible::Selection);
+}
+
 void notifyInterface(QAccessibleInterface *iface, QAccessible::Event event)
 {
     if (!iface || (!watcher() && !QAccessible::isActive()))

@@ -73,6 +73,9 @@ void reveal(QWidget *view);
 void notify(QWidget *view, QAccessible::Event event);
 void notifyItem(QWidget *view, int item, QAccessible::Event event);
 void notifyState(QWidget *view, QAccessible::State changed);
+// A row that readers see as selectable became selected or not: its state changes, and a newly
+// selected row is announced.
+void notifySelected(QWidget *row, bool selected);
 // For interfaces of a view's own making (the parts of a body).
 void notifyInterface(QAccessibleInterface *iface, QAccessible::Event event);
 // A view whose role is Alert has appeared: readers speak its name at once.
