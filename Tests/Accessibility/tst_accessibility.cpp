@@ -38,27 +38,10 @@ JSON card(const QString &id, const QString &topic, bool pinned, bool unread)
 
 // A main window as the app builds it, on a signed-in session whose hub has three spaces (one
 // pinned, one unread) and three unread notifications.
-struct Window {
-    ShellRig rig;
-    Router router;
-    Hub hub;
-    std::unique_ptr<QWidget> window;
-    MainView *view = nullptr;
-
+struct Window : ShownMainView {
     Window()
     {
-        hub.setConnectedCheck([this] { return rig.session->connected(); });
-        rig.startReady();
-        rig.pushMe(JSON::object({{QStringLiteral("name"), JSON("Ada Lovelace")}}));
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new MainView(
-            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
-        layout->addWidget(view);
-        window->resize(1180, 780);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        show(JSON::object({{QStringLiteral("name"), JSON("Ada Lovelace")}}));
         QVERIFY(hub.started());
         rig.backend->push(QStringLiteral("hub:overview"),
             JSON::object({{QStringLiteral("cards"),

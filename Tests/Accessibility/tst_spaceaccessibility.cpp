@@ -93,30 +93,14 @@ JSON blocks()
 
 // The main window on the space "s1" as the app builds it, signed in as "u1", with the first idea
 // open: its body and its blocks have arrived.
-struct Window {
-    ShellRig rig;
-    Router router;
-    Hub hub;
-    std::unique_ptr<QWidget> window;
-    MainView *view = nullptr;
+struct Window : ShownMainView {
     QList<QUrl> opened;
 
     explicit Window(QSize size = QSize(1180, 780))
     {
         Opener::setHandler([this](const QUrl &url) { opened << url; });
-        hub.setConnectedCheck([this] { return rig.session->connected(); });
-        rig.startReady();
-        rig.pushMe(
-            JSON::object({{QStringLiteral("_id"), JSON("u1")}, {QStringLiteral("name"), JSON("Ada")}}));
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new MainView(
-            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
-        layout->addWidget(view);
-        window->resize(size);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        show(
+            JSON::object({{QStringLiteral("_id"), JSON("u1")}, {QStringLiteral("name"), JSON("Ada")}}), size);
         router.go(Destination::space(QStringLiteral("s1")));
         settle();
         rig.backend->push(QStringLiteral("spaces:getById"), parse(kRoom));
