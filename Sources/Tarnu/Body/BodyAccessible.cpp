@@ -430,6 +430,7 @@ void attach(BodyView *view)
     if (view->property(kGeneration).isValid())
         return;
     view->setProperty(kGeneration, 0);
+    Accessible::leaveToOwnFactory(view);
     QObject::connect(view, &BodyView::documentChanged, view, [view] {
         view->setProperty(kGeneration, generationOf(view) + 1);
         Accessible::notify(view, QAccessible::ObjectReorder);

@@ -41,6 +41,7 @@ constexpr char kPopupMark[] = "tarnuAccessiblePopup";
 constexpr char kDecorativeMark[] = "tarnuAccessibleDecorative";
 constexpr char kShortcutMark[] = "tarnuAccessibleShortcut";
 constexpr char kPlaceOrderMark[] = "tarnuAccessiblePlaceOrder";
+constexpr char kOwnFactoryMark[] = "tarnuAccessibleOwnFactory";
 
 std::optional<QAccessible::Role> roleMark(const QObject *object)
 {
@@ -390,6 +391,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *w = static_cast<QWidget *>(object);
+    if (object->property(kOwnFactoryMark).toBool())
+        return nullptr;
     if (object->property(kDecorativeMark).toBool())
         return new DecorativeInterface(
             w, qobject_cast<Avatar *>(object) ? QAccessible::Graphic : QAccessible::StaticText);
@@ -468,6 +471,11 @@ void setReadInPlaceOrder(QWidget *column)
 {
     column->setProperty(kPlaceOrderMark, true);
     remark(column);
+}
+
+void leaveToOwnFactory(QWidget *view)
+{
+    view->setProperty(kOwnFactoryMark, true);
 }
 
 void setOpensMenu(QWidget *button, bool opens)

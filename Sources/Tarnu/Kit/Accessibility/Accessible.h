@@ -52,6 +52,9 @@ void setRole(QWidget *view, QAccessible::Role role);
 // A column whose children are made in another order than they stand (rows added above a
 // button): readers get them top to bottom, as a list's rows.
 void setReadInPlaceOrder(QWidget *column);
+// A view whose interface a factory of its own gives (one that builds a tree of its parts): the
+// kit's factory leaves it alone, whichever was installed first.
+void leaveToOwnFactory(QWidget *view);
 // A button that opens a menu says so (the has-popup state).
 void setOpensMenu(QWidget *button, bool opens = true);
 // A view that only decorates what sits beside it (an avatar next to the name, a "·" between two
