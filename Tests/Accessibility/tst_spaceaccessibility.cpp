@@ -213,9 +213,9 @@ private Q_SLOTS:
                                               << "" << L {} << L {"checkable", "checked"} << press;
         // Poll options and checklist rows: check boxes with the record's state.
         QTest::newRow("my option") << QAccessible::CheckBox << "Friday"
-                                   << "1" << L {"checkable", "checked"} << L {} << toggle;
+                                   << "Votes: 1" << L {"checkable", "checked"} << L {} << toggle;
         QTest::newRow("other option") << QAccessible::CheckBox << "Saturday"
-                                      << "0" << L {"checkable"} << L {"checked"} << toggle;
+                                      << "Votes: 0" << L {"checkable"} << L {"checked"} << toggle;
         QTest::newRow("open item") << QAccessible::CheckBox << "Book the hall"
                                    << "" << L {"checkable"} << L {"checked"} << toggle;
         QTest::newRow("done item") << QAccessible::CheckBox << "Tell the press"

@@ -173,7 +173,6 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, bo
     m_count->setText(countText);
     setChecked(option.mine);
     setAccessibleName(option.text);
-    setAccessibleDescription(countText);
     if (!animated)
         m_bar.jump(option.share);
     else if (option.share != m_bar.target())
@@ -262,6 +261,9 @@ void PollBody::refresh()
     });
     for (qsizetype i = 0; i < t.options.size(); ++i) {
         m_rows[i]->setOption(t.options[i], copy.number(t.options[i].count), i < kept);
+        // Readers hear the count as what it is.
+        m_rows[i]->setAccessibleDescription(Copy::fill(
+            copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(t.options[i].count)}}));
         m_rows[i]->setEnabled(t.open && m_rights.canComment);
     }
 }
