@@ -2,7 +2,9 @@
 // the automatic-checks switch, what a check tells the user, the daily schedule on a stepped clock,
 // and reading the feed from a server on this machine.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QSet>
@@ -471,6 +473,13 @@ private Q_SLOTS:
         QVERIFY(box->text().contains(QStringLiteral("&lt;img src=x&gt;")));
         QVERIFY(!box->text().contains(QStringLiteral("<img")));
         QCOMPARE(box->layoutDirection(), Qt::RightToLeft);
+        // Screen readers get the message with its versions, but not the isolates around them.
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        const QString spoken = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        QVERIFY(spoken.contains(QStringLiteral("1.4.0 (140)")));
+        QVERIFY(std::none_of(spoken.cbegin(), spoken.cend(),
+            [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; }));
         QAbstractButton *download = nullptr;
         for (QAbstractButton *b : box->buttons())
             if (b->text() == QStringLiteral("تنزيل"))
