@@ -332,7 +332,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (childCount() == 0 && text(QAccessible::Name).isEmpty())
+        // A place the keys can reach stays, named or not.
+        if (childCount() == 0 && text(QAccessible::Name).isEmpty() && widget()->focusPolicy() == Qt::NoFocus)
             s.invisible = true;
         return s;
     }
