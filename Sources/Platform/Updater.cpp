@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -141,6 +142,12 @@ void showMessageBox(const UpdatePrompt &prompt, std::function<void(UpdatePrompt:
     box->setTextFormat(Qt::RichText);
     box->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
                      .arg(prompt.title.toHtmlEscaped(), prompt.text.toHtmlEscaped()));
+    // Screen readers get the message without the isolates that set the versions apart on screen.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        QString spoken = prompt.title + u'\n' + prompt.text;
+        spoken.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+        label->setAccessibleName(spoken);
+    }
 
     QAbstractButton *download = nullptr;
     QAbstractButton *notes = nullptr;

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "Shell/ShellRig.h"
+#include "Support/AccessTree.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
@@ -23,84 +24,9 @@
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
+using namespace tarnu::test;
 
 namespace {
-
-// One node as a reader gets it.
-struct Node {
-    QAccessibleInterface *iface = nullptr;
-    QAccessible::Role role = QAccessible::NoRole;
-    QString name;
-    QString description;
-    QString shortcut;
-    QStringList states;
-    QStringList actions;
-    int depth = 0;
-};
-
-QStringList stateNames(QAccessible::State s)
-{
-    QStringList out;
-    const auto add = [&](bool on, const char *name) {
-        if (on)
-            out << QString::fromLatin1(name);
-    };
-    add(s.invisible, "invisible");
-    add(s.disabled, "disabled");
-    add(s.focusable, "focusable");
-    add(s.focused, "focused");
-    add(s.selectable, "selectable");
-    add(s.selected, "selected");
-    add(s.checkable, "checkable");
-    add(s.checked, "checked");
-    add(s.expandable, "expandable");
-    add(s.expanded, "expanded");
-    add(s.collapsed, "collapsed");
-    add(s.hasPopup, "hasPopup");
-    return out;
-}
-
-void walk(QAccessibleInterface *iface, int depth, QList<Node> &out)
-{
-    if (!iface || !iface->isValid() || depth > 60)
-        return;
-    Node n;
-    n.iface = iface;
-    n.role = iface->role();
-    n.name = iface->text(QAccessible::Name);
-    n.description = iface->text(QAccessible::Description);
-    n.shortcut = iface->text(QAccessible::Accelerator);
-    n.states = stateNames(iface->state());
-    if (auto *actions = iface->actionInterface())
-        n.actions = actions->actionNames();
-    n.depth = depth;
-    out << n;
-    for (int i = 0; i < iface->childCount(); ++i) {
-        QAccessibleInterface *child = iface->child(i);
-        // Every child knows its parent and its place, or readers lose their way back up.
-        QVERIFY(child);
-        QCOMPARE(child->parent(), iface);
-        QCOMPARE(iface->indexOfChild(child), i);
-        walk(child, depth + 1, out);
-    }
-}
-
-QList<Node> tree(QWidget *window)
-{
-    QList<Node> out;
-    walk(QAccessible::queryAccessibleInterface(window), 0, out);
-    return out;
-}
-
-// The shown nodes with this role and name.
-QList<Node> find(const QList<Node> &nodes, QAccessible::Role role, const QString &name)
-{
-    QList<Node> out;
-    for (const Node &n : nodes)
-        if (n.role == role && n.name == name && !n.states.contains(QLatin1String("invisible")))
-            out << n;
-    return out;
-}
 
 JSON card(const QString &id, const QString &topic, bool pinned, bool unread)
 {
@@ -112,27 +38,10 @@ JSON card(const QString &id, const QString &topic, bool pinned, bool unread)
 
 // A main window as the app builds it, on a signed-in session whose hub has three spaces (one
 // pinned, one unread) and three unread notifications.
-struct Window {
-    ShellRig rig;
-    Router router;
-    Hub hub;
-    std::unique_ptr<QWidget> window;
-    MainView *view = nullptr;
-
+struct Window : ShownMainView {
     Window()
     {
-        hub.setConnectedCheck([this] { return rig.session->connected(); });
-        rig.startReady();
-        rig.pushMe(JSON::object({{QStringLiteral("name"), JSON("Ada Lovelace")}}));
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new MainView(
-            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
-        layout->addWidget(view);
-        window->resize(1180, 780);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        show(JSON::object({{QStringLiteral("name"), JSON("Ada Lovelace")}}));
         QVERIFY(hub.started());
         rig.backend->push(QStringLiteral("hub:overview"),
             JSON::object({{QStringLiteral("cards"),
@@ -152,24 +61,6 @@ struct Window {
     }
     void settle() { Motion::shared()->advance(2); }
     QList<Node> nodes() const { return tree(window.get()); }
-};
-
-// Collects what the kit tells readers.
-struct Events {
-    QList<QPair<QAccessible::Event, QString>> seen; // the event and the name of its object
-
-    Events()
-    {
-        Accessible::setWatcher([this](QAccessibleEvent *e) {
-            QAccessibleInterface *iface = e->accessibleInterface();
-            seen << qMakePair(e->type(), iface ? iface->text(QAccessible::Name) : QString());
-        });
-    }
-    ~Events() { Accessible::setWatcher({}); }
-    bool has(QAccessible::Event type, const QString &name) const
-    {
-        return seen.contains(qMakePair(type, name));
-    }
 };
 
 } // namespace

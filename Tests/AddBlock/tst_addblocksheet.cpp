@@ -141,26 +141,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<NewBlockKind>("kind");
         QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("firstPlaceholder");
         QTest::addColumn<bool>("rows");
         QTest::addColumn<int>("addKind");
-        QTest::newRow("poll") << NewBlockKind::poll << "Ask a question" << true
-                              << int(TarnuButton::Kind::primary);
-        QTest::newRow("checklist") << NewBlockKind::checklist << "Checklist title (optional)" << true
-                                   << int(TarnuButton::Kind::primary);
-        QTest::newRow("decision") << NewBlockKind::highlight << "What did you decide?" << false
-                                  << int(TarnuButton::Kind::outcome);
-        QTest::newRow("link") << NewBlockKind::link << "https://" << false << int(TarnuButton::Kind::primary);
+        QTest::newRow("poll") << NewBlockKind::poll << "Question"
+                              << "Ask a question" << true << int(TarnuButton::Kind::primary);
+        QTest::newRow("checklist") << NewBlockKind::checklist << "Title"
+                                   << "Checklist title (optional)" << true << int(TarnuButton::Kind::primary);
+        QTest::newRow("decision") << NewBlockKind::highlight << "Decision"
+                                  << "What did you decide?" << false << int(TarnuButton::Kind::outcome);
+        QTest::newRow("link") << NewBlockKind::link << "Address"
+                              << "https://" << false << int(TarnuButton::Kind::primary);
     }
 
     void eachKindOpensWithItsFieldsAndTheFirstFocused()
     {
         QFETCH(NewBlockKind, kind);
         QFETCH(QString, firstName);
+        QFETCH(QString, firstPlaceholder);
         QFETCH(bool, rows);
         QFETCH(int, addKind);
         Rig rig(kind);
         QVERIFY(QTest::qWaitForWindowExposed(rig.sheet.get()));
+        // Named by its label, on the editor that takes the keys too; the placeholder describes it.
         QCOMPARE(rig.sheet->firstField()->accessibleName(), firstName);
+        QCOMPARE(rig.sheet->firstField()->editor()->accessibleName(), firstName);
+        QCOMPARE(rig.sheet->firstField()->editor()->accessibleDescription(), firstPlaceholder);
         QCOMPARE(rig.sheet->rowFields().isEmpty(), !rows);
         QCOMPARE(rig.sheet->detailField() == nullptr, rows);
         QCOMPARE(int(rig.sheet->addButton()->kind()), addKind);

@@ -1,5 +1,6 @@
 // The body view: stacking and spacing, mirroring in Arabic, link opening (pointer and keyboard),
 // selection and copying, the Arabic line heights, the marks' own colours, and a hostile nesting.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 
 #include "Tarnu/Body/BodyLinks.h"
 #include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
 
@@ -221,6 +223,27 @@ private Q_SLOTS:
         QTest::keyClick(v, Qt::Key_Return);
         QCOMPARE(opened.urls.size(), 3);
         QCOMPARE(opened.urls.last(), QUrl(QStringLiteral("mailto:two@example.com")));
+        // Readers find the links inside their paragraph, are told which one Tab is on, and Press
+        // opens a link as a click does. With the kit's factory in place too, a body keeps its own.
+        Accessible::install();
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(v);
+        QCOMPARE(root->childCount(), 1);
+        QAccessibleInterface *paragraph = root->child(0);
+        QCOMPARE(paragraph->role(), QAccessible::Paragraph);
+        QCOMPARE(paragraph->text(QAccessible::Name), QStringLiteral("one and two"));
+        QCOMPARE(paragraph->childCount(), 2);
+        QCOMPARE(paragraph->child(0)->role(), QAccessible::Link);
+        QVERIFY(root->focusChild());
+        QCOMPARE(root->focusChild()->text(QAccessible::Name), QStringLiteral("two"));
+        QVERIFY(root->focusChild()->state().focused);
+        paragraph->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened.urls.size(), 4);
+        QCOMPARE(opened.urls.last(), QUrl(QStringLiteral("https://one.example")));
+        BodyView fresh(m_prefs.get());
+        QVERIFY(fresh.setBodyJson(body(R"([{"type":"heading","content":[{"text":"Title"}]}])")));
+        QAccessibleInterface *freshRoot = QAccessible::queryAccessibleInterface(&fresh);
+        QCOMPARE(freshRoot->childCount(), 1);
+        QCOMPARE(freshRoot->child(0)->role(), QAccessible::Heading);
         // A body without links is no Tab stop.
         QVERIFY(v->setBodyJson(body(R"([{"type":"paragraph","content":[{"text":"plain"}]}])")));
         QCOMPARE(v->focusPolicy(), Qt::ClickFocus);

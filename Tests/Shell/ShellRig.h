@@ -4,12 +4,18 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "Support/SessionRig.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shell/MainView.h"
+
+#include <memory>
 
 namespace tarnu {
 
@@ -34,6 +40,32 @@ struct ShellRig : test::SessionRig {
         storeSignIn(ada({}));
         auth->tokenAnswers = {FakeAuth::Answer::token(QStringLiteral("jwt-1"))};
         startAndSettle();
+    }
+};
+
+// The main window as the app builds it, on a ready session whose user record is `me`, shown at
+// `size`.
+struct ShownMainView {
+    ShellRig rig;
+    Router router;
+    Hub hub;
+    std::unique_ptr<QWidget> window;
+    MainView *view = nullptr;
+
+    void show(const JSON &me, QSize size = QSize(1180, 780))
+    {
+        hub.setConnectedCheck([this] { return rig.session->connected(); });
+        rig.startReady();
+        rig.pushMe(me);
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new MainView(
+            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
+        layout->addWidget(view);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 };
 

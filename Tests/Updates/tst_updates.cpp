@@ -2,6 +2,7 @@
 // the automatic-checks switch, what a check tells the user, the daily schedule on a stepped clock,
 // and reading the feed from a server on this machine.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -479,6 +480,12 @@ private Q_SLOTS:
         QVERIFY(!prompt->textView()->isUserText() || prompt->textView()->text().contains(u'<'));
         QCOMPARE(prompt->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // Screen readers get the message with its versions, but not the isolates around them.
+        const QString spoken =
+            QAccessible::queryAccessibleInterface(prompt->textView())->text(QAccessible::Name);
+        QVERIFY(spoken.contains(QStringLiteral("1.4.0 (140)")));
+        QVERIFY(std::none_of(spoken.cbegin(), spoken.cend(),
+            [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; }));
         QVERIFY(prompt->downloadButton());
         QCOMPARE(prompt->downloadButton()->text(), QStringLiteral("تنزيل"));
         QPointer<UpdatePromptWindow> guard(prompt);

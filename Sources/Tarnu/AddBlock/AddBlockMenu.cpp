@@ -1,5 +1,6 @@
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Copy.h"
@@ -51,6 +52,7 @@ AddBlockMenu::AddBlockMenu(const JSON &room, const QString &ideaId, const Object
     setObjectName(QStringLiteral("addBlockMenu"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &AddBlockMenu::open);
+    Accessible::setOpensMenu(this);
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockMenu::refreshTexts);
     refreshTexts();
@@ -74,6 +76,9 @@ void AddBlockMenu::refreshTexts()
                                           : QStringLiteral("ui.inserter.title");
     setText(title);
     setAccessibleName(title);
+    // Said in words too: this desktop's readers are not told of the has-popup state.
+    setAccessibleDescription(m_objects.prefs ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"]
+                                             : QStringLiteral("mac.a11y.opensMenu"));
     updateGeometry();
 }
 

@@ -16,6 +16,7 @@
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -188,6 +189,8 @@ AddBlockSheet::AddBlockSheet(
 
     if (AddBlockForm::hasRows(m_kind)) {
         m_list = new QWidget;
+        // Rows are added above the add button: readers still meet them first.
+        Accessible::setReadInPlaceOrder(m_list);
         auto *rows = new QVBoxLayout(m_list);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);
@@ -253,7 +256,6 @@ TarnuField *AddBlockSheet::field(const QString &placeholder, int lines, int focu
 {
     auto *f = new TarnuField(placeholder, std::nullopt, kTextSize, kFieldHeight, lines, false,
         FocusLink::toValue(m_focus, focusNumber), [this] { save(); });
-    f->setAccessibleName(placeholder);
     connect(f, &TarnuField::textChanged, this, &AddBlockSheet::refresh);
     return f;
 }
@@ -263,6 +265,14 @@ QString AddBlockSheet::rowPlaceholder(int index) const
     const Copy copy = m_objects.prefs->copy();
     const QString key = m_kind == NewBlockKind::poll ? QStringLiteral("blocks.poll.optionPlaceholder")
                                                      : QStringLiteral("blocks.actions.itemPlaceholder");
+    return Copy::fill(copy[key], {{QStringLiteral("n"), copy.number(index + 1)}});
+}
+
+QString AddBlockSheet::rowLabel(int index) const
+{
+    const Copy copy = m_objects.prefs->copy();
+    const QString key = m_kind == NewBlockKind::poll ? QStringLiteral("mac.a11y.field.option")
+                                                     : QStringLiteral("mac.a11y.field.action");
     return Copy::fill(copy[key], {{QStringLiteral("n"), copy.number(index + 1)}});
 }
 
@@ -310,7 +320,7 @@ void AddBlockSheet::addRow()
     auto *row = field(rowPlaceholder(index), 1, kRowFocus + index);
     static_cast<QVBoxLayout *>(m_list->layout())->insertWidget(index, row);
     m_rows << row;
-    refresh();
+    refreshTexts();
     m_focus->setValue(kRowFocus + index);
 }
 
@@ -362,27 +372,38 @@ void AddBlockSheet::refreshTexts()
             copy[m_kind == NewBlockKind::poll ? u"blocks.poll.addOption" : u"blocks.actions.addAction"]);
         m_addRow->setAccessibleName(m_addRow->text());
     }
-    const auto placeholder = [](TarnuField *f, const QString &text) {
-        f->setPlaceholder(text);
-        f->setAccessibleName(text);
+    // A field is named by its label, on the editor that takes the keys as well as around it; its
+    // placeholder is only the hint that describes it.
+    const auto label = [](TarnuField *f, const QString &name, const std::optional<QString> &hint) {
+        if (hint)
+            f->setPlaceholder(*hint);
+        const QString shown = f->placeholder();
+        for (QWidget *w : {static_cast<QWidget *>(f), f->editor()}) {
+            w->setAccessibleName(name);
+            w->setAccessibleDescription(shown);
+        }
+    };
+    const auto field = [&copy](const char16_t *key) {
+        return copy[QStringLiteral("mac.a11y.field.") + QString::fromUtf16(key)];
     };
     switch (m_kind) {
     case NewBlockKind::poll:
-        placeholder(m_first, copy[u"blocks.poll.questionPlaceholder"]);
+        label(m_first, field(u"question"), copy[u"blocks.poll.questionPlaceholder"]);
         break;
     case NewBlockKind::checklist:
-        placeholder(m_first, copy[u"blocks.actions.titlePlaceholder"]);
+        label(m_first, field(u"checklistTitle"), copy[u"blocks.actions.titlePlaceholder"]);
         break;
     case NewBlockKind::highlight:
-        placeholder(m_first, copy[u"blocks.decision.textPlaceholder"]);
-        placeholder(m_second, copy[u"blocks.decision.rationalePlaceholder"]);
+        label(m_first, field(u"decision"), copy[u"blocks.decision.textPlaceholder"]);
+        label(m_second, field(u"reasoning"), copy[u"blocks.decision.rationalePlaceholder"]);
         break;
     case NewBlockKind::link:
-        placeholder(m_second, copy[u"mac.linkTitle"]);
+        label(m_first, field(u"address"), std::nullopt);
+        label(m_second, field(u"linkTitle"), copy[u"mac.linkTitle"]);
         break;
     }
     for (int i = 0; i < m_rows.size(); ++i)
-        placeholder(m_rows.at(i), rowPlaceholder(i));
+        label(m_rows.at(i), rowLabel(i), rowPlaceholder(i));
     refresh();
 }
 

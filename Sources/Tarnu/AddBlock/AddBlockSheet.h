@@ -94,6 +94,8 @@ protected:
 private:
     TarnuField *field(const QString &placeholder, int lines, int focusNumber);
     QString rowPlaceholder(int index) const;
+    // What readers call row `index`: "Option 1", "Action 3".
+    QString rowLabel(int index) const;
     void refresh();
     void refreshTexts();
     void setBusy(bool busy);

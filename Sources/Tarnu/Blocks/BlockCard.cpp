@@ -3,6 +3,7 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/BlockLook.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
@@ -86,6 +87,8 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     , m_objects(objects)
 {
     setAttribute(Qt::WA_Hover);
+    // Readers meet each card as a group named by its kind and author.
+    Accessible::setRole(this, QAccessible::Grouping);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -112,6 +115,9 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     m_menuButton->setGraphicsEffect(m_menuFade);
     MenuButton::attach(m_menuButton, [this] { return items(); }, {.minWidth = kMenuMinWidth});
 
+    // The avatar beside the name and the dot between name and time only decorate.
+    Accessible::setDecorative(m_avatar);
+    Accessible::setDecorative(m_separator);
     header->addWidget(m_dot, 0, Qt::AlignVCenter);
     header->addWidget(m_label, 0, Qt::AlignVCenter);
     header->addStretch(1);
@@ -169,6 +175,12 @@ void BlockCard::refresh()
     m_author->setUserText(author);
     m_time->setText(copy.ago(dateOf(Block::creationTime(m_block))));
     m_menuButton->setHelp(copy[u"t.space.more"]);
+    // Each card's menu button names its card: "More: Poll by Layla Haddad".
+    m_menuButton->setAccessibleName(author.isEmpty()
+            ? Copy::fill(copy[u"mac.a11y.cardMoreKind"], {{QStringLiteral("kind"), m_label->text()}})
+            : Copy::fill(copy[u"mac.a11y.cardMore"],
+                {{QStringLiteral("kind"), m_label->text()}, {QStringLiteral("name"), author}}));
+    m_menuButton->setAccessibleDescription(copy[u"mac.a11y.opensMenu"]);
     setAccessibleName(m_label->text() + QStringLiteral(", ") + author);
     refreshBody();
     update();

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/StruckTxt.h"
@@ -55,6 +56,9 @@ ChecklistRow::ChecklistRow(QWidget *parent)
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_mark, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
+    // The row's name and state say all that these show.
+    Accessible::setDecorative(m_mark);
+    Accessible::setDecorative(m_text);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

@@ -4,6 +4,7 @@
 #include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
@@ -71,6 +72,7 @@ AnswerRow::AnswerRow(QWidget *parent)
     row->setSpacing(8);
     row->addSpacing(2);
     m_avatar = new Avatar(QString(), std::nullopt, 20, this);
+    Accessible::setDecorative(m_avatar);
     row->addWidget(m_avatar, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -129,15 +131,15 @@ CommentBody::CommentBody(
     row->setSpacing(6);
     m_agree = new TarnuButton(
         QString(), QStringLiteral("hand.thumbsup"), TarnuButton::Kind::quiet, true, m_actions);
-    // A toggle for screen readers; its state is the agreement the server holds, never the click.
+    // A toggle button for screen readers; its state is the agreement the server holds, never the
+    // click.
     m_agree->setCheckable(true);
+    Accessible::setRole(m_agree, QAccessible::Button);
     connect(m_agree, &QAbstractButton::clicked, this, [this] {
         m_agree->setChecked(m_agreed);
         toggleAgree();
     });
     m_replyButton = new TarnuButton(QString(), TarnuButton::Kind::quiet, true, m_actions);
-    // Checked while the reply field is open, so screen readers hear whether it is.
-    m_replyButton->setCheckable(true);
     connect(m_replyButton, &QAbstractButton::clicked, this, &CommentBody::toggleReplying);
     row->addWidget(m_agree);
     row->addWidget(m_replyButton);
@@ -228,6 +230,11 @@ void CommentBody::refreshLabels()
     m_agree->setText(agree);
     m_replyButton->setText(copy[u"mac.reply"]);
     m_field->setPlaceholder(copy[u"blocks.comment.answerPlaceholder"]);
+    // The reply field is named as the button that opens it; its placeholder describes it.
+    for (QWidget *w : {static_cast<QWidget *>(m_field), m_field->editor()}) {
+        w->setAccessibleName(copy[u"mac.reply"]);
+        w->setAccessibleDescription(copy[u"blocks.comment.answerPlaceholder"]);
+    }
 }
 
 void CommentBody::refreshAnswers()
@@ -277,7 +284,6 @@ void CommentBody::setReplying(bool replying, bool animated)
     if (replying == m_replying && (replying ? m_field->isVisible() : !m_field->isVisible()))
         return;
     m_replying = replying;
-    m_replyButton->setChecked(replying);
     if (replying) {
         m_field->show();
         if (animated) {

@@ -1,6 +1,7 @@
 #include "Tarnu/Blocks/LinkBody.h"
 
 #include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -88,8 +89,11 @@ LinkBody::LinkBody(const JSON &block, QWidget *parent)
     m_host->setMaximumLines(1);
     lines->addWidget(m_title);
     lines->addWidget(m_host);
-    for (QWidget *w : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_host)})
+    // The button's name and description read what these show.
+    for (QWidget *w : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_host)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Accessible::setDecorative(w);
+    }
     row->addWidget(
         new BodyMark(QStringLiteral("link"), 13, &ColorScheme::inkMuted, m_button), 0, Qt::AlignVCenter);
     row->addLayout(lines, 1);

@@ -1,6 +1,7 @@
 #include "Tarnu/Blocks/PollBody.h"
 
 #include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -37,6 +38,8 @@ BodyMark::BodyMark(const QString &name, qreal pointSize, PaletteColor color, QWi
     , m_color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A mark beside a text, whose meaning readers get from the row's state.
+    Accessible::setDecorative(this);
     const int side = int(std::ceil(Symbols::boxSide(pointSize)));
     setFixedSize(side, side);
     Kit::follow(this);
@@ -153,6 +156,10 @@ PollRow::PollRow(QWidget *parent)
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
     row->addWidget(m_count, 0, Qt::AlignVCenter);
+    // The row's name, state and description say all that these show.
+    for (QWidget *w :
+        {static_cast<QWidget *>(m_mark), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
+        Accessible::setDecorative(w);
     m_bar.setOnStep([this] { update(); });
     Kit::follow(this);
 }
@@ -166,7 +173,6 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, bo
     m_count->setText(countText);
     setChecked(option.mine);
     setAccessibleName(option.text);
-    setAccessibleDescription(countText);
     if (!animated)
         m_bar.jump(option.share);
     else if (option.share != m_bar.target())
@@ -255,6 +261,9 @@ void PollBody::refresh()
     });
     for (qsizetype i = 0; i < t.options.size(); ++i) {
         m_rows[i]->setOption(t.options[i], copy.number(t.options[i].count), i < kept);
+        // Readers hear the count as what it is.
+        m_rows[i]->setAccessibleDescription(Copy::fill(
+            copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(t.options[i].count)}}));
         m_rows[i]->setEnabled(t.open && m_rights.canComment);
     }
 }

@@ -1,5 +1,6 @@
 #include "Tarnu/Blocks/TimerBody.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -60,6 +61,7 @@ TimerCount::TimerCount(QWidget *parent)
     : QWidget(parent)
 {
     setLayoutDirection(Qt::LeftToRight);
+    Accessible::setRole(this, QAccessible::StaticText);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     Kit::follow(this);
 }

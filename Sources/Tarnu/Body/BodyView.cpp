@@ -1,5 +1,6 @@
 #include "Tarnu/Body/BodyView.h"
 
+#include "Tarnu/Body/BodyAccessible.h"
 #include "Tarnu/Body/BodyLinks.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TypeRule.h"
@@ -420,6 +421,7 @@ BodyView::BodyView(Prefs *prefs, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    BodyAccessible::attach(this);
     // Colours live in the laid-out text, so a new palette lays it out again.
     connect(Theme::shared(), &Theme::changed, this, [this] {
         invalidate();
@@ -464,9 +466,9 @@ void BodyView::rebuild()
     m_blocks = Body::blocks(std::span<const JSON>(m_nodes.constData(), std::size_t(m_nodes.size())),
         m_prefs ? m_prefs->copy() : Copy());
     invalidate();
-    setAccessibleName(plainText());
     updateGeometry();
     update();
+    Q_EMIT documentChanged();
 }
 
 void BodyView::invalidate()
@@ -901,6 +903,7 @@ void BodyView::focusInEvent(QFocusEvent *event)
         m_focusLink = links - 1;
     QWidget::focusInEvent(event);
     update();
+    Q_EMIT focusedLinkChanged(focusedLink());
 }
 
 void BodyView::focusOutEvent(QFocusEvent *event)
@@ -908,6 +911,7 @@ void BodyView::focusOutEvent(QFocusEvent *event)
     m_focusLink = -1;
     QWidget::focusOutEvent(event);
     update();
+    Q_EMIT focusedLinkChanged(-1);
 }
 
 bool BodyView::focusNextPrevChild(bool next)
@@ -919,6 +923,7 @@ bool BodyView::focusNextPrevChild(bool next)
         if (to >= 0 && to < links) {
             m_focusLink = to;
             update();
+            Q_EMIT focusedLinkChanged(to);
             return true;
         }
     }

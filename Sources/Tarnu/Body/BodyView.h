@@ -35,6 +35,7 @@ public:
     bool setBodyJson(const QString &text);
 
     const QList<JSON> &nodes() const { return m_nodes; }
+    Prefs *prefs() const { return m_prefs; }
     // What is drawn, as decided from the nodes.
     const std::vector<Body::Block> &blocks() const { return m_blocks; }
 
@@ -52,6 +53,10 @@ public:
 
     // The open-able link under a point of the widget, if any.
     QUrl linkAt(const QPoint &pos) const;
+    // The link Tab has reached while the body has the keys, else -1; links count in reading order.
+    int focusedLink() const { return hasFocus() ? m_focusLink : -1; }
+    // Opens link `index` as a click on it does.
+    void openLink(int index) { activateLink(index); }
     // Where the links are drawn, in reading order, in widget coordinates (the first line of each).
     QList<QRect> linkRects() const;
     // The rectangles of the drawn text blocks and markers, in widget coordinates, reading order.
@@ -63,6 +68,12 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The document was drawn anew from other nodes or in another language.
+    void documentChanged();
+    // Tab moved to another link, or the keys left the body (-1).
+    void focusedLinkChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

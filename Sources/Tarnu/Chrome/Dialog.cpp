@@ -129,6 +129,11 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
     connect(m_prefs, &Prefs::copyChanged, this, [this] { m_close->setHelp(m_prefs->copy()[u"mac.close"]); });
 }
 
+QString Dialog::fallbackAccessibleName() const
+{
+    return m_title->text();
+}
+
 Paint::ShadowSpec Dialog::wideShadow(bool dark)
 {
     return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18),

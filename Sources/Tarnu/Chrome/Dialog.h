@@ -1,5 +1,6 @@
 // The card frame of the modal sheets: a header with an optional symbol, the title and a close
-// button, the sheet's content, a rule, and a footer row for the sheet's buttons.
+// button, the sheet's content, a rule, and a footer row for the sheet's buttons. Readers find a
+// dialog named by its title.
 #pragma once
 
 #include <QMargins>
@@ -9,6 +10,7 @@
 
 #include <optional>
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Paint/Shadow.h"
 
 class QPainter;
@@ -20,7 +22,7 @@ class Prefs;
 class Router;
 class Txt;
 
-class Dialog final : public QWidget {
+class Dialog final : public QWidget, public Accessible::Described {
     Q_OBJECT
 public:
     static constexpr int kHeaderHeight = 56;
@@ -56,6 +58,9 @@ public:
     QWidget *symbolView() const { return m_symbol; }
     QWidget *header() const { return m_header; }
     QWidget *footerRow() const { return m_footerRow; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
+    QString fallbackAccessibleName() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;

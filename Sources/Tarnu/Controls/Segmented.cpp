@@ -155,7 +155,21 @@ void Segmented::choose(int index)
         return;
     m_selection = m_options[index].value;
     placeThumb(true);
+    Accessible::notifyItem(this, index, QAccessible::Selection);
     Q_EMIT activated(m_selection);
+}
+
+Accessible::Item Segmented::accessibleItem(int index) const
+{
+    Accessible::Item item;
+    item.role = QAccessible::RadioButton;
+    item.name = m_options.value(index).label;
+    item.state.checkable = true;
+    item.state.checked = index == selectedIndex();
+    item.state.disabled = !isEnabled();
+    item.rect = segmentRect(index).toAlignedRect();
+    item.pressable = isEnabled();
+    return item;
 }
 
 void Segmented::mousePressEvent(QMouseEvent *e)

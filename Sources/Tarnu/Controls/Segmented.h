@@ -1,16 +1,17 @@
 // A row of text segments in a rounded track; the chosen one sits on a raised thumb that slides to
-// a newly chosen segment.
+// a newly chosen segment. Readers find a group of radio buttons, the chosen one checked.
 #pragma once
 
 #include <QList>
 #include <QVariant>
 #include <QWidget>
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Spring.h"
 
 namespace tarnu {
 
-class Segmented final : public QWidget {
+class Segmented final : public QWidget, public Accessible::Described {
     Q_OBJECT
     Q_PROPERTY(QVariant selection READ selection WRITE setSelection)
 
@@ -53,6 +54,12 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    int accessibleItemCount() const override { return int(m_options.size()); }
+    Accessible::Item accessibleItem(int index) const override;
+    // Press chooses the segment, as a click does.
+    void pressAccessibleItem(int index) override { choose(index); }
 
 Q_SIGNALS:
     // The user chose a segment (a click, or an arrow key); the selection is already that value.

@@ -1,5 +1,6 @@
 #include "Tarnu/Kit/IconButton.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconStyle.h"
 #include "Tarnu/Overlay/Tooltip.h"
@@ -69,6 +70,7 @@ void IconButton::setActive(bool active)
 void IconButton::updateTip()
 {
     setAccessibleName(m_help.value_or(QString()));
+    Accessible::setShortcut(this, m_shortcut.value_or(QString()));
     // No help text, no tooltip; the shortcut is only ever a hint beside the help.
     tip(this, m_help.value_or(QString()), m_shortcut.value_or(QString()));
 }

@@ -1,5 +1,6 @@
 #include "Tarnu/Kit/Skeleton.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -21,6 +22,8 @@ Skeleton::Skeleton(std::optional<qreal> width, qreal height, qreal radius, QWidg
           {.from = 1, .to = kDimmed, .halfPeriod = kHalfPeriod, .curve = Ease::InOut, .delay = 0, .rest = 1})
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // A shape that stands in for text still to come: nothing to read.
+    Accessible::setDecorative(this);
     setFixedHeight(int(std::ceil(m_height)));
     if (m_width) {
         setFixedWidth(int(std::ceil(std::max<qreal>(0, *m_width))));

@@ -1,5 +1,6 @@
 #include "Tarnu/Kit/SpaceGlyph.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Theme.h"
@@ -28,6 +29,8 @@ SpaceGlyph::SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *
     , m_size(std::max<qreal>(0, size))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Always beside the space's topic, which says it in words.
+    Accessible::setDecorative(this);
     const int side = int(std::ceil(m_size));
     setFixedSize(side, side);
     Kit::follow(this);

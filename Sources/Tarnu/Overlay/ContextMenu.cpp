@@ -1,5 +1,6 @@
 #include "Tarnu/Overlay/ContextMenu.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Overlay/EventHub.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Tooltip.h"
@@ -140,6 +141,7 @@ MenuButton::MenuButton(QAbstractButton *button, MenuSource items, Options option
 {
     connect(button, &QAbstractButton::clicked, this, &MenuButton::open);
     tip(button, m_options.help, m_options.shortcut);
+    Accessible::setOpensMenu(button);
 }
 
 void MenuButton::open()

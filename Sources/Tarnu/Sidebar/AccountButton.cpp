@@ -53,6 +53,8 @@ AccountButton::AccountButton(Session *session, Router *router, Prefs *prefs, QWi
 {
     setFixedHeight(kHeight);
     m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
+    // The button is named after the user; the avatar beside the name only decorates it.
+    Accessible::setDecorative(m_avatar);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, &AccountButton::openMenu);
     if (session)

@@ -80,11 +80,7 @@ void SidebarRow::setSelected(bool selected)
     m_selected = selected;
     m_selectFade.animate(selected ? 1 : 0, Tokens::Motion::fast, Ease::Out);
     update();
-    QAccessible::State changed;
-    changed.selected = true;
-    Accessible::notifyState(this, changed);
-    if (selected)
-        Accessible::notify(this, QAccessible::Selection);
+    Accessible::notifySelected(this, selected);
 }
 
 void SidebarRow::addAccessibleState(QAccessible::State &state) const

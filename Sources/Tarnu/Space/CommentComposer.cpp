@@ -5,6 +5,7 @@
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/Segmented.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Overlay/Tooltip.h"
@@ -197,11 +198,10 @@ void CommentComposer::refreshTexts()
         options.append({kind, copy[QStringLiteral("mac.kind.") + kind]});
     m_kinds->setOptions(options);
     m_kinds->setSelection(m_kind);
-    m_kinds->setAccessibleName(copy[u"mac.kind.thought"] + QStringLiteral(" / ") + copy[u"mac.kind.question"]
-        + QStringLiteral(" / ") + copy[u"mac.kind.support"] + QStringLiteral(" / ")
-        + copy[u"mac.kind.concern"]);
+    m_kinds->setAccessibleName(copy[u"mac.a11y.commentKind"]);
     m_post->setText(copy[u"mac.post"]);
     tip(m_post, copy[u"mac.post"], QString::fromUtf16(kPostKeys));
+    Accessible::setShortcut(m_post, QString::fromUtf16(kPostKeys));
 }
 
 void CommentComposer::recount()

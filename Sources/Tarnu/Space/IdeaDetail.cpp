@@ -4,6 +4,7 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
@@ -135,6 +136,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     auto *author = new QHBoxLayout();
     author->setSpacing(6);
     m_avatar = new Avatar(QString(), std::nullopt, 18, m_column);
+    Accessible::setDecorative(m_avatar);
     m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, m_column);
     m_author->setObjectName(QStringLiteral("ideaAuthor"));
     author->addWidget(m_avatar, 0, Qt::AlignVCenter);

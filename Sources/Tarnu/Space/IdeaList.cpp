@@ -63,8 +63,6 @@ IdeaRow::IdeaRow(const JSON &idea, int number, const Objects &objects, QWidget *
 {
     KeyboardFocus::install();
     setFocusPolicy(Qt::StrongFocus);
-    setCheckable(true);
-    setAutoExclusive(false);
     // The list sets the geometry: 30 high, a little larger while lifted.
     resize(width(), kHeight);
     m_place.setTolerance(0.1);
@@ -106,11 +104,15 @@ void IdeaRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    // The checked state tells screen readers which row is selected; it never emits toggled.
-    const QSignalBlocker quiet(this);
-    setChecked(selected);
     m_selectFade.animate(selected ? 1 : 0, kSelectSeconds);
     update();
+    Accessible::notifySelected(this, selected);
+}
+
+void IdeaRow::addAccessibleState(QAccessible::State &state) const
+{
+    state.selectable = true;
+    state.selected = m_selected;
 }
 
 void IdeaRow::setLifted(bool lifted)
@@ -368,6 +370,8 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget(m_scroll);
+    // Readers find the rows as a list, in the order they are drawn.
+    Accessible::setRole(m_content, QAccessible::List);
     m_scroll->setWidget(m_content);
     // The scroll area turns its widget's background on; the list paints the canvas itself.
     m_content->setAutoFillBackground(false);
@@ -443,6 +447,7 @@ void IdeaList::refreshHeader()
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     const bool arabic = m_objects.prefs && m_objects.prefs->locale() == QLatin1String("ar");
     static_cast<ListHeader *>(m_header)->set(copy[u"t.commandPalette.groupIdeas"], countText(), arabic);
+    m_content->setAccessibleName(copy[u"t.commandPalette.groupIdeas"]);
     m_addButton->setHelp(copy[u"t.space.newIdea"]);
     m_addButton->setVisible(Room::canEdit(m_room));
     m_filterField->setPlaceholder(copy[u"mac.filterIdeas"]);
@@ -561,9 +566,7 @@ IdeaRow *IdeaList::makeRow(const JSON &idea)
     auto *row = new IdeaRow(idea, 0, m_objects, m_content);
     ++m_rowsMade;
     connect(row, &QAbstractButton::clicked, this, [this, row] {
-        // A click never toggles the look by itself: the screen's selection decides.
-        const QSignalBlocker quiet(row);
-        row->setChecked(row->selected());
+        // A click never changes the look by itself: the screen's selection decides.
         if (onSelect)
             onSelect(row->ideaId());
         if (m_objects.router)

@@ -5,6 +5,7 @@
 // to reorder and right-click them for the idea's menu.
 #pragma once
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
@@ -33,8 +34,9 @@ class IconButton;
 class NewIdeaRow;
 class TarnuField;
 
-// One idea's row: its number, its title and its status dot.
-class IdeaRow final : public QAbstractButton {
+// One idea's row: its number, its title and its status dot. Readers see an item of the list of
+// ideas, selected when it is the idea shown.
+class IdeaRow final : public QAbstractButton, public Accessible::Described {
     Q_OBJECT
 public:
     IdeaRow(const JSON &idea, int number, const Objects &objects, QWidget *parent = nullptr);
@@ -55,6 +57,9 @@ public:
     void setLifted(bool lifted);
     // The scale the row is drawn at now (1.02 when lifted, 1 with reduced motion).
     qreal scale() const;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
+    void addAccessibleState(QAccessible::State &state) const override;
 
     // The row's vertical place in the list, moving with the list motion.
     Spring &place() { return m_place; }

@@ -1,5 +1,6 @@
 #include "Tarnu/Space/IdeaStatus.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Overlay/MenuController.h"
@@ -164,6 +165,7 @@ StatusMenu::StatusMenu(const JSON &room, const JSON &idea, const Objects &object
     setCursor(Qt::PointingHandCursor);
     Kit::follow(this);
     connect(this, &QAbstractButton::clicked, this, [this] { open(shownStatus()); });
+    Accessible::setOpensMenu(this);
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &StatusMenu::refresh);
     refresh();
@@ -200,6 +202,9 @@ void StatusMenu::refresh()
                                          : IdeaStatus::nameKey(status);
     setText(name);
     setAccessibleName(name);
+    // Said in words too: this desktop's readers are not told of the has-popup state.
+    setAccessibleDescription(
+        edit && m_objects.prefs ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"] : QString());
     updateGeometry();
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
@@ -67,7 +68,7 @@ void AddIdeaRow::retext()
 {
     setText(copyOf(m_objects)[u"t.space.newIdea"]);
     setAccessibleName(text());
-    setAccessibleDescription(QStringLiteral("⇧⌘N"));
+    Accessible::setShortcut(this, QStringLiteral("⇧⌘N"));
     update();
 }
 

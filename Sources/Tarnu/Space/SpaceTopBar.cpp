@@ -230,6 +230,7 @@ void SpaceActions::retext()
     m_web->setHelp(copy[u"mac.openOnWeb"]);
     m_search->setHelp(copy[u"t.shell.search"]);
     m_more->setHelp(copy[u"t.space.more"]);
+    m_more->setAccessibleDescription(copy[u"mac.a11y.opensMenu"]);
 }
 
 } // namespace tarnu

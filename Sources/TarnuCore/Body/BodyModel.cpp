@@ -1,5 +1,6 @@
 #include "TarnuCore/Body/BodyModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnu::Body {
@@ -51,6 +52,9 @@ void appendLeaf(const JSON &node, QStringView type, std::vector<Block> &out)
             out.push_back(textBlock(content, TypeScale::bodyLg, &ColorScheme::ink2));
     } else if (type == u"heading") {
         out.push_back(textBlock(content, headingRole(node), &ColorScheme::ink, 6));
+        const JSON level = node[QLatin1StringView("attrs")][QLatin1StringView("level")];
+        const double whole = level.isNumber() ? std::trunc(level.toDouble()) : 1;
+        out.back().headingLevel = int(std::clamp(std::isfinite(whole) ? whole : 1.0, 1.0, 6.0));
     } else if (type == u"codeBlock") {
         Block b;
         b.kind = Block::Kind::Code;

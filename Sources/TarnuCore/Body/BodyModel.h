@@ -59,6 +59,9 @@ struct Block {
     PaletteColor color = &ColorScheme::ink;
     double topPadding = 0;
     QList<Run> runs;
+    // A heading's level as readers are told it, 1 to 6 (a missing or odd level reads as 1); 0 for
+    // every other text block.
+    int headingLevel = 0;
 
     // Code: the text, unstyled.
     QString code;

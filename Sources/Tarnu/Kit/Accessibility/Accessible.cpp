@@ -3,6 +3,7 @@
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
+#include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Shortcuts.h"
@@ -10,10 +11,13 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarnu::Accessible {
@@ -29,6 +33,44 @@ std::function<void(QAccessibleEvent *)> &watcher()
 Described *described(QObject *object)
 {
     return object ? dynamic_cast<Described *>(object) : nullptr;
+}
+
+// The marks of views that are not Described, kept as properties of the view.
+constexpr char kRoleMark[] = "tarnuAccessibleRole";
+constexpr char kPopupMark[] = "tarnuAccessiblePopup";
+constexpr char kDecorativeMark[] = "tarnuAccessibleDecorative";
+constexpr char kShortcutMark[] = "tarnuAccessibleShortcut";
+constexpr char kPlaceOrderMark[] = "tarnuAccessiblePlaceOrder";
+constexpr char kOwnFactoryMark[] = "tarnuAccessibleOwnFactory";
+
+std::optional<QAccessible::Role> roleMark(const QObject *object)
+{
+    const QVariant v = object ? object->property(kRoleMark) : QVariant();
+    if (!v.isValid())
+        return std::nullopt;
+    return QAccessible::Role(v.toInt());
+}
+
+bool ownClass(const QMetaObject *meta)
+{
+    return qstrncmp(meta->className(), "tarnu::", 7) == 0;
+}
+
+// The client's own buttons (every class of the app lives in its namespace), as opposed to Qt's
+// stock buttons, which keep Qt's interfaces.
+bool ownButton(QObject *object)
+{
+    return qobject_cast<QAbstractButton *>(object) && ownClass(object->metaObject());
+}
+
+// A view of the client's own that Qt knows only as a widget: a box of other views, or a shape it
+// paints (a dot, a rule), not one of Qt's controls with an interface of its own.
+bool ownBox(QObject *object)
+{
+    const QMetaObject *meta = object->metaObject();
+    while (meta && ownClass(meta))
+        meta = meta->superClass();
+    return meta == &QWidget::staticMetaObject;
 }
 
 // A painted item. It has no object of its own; it reads its owner afresh on every question, so a
@@ -134,11 +176,13 @@ struct ItemIds {
     }
 };
 
-// A kit view: its own role and states, the Press action of a button, then its painted items.
+// A kit view (a Described, or one of the client's own buttons): its role and states, the action
+// of a button, then its painted items. A button's action is its click, exactly as a pointer or
+// Space gives it: the widgets act on `clicked`, which Qt's own toggle action never sends.
 class ViewInterface final : public QAccessibleWidget {
 public:
-    ViewInterface(QWidget *w, Described *d)
-        : QAccessibleWidget(w, d->accessibleRole())
+    explicit ViewInterface(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Button)
         , m_items(std::make_shared<ItemIds>())
     {
         QObject::connect(w, &QObject::destroyed, [items = m_items] { items->trim(0); });
@@ -146,12 +190,21 @@ public:
 
     QAccessible::Role role() const override
     {
-        auto *d = source();
-        return d ? d->accessibleRole() : QAccessible::NoRole;
+        if (auto *d = source())
+            return d->accessibleRole();
+        if (const auto mark = roleMark(object()))
+            return *mark;
+        auto *b = button();
+        return b && b->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
     }
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Accelerator) {
+            const QString glyphs = object()->property(kShortcutMark).toString();
+            if (!glyphs.isEmpty())
+                return Shortcuts::hint(glyphs);
+        }
         QString s = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && s.isEmpty()) {
             if (auto *d = source())
@@ -160,7 +213,7 @@ public:
                 if (auto *b = button())
                     s = b->text();
         }
-        return s;
+        return spoken(s);
     }
 
     QAccessible::State state() const override
@@ -173,6 +226,8 @@ public:
                 s.checked = b->isChecked();
             }
         }
+        if (object()->property(kPopupMark).toBool())
+            s.hasPopup = true;
         if (auto *d = source())
             d->addAccessibleState(s);
         return s;
@@ -210,13 +265,15 @@ public:
     {
         QStringList names = QAccessibleWidget::actionNames();
         if (auto *b = button(); b && b->isEnabled())
-            names.prepend(b->isCheckable() ? toggleAction() : pressAction());
+            names.prepend(state().checkable ? toggleAction() : pressAction());
         return names;
     }
     void doAction(const QString &name) override
     {
         auto *b = button();
-        if (b && b->isEnabled() && (name == pressAction() || name == toggleAction())) {
+        if (b && b->isEnabled()
+            && (name == pressAction() || name == toggleAction() || name == showMenuAction())) {
+            reveal(b);
             b->click();
             return;
         }
@@ -256,26 +313,78 @@ public:
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             if (auto *txt = qobject_cast<Txt *>(widget()))
-                return txt->shownText();
+                return spoken(txt->shownText());
             if (auto *hint = qobject_cast<KeyHint *>(widget()))
                 return hint->shownText();
         }
-        return QAccessibleWidget::text(t);
+        return spoken(QAccessibleWidget::text(t));
     }
 };
 
 // A box that only holds other views, or a group of avatars: while empty it has nothing to say,
-// and readers skip it rather than stop on a blank filler.
+// and readers skip it rather than stop on a blank filler. A list box gives its rows in the order
+// they are drawn, top to bottom, whatever order they were made in.
 class BoxInterface final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    QAccessible::Role role() const override { return roleMark(object()).value_or(QAccessibleWidget::role()); }
+    QString text(QAccessible::Text t) const override { return spoken(QAccessibleWidget::text(t)); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        // A place the keys can reach stays, named or not.
+        if (childCount() == 0 && text(QAccessible::Name).isEmpty() && widget()->focusPolicy() == Qt::NoFocus)
+            s.invisible = true;
+        return s;
+    }
+    int childCount() const override
+    {
+        return ordered() ? int(shown().size()) : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (!ordered())
+            return QAccessibleWidget::child(index);
+        const QList<QWidget *> kids = shown();
+        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index))
+                                                 : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!ordered())
+            return QAccessibleWidget::indexOfChild(child);
+        return child && child->object() ? int(shown().indexOf(child->object())) : -1;
+    }
+
+private:
+    bool ordered() const
+    {
+        return role() == QAccessible::List || object()->property(kPlaceOrderMark).toBool();
+    }
+    QList<QWidget *> shown() const
+    {
+        QList<QWidget *> kids;
+        for (QObject *o : widget()->children())
+            if (o->isWidgetType() && !static_cast<QWidget *>(o)->isWindow())
+                kids << static_cast<QWidget *>(o);
+        std::stable_sort(kids.begin(), kids.end(),
+            [](const QWidget *a, const QWidget *b) { return a->geometry().top() < b->geometry().top(); });
+        return kids;
+    }
+};
+
+// A view readers pass by: it decorates what sits beside it.
+class DecorativeInterface final : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (childCount() == 0 && text(QAccessible::Name).isEmpty())
-            s.invisible = true;
+        s.invisible = true;
         return s;
     }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -283,18 +392,23 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *w = static_cast<QWidget *>(object);
-    if (auto *d = described(object))
-        return new ViewInterface(w, d);
+    if (object->property(kOwnFactoryMark).toBool())
+        return nullptr;
+    if (object->property(kDecorativeMark).toBool())
+        return new DecorativeInterface(
+            w, qobject_cast<Avatar *>(object) ? QAccessible::Graphic : QAccessible::StaticText);
+    if (described(object) || ownButton(object))
+        return new ViewInterface(w);
     if (qobject_cast<Txt *>(object) || qobject_cast<KeyHint *>(object))
         return new LabelInterface(w, QAccessible::StaticText);
     if (qobject_cast<AvatarStack *>(object))
         return new BoxInterface(w, QAccessible::Grouping);
-    if (!w->isWindow() && object->metaObject() == &QWidget::staticMetaObject)
-        return new BoxInterface(w, QAccessible::Client);
     if (qobject_cast<SplitHandle *>(object))
         return new QAccessibleWidget(w, QAccessible::Splitter);
     if (qobject_cast<Avatar *>(object))
         return new QAccessibleWidget(w, QAccessible::Graphic);
+    if (!w->isWindow() && (ownBox(object) || roleMark(object) || object->property(kPlaceOrderMark).toBool()))
+        return new BoxInterface(w, QAccessible::Client);
     // A plain top-level widget is one of the client's windows (the main window draws its own
     // chrome on a bare QWidget), which readers expect as a frame, not a filler.
     if (w->isWindow() && object->metaObject() == &QWidget::staticMetaObject
@@ -307,7 +421,7 @@ QAccessibleInterface *factory(const QString &, QObject *object)
 // Described, and then caches Qt's own; the first notice about the view puts ours in its place.
 void ensureOurs(QWidget *view)
 {
-    if (!described(view))
+    if (!described(view) && !ownButton(view))
         return;
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
     if (iface && !dynamic_cast<ViewInterface *>(iface))
@@ -331,6 +445,70 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+// A mark changes the kind of interface a view needs. Qt may already have made one for the view
+// as it was built (setting its name sends a notice, which makes one); that one goes.
+void remark(QWidget *view)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    const bool decorative = view->property(kDecorativeMark).toBool();
+    const bool box = (roleMark(view) || view->property(kPlaceOrderMark).toBool()) && !ownButton(view)
+        && !described(view);
+    const bool wanted = decorative ? dynamic_cast<DecorativeInterface *>(iface) != nullptr
+        : box                      ? dynamic_cast<BoxInterface *>(iface) != nullptr
+                                   : true;
+    if (iface && !wanted)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void setRole(QWidget *view, QAccessible::Role role)
+{
+    view->setProperty(kRoleMark, int(role));
+    remark(view);
+}
+
+void setReadInPlaceOrder(QWidget *column)
+{
+    column->setProperty(kPlaceOrderMark, true);
+    remark(column);
+}
+
+void leaveToOwnFactory(QWidget *view)
+{
+    view->setProperty(kOwnFactoryMark, true);
+}
+
+void setOpensMenu(QWidget *button, bool opens)
+{
+    button->setProperty(kPopupMark, opens);
+}
+
+void setDecorative(QWidget *view, bool decorative)
+{
+    view->setProperty(kDecorativeMark, decorative);
+    remark(view);
+}
+
+void setShortcut(QWidget *view, const QString &glyphs)
+{
+    view->setProperty(kShortcutMark, glyphs);
+}
+
+QString spoken(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return text;
+}
+
+void reveal(QWidget *view)
+{
+    // Inner areas first, so an outer one then shows the place the inner one has scrolled to.
+    for (QWidget *w = view ? view->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(view))
+            area->ensureWidgetVisible(view, 0, 0);
+    }
 }
 
 void setWatcher(std::function<void(QAccessibleEvent *)> w)
@@ -363,6 +541,23 @@ void notifyItem(QWidget *view, int item, QAccessible::Event event)
         QAccessibleEvent e(iface, event);
         send(&e);
     }
+}
+
+void notifySelected(QWidget *row, bool selected)
+{
+    QAccessible::State changed;
+    changed.selected = true;
+    notifyState(row, changed);
+    if (selected)
+        notify(row, QAccessible::Selection);
+}
+
+void notifyInterface(QAccessibleInterface *iface, QAccessible::Event event)
+{
+    if (!iface || (!watcher() && !QAccessible::isActive()))
+        return;
+    QAccessibleEvent e(iface, event);
+    send(&e);
 }
 
 void notifyState(QWidget *view, QAccessible::State changed)
