@@ -481,8 +481,8 @@ private Q_SLOTS:
         QCOMPARE(prompt->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Screen readers get the message with its versions, but not the isolates around them.
-        const QString spoken =
-            QAccessible::queryAccessibleInterface(prompt->textView())->text(QAccessible::Name);
+        const QString spoken
+            = QAccessible::queryAccessibleInterface(prompt->textView())->text(QAccessible::Name);
         QVERIFY(spoken.contains(QStringLiteral("1.4.0 (140)")));
         QVERIFY(std::none_of(spoken.cbegin(), spoken.cend(),
             [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; }));

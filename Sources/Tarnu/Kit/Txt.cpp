@@ -29,8 +29,9 @@ Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight,
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(m_text);
+    // The kit's reader factory is in place before the name's notice makes this view's interface.
     Kit::follow(this);
+    setAccessibleName(m_text);
 }
 
 void Txt::changed()
