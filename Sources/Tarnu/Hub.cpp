@@ -46,14 +46,11 @@ QDateTime inZoneOf(qint64 ms, const QDateTime &reference)
 QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
 {
     const QString today = copy[u"t.notifyCopy.dueToday"];
-    const std::optional<double> dueAt = Records::number(params, "dueAt");
+    // Beyond what a calendar can name (±100 million days) a due date means nothing: say today.
+    const std::optional<qint64> dueAt = Records::msMember(params, "dueAt");
     if (!dueAt)
         return today;
-    // Beyond what a calendar can name (±100 million days) a due date means nothing: say today.
-    const double ms = *dueAt;
-    if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)
-        return today;
-    const QDate day = inZoneOf(static_cast<qint64>(ms), now).date();
+    const QDate day = inZoneOf(*dueAt, now).date();
     const QDate nowDay = now.date();
     if (!day.isValid() || day == nowDay)
         return today;

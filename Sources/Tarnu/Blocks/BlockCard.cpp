@@ -16,6 +16,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -45,9 +46,10 @@ QString myId(const Objects &objects)
 // Milliseconds since 1970 as a date; none for a time no date can hold (beyond ±100 million days).
 std::optional<QDateTime> dateOf(std::optional<double> ms)
 {
-    if (!ms || !std::isfinite(*ms) || std::abs(*ms) > 8.64e15)
+    const std::optional<qint64> whole = ms ? Records::wholeMs(*ms) : std::nullopt;
+    if (!whole)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(*ms), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(*whole, Qt::UTC);
 }
 
 QColor mix(const QColor &a, const QColor &b, qreal t)

@@ -127,12 +127,13 @@ void ActionRow::refresh(const JSON &item)
     m_idea->setUserText(idea);
     m_tick->setDone(done);
 
-    const auto due = Records::number(item, "dueAt");
+    const auto due = Records::msMember(item, "dueAt");
     const QString locale = m_objects.prefs ? m_objects.prefs->locale() : QStringLiteral("en");
-    if (due && std::isfinite(*due)) {
-        m_due->setText(lists::dueText(*due, locale));
-        m_due->setColor(lists::isOverdue(*due, done, QDateTime::currentDateTime()) ? &ColorScheme::dangerInk
-                                                                                   : &ColorScheme::inkMuted);
+    if (due) {
+        m_due->setText(lists::dueText(double(*due), locale));
+        m_due->setColor(lists::isOverdue(double(*due), done, QDateTime::currentDateTime())
+                ? &ColorScheme::dangerInk
+                : &ColorScheme::inkMuted);
         m_due->show();
     } else {
         m_due->setText(QString());

@@ -100,8 +100,8 @@ InboxTexts inboxTexts(const JSON &notification, const Copy &copy, const QDateTim
     texts.avatarName = text(params, "actorName")
                            .value_or(rendered.title.trimmed().isEmpty() ? texts.title : rendered.title);
     texts.avatarUrl = text(params, "actorImageUrl");
-    if (const auto created = number(notification, "createdAt"); created && std::isfinite(*created))
-        texts.age = copy.ago(QDateTime::fromMSecsSinceEpoch(qint64(*created)), now);
+    if (const auto created = Records::dateMember(notification, "createdAt"))
+        texts.age = copy.ago(*created, now);
     texts.path = text(notification, "path");
     return texts;
 }
@@ -161,13 +161,7 @@ std::optional<qint64> checklistItemNumber(const JSON &item)
     const auto id = number(item, "itemId");
     if (!id)
         return 0;
-    if (!std::isfinite(*id))
-        return std::nullopt;
-    const double whole = std::trunc(*id);
-    // 2^63 itself is out of range; -2^63 is the smallest whole number that fits.
-    if (whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
-        return std::nullopt;
-    return static_cast<qint64>(whole);
+    return Records::whole(*id);
 }
 
 std::optional<Args> toggleArgs(const JSON &item)
@@ -193,7 +187,8 @@ QString dueText(double ms, const QString &locale)
     }
     if (!format) {
         return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
-            .toString(QDateTime::fromMSecsSinceEpoch(qint64(ms)).date(), QStringLiteral("MMM d"));
+            .toString(QDateTime::fromMSecsSinceEpoch(Records::wholeMs(ms).value_or(0)).date(),
+                QStringLiteral("MMM d"));
     }
     icu::UnicodeString out;
     format->format(static_cast<UDate>(ms), out);

@@ -30,14 +30,7 @@ QString isolated(const QString &text)
 // Milliseconds since 1970 as a date; anything but a finite number is no date.
 std::optional<QDateTime> dateOf(const JSON &record, const char *key)
 {
-    const std::optional<double> number = Records::number(record, key);
-    if (!number)
-        return std::nullopt;
-    const double ms = *number;
-    // The widest range a backend date can take; beyond it the conversion is not defined.
-    if (!std::isfinite(ms) || std::abs(ms) > 8.64e15)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+    return Records::dateMember(record, key);
 }
 
 } // namespace

@@ -11,10 +11,6 @@ namespace tarnu::Block {
 
 namespace {
 
-// 2^63: the first double above the signed 64-bit range. Every double below it and at or above
-// -2^63 converts to qint64 exactly once its fraction is dropped.
-constexpr double kInt64Bound = 9223372036854775808.0;
-
 JSON emptyObject()
 {
     return JSON::object(QList<JSON::Member> {});
@@ -157,10 +153,10 @@ bool decisionFinal(const JSON &content)
 
 std::optional<double> elementId(const JSON &element)
 {
-    const double whole = std::trunc(Records::number(element, "id").value_or(0));
-    if (!std::isfinite(whole) || whole < -kInt64Bound || whole >= kInt64Bound)
+    const std::optional<qint64> id = Records::whole(Records::number(element, "id").value_or(0));
+    if (!id)
         return std::nullopt;
-    return double(static_cast<qint64>(whole));
+    return double(*id);
 }
 
 QString trimmed(const QString &text)

@@ -1,6 +1,16 @@
 #include "TarnuCore/Records/Member.h"
 
+#include <cmath>
+
 namespace tarnu::Records {
+
+namespace {
+
+constexpr double kMaxMs = 8.64e15;
+// 2^63 itself is out of range; -2^63 is the smallest whole number that fits.
+constexpr double kInt64Bound = 9223372036854775808.0;
+
+} // namespace
 
 JSON member(const JSON &record, const char *key, JSON::Kind kind)
 {
@@ -46,6 +56,43 @@ bool textIs(const JSON &record, const char *key, QStringView value)
 {
     const std::optional<QString> found = text(record, key);
     return found && *found == value;
+}
+
+std::optional<qint64> wholeMs(double ms)
+{
+    if (!std::isfinite(ms) || std::abs(ms) > kMaxMs)
+        return std::nullopt;
+    return static_cast<qint64>(ms);
+}
+
+std::optional<qint64> whole(double number)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    const double cut = std::trunc(number);
+    if (cut >= kInt64Bound || cut < -kInt64Bound)
+        return std::nullopt;
+    return static_cast<qint64>(cut);
+}
+
+std::optional<qint64> msMember(const JSON &record, const char *key)
+{
+    const std::optional<double> found = number(record, key);
+    return found ? wholeMs(*found) : std::nullopt;
+}
+
+std::optional<QDateTime> dateMember(const JSON &record, const char *key)
+{
+    const std::optional<qint64> ms = msMember(record, key);
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+}
+
+std::optional<qint64> wholeMember(const JSON &record, const char *key)
+{
+    const std::optional<double> found = number(record, key);
+    return found ? whole(*found) : std::nullopt;
 }
 
 } // namespace tarnu::Records

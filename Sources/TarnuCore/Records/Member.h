@@ -5,6 +5,7 @@
 
 #include "TarnuCore/JSON.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -26,5 +27,20 @@ std::optional<QString> trimmedText(const JSON &record, const char *key);
 bool isTrue(const JSON &record, const char *key);
 // The member is exactly the string `value`.
 bool textIs(const JSON &record, const char *key, QStringView value);
+
+// Server numbers that become dates, ids or counts go through these two conversions only: a
+// double beyond the target's range has no defined integer value.
+//
+// A time in milliseconds since 1970 as a whole number: nothing when it is not finite or lies
+// beyond ±8.64e15 ms (±100 million days, the widest range a backend date can take).
+std::optional<qint64> wholeMs(double ms);
+// A number truncated to a whole 64-bit number (ids, counts): nothing when it is not finite or
+// does not fit.
+std::optional<qint64> whole(double number);
+
+// The member as a time in milliseconds / a date in UTC / a whole number, through the guards above.
+std::optional<qint64> msMember(const JSON &record, const char *key);
+std::optional<QDateTime> dateMember(const JSON &record, const char *key);
+std::optional<qint64> wholeMember(const JSON &record, const char *key);
 
 } // namespace tarnu::Records
