@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarImages.h"
@@ -321,6 +323,55 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
         QVERIFY(got.isNull());
+    }
+
+    void aDrippingHostIsCutOffAndNotAskedAgain()
+    {
+        // A host that sends a byte at a time, each well within the transfer timeout, forever.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        QTimer drip;
+        QList<QPointer<QTcpSocket>> held;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                ++connections;
+                held << s;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+            }
+        });
+        connect(&drip, &QTimer::timeout, &server, [&] {
+            for (QTcpSocket *s : held)
+                if (s)
+                    s->write("x");
+        });
+        drip.start(50);
+        AvatarImages loader;
+        loader.transferTimeoutMs = 300;
+        loader.loadDeadlineMs = 600;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/drip.png").arg(server.serverPort()));
+        QObject context;
+        bool answered = false;
+        QImage got(1, 1, QImage::Format_ARGB32);
+        loader.load(url, &context, [&](const QImage &img) {
+            answered = true;
+            got = img;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+        QVERIFY(got.isNull());
+        QCOMPARE(connections, 1);
+
+        // The failed address is remembered: asked again, it answers without a request.
+        answered = false;
+        loader.load(url, &context, [&](const QImage &img) {
+            answered = true;
+            got = img;
+        });
+        QVERIFY(!answered); // never inside the call
+        QTRY_VERIFY(answered);
+        QVERIFY(got.isNull());
+        QTest::qWait(100);
+        QCOMPARE(connections, 1);
     }
 
     void largePicturesAreDecodedSmall()

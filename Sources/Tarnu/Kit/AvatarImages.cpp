@@ -131,7 +131,7 @@ bool AvatarImages::shouldLoad(const std::optional<QString> &url)
 void AvatarImages::load(const QUrl &url, QObject *context, std::function<void(const QImage &)> done)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
-    if (!allowedUrl(url)) {
+    if (!allowedUrl(url) || m_failed.contains(key)) {
         QTimer::singleShot(0, context, [done] { done(QImage()); });
         return;
     }
@@ -152,6 +152,11 @@ void AvatarImages::load(const QUrl &url, QObject *context, std::function<void(co
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = m_network->get(request);
+    // The transfer timeout restarts with every byte: a host that drips bytes is cut off here.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(loadDeadlineMs);
     auto *bytes = new QByteArray;
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
         if (allowedUrl(to))
@@ -211,6 +216,8 @@ void AvatarImages::decode(const QString &key, QByteArray bytes)
 
 void AvatarImages::finish(const QString &key, const QImage &image)
 {
+    if (image.isNull())
+        m_failed.insert(key);
     const QList<Waiter> waiters = m_waiting.take(key);
     for (const Waiter &w : waiters) {
         if (w.context && w.done)

@@ -1,7 +1,8 @@
 // Loads people's pictures for avatars, safely: only https (or http to this machine, for the
 // development server), raster pictures only, a byte cap, a pixel cap checked before decoding, and
-// time limits on the transfer and the decode.
-// Anything that fails yields a null image and the avatar keeps its initials.
+// time limits on the transfer (between bytes and overall) and the decode.
+// Anything that fails yields a null image and the avatar keeps its initials; an address that
+// failed is not fetched again while the client runs.
 #pragma once
 
 #include <QCache>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <atomic>
@@ -47,7 +49,8 @@ public:
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
     static constexpr int kMaxSide = 4096; // larger pictures are refused before decoding
     static constexpr int kDecodedSide = 256; // decoded pictures are scaled to at most this
-    int transferTimeoutMs = 15000;
+    int transferTimeoutMs = 15000; // without a byte
+    int loadDeadlineMs = 20000; // the whole transfer, however the bytes arrive
     int decodeTimeoutMs = 3000;
 
 private:
@@ -61,6 +64,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QHash<QString, QList<Waiter>> m_waiting;
     QCache<QString, QImage> m_images;
+    QSet<QString> m_failed;
 };
 
 } // namespace tarnu
