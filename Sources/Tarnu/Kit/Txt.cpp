@@ -1,5 +1,7 @@
 #include "Tarnu/Kit/Txt.h"
 
+#include "TarnuCore/TextBudget.h"
+
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/UserText.h"
 
@@ -42,21 +44,24 @@ void Txt::changed()
 
 void Txt::setText(const QString &text)
 {
-    if (text == m_text && !m_userText)
+    // The client's own sentences may quote what people wrote (a title in a notification).
+    const QString fitted = TextBudget::fit(text, TextBudget::kFreeGraphemes);
+    if (fitted == m_text && !m_userText)
         return;
-    m_text = text;
+    m_text = fitted;
     m_userText = false;
-    setAccessibleName(text);
+    setAccessibleName(fitted);
     changed();
 }
 
 void Txt::setUserText(const QString &text)
 {
-    if (text == m_text && m_userText)
+    const QString fitted = TextBudget::name(text);
+    if (fitted == m_text && m_userText)
         return;
-    m_text = text;
+    m_text = fitted;
     m_userText = true;
-    setAccessibleName(text);
+    setAccessibleName(fitted);
     changed();
 }
 
@@ -113,7 +118,11 @@ TypeStyle Txt::style() const
 Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool wordsWhole) const
 {
     const TypeStyle st = style();
-    const QString shown = shownText();
+    // A text of a few lines needs no more than those lines can show.
+    const QString all = shownText();
+    const QString shown
+        = m_maxLines > 0 ? TextBudget::fit(all, m_maxLines * TextBudget::kLineGraphemes) : all;
+    TextBudget::meter().note(shown.size());
     QTextLayout layout(shown, st.font);
     QTextOption option;
     // Shaped in the text's direction; aligned (absolutely) by the interface's.

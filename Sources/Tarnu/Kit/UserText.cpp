@@ -5,6 +5,7 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,14 +57,17 @@ QString isolate(const QString &text)
 QString elided(const QString &text, const QFontMetricsF &metrics, qreal width)
 {
     // Eliding keeps the logical start: drawn in the text's own direction, the ellipsis lands at
-    // the text's own end (the left of an Arabic name, the right of an English title).
-    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    // the text's own end (the left of an Arabic name, the right of an English title). Qt shapes
+    // all it is given: one line's worth is enough.
+    const QString line = TextBudget::line(text);
+    TextBudget::meter().note(line.size());
+    QString shown = metrics.elidedText(line, Qt::ElideRight, width);
     // Qt measures the kept letters as they were shaped inside the whole text; an Arabic word cut
     // short takes its wider final form, and the line could then spill past its start. Give up
     // room until it fits.
-    for (qreal room = width; room > 0 && shown != text && metrics.horizontalAdvance(shown) > width;) {
+    for (qreal room = width; room > 0 && shown != line && metrics.horizontalAdvance(shown) > width;) {
         room -= std::max<qreal>(1, metrics.horizontalAdvance(shown) - width);
-        shown = metrics.elidedText(text, Qt::ElideRight, room);
+        shown = metrics.elidedText(line, Qt::ElideRight, room);
     }
     return shown;
 }
@@ -81,11 +85,12 @@ QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment ver
 void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
     bool interfaceRtl)
 {
-    const QString shown = elided(text, QFontMetricsF(font), box.width());
+    const QString line = TextBudget::line(text);
+    const QString shown = elided(line, QFontMetricsF(font), box.width());
     p.save();
     p.setFont(font);
     p.setPen(color);
-    p.drawText(box, shown, lineOption(text, interfaceRtl));
+    p.drawText(box, shown, lineOption(line, interfaceRtl));
     p.restore();
 }
 
@@ -140,10 +145,12 @@ void UserText::setColor(PaletteColor color)
 
 void UserText::setUserText(const QString &text)
 {
-    if (text == this->text())
+    const QString fitted = TextBudget::name(text);
+    if (fitted == this->text())
         return;
-    setText(text);
-    setAccessibleName(text);
+    TextBudget::meter().note(fitted.size());
+    setText(fitted);
+    setAccessibleName(fitted);
     replace();
 }
 

@@ -26,6 +26,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 namespace tarnu {
 
@@ -120,7 +121,8 @@ protected:
         const QFont font = Fonts::face(m_face, m_size);
         p.setFont(font);
         p.setPen(Kit::color(m_color));
-        const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
+        const QString shown
+            = QFontMetricsF(font).elidedText(TextBudget::line(m_text), Qt::ElideRight, width());
         p.drawText(rect(), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, shown);
     }
 

@@ -12,6 +12,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -374,7 +375,8 @@ void MenuSurface::paintRow(
     }
     const double titleRoom = std::max(0.0, trailing - kSpacerMin - kGap - x);
     const QFont font = titleFont();
-    const QString title = QFontMetricsF(font).elidedText(item.title, Qt::ElideRight, titleRoom + 0.5);
+    const QString title
+        = QFontMetricsF(font).elidedText(TextBudget::line(item.title), Qt::ElideRight, titleRoom + 0.5);
     p.setFont(font);
     p.setPen(ink);
     p.drawText(place(QRectF(x, 0, titleRoom, h)),

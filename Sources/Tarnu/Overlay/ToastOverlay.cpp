@@ -6,6 +6,7 @@
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -359,7 +360,8 @@ void ToastOverlay::paintEvent(QPaintEvent *)
         // What the capsule leaves the message; a message too long for the window is cut short.
         const double room
             = std::max(0.0, r.width() - 2 * kInset - (e->item.actionLabel ? kGap + actionW : 0));
-        const QString shown = QFontMetricsF(message).elidedText(e->item.message, Qt::ElideRight, room + 0.5);
+        const QString shown = QFontMetricsF(message).elidedText(
+            TextBudget::line(e->item.message), Qt::ElideRight, room + 0.5);
         const double messageW = std::min(room, advance(message, shown));
         p.setPen(c.block(&ColorScheme::onTooltip));
         p.setFont(message);

@@ -11,6 +11,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Shortcuts.h"
 #include "Tarnu/Symbols.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -385,14 +386,15 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     } else {
         p.setFont(titleFont);
         p.setPen(Kit::color(&ColorScheme::ink));
-        p.drawText(titleBox, align, titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
+        p.drawText(titleBox, align,
+            titleMetrics.elidedText(TextBudget::line(entry.title), Qt::ElideRight, textWidth));
     }
     y += titleMetrics.height();
     if (hasDetail) {
         p.setFont(detailFont);
         p.setPen(Kit::color(&ColorScheme::inkMuted));
         p.drawText(place(QRectF(x, y, textWidth, detailMetrics.height())), align,
-            detailMetrics.elidedText(*entry.detail, Qt::ElideRight, textWidth));
+            detailMetrics.elidedText(TextBudget::line(*entry.detail), Qt::ElideRight, textWidth));
     }
 }
 

@@ -1,0 +1,180 @@
+#include "TarnuCore/TextBudget.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace tarnu::TextBudget {
+
+namespace {
+
+// At most a base letter and its kept marks, each of two units.
+constexpr qsizetype kUnitsPerGrapheme = 2 * (1 + kMarksPerBase);
+
+bool isMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOverride(char32_t c)
+{
+    return c >= 0x202A && c <= 0x202E;
+}
+
+// The end of the prefix of `text` whose boundaries are known: the whole text when `whole`, else
+// up to the last grapheme boundary before its end (the cluster running past it is left out);
+// at most `graphemes` clusters.
+qsizetype graphemeEnd(const QString &text, qsizetype graphemes, bool whole)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < graphemes;) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || (!whole && next >= text.size()))
+            break;
+        end = next;
+        ++n;
+    }
+    if (end == 0 && !text.isEmpty() && !whole) {
+        // One cluster longer than the budget (an emoji chain joined without end): cut it at a
+        // code point boundary.
+        end = text.size();
+        if (end > 0 && text.at(end - 1).isHighSurrogate())
+            --end;
+    }
+    return end;
+}
+
+} // namespace
+
+QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
+{
+    graphemes = std::max<qsizetype>(0, graphemes);
+    const qsizetype units = graphemes * kUnitsPerGrapheme;
+    const bool drop = overrides == Overrides::Drop;
+    // Whole and clean: nothing to drop, and no more graphemes than units.
+    if (text.size() <= graphemes) {
+        bool clean = true;
+        int marks = 0;
+        for (const QChar c : text) {
+            marks = isMark(c.unicode()) ? marks + 1 : 0;
+            if (marks > kMarksPerBase || (drop && isOverride(c.unicode())) || c.isSurrogate()) {
+                clean = false;
+                break;
+            }
+        }
+        if (clean)
+            return text.toString();
+    }
+
+    QString kept;
+    kept.reserve(std::min(text.size(), units) + 1);
+    int marks = 0;
+    qsizetype i = 0;
+    while (i < text.size() && kept.size() < units) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        const bool mark = isMark(c);
+        marks = mark ? marks + 1 : 0;
+        if (!(mark && marks > kMarksPerBase) && !(drop && isOverride(c)))
+            kept.append(text.mid(i, length));
+        i += length;
+    }
+    // Marks beyond the cap that follow the kept prefix belong to its last letter.
+    while (i < text.size() && marks > 0) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        if (!isMark(c))
+            break;
+        i += length;
+    }
+    const bool whole = i >= text.size();
+    const qsizetype end = graphemeEnd(kept, graphemes, whole);
+    if (whole && end >= kept.size())
+        return kept;
+    kept.truncate(end);
+    kept.append(QChar(0x2026));
+    return kept;
+}
+
+QString capMarks(QStringView text)
+{
+    int marks = 0;
+    qsizetype i = 0;
+    // Most texts have no run to cut: found, the copy starts there.
+    for (; i < text.size(); ++i) {
+        marks = isMark(text[i].unicode()) ? marks + 1 : 0;
+        if (marks > kMarksPerBase || text[i].isSurrogate())
+            break;
+    }
+    if (i == text.size())
+        return text.toString();
+    QString kept = text.first(i).toString();
+    marks = 0;
+    for (qsizetype k = i - 1; k >= 0 && isMark(text[k].unicode()); --k)
+        ++marks;
+    while (i < text.size()) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        marks = isMark(c) ? marks + 1 : 0;
+        if (marks <= kMarksPerBase)
+            kept.append(text.mid(i, length));
+        i += length;
+    }
+    return kept;
+}
+
+qsizetype cut(QStringView text, qsizetype units)
+{
+    if (text.size() <= units)
+        return text.size();
+    // The boundaries are known up to the last one before `units`.
+    const QString head = text.first(units + 1).toString();
+    qsizetype end = graphemeEnd(head, units, false);
+    if (end > units) {
+        end = units;
+        if (end > 0 && text[end - 1].isHighSurrogate())
+            --end;
+    }
+    return end;
+}
+
+void Meter::note(qsizetype units)
+{
+    total += units;
+    qsizetype seen = longest.load();
+    while (units > seen && !longest.compare_exchange_weak(seen, units)) { }
+}
+
+void Meter::reset()
+{
+    longest = 0;
+    total = 0;
+}
+
+Meter &meter()
+{
+    static Meter m;
+    return m;
+}
+
+} // namespace tarnu::TextBudget
