@@ -7,10 +7,12 @@
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/ProsConsBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
+#include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Room.h"
 
+#include <QBoxLayout>
 #include <QHash>
 #include <QVBoxLayout>
 
@@ -87,6 +89,22 @@ BlockRights BlockRights::of(const JSON &room)
     return {.canEdit = Room::canEdit(room),
         .canComment = Room::canComment(room),
         .canDecide = Room::role(room) == QStringLiteral("host") && !Room::isTrashed(room)};
+}
+
+void countRest(Txt *&line, QWidget *parent, QBoxLayout *layout, qsizetype total, const Copy &copy)
+{
+    const qsizetype rest = total - kMaxElementRows;
+    if (rest <= 0) {
+        if (line)
+            line->hide();
+        return;
+    }
+    if (!line)
+        line = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, parent);
+    layout->removeWidget(line);
+    layout->addWidget(line);
+    line->setText(copy.count(u"blocks.meta.moreRows", rest));
+    line->show();
 }
 
 namespace BlockBodies {

@@ -3,15 +3,21 @@
 #pragma once
 
 #include "Tarnu/Objects.h"
+#include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
+class QBoxLayout;
+
 namespace tarnu {
+
+class Txt;
 
 // What the user may do in the block's space (the room record's two rights).
 struct BlockRights {
@@ -64,12 +70,17 @@ protected:
     BlockRights m_rights;
 };
 
-// Keeps one row per entry of a record's list, by place: rows past the end go, missing rows are
-// made by `make(index)` and added to `layout` in order. Answers how many rows were kept, so the
-// caller knows which rows are new.
+// Entry rows one list draws at most. A block's look has room for a handful; a list far longer
+// (written by a peer or an older client) draws this many and a line counting the rest.
+inline constexpr qsizetype kMaxElementRows = 200;
+
+// Keeps one row per entry of a record's list, by place, for at most kMaxElementRows entries:
+// rows past the end go, missing rows are made by `make(index)` and added to `layout` in order.
+// Answers how many rows were kept, so the caller knows which rows are new.
 template<typename Row, typename Layout, typename Make>
 qsizetype fitRows(QList<Row *> &rows, qsizetype count, Layout *layout, Make make)
 {
+    count = std::min(count, kMaxElementRows);
     while (rows.size() > count)
         delete rows.takeLast();
     const qsizetype kept = rows.size();
@@ -80,6 +91,11 @@ qsizetype fitRows(QList<Row *> &rows, qsizetype count, Layout *layout, Make make
     }
     return kept;
 }
+
+// The line after a list cut at kMaxElementRows, counting the `total - kMaxElementRows` entries
+// not shown: made in `parent` when first needed and kept last in `layout`; hidden when nothing is
+// cut.
+void countRest(Txt *&line, QWidget *parent, QBoxLayout *layout, qsizetype total, const Copy &copy);
 
 namespace BlockBodies {
 

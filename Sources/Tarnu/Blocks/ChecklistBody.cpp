@@ -153,10 +153,11 @@ void ChecklistBody::refresh()
         });
         return row;
     });
-    for (qsizetype i = 0; i < progress.items.size(); ++i) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->setItem(progress.items[i]);
         m_rows[i]->setEnabled(m_rights.canComment);
     }
+    countRest(m_rest, this, m_layout, progress.items.size(), copy);
 }
 
 void ChecklistBody::toggle(int index)

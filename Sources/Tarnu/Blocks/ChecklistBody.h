@@ -78,6 +78,7 @@ private:
     QVBoxLayout *m_layout;
     Txt *m_title;
     Txt *m_progress;
+    Txt *m_rest = nullptr; // counts the items past the rows drawn
     QList<ChecklistRow *> m_rows; // by the item's place: a ticked row keeps its focus
 };
 

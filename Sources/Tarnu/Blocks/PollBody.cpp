@@ -259,13 +259,14 @@ void PollBody::refresh()
         });
         return row;
     });
-    for (qsizetype i = 0; i < t.options.size(); ++i) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->setOption(t.options[i], copy.number(t.options[i].count), i < kept);
         // Readers hear the count as what it is.
         m_rows[i]->setAccessibleDescription(Copy::fill(
             copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(t.options[i].count)}}));
         m_rows[i]->setEnabled(t.open && m_rights.canComment);
     }
+    countRest(m_rest, this, m_layout, t.options.size(), copy);
 }
 
 void PollBody::vote(int index)

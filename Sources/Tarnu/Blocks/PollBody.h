@@ -124,6 +124,7 @@ private:
     Objects m_objects;
     QVBoxLayout *m_layout;
     UserText *m_question;
+    Txt *m_rest = nullptr; // counts the options past the rows drawn
     QList<PollRow *> m_rows; // by the option's place: a row's bar moves as its count changes
 };
 

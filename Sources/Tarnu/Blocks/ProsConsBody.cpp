@@ -58,7 +58,8 @@ Side side(const JSON &content, bool pros, const QString &fallback)
     }
     const JSON list = content[key];
     if (list.isArray()) {
-        for (qsizetype i = 0; i < list.size(); ++i)
+        s.total = list.size();
+        for (qsizetype i = 0; i < std::min(list.size(), kMaxElementRows); ++i)
             s.points.append(Block::text(list.at(i), "text"));
     }
     return s;
@@ -79,7 +80,7 @@ ProsConsColumn::ProsConsColumn(PaletteColor color, QWidget *parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void ProsConsColumn::setSide(const ProsCons::Side &side)
+void ProsConsColumn::setSide(const ProsCons::Side &side, const Copy &copy)
 {
     if (side.defaultTitle)
         m_title->setText(side.title);
@@ -109,6 +110,7 @@ void ProsConsColumn::setSide(const ProsCons::Side &side)
     }
     for (qsizetype i = 0; i < side.points.size(); ++i)
         m_texts[i]->setUserText(side.points[i]);
+    countRest(m_rest, this, m_layout, side.total, copy);
 }
 
 QString ProsConsColumn::title() const
@@ -151,8 +153,8 @@ void ProsConsBody::refresh()
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     const JSON content = Block::content(m_block);
-    m_pros->setSide(ProsCons::side(content, true, copy[u"blocks.tradeoffs.for"]));
-    m_cons->setSide(ProsCons::side(content, false, copy[u"blocks.tradeoffs.against"]));
+    m_pros->setSide(ProsCons::side(content, true, copy[u"blocks.tradeoffs.for"]), copy);
+    m_cons->setSide(ProsCons::side(content, false, copy[u"blocks.tradeoffs.against"]), copy);
 }
 
 } // namespace tarnu

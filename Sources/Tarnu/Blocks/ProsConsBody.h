@@ -19,7 +19,8 @@ namespace ProsCons {
 struct Side {
     QString title;
     bool defaultTitle = false; // no title text in the record: the copy text is shown
-    QStringList points;
+    QStringList points; // the first kMaxElementRows
+    qsizetype total = 0; // points in the record
 };
 
 // The first ("pros") or second ("cons") column. A title given as a text is used even when empty;
@@ -33,7 +34,7 @@ class ProsConsColumn final : public QWidget {
 public:
     using PaletteColor = quint32 ColorScheme::*;
     ProsConsColumn(PaletteColor color, QWidget *parent = nullptr);
-    void setSide(const ProsCons::Side &side);
+    void setSide(const ProsCons::Side &side, const Copy &copy);
     QString title() const;
     QStringList points() const;
 
@@ -42,6 +43,7 @@ private:
     QVBoxLayout *m_layout;
     Txt *m_title;
     QList<QWidget *> m_lines;
+    Txt *m_rest = nullptr; // counts the points past those drawn
     QList<UserText *> m_texts;
 };
 
