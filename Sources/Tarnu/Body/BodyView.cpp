@@ -18,9 +18,16 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "TarnuCore/TextBudget.h"
 
 namespace tarnu {
 
@@ -46,6 +53,10 @@ constexpr qreal kQuoteSpacing = 8;
 constexpr qreal kCodePadding = 12;
 constexpr qreal kCodeRadius = 9;
 constexpr qreal kRulePadding = 6;
+// Text laid out in one go, in UTF-16 units (a few milliseconds' work); the rest of a longer body
+// follows a slice at a time from the event loop. Each top-level block also counts kBlockCost.
+constexpr qsizetype kSliceUnits = 6000;
+constexpr qsizetype kBlockCost = 16;
 
 QFont monospace(qreal pixelSize)
 {
@@ -75,6 +86,7 @@ struct BodyView::Laid {
         std::unique_ptr<QTextLayout> layout;
         QRectF rect; // where the text sits, x from the leading edge
         bool selectable = true; // list markers are not part of the text
+        bool joined = false; // a later piece of the text before: copied without a line break
     };
     struct Deco {
         enum Kind { CodeBack, Bar, Rule, Symbol } kind;
@@ -91,7 +103,12 @@ struct BodyView::Laid {
     };
 
     qreal width = 0;
-    qreal height = 0;
+    qreal height = 0; // of what is laid out so far
+    // Laid out a slice at a time: the next top-level block to lay out, and the cost laid so far.
+    std::size_t next = 0;
+    qsizetype costDone = 0;
+    bool done = false;
+    qreal estimate = 0; // the height of the blocks still to lay out, guessed from those laid
     std::vector<Text> texts;
     std::vector<int> selectable; // indices into texts, in reading order
     std::vector<Deco> decos;
@@ -127,7 +144,7 @@ public:
         bool first = true;
         for (const Block &b : blocks) {
             if (!first)
-                box.height += spacing;
+                box.height += gap(b, spacing);
             const Box one = block(b, x, w, y + box.height);
             if (first && one.baseline)
                 box.baseline = box.height + *one.baseline;
@@ -136,6 +153,28 @@ public:
         }
         return box;
     }
+
+    // The room above `b` after the block before it: `spacing`, or a piece's own for the later
+    // pieces of a block laid out in pieces.
+    qreal gap(const Block &b, qreal spacing)
+    {
+        if (!b.joined)
+            return spacing;
+        switch (b.kind) {
+        case Block::Kind::Text:
+            return style(b.role).lineSpacing;
+        case Block::Kind::List:
+            return kListRowSpacing;
+        case Block::Kind::Quote:
+            return kQuoteSpacing;
+        case Block::Kind::Code:
+        case Block::Kind::Rule:
+            break;
+        }
+        return 0;
+    }
+
+    Box one(const Block &b, qreal x, qreal w, qreal y) { return block(b, x, w, y); }
 
 private:
     Box block(const Block &b, qreal x, qreal w, qreal y)
@@ -169,6 +208,7 @@ private:
         qreal width, qreal lineSpacing, Qt::Alignment align, Qt::LayoutDirection direction)
     {
         Shaped laid;
+        TextBudget::meter().note(text.size());
         laid.layout = std::make_unique<QTextLayout>(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -207,10 +247,10 @@ private:
     Qt::Alignment leading() const { return m_rtl ? Qt::AlignRight : Qt::AlignLeft; }
     Qt::Alignment trailing() const { return m_rtl ? Qt::AlignLeft : Qt::AlignRight; }
 
-    int addText(Shaped &&laid, const QRectF &rect, bool selectable)
+    int addText(Shaped &&laid, const QRectF &rect, bool selectable, bool joined = false)
     {
         const int index = int(m_out.texts.size());
-        m_out.texts.push_back({std::move(laid.layout), rect, selectable});
+        m_out.texts.push_back({std::move(laid.layout), rect, selectable, joined});
         if (selectable)
             m_out.selectable.push_back(index);
         return index;
@@ -262,7 +302,7 @@ private:
         const QTextLayout *layout = laid.layout.get();
         const qreal height = laid.height;
         const qreal baseline = laid.baseline;
-        const int index = addText(std::move(laid), QRectF(x, y + top, w, height), true);
+        const int index = addText(std::move(laid), QRectF(x, y + top, w, height), true, b.joined);
         for (const PendingLink &l : links)
             m_out.links.push_back({index, l.start, l.length, l.url, linkRects(*layout, l.start, l.length)});
         return {top + height, top + baseline};
@@ -298,7 +338,7 @@ private:
         const qreal baseline = laid.baseline;
         m_out.decos.push_back({BodyView::Laid::Deco::CodeBack, QRectF(x, y, w, height + 2 * kCodePadding),
             &ColorScheme::fill, {}});
-        addText(std::move(laid), QRectF(x + kCodePadding, y + kCodePadding, inner, height), true);
+        addText(std::move(laid), QRectF(x + kCodePadding, y + kCodePadding, inner, height), true, b.joined);
         return {height + 2 * kCodePadding, kCodePadding + baseline};
     }
 
@@ -308,7 +348,9 @@ private:
         m_out.decos.push_back({BodyView::Laid::Deco::Bar, {}, &ColorScheme::lineStrong, {}});
         const qreal indent = kQuoteBarWidth + kQuoteGap;
         const Box inside = stack(b.children, x + indent, w - indent, y, kQuoteSpacing);
-        m_out.decos[bar].rect = QRectF(x, y, kQuoteBarWidth, inside.height);
+        // A later chunk of a long quote continues the bar of the one before.
+        const qreal above = b.joined ? kQuoteSpacing : 0;
+        m_out.decos[bar].rect = QRectF(x, y - above, kQuoteBarWidth, inside.height + above);
         return {inside.height, inside.baseline.value_or(inside.height)};
     }
 
@@ -433,7 +475,20 @@ BodyView::BodyView(Prefs *prefs, QWidget *parent)
     }
 }
 
-BodyView::~BodyView() = default;
+BodyView::~BodyView()
+{
+    const bool large = m_totalCost > kSliceUnits * 4;
+    m_laid.reset();
+    m_probe.reset();
+    m_blocks.clear();
+    m_nodes.clear();
+#ifdef __GLIBC__
+    // A long body leaves its many small layout allocations behind in the allocator's free lists;
+    // give that memory back to the system when the body goes.
+    if (large)
+        malloc_trim(0);
+#endif
+}
 
 void BodyView::setNodes(const QList<JSON> &nodes)
 {
@@ -463,8 +518,17 @@ bool BodyView::arabic() const
 
 void BodyView::rebuild()
 {
-    m_blocks = Body::blocks(std::span<const JSON>(m_nodes.constData(), std::size_t(m_nodes.size())),
-        m_prefs ? m_prefs->copy() : Copy());
+    Body::Bounded bounded
+        = Body::bounded(std::span<const JSON>(m_nodes.constData(), std::size_t(m_nodes.size())),
+            m_prefs ? m_prefs->copy() : Copy());
+    m_blocks = std::move(bounded.blocks);
+    m_cut = bounded.cut;
+    m_costs.clear();
+    m_totalCost = 0;
+    for (const Block &b : m_blocks) {
+        m_costs.push_back(kBlockCost + Body::unitsOf(b));
+        m_totalCost += m_costs.back();
+    }
     invalidate();
     updateGeometry();
     update();
@@ -474,6 +538,7 @@ void BodyView::rebuild()
 void BodyView::invalidate()
 {
     m_laid.reset();
+    m_probe.reset();
     m_heights.clear();
     // Only a body with links has anything for Tab to reach.
     bool links = false;
@@ -500,30 +565,93 @@ std::unique_ptr<BodyView::Laid> BodyView::layOut(qreal width) const
     laid->width = width;
     // Nothing to lay out before the view has a width: a body laid out one letter to a line
     // would cost much and show nothing.
-    if (width <= 0)
+    if (width <= 0) {
+        laid->done = true;
         return laid;
-    Layouter layouter(*laid, arabic(), layoutDirection() == Qt::RightToLeft);
-    laid->height = layouter.stack(m_blocks, 0, width, 0, kBlockSpacing).height;
+    }
+    layOutSlice(*laid);
     return laid;
+}
+
+void BodyView::layOutSlice(Laid &l) const
+{
+    Layouter layouter(l, arabic(), layoutDirection() == Qt::RightToLeft);
+    qsizetype spent = 0;
+    while (l.next < m_blocks.size() && (spent == 0 || spent + m_costs[l.next] <= kSliceUnits)) {
+        const Block &b = m_blocks[l.next];
+        if (l.next > 0)
+            l.height += layouter.gap(b, kBlockSpacing);
+        l.height += layouter.one(b, 0, l.width, l.height).height;
+        spent += m_costs[l.next];
+        l.costDone += m_costs[l.next];
+        ++l.next;
+    }
+    l.done = l.next >= m_blocks.size();
+    // The rest is guessed at the height per cost of what is laid out, until it is laid out too.
+    l.estimate
+        = l.done ? 0 : qreal(m_totalCost - l.costDone) * l.height / qreal(std::max<qsizetype>(1, l.costDone));
+    ++m_slices;
+}
+
+void BodyView::continueLater() const
+{
+    if (m_continuing || !m_laid || m_laid->done)
+        return;
+    m_continuing = true;
+    auto *self = const_cast<BodyView *>(this);
+    QTimer::singleShot(0, self, [self] {
+        self->m_continuing = false;
+        if (!self->m_laid || self->m_laid->done)
+            return;
+        self->layOutSlice(*self->m_laid);
+        if (self->m_laid->done)
+            self->m_heights.insert(int(self->m_laid->width), self->shownHeight(*self->m_laid));
+        self->updateGeometry();
+        self->update();
+        self->continueLater();
+    });
+}
+
+int BodyView::shownHeight(const Laid &l)
+{
+    return int(std::ceil(l.height + l.estimate));
+}
+
+bool BodyView::layingOut() const
+{
+    return m_laid && !m_laid->done;
 }
 
 const BodyView::Laid &BodyView::laid() const
 {
-    if (!m_laid || m_laid->width != width())
+    if (!m_laid || m_laid->width != width()) {
         m_laid = layOut(width());
+        continueLater();
+    }
     return *m_laid;
 }
 
 int BodyView::heightForWidth(int width) const
 {
     if (m_laid && m_laid->width == width)
-        return int(std::ceil(m_laid->height));
+        return shownHeight(*m_laid);
     if (const auto it = m_heights.constFind(width); it != m_heights.cend())
         return *it;
+    if (m_laid && m_laid->width == this->width() && this->width() > 0) {
+        // Asked about another width while laid out at its own: a first slice at that width
+        // guesses the height, and the view's own layout is kept.
+        if (!m_probe || m_probe->width != width)
+            m_probe = layOut(width);
+        if (m_probe->done)
+            m_heights.insert(width, shownHeight(*m_probe));
+        return shownHeight(*m_probe);
+    }
     // Kept: the layout that asks is about to give the view this width, and paint reuses it.
     m_laid = layOut(width);
-    const int h = int(std::ceil(m_laid->height));
-    m_heights.insert(width, h);
+    continueLater();
+    const int h = shownHeight(*m_laid);
+    if (m_laid->done)
+        m_heights.insert(width, h);
     return h;
 }
 
@@ -740,7 +868,11 @@ QString BodyView::selectedText() const
         const QString text = l.texts[std::size_t(l.selectable[std::size_t(s)])].layout->text();
         const int start = s == from.text ? from.pos : 0;
         const int end = s == to.text ? to.pos : int(text.size());
-        parts.append(forCopy(text.mid(start, std::max(0, end - start))));
+        const QString part = forCopy(text.mid(start, std::max(0, end - start)));
+        if (s > from.text && l.texts[std::size_t(l.selectable[std::size_t(s)])].joined && !parts.isEmpty())
+            parts.last() += part;
+        else
+            parts.append(part);
     }
     return parts.join(u'\n');
 }
@@ -757,11 +889,14 @@ QString BodyView::plainText() const
         todo.pop_back();
         switch (b->kind) {
         case Block::Kind::Text:
-            parts.append(b->plainText());
+        case Block::Kind::Code: {
+            const QString text = b->kind == Block::Kind::Text ? b->plainText() : b->code;
+            if (b->joined && !parts.isEmpty())
+                parts.last() += text;
+            else
+                parts.append(text);
             break;
-        case Block::Kind::Code:
-            parts.append(b->code);
-            break;
+        }
         case Block::Kind::Rule:
             break;
         case Block::Kind::Quote:

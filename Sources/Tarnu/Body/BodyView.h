@@ -36,6 +36,12 @@ public:
 
     const QList<JSON> &nodes() const { return m_nodes; }
     Prefs *prefs() const { return m_prefs; }
+    // Whether the body held more text than is drawn (a note at the end says so).
+    bool isCut() const { return m_cut; }
+    // A long body is laid out a slice at a time from the event loop: whether slices remain for
+    // the current width, and how many slices were laid out so far (for tests).
+    bool layingOut() const;
+    int slices() const { return m_slices; }
     // What is drawn, as decided from the nodes.
     const std::vector<Body::Block> &blocks() const { return m_blocks; }
 
@@ -102,6 +108,9 @@ private:
     bool arabic() const;
     const Laid &laid() const;
     std::unique_ptr<Laid> layOut(qreal width) const;
+    void layOutSlice(Laid &l) const;
+    void continueLater() const;
+    static int shownHeight(const Laid &l);
     QRectF visual(const QRectF &logical, qreal width) const;
     Spot spotAt(const QPointF &pos, bool nearest) const;
     int linkIndexAt(const QPointF &pos) const;
@@ -112,8 +121,14 @@ private:
     QList<JSON> m_nodes;
     std::vector<Body::Block> m_blocks;
     UrlOpener m_opener;
+    bool m_cut = false;
+    std::vector<qsizetype> m_costs; // of each top-level block: its text and a little for itself
+    qsizetype m_totalCost = 0;
     mutable std::unique_ptr<Laid> m_laid;
-    mutable QHash<int, int> m_heights;
+    mutable std::unique_ptr<Laid> m_probe; // a first slice at a width the view does not have
+    mutable QHash<int, int> m_heights; // of bodies laid out whole
+    mutable bool m_continuing = false;
+    mutable int m_slices = 0;
 
     Spot m_anchor;
     Spot m_cursor;

@@ -1,5 +1,7 @@
 #include "TarnuCore/Body/BodyModel.h"
 
+#include "TarnuCore/TextBudget.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -238,6 +240,271 @@ std::vector<Block> blocks(std::span<const JSON> nodes, const Copy &copy, int dep
             out.push_back(std::move(b));
     }
     return out;
+}
+
+qsizetype unitsOf(const Block &b)
+{
+    qsizetype units = b.code.size();
+    for (const Run &run : b.runs)
+        units += run.text.size();
+    for (const Block &c : b.children)
+        units += unitsOf(c);
+    for (const Item &item : b.items) {
+        for (const Block &c : item.blocks)
+            units += unitsOf(c);
+    }
+    return units;
+}
+
+namespace {
+
+// What a block or list item costs besides its text: a body of many empty rows is no cheaper to
+// lay out than one of a few long ones.
+constexpr qsizetype kRowUnits = 16;
+// Rows of a top-level list or quote drawn as one chunk at most.
+constexpr qsizetype kChunkRows = 64;
+
+void capMarks(Block &b)
+{
+    for (Run &run : b.runs)
+        run.text = TextBudget::capMarks(run.text);
+    b.code = TextBudget::capMarks(b.code);
+    for (Block &c : b.children)
+        capMarks(c);
+    for (Item &item : b.items) {
+        for (Block &c : item.blocks)
+            capMarks(c);
+    }
+}
+
+qsizetype trim(std::vector<Block> &blocks, qsizetype budget);
+
+// Cuts `b` to `budget` units in reading order; answers the units it keeps.
+qsizetype trim(Block &b, qsizetype budget)
+{
+    switch (b.kind) {
+    case Block::Kind::Text: {
+        qsizetype used = kRowUnits;
+        qsizetype n = 0;
+        for (; n < b.runs.size() && used < budget; ++n) {
+            QString &text = b.runs[n].text;
+            if (text.size() > budget - used)
+                text.truncate(TextBudget::cut(text, budget - used));
+            used += text.size();
+        }
+        b.runs.resize(n);
+        return used;
+    }
+    case Block::Kind::Code:
+        if (b.code.size() > budget - kRowUnits)
+            b.code.truncate(TextBudget::cut(b.code, std::max<qsizetype>(0, budget - kRowUnits)));
+        return kRowUnits + b.code.size();
+    case Block::Kind::Rule:
+        return kRowUnits;
+    case Block::Kind::Quote:
+        return kRowUnits + trim(b.children, budget - kRowUnits);
+    case Block::Kind::List: {
+        qsizetype used = kRowUnits;
+        std::size_t n = 0;
+        for (; n < b.items.size() && used < budget; ++n)
+            used += kRowUnits + trim(b.items[n].blocks, budget - used - kRowUnits);
+        b.items.resize(n);
+        return used;
+    }
+    }
+    return 0;
+}
+
+qsizetype trim(std::vector<Block> &blocks, qsizetype budget)
+{
+    qsizetype used = 0;
+    std::size_t n = 0;
+    for (; n < blocks.size() && used < budget; ++n)
+        used += trim(blocks[n], budget - used);
+    blocks.resize(n);
+    return used;
+}
+
+// The cost of a block as trim() counts it.
+qsizetype costOf(const Block &b)
+{
+    qsizetype cost = kRowUnits + b.code.size();
+    for (const Run &run : b.runs)
+        cost += run.text.size();
+    for (const Block &c : b.children)
+        cost += costOf(c);
+    for (const Item &item : b.items) {
+        cost += kRowUnits;
+        for (const Block &c : item.blocks)
+            cost += costOf(c);
+    }
+    return cost;
+}
+
+// Where to end a piece of at most `room` units of `text`: after the last white space in its
+// second half, else at a grapheme boundary.
+qsizetype pieceEnd(QStringView text, qsizetype room)
+{
+    if (text.size() <= room)
+        return text.size();
+    for (qsizetype i = room; i > room / 2; --i) {
+        if (text[i - 1].isSpace())
+            return i;
+    }
+    return std::max<qsizetype>(1, TextBudget::cut(text, room));
+}
+
+void split(std::vector<Block> &blocks);
+
+// A text or code block in pieces of at most kPieceUnits, the later ones joined to the first.
+void splitInto(Block &&b, std::vector<Block> &out)
+{
+    if (b.kind == Block::Kind::Quote) {
+        split(b.children);
+    } else if (b.kind == Block::Kind::List) {
+        for (Item &item : b.items)
+            split(item.blocks);
+    }
+    const bool text = b.kind == Block::Kind::Text;
+    if ((!text && b.kind != Block::Kind::Code) || unitsOf(b) <= kPieceUnits) {
+        out.push_back(std::move(b));
+        return;
+    }
+    Block piece = b;
+    piece.runs.clear();
+    piece.code.clear();
+    auto next = [&] {
+        out.push_back(std::move(piece));
+        piece = out.back();
+        piece.runs.clear();
+        piece.code.clear();
+        piece.joined = true;
+        piece.topPadding = 0;
+    };
+    if (!text) {
+        QStringView rest = b.code;
+        while (!rest.isEmpty()) {
+            const qsizetype end = pieceEnd(rest, kPieceUnits);
+            piece.code = rest.first(end).toString();
+            rest = rest.sliced(end);
+            if (rest.isEmpty())
+                out.push_back(std::move(piece));
+            else
+                next();
+        }
+        return;
+    }
+    qsizetype used = 0;
+    for (const Run &run : b.runs) {
+        QStringView rest = run.text;
+        while (!rest.isEmpty()) {
+            if (used >= kPieceUnits) {
+                next();
+                used = 0;
+            }
+            const qsizetype end = pieceEnd(rest, kPieceUnits - used);
+            Run part = run;
+            part.text = rest.first(end).toString();
+            piece.runs.append(std::move(part));
+            used += end;
+            rest = rest.sliced(end);
+        }
+    }
+    if (!piece.runs.isEmpty())
+        out.push_back(std::move(piece));
+}
+
+void split(std::vector<Block> &blocks)
+{
+    std::vector<Block> out;
+    out.reserve(blocks.size());
+    for (Block &b : blocks)
+        splitInto(std::move(b), out);
+    blocks = std::move(out);
+}
+
+// A top-level list or quote in chunks of at most kChunkUnits or kChunkRows rows, the later ones
+// joined to the first.
+void chunkInto(Block &&b, std::vector<Block> &out)
+{
+    const bool list = b.kind == Block::Kind::List;
+    if (!list && b.kind != Block::Kind::Quote) {
+        out.push_back(std::move(b));
+        return;
+    }
+    const std::size_t rows = list ? b.items.size() : b.children.size();
+    Block chunk = b;
+    chunk.items.clear();
+    chunk.children.clear();
+    qsizetype cost = 0;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        qsizetype rowCost = kRowUnits;
+        if (list) {
+            for (const Block &c : b.items[i].blocks)
+                rowCost += costOf(c);
+        } else {
+            rowCost = costOf(b.children[i]);
+        }
+        if (taken > 0 && (cost + rowCost > kChunkUnits || taken >= std::size_t(kChunkRows))) {
+            out.push_back(std::move(chunk));
+            chunk = Block();
+            chunk.kind = b.kind;
+            chunk.joined = true;
+            cost = 0;
+            taken = 0;
+        }
+        if (list)
+            chunk.items.push_back(std::move(b.items[i]));
+        else
+            chunk.children.push_back(std::move(b.children[i]));
+        cost += rowCost;
+        ++taken;
+    }
+    out.push_back(std::move(chunk));
+}
+
+} // namespace
+
+Bounded bounded(std::span<const JSON> nodes, const Copy &copy, qsizetype units)
+{
+    Bounded result;
+    std::vector<Block> kept;
+    qsizetype left = units;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        std::vector<Block> some = block(nodes[n], copy);
+        for (Block &b : some) {
+            capMarks(b);
+            const qsizetype cost = costOf(b);
+            if (left <= 0 || cost > left) {
+                result.cut = true;
+                if (left > kRowUnits) {
+                    trim(b, left);
+                    kept.push_back(std::move(b));
+                }
+                left = 0;
+                break;
+            }
+            left -= cost;
+            kept.push_back(std::move(b));
+        }
+        if (result.cut)
+            break;
+    }
+    split(kept);
+    result.blocks.reserve(kept.size());
+    for (Block &b : kept)
+        chunkInto(std::move(b), result.blocks);
+    if (result.cut) {
+        Block note;
+        note.color = &ColorScheme::inkMuted;
+        Run run;
+        run.text = copy[u"blocks.meta.bodyCut"];
+        run.italic = true;
+        note.runs.append(run);
+        result.blocks.push_back(std::move(note));
+    }
+    return result;
 }
 
 } // namespace tarnu::Body

@@ -23,6 +23,15 @@ using PaletteColor = quint32 ColorScheme::*;
 // one cannot exhaust the stack or push its text out of the column.
 inline constexpr int kMaxDepth = 12;
 
+// The text a body draws at most, in UTF-16 units; past it a note says the rest is not shown.
+inline constexpr qsizetype kMaxUnits = 1000000;
+// A text or code block longer than this is drawn in pieces of at most this many units, each laid
+// out on its own: the cost of one layout stays small whatever one paragraph holds.
+inline constexpr qsizetype kPieceUnits = 2000;
+// A list or quote at the top holding more text than this is drawn as several lists or quotes,
+// so that a body can be laid out a few top-level blocks at a time.
+inline constexpr qsizetype kChunkUnits = 4000;
+
 // The font a run is set in. Code wins over bold; bold is the bold face at a fixed 17 points,
 // code the system monospaced font at a fixed 15.
 enum class RunFont : quint8 { Base, Bold, Code };
@@ -72,9 +81,16 @@ struct Block {
     // Quote: the blocks it holds.
     std::vector<Block> children;
 
+    // A piece of the block before it, cut for layout: it follows that block with no room between
+    // (a list's or quote's usual row spacing for those) and is copied as part of it.
+    bool joined = false;
+
     // All the text of a text block, runs joined.
     QString plainText() const;
 };
+
+// The UTF-16 units of text a block draws, with all it holds.
+qsizetype unitsOf(const Block &b);
 
 // The open-able address of a link mark's "href": empty unless it is a string that parses as an
 // absolute http or https address with a host, or a mailto address.
@@ -93,5 +109,16 @@ std::vector<Block> blocks(std::span<const JSON> nodes, const Copy &copy, int dep
 
 // A list node: its items with their markers and content.
 Block list(const JSON &node, const Copy &copy, int depth = 0);
+
+struct Bounded {
+    std::vector<Block> blocks;
+    bool cut = false; // the text ran past `units`; the last block is the note saying so
+};
+
+// The blocks of a document's top level, bounded for drawing: at most `units` of text (the rest
+// left out, with a muted note from the copy table at the end), runs of combining marks capped
+// per letter, long texts in pieces (kPieceUnits) and large top-level lists and quotes in chunks
+// (kChunkUnits). Nodes past the budget are not read.
+Bounded bounded(std::span<const JSON> nodes, const Copy &copy, qsizetype units = kMaxUnits);
 
 } // namespace tarnu::Body
