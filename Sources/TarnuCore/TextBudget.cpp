@@ -158,17 +158,34 @@ qsizetype cut(QStringView text, qsizetype units)
     return end;
 }
 
+namespace {
+
+void raise(std::atomic<qsizetype> &to, qsizetype value)
+{
+    qsizetype seen = to.load();
+    while (value > seen && !to.compare_exchange_weak(seen, value)) { }
+}
+
+} // namespace
+
 void Meter::note(qsizetype units)
 {
     total += units;
-    qsizetype seen = longest.load();
-    while (units > seen && !longest.compare_exchange_weak(seen, units)) { }
+    raise(longest, units);
+    raise(heaviestPass, pass += units);
+}
+
+void Meter::newPass()
+{
+    pass = 0;
 }
 
 void Meter::reset()
 {
     longest = 0;
     total = 0;
+    pass = 0;
+    heaviestPass = 0;
 }
 
 Meter &meter()

@@ -45,12 +45,16 @@ QString capMarks(QStringView text);
 // grapheme boundary found within them (at a code point boundary when one cluster is longer).
 qsizetype cut(QStringView text, qsizetype units);
 
-// A meter of what reaches the text layout, for tests: the longest single text and the total
-// handed to the layout since the last reset. The layouts of people's text note what they lay out.
+// A meter of what reaches the text layout, for tests: the longest single text, the total handed
+// to the layout since the last reset, and the most handed to it in one pass (a layout that works
+// in passes starts each with newPass()). The layouts of people's text note what they lay out.
 struct Meter {
     std::atomic<qsizetype> longest {0};
     std::atomic<qsizetype> total {0};
+    std::atomic<qsizetype> pass {0};
+    std::atomic<qsizetype> heaviestPass {0};
     void note(qsizetype units);
+    void newPass();
     void reset();
 };
 Meter &meter();

@@ -1,5 +1,6 @@
 // The body view: stacking and spacing, mirroring in Arabic, link opening (pointer and keyboard),
-// selection and copying, the Arabic line heights, the marks' own colours, and a hostile nesting.
+// selection and copying, the Arabic line heights, the marks' own colours, a hostile nesting, and
+// hostile sizes laid out a bounded slice at a time.
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include "Kit/KitFixture.h"
 
@@ -28,6 +30,12 @@ QString text(const char *s)
 QString body(const char *content)
 {
     return QStringLiteral("{\"type\":\"doc\",\"content\":%1}").arg(text(content));
+}
+
+// The opening of a paragraph node up to its text, which the caller ends with "\"}]}".
+QByteArray paragraphHead()
+{
+    return "{\"type\":\"paragraph\",\"content\":[{\"type\":\"text\",\"text\":\"";
 }
 
 struct Opened {
@@ -347,6 +355,107 @@ private Q_SLOTS:
         // Twelve levels of markers, and the text still inside the view.
         QCOMPARE(int(v.textRects().size()), Body::kMaxDepth + 1);
         QVERIFY(v.textRects().last().left() < 600);
+    }
+
+    void hostileBodiesAreLaidOutInBoundedSlices_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("cut");
+        const QByteArray words = QByteArray("lorem ipsum dolor sit amet ").repeated(8);
+        auto paragraphs = [](const QByteArray &text, int count) {
+            QByteArray content = "[";
+            for (int i = 0; i < count; ++i)
+                content += QByteArray(i ? "," : "") + paragraphHead() + text + "\"}]}";
+            return content + "]";
+        };
+        auto one = [](const QByteArray &text) { return QByteArray("[") + paragraphHead() + text + "\"}]}]"; };
+        QTest::newRow("10 MB in 50,000 paragraphs") << paragraphs(QByteArray(200, 'w'), 50000) << true;
+        QTest::newRow("10 MB in one text node")
+            << one(words.repeated(10 * 1024 * 1024 / words.size())) << true;
+        QTest::newRow("1 MB one word") << one(QByteArray(999000, 'x')) << false;
+        QTest::newRow("1 MB of words") << one(words.repeated(1000000 / words.size())) << false;
+        QTest::newRow("one letter, 10,000 marks")
+            << one("e" + QByteArray("\xcc\x81").repeated(10000)) << false;
+        QByteArray items;
+        for (int i = 0; i < 20000; ++i)
+            items += QByteArray(i ? "," : "") + QByteArray("{\"type\":\"listItem\",\"content\":[")
+                + paragraphHead() + "row\"}]}]}";
+        QTest::newRow("a list of 20,000 rows")
+            << QByteArray("[{\"type\":\"orderedList\",\"content\":[") + items + "]}]" << false;
+        QTest::newRow("rules only") << QByteArray("[")
+                + QByteArray("{\"type\":\"horizontalRule\"},").repeated(30000)
+                + "{\"type\":\"horizontalRule\"}]"
+                                    << false;
+    }
+
+    void hostileBodiesAreLaidOutInBoundedSlices()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, cut);
+        // What one pass may hand to the text layout: a slice's worth, no text longer than a piece.
+        constexpr qsizetype kPass = 6000;
+        BodyView v(m_prefs.get());
+        QVERIFY(v.setBodyJson(body(content.constData())));
+        QCOMPARE(v.isCut(), cut);
+        TextBudget::meter().reset();
+        const int h = v.heightForWidth(600);
+        QVERIFY(h > 0);
+        QVERIFY2(TextBudget::meter().total <= kPass, qPrintable(QString::number(TextBudget::meter().total)));
+        QVERIFY(TextBudget::meter().longest <= Body::kPieceUnits);
+        v.resize(600, h);
+        // The rest follows from the event loop, each slice as bounded as the first.
+        TextBudget::meter().reset();
+        const int first = v.slices();
+        QTRY_VERIFY(v.slices() > first + 5 || !v.layingOut());
+        QVERIFY2(TextBudget::meter().heaviestPass <= kPass,
+            qPrintable(QString::number(TextBudget::meter().heaviestPass)));
+        QVERIFY(TextBudget::meter().longest <= Body::kPieceUnits);
+        QVERIFY(v.plainText().size() <= Body::kMaxUnits + 200);
+    }
+
+    void aCutBodyEndsWithTheNote()
+    {
+        const QByteArray words = QByteArray("lorem ipsum dolor sit amet ").repeated(8);
+        QByteArray content = "[";
+        for (int i = 0; i < 300; ++i)
+            content += QByteArray(i ? "," : "") + paragraphHead() + words + "\"}]}";
+        content += "]";
+        // A small budget stands in for the megabyte: the note comes from the copy table.
+        const std::optional<BodyDoc> doc = BodyDoc::parse(body(content.constData()));
+        QVERIFY(doc);
+        const Body::Bounded shown
+            = Body::bounded(std::span<const JSON>(doc->nodes.constData(), std::size_t(doc->nodes.size())),
+                m_prefs->copy(), 10000);
+        QVERIFY(shown.cut);
+        QCOMPARE(shown.blocks.back().plainText(), m_prefs->copy()[u"blocks.meta.bodyCut"]);
+        qsizetype units = 0;
+        for (std::size_t i = 0; i + 1 < shown.blocks.size(); ++i)
+            units += Body::unitsOf(shown.blocks[i]);
+        QVERIFY(units <= 10000 && units > 9000);
+
+        // The whole view, laid out to its end, shows the note last.
+        BodyView v(m_prefs.get());
+        QVERIFY(v.setBodyJson(body(content.repeated(1).constData())));
+        QVERIFY(!v.isCut()); // 300 paragraphs are far below the megabyte
+        QByteArray big = "[";
+        for (int i = 0; i < 5000; ++i)
+            big += QByteArray(i ? "," : "") + paragraphHead() + words + "\"}]}";
+        big += "]";
+        QVERIFY(v.setBodyJson(body(big.constData())));
+        QVERIFY(v.isCut());
+        v.resize(600, v.heightForWidth(600));
+        QTRY_VERIFY_WITH_TIMEOUT(!v.layingOut(), 30000);
+        QVERIFY(v.plainText().endsWith(m_prefs->copy()[u"blocks.meta.bodyCut"]));
+        v.resize(600, v.heightForWidth(600));
+        QCOMPARE(v.heightForWidth(600), v.height());
+        // Copying the long paragraph pieces gives back the paragraph whole.
+        QVERIFY(v.setBodyJson(
+            body((QByteArray("[") + paragraphHead() + words.repeated(20) + "\"}]}]").constData())));
+        v.resize(600, v.heightForWidth(600));
+        QTRY_VERIFY(!v.layingOut());
+        QVERIFY(v.textRects().size() > 1);
+        v.selectAll();
+        QCOMPARE(v.selectedText(), QString::fromLatin1(words.repeated(20)));
     }
 };
 

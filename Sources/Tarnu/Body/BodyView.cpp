@@ -53,10 +53,9 @@ constexpr qreal kQuoteSpacing = 8;
 constexpr qreal kCodePadding = 12;
 constexpr qreal kCodeRadius = 9;
 constexpr qreal kRulePadding = 6;
-// Text laid out in one go, in UTF-16 units (a few milliseconds' work); the rest of a longer body
-// follows a slice at a time from the event loop. Each top-level block also counts kBlockCost.
+// What is laid out in one go, in the units of Body::costOf (a few milliseconds' work); the rest
+// of a longer body follows a slice at a time from the event loop.
 constexpr qsizetype kSliceUnits = 6000;
-constexpr qsizetype kBlockCost = 16;
 
 QFont monospace(qreal pixelSize)
 {
@@ -526,7 +525,7 @@ void BodyView::rebuild()
     m_costs.clear();
     m_totalCost = 0;
     for (const Block &b : m_blocks) {
-        m_costs.push_back(kBlockCost + Body::unitsOf(b));
+        m_costs.push_back(Body::costOf(b));
         m_totalCost += m_costs.back();
     }
     invalidate();
@@ -576,6 +575,7 @@ std::unique_ptr<BodyView::Laid> BodyView::layOut(qreal width) const
 void BodyView::layOutSlice(Laid &l) const
 {
     Layouter layouter(l, arabic(), layoutDirection() == Qt::RightToLeft);
+    TextBudget::meter().newPass();
     qsizetype spent = 0;
     while (l.next < m_blocks.size() && (spent == 0 || spent + m_costs[l.next] <= kSliceUnits)) {
         const Block &b = m_blocks[l.next];

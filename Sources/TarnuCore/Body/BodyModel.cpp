@@ -325,22 +325,6 @@ qsizetype trim(std::vector<Block> &blocks, qsizetype budget)
     return used;
 }
 
-// The cost of a block as trim() counts it.
-qsizetype costOf(const Block &b)
-{
-    qsizetype cost = kRowUnits + b.code.size();
-    for (const Run &run : b.runs)
-        cost += run.text.size();
-    for (const Block &c : b.children)
-        cost += costOf(c);
-    for (const Item &item : b.items) {
-        cost += kRowUnits;
-        for (const Block &c : item.blocks)
-            cost += costOf(c);
-    }
-    return cost;
-}
-
 // Where to end a piece of at most `room` units of `text`: after the last white space in its
 // second half, else at a grapheme boundary.
 qsizetype pieceEnd(QStringView text, qsizetype room)
@@ -465,6 +449,21 @@ void chunkInto(Block &&b, std::vector<Block> &out)
 }
 
 } // namespace
+
+qsizetype costOf(const Block &b)
+{
+    qsizetype cost = kRowUnits + b.code.size();
+    for (const Run &run : b.runs)
+        cost += run.text.size();
+    for (const Block &c : b.children)
+        cost += costOf(c);
+    for (const Item &item : b.items) {
+        cost += kRowUnits;
+        for (const Block &c : item.blocks)
+            cost += costOf(c);
+    }
+    return cost;
+}
 
 Bounded bounded(std::span<const JSON> nodes, const Copy &copy, qsizetype units)
 {

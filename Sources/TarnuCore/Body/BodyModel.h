@@ -91,6 +91,9 @@ struct Block {
 
 // The UTF-16 units of text a block draws, with all it holds.
 qsizetype unitsOf(const Block &b);
+// What laying the block out costs, in the units of the text budget: its text, and a little for
+// each block and list row it holds (a body of many empty rows is no cheaper than one of text).
+qsizetype costOf(const Block &b);
 
 // The open-able address of a link mark's "href": empty unless it is a string that parses as an
 // absolute http or https address with a host, or a mailto address.
