@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the idea body: the parser and the drawn model. Any input either is not
 // JSON or gives a model that never nests deeper than the cap, whose links are all open-able, and
-// whose every top-level node was kept unless it was an idea title.
+// whose every top-level node was kept unless it was an idea title; bounded for drawing, it holds
+// no more text than its budget, and no text or code block longer than a piece.
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +36,23 @@ void walk(const std::vector<Block> &blocks, int depth)
     }
 }
 
+// Text units of the blocks, each text or code block no longer than a piece.
+qsizetype pieces(const std::vector<Block> &blocks)
+{
+    qsizetype units = 0;
+    for (const Block &b : blocks) {
+        if (b.kind == Block::Kind::Text || b.kind == Block::Kind::Code)
+            check(unitsOf(b) <= kPieceUnits);
+        units += b.code.size();
+        for (const Run &run : b.runs)
+            units += run.text.size();
+        units += pieces(b.children);
+        for (const Item &item : b.items)
+            units += pieces(item.blocks);
+    }
+    return units;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -49,5 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<Block> drawn
         = Body::blocks(std::span<const JSON>(doc->nodes.constData(), std::size_t(doc->nodes.size())), Copy());
     walk(drawn, 0);
+
+    // A small budget, so that cuts, pieces and chunks all happen.
+    constexpr qsizetype kBudget = 3000;
+    Bounded shown = bounded(
+        std::span<const JSON>(doc->nodes.constData(), std::size_t(doc->nodes.size())), Copy(), kBudget);
+    walk(shown.blocks, 0);
+    if (shown.cut) {
+        check(!shown.blocks.empty());
+        shown.blocks.pop_back(); // the note
+    }
+    check(pieces(shown.blocks) <= kBudget);
     return 0;
 }
