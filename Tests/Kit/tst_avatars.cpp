@@ -286,6 +286,22 @@ private Q_SLOTS:
         QCOMPARE(!AvatarImages::decodePicture(png(Qt::red, size), go).isNull(), decoded);
     }
 
+    void aFrameLargerThanItsPictureIsHeldToTheCaps()
+    {
+        // A GIF whose screen is wider than the cap around a 1×1 frame: its reader declares the
+        // frame's size, which passes the check, and decodes to the screen's.
+        QByteArray gif = kGif;
+        for (const quint16 width : {quint16(AvatarImages::kMaxSide + 1), quint16(8193)}) {
+            gif[6] = char(width & 0xff); // the screen's width
+            gif[7] = char(width >> 8);
+            const std::atomic<bool> go(false);
+            const QImage image = AvatarImages::decodePicture(gif, go);
+            QVERIFY(
+                image.width() <= AvatarImages::kDecodedSide && image.height() <= AvatarImages::kDecodedSide);
+            QVERIFY(image.isNull());
+        }
+    }
+
     void decodeCalledOffStopsWorking()
     {
         // The worker reads through a device that fails once the decode is called off, so a

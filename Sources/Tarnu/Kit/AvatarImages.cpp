@@ -91,6 +91,12 @@ QImage AvatarImages::decodePicture(const QByteArray &bytes, const std::atomic<bo
     QImage image = reader.read();
     if (image.isNull() || stop.load())
         return {};
+    // What a picture says of its size need not be what it decodes to (a GIF's frame may be
+    // larger than its screen): the decoded picture is held to the same caps.
+    if (image.width() > kMaxSide || image.height() > kMaxSide)
+        return {};
+    if (image.width() > kDecodedSide || image.height() > kDecodedSide)
+        image = image.scaled(kDecodedSide, kDecodedSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
