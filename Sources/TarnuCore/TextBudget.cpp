@@ -78,7 +78,9 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
     kept.reserve(std::min(text.size(), units) + 1);
     int marks = 0;
     qsizetype i = 0;
-    while (i < text.size() && kept.size() < units) {
+    // Dropped marks and overrides are read too, up to this many units.
+    const qsizetype scan = std::min(text.size(), units * 64);
+    while (i < scan && kept.size() < units) {
         char32_t c = text[i].unicode();
         qsizetype length = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -92,7 +94,7 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
         i += length;
     }
     // Marks beyond the cap that follow the kept prefix belong to its last letter.
-    while (i < text.size() && marks > 0) {
+    while (i < scan && marks > 0) {
         char32_t c = text[i].unicode();
         qsizetype length = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -147,6 +149,14 @@ qsizetype cut(QStringView text, qsizetype units)
 {
     if (text.size() <= units)
         return text.size();
+    // Between two printable ASCII characters there is always a boundary: found a little before
+    // the cut, only the rest needs looking at.
+    constexpr qsizetype kLookBack = 64;
+    const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; };
+    for (qsizetype at = units - 1; at > 0 && at > units - kLookBack; --at) {
+        if (plain(text[at - 1]) && plain(text[at]))
+            return at + cut(text.sliced(at), units - at);
+    }
     // The boundaries are known up to the last one before `units`.
     const QString head = text.first(units + 1).toString();
     qsizetype end = graphemeEnd(head, units, false);

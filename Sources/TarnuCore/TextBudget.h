@@ -5,7 +5,8 @@
 // overrides and embeddings are dropped from names and titles, so that no name can read as
 // another (isolates and direction marks stay).
 //
-// Each cut costs in proportion to what is kept, never to the length of the text given.
+// Each cut costs in proportion to what is kept (reading at most 64 times that of what it drops),
+// never to the length of the text given.
 #pragma once
 
 #include <QString>
@@ -17,8 +18,9 @@ namespace tarnu::TextBudget {
 
 // Graphemes one line can show at any window size: an elided row needs no more.
 inline constexpr qsizetype kLineGraphemes = 500;
-// Graphemes a free-flowing text (a comment, an answer) shows before it is cut with "…".
-inline constexpr qsizetype kFreeGraphemes = 5000;
+// Graphemes a free-flowing text (a comment, an answer, a title) shows before it is cut with "…":
+// several times the longest the client itself writes (a comment of 300).
+inline constexpr qsizetype kFreeGraphemes = 1000;
 // Combining marks kept after one base letter.
 inline constexpr int kMarksPerBase = 8;
 

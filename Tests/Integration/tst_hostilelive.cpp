@@ -15,6 +15,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Body/BodyView.h"
@@ -46,10 +47,10 @@ using namespace tarnu::testing;
 namespace {
 
 // The longest text any screen may hand to the text layout at once: a free-flowing text's cap
-// and its ellipsis. Every hostile text below is far longer.
-constexpr qsizetype kLongestLaidOut = TextBudget::kFreeGraphemes + 1;
+// and its ellipsis, or a piece of a body. Every hostile text below is far longer.
+constexpr qsizetype kLongestLaidOut = std::max(TextBudget::kFreeGraphemes + 1, Body::kPieceUnits);
 // Rows one list of a block's entries may make.
-constexpr qsizetype kMostRows = 200;
+constexpr qsizetype kMostRows = kMaxElementRows;
 // What a screen may still hold once a huge body's idea is left.
 constexpr qint64 kKeptAfterLeavingKb = 60 * 1024;
 

@@ -139,6 +139,23 @@ private Q_SLOTS:
                                  << "Hello" << false;
         QTest::newRow("not an object")
             << "en" << QByteArray("42") << activityEn << QString() << activityEn << false;
+        // Times no date can hold have no age (their conversion to whole milliseconds is undefined).
+        for (const char *createdAt : {"1e300", "-1e300", "8.640000000000001e15", "1.8e19"}) {
+            QTest::addRow("created at %s", createdAt)
+                << "en"
+                << QByteArray(R"({"_id":"n7","kind":"mention","createdAt":)") + createdAt
+                    + R"(,"params":{"actorName":"Rana","spaceTopic":"Launch","excerpt":"Ship it"}})"
+                << "Rana mentioned you"
+                << "In Launch: Ship it"
+                << "Rana" << false;
+        }
+        QTest::newRow("created at the widest date")
+            << "en"
+            << QByteArray(
+                   R"({"_id":"n8","kind":"mention","createdAt":-8.64e15,"params":{"actorName":"Rana","spaceTopic":"Launch","excerpt":"Ship it"}})")
+            << "Rana mentioned you"
+            << "In Launch: Ship it"
+            << "Rana" << true;
     }
 
     void inboxTexts()

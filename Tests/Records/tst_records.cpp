@@ -8,6 +8,7 @@
 #include "TarnuCore/Records/Member.h"
 #include "TarnuCore/Records/SearchResult.h"
 #include "TarnuCore/Records/SpaceCard.h"
+#include "TarnuCore/TextBudget.h"
 
 using namespace tarnu;
 
@@ -73,6 +74,84 @@ private Q_SLOTS:
         QCOMPARE(Records::isTrue(r, "m"), flag.value_or(false));
         QCOMPARE(Records::member(r, "m", JSON::Kind::String).isString(), text.has_value());
         QCOMPARE(Records::member(r, "m", JSON::Kind::Number).isNumber(), number.has_value());
+    }
+
+    // The one guarded conversion of server numbers: dates within ±8.64e15 ms, whole numbers within
+    // 64 bits, truncated; anything else (1e300, infinities written as huge numbers) is nothing.
+    void guardedNumbers_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<std::optional<qint64>>("ms");
+        QTest::addColumn<std::optional<qint64>>("whole");
+        const std::optional<qint64> none;
+        QTest::newRow("a time") << R"({"m":1700000000000.7})" << std::optional<qint64>(1700000000000)
+                                << std::optional<qint64>(1700000000000);
+        QTest::newRow("the widest date") << R"({"m":8.64e15})" << std::optional<qint64>(8640000000000000)
+                                         << std::optional<qint64>(8640000000000000);
+        QTest::newRow("the earliest date") << R"({"m":-8.64e15})" << std::optional<qint64>(-8640000000000000)
+                                           << std::optional<qint64>(-8640000000000000);
+        QTest::newRow("past the widest date")
+            << R"({"m":8.640000000000001e15})" << none << std::optional<qint64>(8640000000000001);
+        QTest::newRow("1e300") << R"({"m":1e300})" << none << none;
+        QTest::newRow("-1e300") << R"({"m":-1e300})" << none << none;
+        QTest::newRow("2^63") << R"({"m":9223372036854775808})" << none << none;
+        QTest::newRow("-2^63") << R"({"m":-9223372036854775808})" << none
+                               << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("a fraction below zero")
+            << R"({"m":-0.5})" << std::optional<qint64>(0) << std::optional<qint64>(0);
+        QTest::newRow("a string") << R"({"m":"1"})" << none << none;
+        QTest::newRow("missing") << R"({})" << none << none;
+    }
+    void guardedNumbers()
+    {
+        QFETCH(QString, json);
+        QFETCH(std::optional<qint64>, ms);
+        QFETCH(std::optional<qint64>, whole);
+        const JSON r = record(json.toUtf8().constData());
+        QCOMPARE(Records::msMember(r, "m"), ms);
+        QCOMPARE(Records::wholeMember(r, "m"), whole);
+        const std::optional<QDateTime> date = Records::dateMember(r, "m");
+        QCOMPARE(date.has_value(), ms.has_value());
+        if (date)
+            QCOMPARE(date->toMSecsSinceEpoch(), *ms);
+    }
+
+    // What any text people wrote may cost: cut in whole graphemes, marks capped per letter,
+    // overrides dropped from names, isolates and marks kept.
+    void textBudget_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("graphemes");
+        QTest::addColumn<QString>("name");
+        const QString e = QStringLiteral("e\u0301");
+        const QString family = QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("short stays") << QStringLiteral("Launch") << 10 << QStringLiteral("Launch");
+        QTest::newRow("cut with an ellipsis") << QStringLiteral("abcdefgh") << 3 << QStringLiteral("abc…");
+        QTest::newRow("an accent stays with its letter") << e.repeated(4) << 2 << e.repeated(2) + u'…';
+        QTest::newRow("an emoji family is one") << family.repeated(3) << 2 << family.repeated(2) + u'…';
+        QTest::newRow("marks capped per letter")
+            << QStringLiteral("e") + QString(10000, QChar(0x0301)) + QStringLiteral("x") << 10
+            << QStringLiteral("e") + QString(8, QChar(0x0301)) + QStringLiteral("x");
+        QTest::newRow("override dropped")
+            << QStringLiteral("\u202Egnp.exe") << 40 << QStringLiteral("gnp.exe");
+        QTest::newRow("every override and embedding")
+            << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee") << 40 << QStringLiteral("abcde");
+        QTest::newRow("isolates and marks kept")
+            << QStringLiteral("\u2068\u0644\u0649\u2069\u200F\u200E") << 40
+            << QStringLiteral("\u2068\u0644\u0649\u2069\u200F\u200E");
+        QTest::newRow("a megabyte, one line") << QString(1000000, u'x') << int(TextBudget::kLineGraphemes)
+                                              << QString(TextBudget::kLineGraphemes, u'x') + u'…';
+        QTest::newRow("a lone surrogate is not split further")
+            << QStringLiteral("ab") + QChar(0xD83D) << 2 << QStringLiteral("ab…");
+    }
+    void textBudget()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, graphemes);
+        QFETCH(QString, name);
+        QCOMPARE(TextBudget::name(text, graphemes), name);
+        // Kept: overrides outside names (a body), and the same cut.
+        QVERIFY(TextBudget::fit(text, graphemes).size() >= name.size());
     }
 
     void spaceCard_data()

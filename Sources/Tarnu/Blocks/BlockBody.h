@@ -5,6 +5,7 @@
 #include "Tarnu/Objects.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
+#include "TarnuCore/Records/Block.h"
 
 #include <QList>
 #include <QString>
@@ -70,9 +71,10 @@ protected:
     BlockRights m_rights;
 };
 
-// Entry rows one list draws at most. A block's look has room for a handful; a list far longer
-// (written by a peer or an older client) draws this many and a line counting the rest.
-inline constexpr qsizetype kMaxElementRows = 200;
+// Entry rows one list draws at most: as many as the longest list the client writes (a checklist
+// of 100). A list far longer (written by a peer or an older client) draws this many and a line
+// counting the rest.
+inline constexpr qsizetype kMaxElementRows = Block::kChecklistItemCount;
 
 // Keeps one row per entry of a record's list, by place, for at most kMaxElementRows entries:
 // rows past the end go, missing rows are made by `make(index)` and added to `layout` in order.

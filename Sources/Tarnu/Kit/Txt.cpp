@@ -44,8 +44,9 @@ void Txt::changed()
 
 void Txt::setText(const QString &text)
 {
-    // The client's own sentences may quote what people wrote (a title in a notification).
-    const QString fitted = TextBudget::fit(text, TextBudget::kFreeGraphemes);
+    // The client's own sentences may quote what people wrote (a name in a notification); the
+    // client itself never writes a direction override.
+    const QString fitted = TextBudget::name(text);
     if (fitted == m_text && !m_userText)
         return;
     m_text = fitted;

@@ -325,13 +325,13 @@ qsizetype trim(std::vector<Block> &blocks, qsizetype budget)
     return used;
 }
 
-// Where to end a piece of at most `room` units of `text`: after the last white space in its
-// second half, else at a grapheme boundary.
+// Where to end a piece of at most `room` units of `text`: after the last white space in its last
+// eighth, else at a grapheme boundary.
 qsizetype pieceEnd(QStringView text, qsizetype room)
 {
     if (text.size() <= room)
         return text.size();
-    for (qsizetype i = room; i > room / 2; --i) {
+    for (qsizetype i = room; i > room - room / 8; --i) {
         if (text[i - 1].isSpace())
             return i;
     }
@@ -473,18 +473,21 @@ Bounded bounded(std::span<const JSON> nodes, const Copy &copy, qsizetype units)
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         std::vector<Block> some = block(nodes[n], copy);
         for (Block &b : some) {
-            capMarks(b);
+            // Cut first, so that what is left out is never read again; marks dropped after count
+            // against the budget all the same.
             const qsizetype cost = costOf(b);
             if (left <= 0 || cost > left) {
                 result.cut = true;
                 if (left > kRowUnits) {
                     trim(b, left);
+                    capMarks(b);
                     kept.push_back(std::move(b));
                 }
                 left = 0;
                 break;
             }
             left -= cost;
+            capMarks(b);
             kept.push_back(std::move(b));
         }
         if (result.cut)
