@@ -502,7 +502,6 @@ Bounded bounded(std::span<const JSON> nodes, const Copy &copy, qsizetype units)
         note.color = &ColorScheme::inkMuted;
         Run run;
         run.text = copy[u"blocks.meta.bodyCut"];
-        run.italic = true;
         note.runs.append(run);
         result.blocks.push_back(std::move(note));
     }
