@@ -1,6 +1,7 @@
 // Records far beyond anything the client writes, each drawn by the screen part that shows it:
 // huge bodies, a huge title and topic, comments of stacked marks or a megabyte, a poll and a
-// checklist of 100,000 entries, a notification dated 1e300. For each row: the longest time the
+// checklist of 100,000 entries, a notification dated 1e300 (and, to compare, the longest checklist
+// the client writes). For each row: the longest time the
 // main thread was kept from its event loop while the part was made, shown, painted and laid out
 // to the end ("block": the longer of "shown", the step that makes, shows and paints it, and
 // "loop", the longest the event loop then waited), the peak memory it took above what the
@@ -82,11 +83,11 @@ JSON comment(const QString &t)
             {"answers", JSON::array({})}}));
 }
 
-JSON entries(const char *textKey, bool poll)
+JSON entries(const char *textKey, bool poll, int count = 100000)
 {
     QList<JSON> list;
-    list.reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
         list.append(poll ? JSON::object({{"id", i + 1}, {"text", JSON(QStringLiteral("option %1").arg(i))},
                         {"votes", JSON::array({})}})
                          : JSON::object({{"id", i + 1}, {"text", JSON(QStringLiteral("row %1").arg(i))},
@@ -149,6 +150,8 @@ QList<Row> rows()
         {"comment-1mb", [] { return comment(words(1000000)); }, blockBody},
         {"poll-100000-options", [] { return block("poll", entries("options", true)); }, blockBody},
         {"checklist-100000-rows", [] { return block("checklist", entries("items", false)); }, blockBody},
+        // For comparison: the longest checklist the client itself writes.
+        {"checklist-100-rows", [] { return block("checklist", entries("items", false, 100)); }, blockBody},
         {"topic-1mb",
             [] {
                 return JSON::object(

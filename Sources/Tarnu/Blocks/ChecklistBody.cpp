@@ -27,14 +27,13 @@ Progress progress(const JSON &content)
     if (!items.isArray())
         return p;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        Item item;
-        item.item = items.at(i);
-        item.text = Block::text(item.item, "text");
-        item.done = Block::itemDone(item.item);
-        p.done += item.done ? 1 : 0;
-        p.items.append(item);
+        const JSON element = items.at(i);
+        const bool done = Block::itemDone(element);
+        p.done += done ? 1 : 0;
+        if (i < kMaxElementRows)
+            p.items.append({element, Block::text(element, "text"), done});
     }
-    p.total = p.items.size();
+    p.total = items.size();
     return p;
 }
 
@@ -157,7 +156,7 @@ void ChecklistBody::refresh()
         m_rows[i]->setItem(progress.items[i]);
         m_rows[i]->setEnabled(m_rights.canComment);
     }
-    countRest(m_rest, this, m_layout, progress.items.size(), copy);
+    countRest(m_rest, this, m_layout, progress.total, copy);
 }
 
 void ChecklistBody::toggle(int index)

@@ -24,9 +24,9 @@ struct Item {
 };
 
 struct Progress {
-    QList<Item> items;
-    qsizetype done = 0;
-    qsizetype total = 0;
+    QList<Item> items; // the first kMaxElementRows, those drawn
+    qsizetype done = 0; // of all the items
+    qsizetype total = 0; // all the items
 };
 
 Progress progress(const JSON &content);

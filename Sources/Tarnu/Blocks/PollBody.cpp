@@ -79,15 +79,20 @@ Tally tally(const JSON &content, const QString &myId)
     const JSON options = content["options"];
     if (!options.isArray())
         return t;
+    t.optionCount = options.size();
     for (qsizetype i = 0; i < options.size(); ++i) {
+        const JSON option = options.at(i);
+        const JSON votes = option["votes"];
+        const qsizetype count = votes.isArray() ? votes.size() : 0;
+        t.total += count;
+        t.leadingCount = std::max(t.leadingCount, count);
+        if (i >= kMaxElementRows)
+            continue;
         Option o;
-        o.option = options.at(i);
-        o.text = Block::text(o.option, "text");
-        const JSON votes = o.option["votes"];
-        o.count = votes.isArray() ? votes.size() : 0;
+        o.option = option;
+        o.text = Block::text(option, "text");
+        o.count = count;
         o.mine = votes.isArray() && Block::containsUser(votes, myId);
-        t.total += o.count;
-        t.leadingCount = std::max(t.leadingCount, o.count);
         t.options.append(o);
     }
     t.denominator = std::max<qsizetype>(t.total, 1);
@@ -266,7 +271,7 @@ void PollBody::refresh()
             copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(t.options[i].count)}}));
         m_rows[i]->setEnabled(t.open && m_rights.canComment);
     }
-    countRest(m_rest, this, m_layout, t.options.size(), copy);
+    countRest(m_rest, this, m_layout, t.optionCount, copy);
 }
 
 void PollBody::vote(int index)

@@ -49,7 +49,8 @@ struct Option {
 };
 
 struct Tally {
-    QList<Option> options;
+    QList<Option> options; // the first kMaxElementRows, those drawn; counted over all of them
+    qsizetype optionCount = 0; // all the options
     qsizetype total = 0;
     qsizetype denominator = 1; // the total, at least 1
     qsizetype leadingCount = 0;
