@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnu::TextBudget {
 
@@ -21,6 +22,15 @@ bool isMark(char32_t c)
     default:
         return false;
     }
+}
+
+// The code point at `i` and the units it takes (a lone surrogate is one of its own).
+std::pair<char32_t, qsizetype> codePointAt(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
+    return {c.unicode(), 1};
 }
 
 bool isOverride(char32_t c)
@@ -81,12 +91,7 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
     // Dropped marks and overrides are read too, up to this many units.
     const qsizetype scan = std::min(text.size(), units * 64);
     while (i < scan && kept.size() < units) {
-        char32_t c = text[i].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            length = 2;
-        }
+        const auto [c, length] = codePointAt(text, i);
         const bool mark = isMark(c);
         marks = mark ? marks + 1 : 0;
         if (!(mark && marks > kMarksPerBase) && !(drop && isOverride(c)))
@@ -95,12 +100,7 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
     }
     // Marks beyond the cap that follow the kept prefix belong to its last letter.
     while (i < scan && marks > 0) {
-        char32_t c = text[i].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            length = 2;
-        }
+        const auto [c, length] = codePointAt(text, i);
         if (!isMark(c))
             break;
         i += length;
@@ -131,12 +131,7 @@ QString capMarks(QStringView text)
     for (qsizetype k = i - 1; k >= 0 && isMark(text[k].unicode()); --k)
         ++marks;
     while (i < text.size()) {
-        char32_t c = text[i].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            length = 2;
-        }
+        const auto [c, length] = codePointAt(text, i);
         marks = isMark(c) ? marks + 1 : 0;
         if (marks <= kMarksPerBase)
             kept.append(text.mid(i, length));
