@@ -44,6 +44,16 @@
 using namespace tarnu;
 using namespace tarnu::testing;
 
+// The address sanitizer keeps freed memory in quarantine: there, what the process holds says
+// nothing of what the client gave back.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOSTILE_MEMORY_IS_QUARANTINED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOSTILE_MEMORY_IS_QUARANTINED 1
+#endif
+#endif
+
 namespace {
 
 // The longest text any screen may hand to the text layout at once: a free-flowing text's cap
@@ -281,9 +291,13 @@ private Q_SLOTS:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(50);
+#ifndef HOSTILE_MEMORY_IS_QUARANTINED
         const qint64 after = residentKb();
         QVERIFY2(after - before < kKeptAfterLeavingKb,
             qPrintable(QStringLiteral("%1 kB kept").arg(after - before)));
+#else
+        Q_UNUSED(before);
+#endif
     }
 
     void hostileBlocksAreBounded()

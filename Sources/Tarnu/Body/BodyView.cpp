@@ -604,9 +604,13 @@ void BodyView::continueLater() const
         if (!self->m_laid || self->m_laid->done)
             return;
         self->layOutSlice(*self->m_laid);
+        const int height = shownHeight(*self->m_laid);
         if (self->m_laid->done)
-            self->m_heights.insert(int(self->m_laid->width), self->shownHeight(*self->m_laid));
-        self->updateGeometry();
+            self->m_heights.insert(int(self->m_laid->width), height);
+        // The column around lays itself out again when the guess has moved by a tenth, and once
+        // the body is laid out whole.
+        if (self->m_laid->done || std::abs(height - self->height()) * 10 > self->height())
+            self->updateGeometry();
         self->update();
         self->continueLater();
     });
