@@ -1,6 +1,7 @@
 #include "Platform/AuthWire.h"
 
 #include "TarnuCore/JSON.h"
+#include "TarnuCore/Records/Member.h"
 
 namespace tarnu::authwire {
 
@@ -62,7 +63,12 @@ std::optional<qint64> expiryOf(const QString &jwt)
     const std::optional<JSON> payload = JSON::parse(*decoded);
     if (!payload || !(*payload)["exp"].isNumber())
         return std::nullopt;
-    return qint64((*payload)["exp"].toDouble());
+    // Within the widest date a backend sends, so that converting it, and the cache's arithmetic
+    // on it, stay defined.
+    const std::optional<qint64> ms = Records::wholeMs((*payload)["exp"].toDouble() * 1000);
+    if (!ms)
+        return std::nullopt;
+    return *ms / 1000;
 }
 
 std::optional<CurrentSession> currentSession(const JSON &client)
