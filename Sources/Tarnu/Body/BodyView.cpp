@@ -56,6 +56,8 @@ constexpr qreal kRulePadding = 6;
 // What is laid out in one go, in the units of Body::costOf (a few milliseconds' work); the rest
 // of a longer body follows a slice at a time from the event loop.
 constexpr qsizetype kSliceUnits = 6000;
+// The first slice, laid out as the view is first shown, holds about a window's worth.
+constexpr qsizetype kFirstSliceUnits = 3000;
 
 QFont monospace(qreal pixelSize)
 {
@@ -577,7 +579,8 @@ void BodyView::layOutSlice(Laid &l) const
     Layouter layouter(l, arabic(), layoutDirection() == Qt::RightToLeft);
     TextBudget::meter().newPass();
     qsizetype spent = 0;
-    while (l.next < m_blocks.size() && (spent == 0 || spent + m_costs[l.next] <= kSliceUnits)) {
+    const qsizetype budget = l.next == 0 ? kFirstSliceUnits : kSliceUnits;
+    while (l.next < m_blocks.size() && (spent == 0 || spent + m_costs[l.next] <= budget)) {
         const Block &b = m_blocks[l.next];
         if (l.next > 0)
             l.height += layouter.gap(b, kBlockSpacing);
