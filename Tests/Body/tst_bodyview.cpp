@@ -456,6 +456,11 @@ private Q_SLOTS:
         QVERIFY(v.textRects().size() > 1);
         v.selectAll();
         QCOMPARE(v.selectedText(), QString::fromLatin1(words.repeated(20)));
+        // Readers meet it whole too: one paragraph.
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&v);
+        QCOMPARE(root->childCount(), 1);
+        QCOMPARE(root->child(0)->role(), QAccessible::Paragraph);
+        QCOMPARE(root->child(0)->text(QAccessible::Name), QString::fromLatin1(words.repeated(20)));
     }
 };
 

@@ -104,6 +104,8 @@ private:
 
     void block(const Block &b, int parent)
     {
+        if (b.joined && joinPiece(b, parent))
+            return;
         switch (b.kind) {
         case Block::Kind::Text: {
             Node n;
@@ -113,7 +115,8 @@ private:
                 n.description = Copy::fill(
                     m_copy[u"mac.a11y.headingLevel"], {{QStringLiteral("n"), m_copy.number(b.headingLevel)}});
             n.texts.push_back(m_texts++);
-            links(b, add(std::move(n), parent));
+            m_last = add(std::move(n), parent);
+            links(b, m_last);
             break;
         }
         case Block::Kind::Code: {
@@ -121,7 +124,7 @@ private:
             n.role = QAccessible::Paragraph;
             n.name = b.code;
             n.texts.push_back(m_texts++);
-            add(std::move(n), parent);
+            m_last = add(std::move(n), parent);
             break;
         }
         case Block::Kind::Rule: {
@@ -133,7 +136,9 @@ private:
         case Block::Kind::Quote: {
             Node n;
             n.role = QAccessible::Grouping;
-            blocks(b.children, add(std::move(n), parent));
+            const int quote = add(std::move(n), parent);
+            blocks(b.children, quote);
+            m_last = quote;
             break;
         }
         case Block::Kind::List: {
@@ -142,9 +147,42 @@ private:
             const int list = add(std::move(n), parent);
             for (const Body::Item &item : b.items)
                 this->item(item, list);
+            m_last = list;
             break;
         }
         }
+    }
+
+    // A long text, list or quote is drawn in pieces: a later piece reads as part of the node of
+    // the one before. False when there is no such node to join.
+    bool joinPiece(const Block &b, int parent)
+    {
+        if (m_last < 0 || m_tree.nodes[std::size_t(m_last)].parent != parent)
+            return false;
+        const int at = m_last;
+        switch (b.kind) {
+        case Block::Kind::Text:
+            m_tree.nodes[std::size_t(at)].name += b.plainText();
+            m_tree.nodes[std::size_t(at)].texts.push_back(m_texts++);
+            links(b, at);
+            return true;
+        case Block::Kind::Code:
+            m_tree.nodes[std::size_t(at)].name += b.code;
+            m_tree.nodes[std::size_t(at)].texts.push_back(m_texts++);
+            return true;
+        case Block::Kind::List:
+            for (const Body::Item &item : b.items)
+                this->item(item, at);
+            m_last = at;
+            return true;
+        case Block::Kind::Quote:
+            blocks(b.children, at);
+            m_last = at;
+            return true;
+        case Block::Kind::Rule:
+            break;
+        }
+        return false;
     }
 
     // An item reads as its text; what it holds besides text (a nested list, a quote, code)
@@ -161,7 +199,10 @@ private:
         QStringList text;
         for (const Block &b : item.blocks) {
             if (b.kind == Block::Kind::Text) {
-                text << b.plainText();
+                if (b.joined && !text.isEmpty())
+                    text.last() += b.plainText();
+                else
+                    text << b.plainText();
                 m_tree.nodes[std::size_t(at)].texts.push_back(m_texts++);
                 links(b, at);
             } else {
@@ -175,6 +216,7 @@ private:
     const Copy &m_copy;
     int m_texts = 0;
     int m_links = 0;
+    int m_last = -1; // the node of the block made last, which a later piece of it joins
 };
 
 void build(Tree &tree, const BodyView *view)

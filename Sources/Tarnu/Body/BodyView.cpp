@@ -886,25 +886,18 @@ QString BodyView::selectedText() const
 
 QString BodyView::plainText() const
 {
-    return plainText(-1);
-}
-
-QString BodyView::plainText(qsizetype most) const
-{
     // Straight from the model, so it needs no layout.
     QStringList parts;
-    qsizetype units = 0;
     std::vector<const Block *> todo;
     for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it)
         todo.push_back(&*it);
-    while (!todo.empty() && (most < 0 || units <= most)) {
+    while (!todo.empty()) {
         const Block *b = todo.back();
         todo.pop_back();
         switch (b->kind) {
         case Block::Kind::Text:
         case Block::Kind::Code: {
             const QString text = b->kind == Block::Kind::Text ? b->plainText() : b->code;
-            units += text.size() + 1;
             if (b->joined && !parts.isEmpty())
                 parts.last() += text;
             else

@@ -104,8 +104,6 @@ public:
 
 private:
     void rebuild();
-    // The plain text, stopped once it holds more than `most` units (-1: all of it).
-    QString plainText(qsizetype most) const;
     void invalidate();
     bool arabic() const;
     const Laid &laid() const;
