@@ -23,10 +23,6 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "TarnuCore/TextBudget.h"
 
 namespace tarnu {
@@ -476,20 +472,7 @@ BodyView::BodyView(Prefs *prefs, QWidget *parent)
     }
 }
 
-BodyView::~BodyView()
-{
-    const bool large = m_totalCost > kSliceUnits * 4;
-    m_laid.reset();
-    m_probe.reset();
-    m_blocks.clear();
-    m_nodes.clear();
-#ifdef __GLIBC__
-    // A long body leaves its many small layout allocations behind in the allocator's free lists;
-    // give that memory back to the system when the body goes.
-    if (large)
-        malloc_trim(0);
-#endif
-}
+BodyView::~BodyView() = default;
 
 void BodyView::setNodes(const QList<JSON> &nodes)
 {
