@@ -458,7 +458,8 @@ private Q_SLOTS:
         signIn();
         CommentBody body(parsed(kComment), {.canEdit = false, .canComment = false}, objects());
         QVERIFY(body.actionsRow()->isHidden());
-        QVERIFY(body.replyField()->isHidden());
+        // The reply field is made only when Reply is pressed.
+        QVERIFY(!body.replyField());
         QCOMPARE(body.answerRows().size(), 1);
         body.setRights({.canComment = true});
         QVERIFY(!body.actionsRow()->isHidden());

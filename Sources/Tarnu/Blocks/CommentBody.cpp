@@ -146,19 +146,14 @@ CommentBody::CommentBody(
     row->addStretch(1);
     m_layout->addWidget(m_actions);
 
+    // The reply field is made the first time Reply is pressed: most comments are only read.
     m_replyFocus = new FocusFlag(false, this);
-    m_field = new TarnuField(
-        copyOf(objects)[u"blocks.comment.answerPlaceholder"], std::nullopt, 15, 34, 1, false,
-        FocusLink::toBool(m_replyFocus), [this] { sendReply(); }, this);
-    m_field->editor()->installEventFilter(new EscapeCloses(this, [this] { setReplying(false, false); }));
-    m_fieldFade = new QGraphicsOpacityEffect(m_field);
-    m_fieldFade->setOpacity(0);
-    m_field->setGraphicsEffect(m_fieldFade);
-    m_field->hide();
-    m_layout->addWidget(m_field);
-    m_fade.setOnStep([this] { m_fieldFade->setOpacity(m_fade.value()); });
+    m_fade.setOnStep([this] {
+        if (m_fieldFade)
+            m_fieldFade->setOpacity(m_fade.value());
+    });
     m_fade.setOnFinished([this] {
-        if (!m_replying)
+        if (!m_replying && m_field)
             m_field->hide();
     });
 
@@ -185,7 +180,23 @@ void CommentBody::setRights(const BlockRights &rights)
 
 QString CommentBody::reply() const
 {
-    return m_field->text();
+    return m_field ? m_field->text() : QString();
+}
+
+TarnuField *CommentBody::ensureField()
+{
+    if (m_field)
+        return m_field;
+    m_field = new TarnuField(
+        copyOf(m_objects)[u"blocks.comment.answerPlaceholder"], std::nullopt, 15, 34, 1, false,
+        FocusLink::toBool(m_replyFocus), [this] { sendReply(); }, this);
+    m_field->editor()->installEventFilter(new EscapeCloses(this, [this] { setReplying(false, false); }));
+    m_fieldFade = new QGraphicsOpacityEffect(m_field);
+    m_fieldFade->setOpacity(0);
+    m_field->setGraphicsEffect(m_fieldFade);
+    m_field->hide();
+    m_layout->addWidget(m_field);
+    return m_field;
 }
 
 QList<AnswerRow *> CommentBody::answerRows() const
@@ -281,6 +292,12 @@ void CommentBody::toggleReplying()
 
 void CommentBody::setReplying(bool replying, bool animated)
 {
+    if (!replying && !m_field) {
+        m_replying = false;
+        m_replyButton->setChecked(false);
+        return;
+    }
+    ensureField();
     if (replying == m_replying && (replying ? m_field->isVisible() : !m_field->isVisible()))
         return;
     m_replying = replying;
@@ -312,6 +329,8 @@ void CommentBody::setReplying(bool replying, bool animated)
 
 void CommentBody::sendReply()
 {
+    if (!m_field)
+        return;
     const QString typed = m_field->text();
     const QString text = Block::trimmed(typed);
     if (text.isEmpty())
@@ -325,10 +344,10 @@ void CommentBody::sendReply()
     BlockWrites::attempt(
         BlockWrites::addCommentAnswer(m_block, text), m_objects, true, {.failed = [self, typed] {
             // The answer did not arrive: give the typed text back, unless something new is typed.
-            if (!self || !self->m_field->text().isEmpty())
+            if (!self || !self->reply().isEmpty())
                 return;
-            self->m_field->setText(typed);
             self->setReplying(true, false);
+            self->m_field->setText(typed);
         }});
 }
 

@@ -43,6 +43,7 @@ public:
     UserText *textView() const { return m_text; }
     TarnuButton *agreeButton() const { return m_agree; }
     TarnuButton *replyButton() const { return m_replyButton; }
+    // Made the first time Reply is pressed; null until then.
     TarnuField *replyField() const { return m_field; }
     QWidget *actionsRow() const { return m_actions; }
     // The answer rows in order.
@@ -60,6 +61,7 @@ private:
     void refreshAnswers();
     void refreshLabels();
     void setReplying(bool replying, bool animated);
+    TarnuField *ensureField();
 
     JSON m_block;
     BlockRights m_rights;
@@ -76,9 +78,9 @@ private:
     QWidget *m_actions;
     TarnuButton *m_agree;
     TarnuButton *m_replyButton;
-    TarnuField *m_field;
+    TarnuField *m_field = nullptr;
     FocusFlag *m_replyFocus;
-    QGraphicsOpacityEffect *m_fieldFade;
+    QGraphicsOpacityEffect *m_fieldFade = nullptr;
     Tween m_fade;
 };
 
