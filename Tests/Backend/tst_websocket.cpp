@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -21,6 +22,25 @@ QByteArray frame(quint8 first, const QByteArray &payload)
     return out + payload;
 }
 
+// A frame with the 16- or 64-bit length form its payload needs.
+QByteArray longFrame(quint8 first, const QByteArray &payload)
+{
+    QByteArray out;
+    out.append(char(first));
+    if (payload.size() <= 0xFFFF) {
+        out.append(char(126));
+        char length[2];
+        qToBigEndian(quint16(payload.size()), length);
+        out.append(length, 2);
+    } else {
+        out.append(char(127));
+        char length[8];
+        qToBigEndian(quint64(payload.size()), length);
+        out.append(length, 8);
+    }
+    return out + payload;
+}
+
 QByteArray closeFrame(quint16 code, const QByteArray &reason)
 {
     QByteArray payload(2, '\0');
@@ -28,15 +48,17 @@ QByteArray closeFrame(quint16 code, const QByteArray &reason)
     return frame(0x88, payload + reason);
 }
 
-// Answers one upgrade (with a correct accept value unless told otherwise), then writes `frames`.
+// Answers one upgrade (with a correct accept value unless told otherwise), then writes `frames`:
+// with the answer, or when `slices` are given, after it in pieces of those sizes (the last one
+// repeated), one piece a turn of the event loop.
 class RawServer : public QObject {
 public:
-    explicit RawServer(QByteArray frames, bool goodAccept = true)
+    explicit RawServer(QByteArray frames, bool goodAccept = true, QList<int> slices = {})
     {
         m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this, frames, goodAccept] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, frames, goodAccept, slices] {
             QTcpSocket *socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, frames, goodAccept] {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, frames, goodAccept, slices] {
                 const QByteArray bytes = socket->readAll();
                 if (!m_upgraded) {
                     m_request += bytes;
@@ -51,7 +73,9 @@ public:
                     const QByteArray accept = goodAccept ? sync::WebSocket::acceptFor(key) : "wrong";
                     socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
                                   "Upgrade\r\nSec-WebSocket-Accept: "
-                        + accept + "\r\n\r\n" + frames);
+                        + accept + "\r\n\r\n" + (slices.isEmpty() ? frames : QByteArray()));
+                    if (!slices.isEmpty())
+                        writeSlices(socket, frames, slices, 0);
                     return;
                 }
                 fromClient += bytes;
@@ -64,6 +88,16 @@ public:
     QByteArray fromClient;
 
 private:
+    static void writeSlices(QTcpSocket *socket, QByteArray rest, QList<int> slices, int i)
+    {
+        if (rest.isEmpty())
+            return;
+        const int size = slices.value(i, slices.last());
+        socket->write(rest.left(size));
+        socket->flush();
+        QTimer::singleShot(1, socket, [=] { writeSlices(socket, rest.mid(size), slices, i + 1); });
+    }
+
     QTcpServer m_server;
     QByteArray m_request;
     bool m_upgraded = false;
@@ -130,6 +164,40 @@ private Q_SLOTS:
             QCOMPARE(quint8(server.fromClient.at(1)), quint8(0x81));
             QCOMPARE(char(server.fromClient.at(6) ^ server.fromClient.at(2)), 'p');
         }
+    }
+
+    // A large message comes in many reads: headers cut between reads, 16- and 64-bit lengths,
+    // continuation frames and a ping between them, each payload read where it belongs.
+    void assemblesALargeMessageReadInPieces_data()
+    {
+        QTest::addColumn<QList<int>>("slices");
+        QTest::newRow("a byte at a time, then 64 KB") << QList<int> {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 65536};
+        QTest::newRow("cut inside every header") << QList<int> {5, 3, 70001, 9, 2, 4000};
+        QTest::newRow("all at once") << QList<int> {1 << 24};
+    }
+    void assemblesALargeMessageReadInPieces()
+    {
+        QFETCH(QList<int>, slices);
+        QByteArray text;
+        for (int i = 0; text.size() < 300000; ++i)
+            text += "{\"n\":" + QByteArray::number(i) + "},";
+        const QByteArray small = "{\"small\":true}";
+        const QByteArray frames = longFrame(0x01, text.left(70000)) + frame(0x89, "p")
+            + longFrame(0x00, text.mid(70000, 200)) + longFrame(0x80, text.mid(70200)) + frame(0x81, small)
+            + closeFrame(1000, "bye");
+        RawServer server(frames, true, slices);
+        sync::WebSocket socket;
+        QList<QByteArray> got;
+        connect(&socket, &sync::WebSocket::textMessageReceived, this,
+            [&got](const QByteArray &message) { got.append(message); });
+        QSignalSpy ended(&socket, &sync::WebSocket::disconnected);
+        socket.open(QNetworkRequest(server.url()));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QCOMPARE(got.size(), 2);
+        QVERIFY(got[0] == text);
+        QCOMPARE(got[1], small);
+        QCOMPARE(socket.closeCode(), 1000);
+        QCOMPARE(socket.closeReason(), u"bye"_s);
     }
 
     void refusesAnUpgradeWithTheWrongAcceptValue()

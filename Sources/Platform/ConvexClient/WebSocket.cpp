@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstring>
+
 namespace tarnu::sync {
 
 namespace {
@@ -62,7 +65,12 @@ void WebSocket::open(const QNetworkRequest &request)
         c = char(QRandomGenerator::global()->bounded(256));
     m_key = nonce.toBase64();
     m_buffer.clear();
+    m_bufferRead = 0;
     m_message.clear();
+    m_control.clear();
+    m_messageOpcode = 0;
+    m_headerSize = 0;
+    m_inPayload = false;
     m_closeCode = kAbnormal;
     m_closeReason.clear();
     m_state = State::Handshake;
@@ -169,11 +177,35 @@ void WebSocket::onReadyRead()
 {
     if (!m_socket)
         return;
-    m_buffer += m_socket->readAll();
-    if (m_state == State::Handshake && !readHandshake())
-        return;
+    if (m_state == State::Handshake) {
+        // The answer to the upgrade is read whole; what follows it is read frame by frame.
+        m_buffer += m_socket->readAll();
+        if (!readHandshake())
+            return;
+    }
     if (m_state == State::Open || m_state == State::Closing)
         readFrames();
+}
+
+qint64 WebSocket::take(char *to, qint64 count)
+{
+    qint64 done = 0;
+    const qsizetype left = m_buffer.size() - m_bufferRead;
+    if (left > 0) {
+        done = std::min<qint64>(left, count);
+        std::memcpy(to, m_buffer.constData() + m_bufferRead, size_t(done));
+        m_bufferRead += qsizetype(done);
+        if (m_bufferRead == m_buffer.size()) {
+            m_buffer.clear();
+            m_bufferRead = 0;
+        }
+    }
+    if (done < count && m_socket) {
+        const qint64 read = m_socket->read(to + done, count - done);
+        if (read > 0)
+            done += read;
+    }
+    return done;
 }
 
 bool WebSocket::readHandshake()
@@ -185,7 +217,12 @@ bool WebSocket::readHandshake()
         return false;
     }
     const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-    m_buffer.remove(0, end + 4);
+    // What came after the answer is the start of the first frames, read from here on.
+    m_bufferRead = end + 4;
+    if (m_bufferRead == m_buffer.size()) {
+        m_buffer.clear();
+        m_bufferRead = 0;
+    }
     const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
     if (status.size() < 2 || !status.at(0).startsWith("HTTP/1.1") || status.at(1) != "101") {
         fail(kAbnormal,
@@ -224,43 +261,75 @@ bool WebSocket::readFrames()
 {
     const QPointer<WebSocket> self(this);
     while (self && m_socket && m_state != State::Closed) {
-        if (m_buffer.size() < 2)
-            return true;
-        const auto b0 = quint8(m_buffer.at(0));
-        const auto b1 = quint8(m_buffer.at(1));
-        const bool fin = b0 & 0x80;
-        const quint8 opcode = b0 & 0x0F;
-        if ((b0 & 0x70) || (b1 & 0x80)) {
-            // No extension was agreed, and servers never mask.
-            fail(kProtocolError, QStringLiteral("Malformed frame"));
-            return false;
+        if (!m_inPayload) {
+            // The header: two bytes, then the length's extra bytes, read as they come.
+            if (m_headerSize < 2) {
+                m_headerSize += int(take(m_header + m_headerSize, 2 - m_headerSize));
+                if (m_headerSize < 2)
+                    return true;
+            }
+            const auto b0 = quint8(m_header[0]);
+            const auto b1 = quint8(m_header[1]);
+            if ((b0 & 0x70) || (b1 & 0x80)) {
+                // No extension was agreed, and servers never mask.
+                fail(kProtocolError, QStringLiteral("Malformed frame"));
+                return false;
+            }
+            const int lengthBytes = (b1 & 0x7F) == 126 ? 2 : (b1 & 0x7F) == 127 ? 8 : 0;
+            if (m_headerSize < 2 + lengthBytes) {
+                m_headerSize += int(take(m_header + m_headerSize, 2 + lengthBytes - m_headerSize));
+                if (m_headerSize < 2 + lengthBytes)
+                    return true;
+            }
+            m_headerSize = 0;
+            m_fin = b0 & 0x80;
+            m_opcode = b0 & 0x0F;
+            quint64 length = b1 & 0x7F;
+            if (lengthBytes == 2)
+                length = qFromBigEndian<quint16>(m_header + 2);
+            else if (lengthBytes == 8)
+                length = qFromBigEndian<quint64>(m_header + 2);
+            const bool control = m_opcode & 0x8;
+            if (control && (!m_fin || length > 125)) {
+                fail(kProtocolError, QStringLiteral("Malformed control frame"));
+                return false;
+            }
+            if (length > quint64(m_maxMessage)
+                || quint64(m_message.size()) + length > quint64(m_maxMessage)) {
+                fail(kTooBig, QStringLiteral("Message too large"));
+                return false;
+            }
+            const bool data = m_opcode == kText || m_opcode == kBinary || m_opcode == kContinuation;
+            if (!data && m_opcode != kClose && m_opcode != kPing && m_opcode != kPong) {
+                fail(kProtocolError, QStringLiteral("Unknown opcode"));
+                return false;
+            }
+            if (data && (m_opcode == kContinuation) == (m_messageOpcode == 0)) {
+                fail(kProtocolError, QStringLiteral("Unexpected continuation"));
+                return false;
+            }
+            // A data frame's payload is read straight into the message, which takes the length
+            // the frame announces at once; a control frame's into its own small buffer.
+            m_inPayload = true;
+            m_left = qsizetype(length);
+            if (data) {
+                if (m_opcode != kContinuation)
+                    m_messageOpcode = m_opcode;
+                m_message.resize(m_message.size() + m_left);
+            } else {
+                m_control.resize(m_left);
+            }
         }
-        quint64 length = b1 & 0x7F;
-        qsizetype offset = 2;
-        if (length == 126) {
-            if (m_buffer.size() < 4)
-                return true;
-            length = qFromBigEndian<quint16>(m_buffer.constData() + 2);
-            offset = 4;
-        } else if (length == 127) {
-            if (m_buffer.size() < 10)
-                return true;
-            length = qFromBigEndian<quint64>(m_buffer.constData() + 2);
-            offset = 10;
+        const bool data = !(m_opcode & 0x8);
+        QByteArray &into = data ? m_message : m_control;
+        if (m_left > 0) {
+            m_left -= qsizetype(take(into.data() + (into.size() - m_left), m_left));
+            if (m_left > 0)
+                return true; // the rest of the frame is on its way
         }
-        const bool control = opcode & 0x8;
-        if (control && (!fin || length > 125)) {
-            fail(kProtocolError, QStringLiteral("Malformed control frame"));
-            return false;
-        }
-        if (length > quint64(m_maxMessage) || quint64(m_message.size()) + length > quint64(m_maxMessage)) {
-            fail(kTooBig, QStringLiteral("Message too large"));
-            return false;
-        }
-        if (quint64(m_buffer.size() - offset) < length)
-            return true; // the rest of the frame is on its way
-        const QByteArray payload = m_buffer.mid(offset, qsizetype(length));
-        m_buffer.remove(0, offset + qsizetype(length));
+        m_inPayload = false;
+        const quint8 opcode = m_opcode;
+        const QByteArray payload = data ? QByteArray() : std::exchange(m_control, {});
 
         switch (opcode) {
         case kPing:
@@ -303,14 +372,7 @@ bool WebSocket::readFrames()
         case kText:
         case kBinary:
         case kContinuation: {
-            if ((opcode == kContinuation) == (m_messageOpcode == 0)) {
-                fail(kProtocolError, QStringLiteral("Unexpected continuation"));
-                return false;
-            }
-            if (opcode != kContinuation)
-                m_messageOpcode = opcode;
-            m_message += payload;
-            if (!fin)
+            if (!m_fin)
                 break;
             const QByteArray message = std::exchange(m_message, {});
             const quint8 kind = std::exchange(m_messageOpcode, 0);

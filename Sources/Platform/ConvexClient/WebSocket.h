@@ -56,6 +56,9 @@ private:
     void onReadyRead();
     bool readHandshake();
     bool readFrames();
+    // Copies up to `count` unread bytes to `to` (the rest of the handshake's read first, then the
+    // socket's); returns how many.
+    qint64 take(char *to, qint64 count);
     void sendFrame(quint8 opcode, const QByteArray &payload);
     void fail(int code, const QString &reason);
     void finish();
@@ -63,8 +66,17 @@ private:
     QPointer<QTcpSocket> m_socket;
     State m_state = State::Idle;
     QByteArray m_key;
-    QByteArray m_buffer;
-    QByteArray m_message;
+    QByteArray m_buffer; // the handshake's answer and whatever came with it
+    qsizetype m_bufferRead = 0; // how much of m_buffer has been read
+    // The frame being read: its header as far as it came, then its payload.
+    char m_header[10] = {};
+    int m_headerSize = 0;
+    bool m_inPayload = false;
+    bool m_fin = false;
+    quint8 m_opcode = 0;
+    qsizetype m_left = 0; // payload bytes still to come
+    QByteArray m_control; // a control frame's payload
+    QByteArray m_message; // the data frames so far, the current one's payload read in place
     quint8 m_messageOpcode = 0;
     qint64 m_maxMessage = 64 * 1024 * 1024;
     int m_closeCode = kAbnormal;
