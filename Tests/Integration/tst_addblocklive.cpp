@@ -22,6 +22,8 @@
 #include "Support/TaskProbe.h"
 
 #include "Support/LiveRigs.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tarnu;
@@ -36,6 +38,10 @@ constexpr auto kIdea = "id_roadmap_offline";
 // The card of the first block of `type` whose content's `member` is `text`.
 BlockCard *cardOf(const IdeaDetail &detail, const QString &type, const char *member, const QString &text)
 {
+    // New blocks come last: look for them where a user would, at the end of the column, whose
+    // cards are made as they come near the view.
+    QScrollBar *bar = detail.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
     for (QWidget *row : detail.blockRows()) {
         auto *card = static_cast<BlockCard *>(row);
         if (Block::type(card->block()) == type && Block::text(Block::content(card->block()), member) == text)

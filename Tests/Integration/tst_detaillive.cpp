@@ -13,6 +13,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "TarnuCore/Records/Block.h"
 
 #include "Kit/KitFixture.h"
@@ -21,6 +22,8 @@
 
 #include "Support/LiveRigs.h"
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tarnu;
@@ -30,6 +33,10 @@ namespace {
 
 bool hasComment(const IdeaDetail &detail, const QString &text)
 {
+    // New blocks come last: look for them where a user would, at the end of the column, whose
+    // cards are made as they come near the view.
+    QScrollBar *bar = detail.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
     for (QWidget *row : detail.blockRows()) {
         if (Block::text(Block::content(static_cast<BlockCard *>(row)->block()), "text") == text)
             return true;
@@ -100,6 +107,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!view->blockRows().isEmpty(), 10000);
         view->composer()->setText(QStringLiteral("Still thinking"));
         const QList<QWidget *> before = view->blockRows();
+        const qsizetype count = view->blockColumn()->keys().size();
         const QString text = QStringLiteral("Offline first, sync later");
         const QJsonObject answer = m_server.mutate(QStringLiteral("blocks:create"),
             {{QStringLiteral("ideaId"), "id_roadmap_offline"}, {QStringLiteral("type"), "comment"},
@@ -107,10 +115,11 @@ private Q_SLOTS:
                     QJsonObject {{QStringLiteral("text"), text}, {QStringLiteral("category"), "question"}}}},
             QStringLiteral("user_daniel"));
         QVERIFY2(!answer.contains(QStringLiteral("error")), qPrintable(answer.value("error").toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(hasComment(*view, text), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->blockColumn()->keys().size(), count + 1, 10000);
         // The cards already there stay the same widgets; the typed text stays.
         for (QWidget *row : before)
             QVERIFY(view->blockRows().contains(row));
+        QTRY_VERIFY_WITH_TIMEOUT(hasComment(*view, text), 10000);
         QCOMPARE(view->composer()->text(), QStringLiteral("Still thinking"));
     }
 };

@@ -470,8 +470,10 @@ private Q_SLOTS:
             QCOMPARE(counters[i]->moved, shift ? 1 : 0);
             QCOMPARE(rows.at(i)->y(), before.at(i).y() + shift);
         }
-        // The column as a whole still ends with its last card.
-        QCOMPARE(column->height(), rows.last()->geometry().bottom() + 1);
+        // Only the cards near the view are made; the column as a whole is as tall as its cards,
+        // those made as measured and the others as estimated.
+        QVERIFY(rows.size() < list.size());
+        QCOMPARE(column->height(), column->heightForWidth(column->width()));
     }
 
     void cardsGlideToANewOrderAndArrive_data()

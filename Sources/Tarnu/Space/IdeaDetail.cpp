@@ -3,6 +3,7 @@
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -71,8 +72,6 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     , m_objects(objects)
     , m_blocks(new Live(this))
     , m_bodies(new Live(this))
-    , m_rows([this](const JSON &block) { return makeBlockRow(block); },
-          [this](QWidget *row, const JSON &block) { refreshBlockRow(row, block); })
 {
     setObjectName(QStringLiteral("ideaDetail"));
     auto *outer = new QVBoxLayout(this);
@@ -149,6 +148,13 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_blockColumn = new BlockColumn(m_column);
     m_blockColumn->setFixedWidth(kMaxWidth);
     m_blockColumn->setObjectName(QStringLiteral("blockColumn"));
+    // Cards are made as they come near the view, from the block's latest record.
+    m_blockColumn->setMaker([this](const QString &id) { return makeBlockRow(m_records.value(id)); },
+        [](QWidget *row) {
+            // An open reply stays with its card wherever the view goes.
+            auto *comment = qobject_cast<CommentBody *>(static_cast<BlockCard *>(row)->body());
+            return comment && comment->replying();
+        });
     m_blockColumn->hide();
     m_stack->addWidget(m_blockColumn);
     m_stack->addStretch(1);
@@ -331,7 +337,12 @@ IdeaDetailLogic::BlocksLook IdeaDetail::blocksLook() const
 
 QList<QWidget *> IdeaDetail::blockRows() const
 {
-    return m_rows.rows();
+    return m_blockColumn->rows();
+}
+
+QWidget *IdeaDetail::blockRow(const QString &blockId) const
+{
+    return m_blockColumn->card(blockId);
 }
 
 void IdeaDetail::refreshBlocks()
@@ -340,11 +351,29 @@ void IdeaDetail::refreshBlocks()
     const Look look = blocksLook();
     m_blocksLoading->setVisible(look == Look::loading);
     const bool showing = !m_blockColumn->isHidden();
-    const QStringList before = m_rows.keys();
-    const QList<QWidget *> &rows = m_rows.update(IdeaDetailLogic::blockList(m_blocks->value()));
+    const QStringList before = m_blockColumn->keys();
+    QStringList keys;
+    QHash<QString, JSON> records;
+    const QList<JSON> list = IdeaDetailLogic::blockList(m_blocks->value());
+    keys.reserve(list.size());
+    records.reserve(list.size());
+    for (const JSON &block : list) {
+        const QString id = block.id();
+        if (records.contains(id))
+            continue;
+        keys << id;
+        records.insert(id, block);
+    }
+    m_records = std::move(records);
+    // Cards already made are brought up to date; the others are made from the latest record.
+    for (QWidget *row : m_blockColumn->rows()) {
+        const auto it = m_records.constFind(static_cast<BlockCard *>(row)->block().id());
+        if (it != m_records.cend())
+            refreshBlockRow(row, *it);
+    }
     // Cards arrive, leave and move with the list motion once the column is on screen; the first
     // result just shows.
-    m_blockColumn->setRows(rows, showing && m_rows.keys() != before);
+    m_blockColumn->setKeys(keys, showing && keys != before);
     m_blockColumn->setVisible(look == Look::cards);
 }
 

@@ -4,12 +4,12 @@
 // and writes nothing itself. Built for one idea id; another idea gets a new detail.
 #pragma once
 
-#include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
 #include "TarnuCore/JSON.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,9 +64,10 @@ public:
 
     IdeaDetailLogic::BlocksLook blocksLook() const;
     QWidget *blocksPlaceholder() const { return m_blocksLoading; }
-    // The block rows, in the order shown, and the row of one block id.
+    // The block rows made now, in the order shown, and the row of one block id.
     QList<QWidget *> blockRows() const;
-    QWidget *blockRow(const QString &blockId) const { return m_rows.row(blockId); }
+    // Only cards near the view are made: a block far from it has no row.
+    QWidget *blockRow(const QString &blockId) const;
     BlockColumn *blockColumn() const { return m_blockColumn; }
 
     // Present only for people who may comment; the add-block slot only for those who may edit.
@@ -127,7 +128,7 @@ private:
 
     QWidget *m_blocksLoading;
     BlockColumn *m_blockColumn;
-    KeyedRows m_rows;
+    QHash<QString, JSON> m_records; // the blocks by id, as last received
 
     QPointer<QWidget> m_composerArea;
     QPointer<CommentComposer> m_composer;

@@ -2,10 +2,12 @@
 
 #include "Tarnu/Motion/Motion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 
@@ -67,8 +69,9 @@ private:
 };
 
 struct BlockColumn::Slot {
-    QPointer<QWidget> row;
-    int height = -1; // at the width last asked for; -1 before the first measure
+    QString key;
+    QPointer<QWidget> row; // null while the card is not made
+    int height = -1; // at the width last placed at; -1 before the first placing
     std::vector<std::pair<int, int>> heights; // (width, height) answers kept, oldest first
     bool dirty = false; // the card's layout changed since it was measured
     bool placed = false;
@@ -83,12 +86,24 @@ namespace {
 constexpr size_t kKeptWidths = 3;
 
 // A card's height at `width`, bounded as a layout would bound it.
-int heightOf(QWidget *w, int width)
+int measure(QWidget *w, int width)
 {
     int h = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
     if (h < 0)
         h = w->sizeHint().height();
     return std::clamp(h, w->minimumHeight(), std::max(w->minimumHeight(), w->maximumHeight()));
+}
+
+// The widgets inside `card` that Tab stops at, in the order they were made (the order they are
+// laid out in).
+QList<QWidget *> tabStops(QWidget *card)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            out << w;
+    }
+    return out;
 }
 
 } // namespace
@@ -103,65 +118,145 @@ BlockColumn::BlockColumn(QWidget *parent)
 
 BlockColumn::~BlockColumn()
 {
-    for (auto &[row, slot] : m_byRow) {
+    for (auto &[key, slot] : m_byKey) {
         if (slot->row)
             slot->row->removeEventFilter(this);
     }
 }
 
-void BlockColumn::setRows(const QList<QWidget *> &rows, bool animated)
+void BlockColumn::setMaker(Make make, Holds holds)
 {
-    const QSet<QWidget *> keep(rows.cbegin(), rows.cend());
-    for (auto it = m_byRow.begin(); it != m_byRow.end();) {
+    m_make = std::move(make);
+    m_holds = std::move(holds);
+}
+
+void BlockColumn::setKeys(const QStringList &keys, bool animated)
+{
+    const QSet<QString> keep(keys.cbegin(), keys.cend());
+    for (auto it = m_byKey.begin(); it != m_byKey.end();) {
         if (keep.contains(it->first)) {
             ++it;
             continue;
         }
-        if (it->second->row)
-            it->second->row->removeEventFilter(this);
-        it = m_byRow.erase(it);
+        release(*it->second);
+        it = m_byKey.erase(it);
     }
-    m_order = rows;
+    m_keys.clear();
     m_slots.clear();
-    m_slots.reserve(rows.size());
-    for (QWidget *row : rows) {
-        std::unique_ptr<Slot> &slot = m_byRow[row];
+    m_slots.reserve(keys.size());
+    QSet<QString> seen;
+    seen.reserve(keys.size());
+    for (const QString &key : keys) {
+        if (seen.contains(key))
+            continue; // a key repeated later keeps its first place
+        seen.insert(key);
+        std::unique_ptr<Slot> &slot = m_byKey[key];
         if (!slot) {
             slot = std::make_unique<Slot>();
-            slot->row = row;
+            slot->key = key;
             slot->place.setTolerance(0.1);
             Slot *s = slot.get();
             slot->place.setOnStep([this, s] { applyGeometry(*s); });
             slot->place.setOnFinished([this, s] { applyGeometry(*s); });
-            row->installEventFilter(this);
         }
+        m_keys.append(key);
         m_slots.append(slot.get());
     }
+    m_ordered = false;
     relayout(animated && isVisible());
-    for (QWidget *row : rows) {
-        if (row->isHidden())
-            row->show();
+}
+
+QList<QWidget *> BlockColumn::rows() const
+{
+    QList<QWidget *> out;
+    for (const Slot *slot : m_slots) {
+        if (slot->row)
+            out << slot->row;
     }
+    return out;
+}
+
+QWidget *BlockColumn::card(const QString &key) const
+{
+    const auto it = m_byKey.find(key);
+    return it == m_byKey.end() ? nullptr : it->second->row.data();
+}
+
+QWidget *BlockColumn::makeCard(const QString &key)
+{
+    const auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        return nullptr;
+    if (!it->second->row && make(*it->second)) {
+        relayout(false);
+        order();
+    }
+    return it->second->row;
+}
+
+BlockColumn::Slot *BlockColumn::make(Slot &slot)
+{
+    if (!m_make)
+        return nullptr;
+    QWidget *row = m_make(slot.key);
+    if (!row)
+        return nullptr;
+    if (row->parentWidget() != this)
+        row->setParent(this);
+    slot.row = row;
+    slot.dirty = true; // a new card: what was kept was another card's height
+    slot.placed = false;
+    m_byCard.insert(row, &slot);
+    row->installEventFilter(this);
+    m_ordered = false;
+    return &slot;
+}
+
+void BlockColumn::release(Slot &slot)
+{
+    QWidget *row = slot.row;
+    if (!row)
+        return;
+    m_byCard.remove(row);
+    row->removeEventFilter(this);
+    slot.row = nullptr;
+    slot.arriving = nullptr;
+    slot.place.jump(slot.top);
+    // Later, so a card may go from inside one of its own handlers.
+    row->hide();
+    row->deleteLater();
+}
+
+bool BlockColumn::keeps(const Slot &slot) const
+{
+    QWidget *row = slot.row;
+    if (!row)
+        return false;
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == row || row->isAncestorOf(focus)))
+        return true;
+    if (row->underMouse() || slot.arriving || slot.place.running())
+        return true;
+    return m_holds && m_holds(row);
 }
 
 int BlockColumn::measureCount(QWidget *row) const
 {
-    const auto it = m_byRow.find(row);
-    return it == m_byRow.end() ? 0 : it->second->measures;
+    const Slot *slot = m_byCard.value(row);
+    return slot ? slot->measures : 0;
 }
 
 int BlockColumn::targetTop(QWidget *row) const
 {
-    const auto it = m_byRow.find(row);
-    return it == m_byRow.end() ? -1 : it->second->top;
+    const Slot *slot = m_byCard.value(row);
+    return slot ? slot->top : -1;
 }
 
 std::optional<BlockColumn::Arrival> BlockColumn::arrival(QWidget *row) const
 {
-    const auto it = m_byRow.find(row);
-    if (it == m_byRow.end() || !it->second->arriving)
+    const Slot *slot = m_byCard.value(row);
+    if (!slot || !slot->arriving)
         return std::nullopt;
-    return it->second->arriving->now();
+    return slot->arriving->now();
 }
 
 int BlockColumn::heightAt(Slot &slot, int width) const
@@ -174,13 +269,26 @@ int BlockColumn::heightAt(Slot &slot, int width) const
         if (w == width)
             return h;
     }
-    const int h = heightOf(slot.row, width);
+    const int h = measure(slot.row, width);
     ++slot.measures;
     // Layouts ask at a few widths while they settle: the last few answers are kept.
     if (slot.heights.size() >= kKeptWidths)
         slot.heights.erase(slot.heights.begin());
     slot.heights.emplace_back(width, h);
     return h;
+}
+
+int BlockColumn::heightOf(const Slot &slot, int width) const
+{
+    if (slot.row)
+        return heightAt(const_cast<Slot &>(slot), width);
+    if (!slot.dirty) {
+        for (const auto &[w, h] : slot.heights) {
+            if (w == width)
+                return h;
+        }
+    }
+    return m_estimate;
 }
 
 int BlockColumn::heightForWidth(int width) const
@@ -192,14 +300,9 @@ int BlockColumn::heightForWidth(int width) const
     // the nearest width it can have, so a column of fixed width measures at one width only.
     width = std::clamp(width, minimumWidth(), std::max(minimumWidth(), maximumWidth()));
     int sum = 0;
-    int count = 0;
-    for (Slot *slot : m_slots) {
-        if (!slot->row)
-            continue;
-        sum += heightAt(*slot, width);
-        ++count;
-    }
-    return count ? sum + kSpacing * (count - 1) : 0;
+    for (const Slot *slot : m_slots)
+        sum += heightOf(*slot, width);
+    return m_slots.isEmpty() ? 0 : sum + kSpacing * int(m_slots.size() - 1);
 }
 
 QSize BlockColumn::sizeHint() const
@@ -216,19 +319,78 @@ QSize BlockColumn::minimumSizeHint() const
 
 void BlockColumn::relayout(bool animated)
 {
-    if (!m_asked)
+    if (m_inRelayout)
         return;
     const int w = width();
+    if (w <= 0)
+        return;
+    m_inRelayout = true;
+    follow();
     bool changed = w != m_width;
     m_width = w;
-    for (Slot *slot : m_slots) {
-        if (!slot->row)
-            continue;
-        const int h = heightAt(*slot, w);
+
+    // What can be seen, and the cards to make: those within a screen of it. Cards further than
+    // three screens away are let go.
+    const QRect seen = isVisible() ? visiblePart() : QRect();
+    const int screen = seen.isEmpty() ? 0 : seen.height();
+    const int nearTop = seen.top() - screen, nearBottom = seen.bottom() + screen;
+    const int keepTop = seen.top() - 3 * screen, keepBottom = seen.bottom() + 3 * screen;
+
+    // The first slot reaching into the view anchors it: if what is above it changes height, the
+    // view shifts by as much.
+    const Slot *anchor = nullptr;
+    int anchorTop = 0;
+    if (!seen.isEmpty()) {
+        for (const Slot *slot : std::as_const(m_slots)) {
+            if (slot->placed && slot->top + std::max(slot->height, 0) > seen.top()) {
+                anchor = slot;
+                anchorTop = slot->top;
+                break;
+            }
+        }
+    }
+
+    int y = 0;
+    int measuredSum = 0, measuredCount = 0;
+    for (Slot *slot : std::as_const(m_slots)) {
+        int h = heightOf(*slot, w);
+        if (!slot->row && screen > 0 && y + h > nearTop && y < nearBottom && make(*slot))
+            h = heightAt(*slot, w);
+        if (slot->row) {
+            measuredSum += h;
+            ++measuredCount;
+        }
         changed = changed || h != slot->height;
         slot->height = h;
+        if (!slot->placed || !slot->row)
+            slot->top = y;
+        y += h + kSpacing;
+    }
+    // Cards never made are estimated at the mean height of the cards made now.
+    if (measuredCount > 0 && measuredSum / measuredCount != m_estimate) {
+        m_estimate = measuredSum / measuredCount;
+        changed = true;
+        for (Slot *slot : std::as_const(m_slots)) {
+            if (!slot->row)
+                slot->height = heightOf(*slot, w);
+        }
+    }
+    if (screen > 0) {
+        int top = 0;
+        for (Slot *slot : std::as_const(m_slots)) {
+            if (slot->row && (top + slot->height <= keepTop || top >= keepBottom) && !keeps(*slot)) {
+                release(*slot);
+                changed = true;
+            }
+            top += slot->height + kSpacing;
+        }
     }
     place(animated);
+    if (!m_ordered)
+        order();
+    if (anchor && anchor->top != anchorTop)
+        shiftView(anchor->top - anchorTop);
+    m_inRelayout = false;
     // The layout above learns the new height of the whole column.
     if (changed)
         updateGeometry();
@@ -238,31 +400,40 @@ void BlockColumn::place(bool animated)
 {
     if (m_width <= 0)
         return;
-    const QRect view = animated ? nearView() : QRect();
+    // What moves within a screen of the part of the column on screen is seen to move.
+    const QRect seen = animated ? visiblePart() & rect() : QRect();
+    const QRect view = seen.isEmpty() ? QRect() : seen.adjusted(0, -seen.height(), 0, seen.height());
     int y = 0;
-    for (Slot *slot : m_slots) {
-        if (!slot->row || slot->height < 0)
-            continue;
+    for (Slot *slot : std::as_const(m_slots)) {
         const int h = slot->height;
-        if (!slot->placed) {
+        if (!slot->row) {
+            slot->top = y;
+            slot->placed = true;
+            y += h + kSpacing;
+            continue;
+        }
+        if (!slot->placed || (slot->row && slot->row->isHidden())) {
+            const bool fresh = !slot->placed;
             slot->placed = true;
             slot->top = y;
             slot->place.jump(y);
-            if (animated && view.intersects(QRect(0, y, m_width, h)))
+            if (fresh && animated && view.intersects(QRect(0, y, m_width, h)))
                 arrive(*slot);
         } else if (slot->top != y) {
             const int from = qRound(slot->place.value());
             slot->top = y;
             // Only what can be seen glides; a card far off screen just takes its place. A card
             // already gliding keeps its speed towards the new place.
-            const bool seen
+            const bool shown
                 = view.intersects(QRect(0, from, m_width, h)) || view.intersects(QRect(0, y, m_width, h));
-            if ((animated && seen) || slot->place.running())
+            if ((animated && shown) || slot->place.running())
                 slot->place.animate(y);
             else
                 slot->place.jump(y);
         }
         applyGeometry(*slot);
+        if (slot->row->isHidden())
+            slot->row->show();
         y += h + kSpacing;
     }
 }
@@ -283,11 +454,58 @@ void BlockColumn::arrive(Slot &slot)
     slot.arriving = effect;
 }
 
-QRect BlockColumn::nearView() const
+void BlockColumn::order()
+{
+    m_ordered = true;
+    QWidget *before = nullptr;
+    // The last Tab stop before the column: the made cards' stops follow it.
+    for (QWidget *w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if (isAncestorOf(w))
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus) {
+            before = w;
+            break;
+        }
+    }
+    for (Slot *slot : std::as_const(m_slots)) {
+        if (!slot->row)
+            continue;
+        slot->row->raise();
+        for (QWidget *stop : tabStops(slot->row)) {
+            if (before && before->window() == stop->window())
+                QWidget::setTabOrder(before, stop);
+            before = stop;
+        }
+    }
+}
+
+bool BlockColumn::focusNextPrevChild(bool next)
+{
+    // Tab leaving a made card towards one not made yet makes that one first, so the keyboard
+    // reaches every card in order.
+    QWidget *focus = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; focus && i < m_slots.size(); ++i) {
+        QWidget *row = m_slots[i]->row;
+        if (row && (row == focus || row->isAncestorOf(focus))) {
+            at = i;
+            break;
+        }
+    }
+    if (at >= 0) {
+        const int to = next ? at + 1 : at - 1;
+        if (to >= 0 && to < m_slots.size() && !m_slots[to]->row)
+            makeCard(m_slots[to]->key);
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+QRect BlockColumn::visiblePart() const
 {
     if (!isVisible())
         return {};
-    QRect r = rect();
+    // Not bounded by the column's own height: the cards below its present end count too.
+    QRect r(0, -(1 << 24), width(), 1 << 25);
     QPoint offset;
     const QWidget *w = this;
     while (!w->isWindow() && w->parentWidget()) {
@@ -295,9 +513,39 @@ QRect BlockColumn::nearView() const
         w = w->parentWidget();
         r &= w->rect().translated(-offset);
     }
-    if (r.isEmpty())
-        return {};
-    return r.adjusted(0, -r.height(), 0, r.height());
+    return r;
+}
+
+void BlockColumn::follow()
+{
+    // The scroll area around the column: its scrolling brings cards near the view.
+    if (m_scroller)
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            m_scroller = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(false); });
+            area->viewport()->installEventFilter(this);
+            return;
+        }
+    }
+}
+
+void BlockColumn::shiftView(int by)
+{
+    if (!m_scroller || by == 0)
+        return;
+    QScrollBar *bar = m_scroller->verticalScrollBar();
+    // The scroll range follows the column's new height only once the layouts above have run.
+    const QPointer<QScrollBar> guard(bar);
+    const int want = bar->value() + by;
+    bar->setValue(want);
+    if (bar->value() != want) {
+        QTimer::singleShot(0, this, [guard, want] {
+            if (guard)
+                guard->setValue(want);
+        });
+    }
 }
 
 void BlockColumn::requestLayout()
@@ -329,16 +577,23 @@ void BlockColumn::resizeEvent(QResizeEvent *e)
     relayout(false);
 }
 
+void BlockColumn::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    relayout(false);
+}
+
 bool BlockColumn::eventFilter(QObject *watched, QEvent *e)
 {
     // A card whose own layout changed (a new text, a reply field opening) is measured again; the
     // others keep their heights.
     if (e->type() == QEvent::LayoutRequest) {
-        const auto it = m_byRow.find(static_cast<QWidget *>(watched));
-        if (it != m_byRow.end()) {
-            it->second->dirty = true;
+        if (Slot *slot = m_byCard.value(static_cast<QWidget *>(watched))) {
+            slot->dirty = true;
             requestLayout();
         }
+    } else if (e->type() == QEvent::Resize && m_scroller && watched == m_scroller->viewport()) {
+        requestLayout();
     }
     return QWidget::eventFilter(watched, e);
 }
