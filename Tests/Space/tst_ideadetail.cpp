@@ -3,11 +3,14 @@
 // updates, and a press on the column giving it the keys.
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
+#include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -474,6 +477,114 @@ private Q_SLOTS:
         // those made as measured and the others as estimated.
         QVERIFY(rows.size() < list.size());
         QCOMPARE(column->height(), column->heightForWidth(column->width()));
+    }
+
+    // Thousands of blocks: only the cards near the view are made; scrolling makes the ones it
+    // brings near and lets far ones go, except a card holding an open reply, which comes back as
+    // the same card with its text.
+    void aLongColumnMakesOnlyWhatIsNearTheView()
+    {
+        Rig rig(kCommenterRoom, kIdea, false);
+        QVERIFY(test::showActive(*rig.view));
+        QHash<QString, QString> texts;
+        const QStringList list = ids(3000);
+        for (int i = 0; i < list.size(); i += 3)
+            texts.insert(list[i],
+                QStringLiteral("A longer comment that wraps onto a second line or more. ").repeated(4));
+        rig.blocks(blocks(list, texts));
+        settle();
+        const qsizetype made = rig.view->blockRows().size();
+        QVERIFY(made > 3 && made < 60);
+        QCOMPARE(rig.view->blockRows().first(), rig.view->blockRow(QStringLiteral("b0")));
+
+        auto *first = static_cast<BlockCard *>(rig.view->blockRow(QStringLiteral("b0")));
+        auto *comment = qobject_cast<CommentBody *>(first->body());
+        QVERIFY(comment);
+        QTest::mouseClick(comment->replyButton(), Qt::LeftButton);
+        QVERIFY(comment->replying());
+        QTest::keyClicks(comment->replyField()->editor(), QStringLiteral("Half typed"));
+        QWidget *second = rig.view->blockRow(QStringLiteral("b1"));
+
+        // Far down: the cards there are made; those near the top are let go, the replying one kept.
+        QScrollBar *bar = rig.view->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        settle();
+        QVERIFY(rig.view->blockRows().size() < 80);
+        QVERIFY(!rig.view->blockRows().contains(second));
+        QCOMPARE(rig.view->blockRow(QStringLiteral("b0")), first);
+        const QWidget *viewport = rig.view->scrollArea()->viewport();
+        bool inView = false;
+        for (QWidget *row : rig.view->blockRows()) {
+            const QRect r(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            inView = inView || r.intersects(viewport->rect());
+        }
+        QVERIFY(inView);
+
+        // A card made again while scrolling up keeps what is on screen where it was.
+        QWidget *shown = nullptr;
+        for (QWidget *row : rig.view->blockRows()) {
+            if (row->mapTo(viewport, QPoint(0, 0)).y() >= 0) {
+                shown = row;
+                break;
+            }
+        }
+        QVERIFY(shown);
+        const int shownAt = shown->mapTo(viewport, QPoint(0, 0)).y();
+        for (int step = 0; step < 3; ++step) {
+            bar->setValue(bar->value() - 1);
+            settle();
+        }
+        QCOMPARE(shown->mapTo(viewport, QPoint(0, 0)).y(), shownAt + 3);
+
+        bar->setValue(0);
+        settle();
+        QCOMPARE(rig.view->blockRow(QStringLiteral("b0")), first);
+        QCOMPARE(comment->reply(), QStringLiteral("Half typed"));
+        QVERIFY(rig.view->blockRow(QStringLiteral("b1")));
+    }
+
+    // Tab goes through the cards in order, past the ones made at first: each card is made as
+    // the keyboard comes to it, and screen readers meet the made cards in the same order.
+    void tabReachesEveryCardInOrder()
+    {
+        Rig rig(kCommenterRoom, kIdea, false);
+        QVERIFY(test::showActive(*rig.view));
+        const QStringList list = ids(200);
+        rig.blocks(blocks(list));
+        settle();
+        const qsizetype made = rig.view->blockRows().size();
+        QVERIFY(made < list.size());
+        QWidget *start = rig.view->titleLabel();
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(start->hasFocus());
+        int last = -1;
+        for (int press = 0; press < 400 && last < made + 10; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            const QList<QWidget *> rows = rig.view->blockRows();
+            int at = -1;
+            for (QWidget *row : rows) {
+                if (row->isAncestorOf(focus))
+                    at = int(list.indexOf(static_cast<BlockCard *>(row)->block().id()));
+            }
+            if (at < 0)
+                continue; // the title's neighbours before the column
+            QVERIFY2(at == last || at == last + 1 || (last < 0 && at == 0),
+                qPrintable(QStringLiteral("from card %1 to card %2").arg(last).arg(at)));
+            last = at;
+            // The focused card is on screen.
+            const QWidget *viewport = rig.view->scrollArea()->viewport();
+            QVERIFY(QRect(focus->mapTo(viewport, QPoint(0, 0)), focus->size()).intersects(viewport->rect()));
+        }
+        QVERIFY(last >= made + 10);
+        // The column's children are its cards in the list's order, as screen readers read them.
+        QList<QWidget *> children;
+        for (QObject *child : rig.view->blockColumn()->children()) {
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isHidden())
+                children << w;
+        }
+        QCOMPARE(children, rig.view->blockRows());
     }
 
     void cardsGlideToANewOrderAndArrive_data()
