@@ -1,7 +1,16 @@
 // The today page after a live update of a 1,000-space overview in which one card changed: the
 // result decoded, the hub's lists derived, the tiles reused by id and the page repainted.
-// Goal: within 4 ms. Run: build/bin/bench/bench_today [-median 11]
-#include <QtTest>
+// Goal: within 4 ms. Beside it, plain Qt changing one item of a 1,000-item grid view.
+// Run: build/bin/bench/bench_today [rounds]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
@@ -67,30 +76,80 @@ struct LiveToday {
     }
 };
 
+double msSince(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
-class TodayBench : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void initTestCase() { Fonts::registerFonts(); }
-
-    void liveUpdateOfOneCardAmongAThousand()
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Fonts::registerFonts();
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 41;
+    std::vector<double> decode, apply, layout, paint, total;
     {
         LiveToday live;
-        QVERIFY(QTest::qWaitForWindowExposed(live.view.get()));
+        if (!QTest::qWaitForWindowExposed(live.view.get()))
+            return 1;
         SpaceTile *first = live.view->tile(QStringLiteral("card0"));
-        QVERIFY(first);
-        QBENCHMARK
-        {
-            live.pushNext();
+        for (int r = 0; r < rounds; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            const std::optional<JSON> decoded = JSON::parse((live.n++ % 2) ? live.a : live.b);
+            decode.push_back(msSince(clock));
+            QElapsedTimer step;
+            step.start();
+            live.fake->push(QStringLiteral("hub:overview"), *decoded);
+            apply.push_back(msSince(step));
+            step.restart();
             QCoreApplication::sendPostedEvents(); // the layout requests
+            layout.push_back(msSince(step));
+            step.restart();
             live.view->repaint();
+            paint.push_back(msSince(step));
+            total.push_back(msSince(clock));
         }
         // Tiles were reused, not rebuilt.
-        QCOMPARE(live.view->tile(QStringLiteral("card0")), first);
+        if (live.view->tile(QStringLiteral("card0")) != first)
+            return 1;
     }
-};
 
-QTEST_MAIN(TodayBench)
-#include "bench_today.moc"
+    // Plain Qt: a grid of 1,000 items in a list view, one item's text changed and repainted.
+    std::vector<double> reference;
+    {
+        QStandardItemModel model;
+        for (int i = 0; i < 1000; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setGridSize(QSize(232, 120));
+        view.setModel(&model);
+        view.resize(900, 800);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return 1;
+        for (int r = 0; r < rounds; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            model.item(3)->setText(
+                QStringLiteral("Space number 3\n%1").arg(r % 2 ? "decided" : "discussing"));
+            QCoreApplication::sendPostedEvents();
+            view.repaint();
+            reference.push_back(msSince(clock));
+        }
+    }
+    std::printf("One changed card among 1,000 on the today page (median of %d)\n", rounds);
+    std::printf("  decode %.2f + apply %.2f + layout %.2f + paint %.2f = %.2f ms   (budget 4 ms)\n",
+        median(decode), median(apply), median(layout), median(paint), median(total));
+    std::printf("  plain Qt (a QListView grid of 1,000 items, one changed): %.2f ms; ratio %.1fx\n",
+        median(reference), median(total) / median(reference));
+    return 0;
+}

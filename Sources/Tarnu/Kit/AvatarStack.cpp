@@ -26,6 +26,11 @@ qreal AvatarStack::stackWidth(int count, qreal size)
 
 void AvatarStack::setPeople(const QList<JSON> &people)
 {
+    // The same people keep their avatars (a live update of a card rarely changes them).
+    if (m_peopleSet && people == m_people)
+        return;
+    m_people = people;
+    m_peopleSet = true;
     qDeleteAll(m_avatars);
     m_avatars.clear();
     const int shown = int(std::min<qsizetype>(people.size(), kMaxShown));

@@ -35,6 +35,8 @@ private:
 
     qreal m_size;
     QList<Avatar *> m_avatars;
+    QList<JSON> m_people; // as last set
+    bool m_peopleSet = false;
 };
 
 } // namespace tarnu

@@ -17,9 +17,9 @@ KeyedRows::~KeyedRows()
 {
     // Rows inside a widget go with it (usually the owner of this list, which is being torn
     // down); touching them here could wake handlers of a half-destroyed owner.
-    for (const QPointer<QWidget> &row : std::as_const(m_byKey)) {
-        if (row && !row->parent())
-            delete row.data();
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.row && !entry.row->parent())
+            delete entry.row.data();
     }
 }
 
@@ -30,39 +30,39 @@ QString KeyedRows::keyOf(const JSON &record) const
 
 const QList<QWidget *> &KeyedRows::update(const QList<JSON> &records)
 {
+    // One lookup a record: its entry is found or made, and marked as seen in this update.
+    ++m_update;
     QList<QWidget *> rows;
     QStringList keys;
-    QSet<QString> seen;
     rows.reserve(records.size());
     keys.reserve(records.size());
     for (const JSON &record : records) {
-        const QString key = keyOf(record);
-        if (seen.contains(key))
+        QString key = keyOf(record);
+        Entry &entry = m_entries[key];
+        if (entry.seen == m_update)
             continue;
-        seen.insert(key);
-        QWidget *row = m_byKey.value(key);
-        if (!row) {
+        entry.seen = m_update;
+        if (!entry.row) {
             // Made anew when it never existed, or when someone else deleted it.
-            row = m_make(record);
-            m_byKey.insert(key, row);
+            entry.row = m_make(record);
         }
-        m_records.insert(key, record);
+        entry.record = record;
+        QWidget *row = entry.row;
         if (m_refresh)
             m_refresh(row, record);
         rows.append(row);
-        keys.append(key);
+        keys.append(std::move(key));
     }
-    for (auto it = m_byKey.begin(); it != m_byKey.end();) {
-        if (seen.contains(it.key())) {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->seen == m_update) {
             ++it;
             continue;
         }
-        if (QWidget *gone = it.value()) {
+        if (QWidget *gone = it->row) {
             gone->hide();
             gone->deleteLater();
         }
-        m_records.remove(it.key());
-        it = m_byKey.erase(it);
+        it = m_entries.erase(it);
     }
     m_rows = rows;
     m_keys = keys;
@@ -89,24 +89,25 @@ void KeyedRows::arrange(QBoxLayout *layout, int start) const
 
 QWidget *KeyedRows::row(const QString &key) const
 {
-    return m_byKey.value(key);
+    const auto it = m_entries.constFind(key);
+    return it == m_entries.cend() ? nullptr : it->row.data();
 }
 
 JSON KeyedRows::record(const QString &key) const
 {
-    return m_records.value(key);
+    const auto it = m_entries.constFind(key);
+    return it == m_entries.cend() ? JSON() : it->record;
 }
 
 void KeyedRows::clear()
 {
-    for (const QPointer<QWidget> &row : std::as_const(m_byKey)) {
-        if (row) {
-            row->hide();
-            row->deleteLater();
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.row) {
+            entry.row->hide();
+            entry.row->deleteLater();
         }
     }
-    m_byKey.clear();
-    m_records.clear();
+    m_entries.clear();
     m_rows.clear();
     m_keys.clear();
 }

@@ -58,8 +58,13 @@ private:
     Make m_make;
     Refresh m_refresh;
     Key m_key;
-    QHash<QString, QPointer<QWidget>> m_byKey;
-    QHash<QString, JSON> m_records;
+    struct Entry {
+        QPointer<QWidget> row;
+        JSON record; // as last refreshed
+        quint64 seen = 0; // the update that last listed it
+    };
+    QHash<QString, Entry> m_entries;
+    quint64 m_update = 0;
     QList<QWidget *> m_rows;
     QStringList m_keys;
 };

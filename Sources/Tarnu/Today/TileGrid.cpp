@@ -61,9 +61,13 @@ void TileGrid::setItems(const QList<QWidget *> &items)
 
 void TileGrid::invalidateHeights()
 {
+    // Items keep their own heights: only one whose content changed measures again. Items that
+    // move repaint themselves; the layouts above hear of it only when the grid's height changed.
+    const int before = m_heights.value(width(), -1);
     m_heights.clear();
-    relayout();
-    updateGeometry();
+    place(width(), true);
+    if (heightForWidth(width()) != before)
+        updateGeometry();
 }
 
 int TileGrid::columns() const
