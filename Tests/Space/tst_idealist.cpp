@@ -447,6 +447,9 @@ private Q_SLOTS:
         mouse(b, QEvent::MouseMove, {40, 15 + 62}, Qt::LeftButton);
         QCOMPARE(rig.list()->dragging(), std::optional(QStringLiteral("b")));
         QVERIFY(b->lifted());
+        // The held idea is selected on the next turn, after the lift's first frame.
+        QTRY_COMPARE(rig.view->selected(), std::optional(QStringLiteral("b")));
+        QCOMPARE(rig.list()->dragging(), std::optional(QStringLiteral("b")));
         QCOMPARE(rig.list()->row(QStringLiteral("c"))->shift().target(), -31.0);
         QCOMPARE(rig.list()->row(QStringLiteral("d"))->shift().target(), -31.0);
         QCOMPARE(rig.list()->row(QStringLiteral("e"))->shift().target(), 0.0);

@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTextOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -690,8 +691,10 @@ void IdeaList::dragChanged(IdeaRow *row, double translation)
     if (!m_dragging) {
         m_dragging = id;
         row->setLifted(true);
-        if (onSelect)
-            onSelect(id);
+        // The dragged idea is selected on the next turn, once the lifted row is drawn: opening
+        // its detail would hold up the lift's first frame.
+        m_selectAfterLift = id;
+        QTimer::singleShot(0, this, [this] { selectAfterLift(); });
         if (m_objects.router)
             m_objects.router->setPane(Pane::ideas);
     }
@@ -699,8 +702,15 @@ void IdeaList::dragChanged(IdeaRow *row, double translation)
     applyOffsets();
 }
 
+void IdeaList::selectAfterLift()
+{
+    if (const std::optional<QString> id = std::exchange(m_selectAfterLift, std::nullopt); id && onSelect)
+        onSelect(*id);
+}
+
 void IdeaList::dragEnded(IdeaRow *row)
 {
+    selectAfterLift();
     if (!m_dragging)
         return;
     const QString id = *m_dragging;

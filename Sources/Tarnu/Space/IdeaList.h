@@ -171,6 +171,7 @@ private:
     void refreshFoot();
     void requestAdding(bool adding);
     void applyOffsets();
+    void selectAfterLift();
     void setStatus(const QString &id, const QString &status);
 
     Objects m_objects;
@@ -190,6 +191,7 @@ private:
     QStringList m_visible; // ids of the rows the filter keeps
     QString m_filter;
     std::optional<QString> m_dragging;
+    std::optional<QString> m_selectAfterLift; // the lifted idea, selected on the next turn
     double m_dragY = 0;
     // Where the pointer went down on a row, for the drag threshold.
     QPointer<IdeaRow> m_pressed;
