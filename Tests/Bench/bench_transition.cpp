@@ -1,10 +1,14 @@
-// A live update of the overview: a Transition frame carrying N space cards, from the frame the
-// socket hands over to Live.value set, next to the JSON decode of the same frame alone, and the
-// longest time the main thread was busy meanwhile (it must keep drawing: at most one 16 ms frame).
+// A live update of the overview: a Transition frame carrying N space cards, sent by a WebSocket
+// server on loopback (in its own thread) and read by the client's socket, assembled, decoded and
+// applied, until Live has the new value; the longest time the main thread was busy meanwhile (it
+// must keep drawing: at most one 16 ms frame). Beside them: the client's JSON decode of the same
+// frame, and Qt's own JSON parse of it (plain Qt, the reference).
 // Goals: 1,000 cards applied in under 4 ms; no stall over 16 ms, for 10,000 cards or a 40 MB
-// frame. Prints medians.
+// frame. Prints medians (the stalls: the longest).
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -16,6 +20,7 @@
 #include "Tarnu/Backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -89,9 +94,33 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Hands one frame to the client as its socket would and turns the event loop until Live has the
-// new value, timing the gaps between the ticks of a 1 ms timer meanwhile.
-Delivery deliver(ConvexClient &client, Live &live, const QByteArray &frame)
+// A WebSocket server on loopback, living in its own thread, that sends what it is given.
+class Sender final : public QObject {
+public:
+    quint16 start()
+    {
+        m_server = new QWebSocketServer(QStringLiteral("bench"), QWebSocketServer::NonSecureMode, this);
+        m_server->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(m_server, &QWebSocketServer::newConnection, this, [this] {
+            m_socket = m_server->nextPendingConnection();
+            // One frame a message, as the backend sends them.
+            m_socket->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
+            m_connected = true;
+        });
+        return m_server->serverPort();
+    }
+    bool connected() const { return m_connected; }
+    void send(const QString &text) { m_socket->sendTextMessage(text); }
+
+private:
+    QWebSocketServer *m_server = nullptr;
+    QWebSocket *m_socket = nullptr;
+    std::atomic<bool> m_connected = false;
+};
+
+// Has the server send one frame and turns the event loop until Live has the new value, timing
+// the gaps between the ticks of a 1 ms timer meanwhile.
+Delivery deliver(Sender &sender, Live &live, const QString &frame)
 {
     Delivery result;
     bool changed = false;
@@ -114,7 +143,7 @@ Delivery deliver(ConvexClient &client, Live &live, const QByteArray &frame)
     QObject::connect(&ticker, &QTimer::timeout, tick);
     ticker.start();
     clock.start();
-    client.receiveFrame(frame);
+    QMetaObject::invokeMethod(&sender, [&sender, frame] { sender.send(frame); });
     while (!changed)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     tick();
@@ -129,67 +158,84 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
 
-    // A loopback server that only accepts, so that the client is really connected.
-    QWebSocketServer server(QStringLiteral("bench"), QWebSocketServer::NonSecureMode);
-    server.listen(QHostAddress::LocalHost, 0);
-    QList<QWebSocket *> sockets;
-    QObject::connect(
-        &server, &QWebSocketServer::newConnection, [&] { sockets.append(server.nextPendingConnection()); });
+    // The server sends from its own thread, so its work is not the client's.
+    QThread serverThread;
+    serverThread.start();
+    auto *sender = new Sender;
+    sender->moveToThread(&serverThread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        sender, [&] { port = sender->start(); }, Qt::BlockingQueuedConnection);
 
-    auto client
-        = std::make_unique<ConvexClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())),
-            std::make_shared<FakeTokenProvider>());
+    auto client = std::make_unique<ConvexClient>(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), std::make_shared<FakeTokenProvider>());
     ConvexClient *convex = client.get();
     Backend::shared().setClient(std::move(client));
 
     Live live;
     live.watch(QStringLiteral("hub:overview"));
     if (!QTest::qWaitFor(
-            [&] { return convex->connectionState() == ConvexClient::ConnectionState::Open; }, 5000)) {
+            [&] {
+                return convex->connectionState() == ConvexClient::ConnectionState::Open
+                    && sender->connected();
+            },
+            5000)) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }
     QTest::qWait(20);
 
-    std::printf("%-8s %10s %16s %20s %20s %20s\n", "cards", "frame KB", "JSON parse (ms)",
-        "frame -> Live (ms)", "longest stall (ms)", "longest busy (ms)");
+    std::printf("%-8s %9s %12s %12s %18s %16s %16s\n", "cards", "frame KB", "decode (ms)", "Qt parse (ms)",
+        "socket->Live (ms)", "longest stall", "longest busy");
     quint64 ts = 0;
+    bool over = false;
     // 100,000 cards make a frame of about 40 MB.
     for (const int count : {1000, 10000, 100000}) {
         const int rounds = count >= 100000 ? 3 : count >= 10000 ? 21 : 101;
         // The first frame of each size sets the whole list; the timed ones change the last card, so
         // telling the new result from the old one compares every card.
-        std::vector<QByteArray> frames;
-        frames.reserve(rounds + 1);
-        for (int r = 0; r <= rounds; ++r, ++ts)
-            frames.push_back(transitionFrame(ts, ts + 1, cards(count, r)));
-        deliver(*convex, live, frames[0]);
+        deliver(*sender, live, QString::fromUtf8(transitionFrame(ts, ts + 1, cards(count, 0))));
+        ++ts;
         if (!live.value() || live.value()->size() != count) {
             std::fprintf(stderr, "first frame not applied\n");
             return 1;
         }
 
-        std::vector<double> parse, apply, stall, busy;
-        for (int r = 1; r <= rounds; ++r) {
-            std::optional<JSON> decoded; // freed outside the timed part, as the applied value is
-            parse.push_back(timeMs([&] { decoded = JSON::parse(frames[r]); }));
-            if (!decoded)
-                std::abort();
-        }
-        for (int r = 1; r <= rounds; ++r) {
+        std::vector<double> parse, qtParse, apply, stall, busy;
+        qsizetype frameBytes = 0;
+        for (int r = 1; r <= rounds; ++r, ++ts) {
+            const QByteArray frame = transitionFrame(ts, ts + 1, cards(count, r));
+            frameBytes = frame.size();
+            {
+                std::optional<JSON> decoded; // freed outside the timed part, as the applied value is
+                parse.push_back(timeMs([&] { decoded = JSON::parse(frame); }));
+                if (!decoded)
+                    std::abort();
+                QJsonDocument document;
+                qtParse.push_back(timeMs([&] { document = QJsonDocument::fromJson(frame); }));
+            }
+            const QString text = QString::fromUtf8(frame); // what the server sends, made beforehand
             // Nothing else holds the old result, so that freeing it counts where it happens.
             const JSON last = (*live.value()).at(count - 1)["unread"];
-            const Delivery delivery = deliver(*convex, live, frames[r]);
+            const Delivery delivery = deliver(*sender, live, text);
             apply.push_back(delivery.totalMs);
             stall.push_back(delivery.longestStallMs);
             busy.push_back(delivery.longestBusyMs);
             if ((*live.value()).at(count - 1)["unread"] == last)
                 std::abort(); // every round changes one card: the update must land
         }
-        std::printf("%-8d %10lld %16.2f %20.2f %20.2f %20.2f\n", count, (long long)(frames[1].size() / 1024),
-            median(parse), median(apply), *std::max_element(stall.begin(), stall.end()),
+        const double longest = *std::max_element(stall.begin(), stall.end());
+        over = over || longest > 16;
+        std::printf("%-8d %9lld %12.2f %12.2f %18.2f %16.2f %16.2f\n", count, (long long)(frameBytes / 1024),
+            median(parse), median(qtParse), median(apply), longest,
             *std::max_element(busy.begin(), busy.end()));
     }
+    std::printf("(budgets: 1,000 cards applied within 4 ms of main-thread work; no stall over 16 ms%s)\n",
+        over ? "; OVER" : "");
     Backend::shared().setClient(nullptr);
+    QMetaObject::invokeMethod(
+        sender, [sender] { delete sender; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     return 0;
 }
