@@ -1,7 +1,11 @@
 // The space screen with a space of 1,000 ideas: opening it (the idea list's text decoded, ordered,
 // 1,000 rows made and the screen painted) and a live update in which one title changed (decoded,
-// ordered, the one row repainted). Goal for the update: within 4 ms; only the changed row redraws.
+// ordered, the one row repainted). Goals: opening within 50 ms (the screen made, filled, painted
+// and torn down again), next to plain Qt doing the same with a QListView of the 1,000 titles; the
+// update within 4 ms, only the changed row redrawn.
 // Run: build/bin/bench/bench_space [-median 11]
+#include <QListView>
+#include <QStringListModel>
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
@@ -85,6 +89,25 @@ private Q_SLOTS:
             screen.fake->push(QStringLiteral("ideas:getBySpace"), decode(text));
             QCoreApplication::sendPostedEvents();
             screen.view->repaint();
+        }
+    }
+
+    // Plain Qt, the reference for opening: a list view of the same 1,000 titles made, filled,
+    // painted and torn down.
+    void referenceQListViewOfAThousandTitles()
+    {
+        QStringList titles;
+        for (int i = 0; i < 1000; ++i)
+            titles << QStringLiteral("Idea number %1").arg(i);
+        QBENCHMARK
+        {
+            QListView view;
+            QStringListModel model(titles);
+            view.setModel(&model);
+            view.resize(1100, 760);
+            view.show();
+            QCoreApplication::sendPostedEvents();
+            view.repaint();
         }
     }
 
