@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
@@ -258,6 +259,25 @@ int main(int argc, char **argv)
         std::printf("After closing the 5,000-block idea the process keeps %.1f MiB more; %.1f MiB after "
                     "malloc_trim: memory glibc keeps for reuse, not a leak (the client does not trim).\n",
             kept, trimmed);
+    }
+
+    // Scrolling through the 5,000-block idea a wheel step at a time: cards made as they come near
+    // the view and let go far from it, the view repainted.
+    {
+        std::unique_ptr<QWidget> view = openDetail(room, idea, bodies, decode(blocksText(5000, false)));
+        QScrollBar *bar = static_cast<IdeaDetail *>(view.get())->scrollArea()->verticalScrollBar();
+        std::vector<double> steps;
+        for (int value = 0; value + 120 <= bar->maximum() && steps.size() < 400; value += 120) {
+            QElapsedTimer clock;
+            clock.start();
+            bar->setValue(value + 120);
+            settleLayouts();
+            view->repaint();
+            steps.push_back(msSince(clock));
+        }
+        std::printf("Scrolling the 5,000-block idea, a 120-point step: %.2f ms median, %.2f max (a frame is "
+                    "16.7 ms)\n",
+            median(steps), *std::max_element(steps.begin(), steps.end()));
     }
 
     // A live update of one block among 500, the idea open and settled.
