@@ -578,6 +578,27 @@ private Q_SLOTS:
             QVERIFY(QRect(focus->mapTo(viewport, QPoint(0, 0)), focus->size()).intersects(viewport->rect()));
         }
         QVERIFY(last >= made + 10);
+
+        // Shift+Tab from the composer comes back into the column at its last card, and goes on
+        // up through the cards in order.
+        QWidget *composer = rig.view->composer()->editor();
+        composer->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(composer->hasFocus());
+        last = int(list.size());
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            int at = -1;
+            for (QWidget *row : rig.view->blockRows()) {
+                if (row->isAncestorOf(focus))
+                    at = int(list.indexOf(static_cast<BlockCard *>(row)->block().id()));
+            }
+            QVERIFY2(at == last || at == last - 1,
+                qPrintable(QStringLiteral("from card %1 to card %2").arg(last).arg(at)));
+            last = at;
+        }
+        QVERIFY(last < list.size() - 5);
         // The column's children are its cards in the list's order, as screen readers read them.
         QList<QWidget *> children;
         for (QObject *child : rig.view->blockColumn()->children()) {

@@ -79,6 +79,7 @@ struct BlockColumn::Slot {
     Spring place {0}; // where it is drawn, gliding to `top`
     QPointer<ArrivalEffect> arriving;
     int measures = 0;
+    bool fresh = false; // made, and not yet measured on screen
 };
 
 namespace {
@@ -205,6 +206,7 @@ BlockColumn::Slot *BlockColumn::make(Slot &slot)
         row->setParent(this);
     slot.row = row;
     slot.dirty = true; // a new card: what was kept was another card's height
+    slot.fresh = true;
     slot.placed = false;
     m_byCard.insert(row, &slot);
     row->installEventFilter(this);
@@ -317,7 +319,7 @@ QSize BlockColumn::minimumSizeHint() const
     return QSize(0, sizeHint().height());
 }
 
-void BlockColumn::relayout(bool animated)
+void BlockColumn::relayout(bool animated, bool letGo)
 {
     if (m_inRelayout)
         return;
@@ -330,7 +332,7 @@ void BlockColumn::relayout(bool animated)
     m_width = w;
 
     // What can be seen, and the cards to make: those within a screen of it. Cards further than
-    // three screens away are let go.
+    // three screens away may go.
     const QRect seen = isVisible() ? visiblePart() : QRect();
     const int screen = seen.isEmpty() ? 0 : seen.height();
     const int nearTop = seen.top() - screen, nearBottom = seen.bottom() + screen;
@@ -351,14 +353,23 @@ void BlockColumn::relayout(bool animated)
     }
 
     int y = 0;
+    // The first and the last card are always made: the keyboard comes into the column through
+    // them, with Tab from above and Shift+Tab from below.
+    const auto edge = [this](const Slot *slot) { return slot == m_slots.first() || slot == m_slots.last(); };
     int measuredSum = 0, measuredCount = 0;
+    bool fresh = false;
     for (Slot *slot : std::as_const(m_slots)) {
         int h = heightOf(*slot, w);
-        if (!slot->row && screen > 0 && y + h > nearTop && y < nearBottom && make(*slot))
+        const bool near = y + h > nearTop && y < nearBottom;
+        if (!slot->row && screen > 0 && (near || edge(slot)) && make(*slot))
             h = heightAt(*slot, w);
         if (slot->row) {
             measuredSum += h;
             ++measuredCount;
+            if (slot->fresh) {
+                fresh = true;
+                slot->fresh = !slot->row->isVisible();
+            }
         }
         changed = changed || h != slot->height;
         slot->height = h;
@@ -366,8 +377,10 @@ void BlockColumn::relayout(bool animated)
             slot->top = y;
         y += h + kSpacing;
     }
-    // Cards never made are estimated at the mean height of the cards made now.
-    if (measuredCount > 0 && measuredSum / measuredCount != m_estimate) {
+    // Cards never made are estimated at the mean height of the cards made now, taken when cards
+    // are made or the width changes: a card that changed moves only the cards under it.
+    if ((fresh || w != m_estimateWidth) && measuredCount > 0 && measuredSum / measuredCount != m_estimate) {
+        m_estimateWidth = w;
         m_estimate = measuredSum / measuredCount;
         changed = true;
         for (Slot *slot : std::as_const(m_slots)) {
@@ -375,10 +388,13 @@ void BlockColumn::relayout(bool animated)
                 slot->height = heightOf(*slot, w);
         }
     }
-    if (screen > 0) {
+    // Cards far from the view are let go as the view moves away from them; a live update or a
+    // new layout leaves the cards made as they are.
+    if (screen > 0 && letGo) {
         int top = 0;
         for (Slot *slot : std::as_const(m_slots)) {
-            if (slot->row && (top + slot->height <= keepTop || top >= keepBottom) && !keeps(*slot)) {
+            if (slot->row && (top + slot->height <= keepTop || top >= keepBottom) && !edge(slot)
+                && !keeps(*slot)) {
                 release(*slot);
                 changed = true;
             }
@@ -524,7 +540,8 @@ void BlockColumn::follow()
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
             m_scroller = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(false); });
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this] { relayout(false, true); });
             area->viewport()->installEventFilter(this);
             return;
         }

@@ -1,9 +1,9 @@
 // The column of an idea's block cards, one under another in the order given. It makes cards only
 // near what can be seen (the view and a screen above and below it): the others are kept as a
 // height, measured when their card was last made or estimated, so opening an idea of thousands of
-// blocks costs what its first screen costs. Cards far from the view are let go again unless they
-// hold something of the user's (the keyboard, the pointer, an open reply); a card keeps its
-// identity while it is made, so a live update leaves its hover, focus and typed text alone.
+// blocks costs what its first screen costs. As the view moves away, cards far from it are let go
+// unless they hold something of the user's (the keyboard, the pointer, an open reply); a live
+// update never lets a card go that stays in the list, so its hover, focus and typed text stay.
 // When a card above the view turns out taller or shorter than its estimate, the view is shifted
 // by as much, so what is on screen stays put.
 // It lays out only what changed: each card's height is kept for the column's width and measured
@@ -94,8 +94,8 @@ private:
     // A slot's height at `width`: measured when made, else kept from its last card, else estimated.
     int heightOf(const Slot &slot, int width) const;
     // Makes what came near the view, measures what changed at the column's width, lets go of
-    // what is far and puts the cards in place.
-    void relayout(bool animated);
+    // what is far when `letGo` (the view moved) and puts the cards in place.
+    void relayout(bool animated, bool letGo = false);
     // Puts every card at its place; moves glide when `animated`.
     void place(bool animated);
     void applyGeometry(Slot &slot);
@@ -120,6 +120,7 @@ private:
     QHash<QWidget *, Slot *> m_byCard;
     int m_width = -1; // the width the cards are placed at
     int m_estimate = kFirstEstimate;
+    int m_estimateWidth = -1; // the width the estimate was taken at
     mutable bool m_asked = false; // a layout has asked for the column's height
     bool m_pending = false;
     bool m_inRelayout = false;
