@@ -103,18 +103,25 @@ public:
         m_server->listen(QHostAddress::LocalHost, 0);
         QObject::connect(m_server, &QWebSocketServer::newConnection, this, [this] {
             m_socket = m_server->nextPendingConnection();
-            // One frame a message, as the backend sends them.
-            m_socket->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
+            m_socket->setOutgoingFrameSize(m_frameSize);
             m_connected = true;
         });
         return m_server->serverPort();
     }
     bool connected() const { return m_connected; }
+    // How large the frames a message is sent in may be.
+    void setFrameSize(quint64 bytes)
+    {
+        m_frameSize = bytes;
+        if (m_socket)
+            m_socket->setOutgoingFrameSize(bytes);
+    }
     void send(const QString &text) { m_socket->sendTextMessage(text); }
 
 private:
     QWebSocketServer *m_server = nullptr;
     QWebSocket *m_socket = nullptr;
+    quint64 m_frameSize = QWebSocket::maxOutgoingFrameSize();
     std::atomic<bool> m_connected = false;
 };
 
@@ -189,46 +196,54 @@ int main(int argc, char **argv)
         "socket->Live (ms)", "longest stall", "longest busy");
     quint64 ts = 0;
     bool over = false;
-    // 100,000 cards make a frame of about 40 MB.
-    for (const int count : {1000, 10000, 100000}) {
-        const int rounds = count >= 100000 ? 3 : count >= 10000 ? 21 : 101;
-        // The first frame of each size sets the whole list; the timed ones change the last card, so
-        // telling the new result from the old one compares every card.
-        deliver(*sender, live, QString::fromUtf8(transitionFrame(ts, ts + 1, cards(count, 0))));
-        ++ts;
-        if (!live.value() || live.value()->size() != count) {
-            std::fprintf(stderr, "first frame not applied\n");
-            return 1;
-        }
-
-        std::vector<double> parse, qtParse, apply, stall, busy;
-        qsizetype frameBytes = 0;
-        for (int r = 1; r <= rounds; ++r, ++ts) {
-            const QByteArray frame = transitionFrame(ts, ts + 1, cards(count, r));
-            frameBytes = frame.size();
-            {
-                std::optional<JSON> decoded; // freed outside the timed part, as the applied value is
-                parse.push_back(timeMs([&] { decoded = JSON::parse(frame); }));
-                if (!decoded)
-                    std::abort();
-                QJsonDocument document;
-                qtParse.push_back(timeMs([&] { document = QJsonDocument::fromJson(frame); }));
+    // Each message in one frame, then in frames of 512 KB.
+    for (const quint64 frameSize : {QWebSocket::maxOutgoingFrameSize(), quint64(512 * 1024)}) {
+        QMetaObject::invokeMethod(
+            sender, [&] { sender->setFrameSize(frameSize); }, Qt::BlockingQueuedConnection);
+        std::printf("%s\n",
+            frameSize == QWebSocket::maxOutgoingFrameSize() ? "one frame a message:"
+                                                            : "in frames of 512 KB:");
+        // 100,000 cards make a frame of about 40 MB.
+        for (const int count : {1000, 10000, 100000}) {
+            const int rounds = count >= 100000 ? 3 : count >= 10000 ? 21 : 101;
+            // The first frame of each size sets the whole list; the timed ones change the last card, so
+            // telling the new result from the old one compares every card.
+            deliver(*sender, live, QString::fromUtf8(transitionFrame(ts, ts + 1, cards(count, 0))));
+            ++ts;
+            if (!live.value() || live.value()->size() != count) {
+                std::fprintf(stderr, "first frame not applied\n");
+                return 1;
             }
-            const QString text = QString::fromUtf8(frame); // what the server sends, made beforehand
-            // Nothing else holds the old result, so that freeing it counts where it happens.
-            const JSON last = (*live.value()).at(count - 1)["unread"];
-            const Delivery delivery = deliver(*sender, live, text);
-            apply.push_back(delivery.totalMs);
-            stall.push_back(delivery.longestStallMs);
-            busy.push_back(delivery.longestBusyMs);
-            if ((*live.value()).at(count - 1)["unread"] == last)
-                std::abort(); // every round changes one card: the update must land
+
+            std::vector<double> parse, qtParse, apply, stall, busy;
+            qsizetype frameBytes = 0;
+            for (int r = 1; r <= rounds; ++r, ++ts) {
+                const QByteArray frame = transitionFrame(ts, ts + 1, cards(count, r));
+                frameBytes = frame.size();
+                {
+                    std::optional<JSON> decoded; // freed outside the timed part, as the applied value is
+                    parse.push_back(timeMs([&] { decoded = JSON::parse(frame); }));
+                    if (!decoded)
+                        std::abort();
+                    QJsonDocument document;
+                    qtParse.push_back(timeMs([&] { document = QJsonDocument::fromJson(frame); }));
+                }
+                const QString text = QString::fromUtf8(frame); // what the server sends, made beforehand
+                // Nothing else holds the old result, so that freeing it counts where it happens.
+                const JSON last = (*live.value()).at(count - 1)["unread"];
+                const Delivery delivery = deliver(*sender, live, text);
+                apply.push_back(delivery.totalMs);
+                stall.push_back(delivery.longestStallMs);
+                busy.push_back(delivery.longestBusyMs);
+                if ((*live.value()).at(count - 1)["unread"] == last)
+                    std::abort(); // every round changes one card: the update must land
+            }
+            const double longest = *std::max_element(stall.begin(), stall.end());
+            over = over || longest > 16;
+            std::printf("%-8d %9lld %12.2f %12.2f %18.2f %16.2f %16.2f\n", count,
+                (long long)(frameBytes / 1024), median(parse), median(qtParse), median(apply), longest,
+                *std::max_element(busy.begin(), busy.end()));
         }
-        const double longest = *std::max_element(stall.begin(), stall.end());
-        over = over || longest > 16;
-        std::printf("%-8d %9lld %12.2f %12.2f %18.2f %16.2f %16.2f\n", count, (long long)(frameBytes / 1024),
-            median(parse), median(qtParse), median(apply), longest,
-            *std::max_element(busy.begin(), busy.end()));
     }
     std::printf("(budgets: 1,000 cards applied within 4 ms of main-thread work; no stall over 16 ms%s)\n",
         over ? "; OVER" : "");

@@ -66,8 +66,9 @@ void WebSocket::open(const QNetworkRequest &request)
     m_key = nonce.toBase64();
     m_buffer.clear();
     m_bufferRead = 0;
-    m_message.clear();
-    m_control.clear();
+    m_pieces.clear();
+    m_piecesSize = 0;
+    m_payload.clear();
     m_messageOpcode = 0;
     m_headerSize = 0;
     m_inPayload = false;
@@ -294,8 +295,7 @@ bool WebSocket::readFrames()
                 fail(kProtocolError, QStringLiteral("Malformed control frame"));
                 return false;
             }
-            if (length > quint64(m_maxMessage)
-                || quint64(m_message.size()) + length > quint64(m_maxMessage)) {
+            if (length > quint64(m_maxMessage) || quint64(m_piecesSize) + length > quint64(m_maxMessage)) {
                 fail(kTooBig, QStringLiteral("Message too large"));
                 return false;
             }
@@ -308,28 +308,21 @@ bool WebSocket::readFrames()
                 fail(kProtocolError, QStringLiteral("Unexpected continuation"));
                 return false;
             }
-            // A data frame's payload is read straight into the message, which takes the length
-            // the frame announces at once; a control frame's into its own small buffer.
+            // A frame's payload is read straight into a buffer of the length it announces.
             m_inPayload = true;
             m_left = qsizetype(length);
-            if (data) {
-                if (m_opcode != kContinuation)
-                    m_messageOpcode = m_opcode;
-                m_message.resize(m_message.size() + m_left);
-            } else {
-                m_control.resize(m_left);
-            }
+            if (data && m_opcode != kContinuation)
+                m_messageOpcode = m_opcode;
+            m_payload = QByteArray(m_left, Qt::Uninitialized);
         }
-        const bool data = !(m_opcode & 0x8);
-        QByteArray &into = data ? m_message : m_control;
         if (m_left > 0) {
-            m_left -= qsizetype(take(into.data() + (into.size() - m_left), m_left));
+            m_left -= qsizetype(take(m_payload.data() + (m_payload.size() - m_left), m_left));
             if (m_left > 0)
                 return true; // the rest of the frame is on its way
         }
         m_inPayload = false;
         const quint8 opcode = m_opcode;
-        const QByteArray payload = data ? QByteArray() : std::exchange(m_control, {});
+        const QByteArray payload = std::exchange(m_payload, {});
 
         switch (opcode) {
         case kPing:
@@ -372,9 +365,22 @@ bool WebSocket::readFrames()
         case kText:
         case kBinary:
         case kContinuation: {
-            if (!m_fin)
+            if (!m_fin) {
+                // A message in several frames is put together once, when its last frame is in.
+                m_piecesSize += payload.size();
+                m_pieces.append(payload);
                 break;
-            const QByteArray message = std::exchange(m_message, {});
+            }
+            QByteArray message = payload;
+            if (!m_pieces.isEmpty()) {
+                message = QByteArray();
+                message.reserve(m_piecesSize + payload.size());
+                for (const QByteArray &piece : std::as_const(m_pieces))
+                    message.append(piece);
+                message.append(payload);
+                m_pieces.clear();
+                m_piecesSize = 0;
+            }
             const quint8 kind = std::exchange(m_messageOpcode, 0);
             if (m_state != State::Open)
                 break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -75,8 +76,9 @@ private:
     bool m_fin = false;
     quint8 m_opcode = 0;
     qsizetype m_left = 0; // payload bytes still to come
-    QByteArray m_control; // a control frame's payload
-    QByteArray m_message; // the data frames so far, the current one's payload read in place
+    QByteArray m_payload; // the frame's payload, read in place
+    QList<QByteArray> m_pieces; // the earlier frames of a message in several
+    qsizetype m_piecesSize = 0;
     quint8 m_messageOpcode = 0;
     qint64 m_maxMessage = 64 * 1024 * 1024;
     int m_closeCode = kAbnormal;
