@@ -6,10 +6,13 @@
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
+#include "Support/ShowActive.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockLook.h"
@@ -520,6 +523,28 @@ private Q_SLOTS:
         body.replyButton()->click();
         QVERIFY(body.replying());
         QCOMPARE(body.reply(), u"Draft"_qs);
+    }
+
+    // The field, made when Reply is first pressed, sits right after Reply for Tab and Shift+Tab.
+    void theReplyFieldFollowsReplyInTabOrder()
+    {
+        signIn();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *body = new CommentBody(parsed(kComment), {.canComment = true}, objects(), &window);
+        layout->addWidget(body);
+        auto *after = new QPushButton(u"After"_qs, &window);
+        layout->addWidget(after);
+        window.resize(400, 300);
+        QVERIFY(test::showActive(window));
+        QTest::mouseClick(body->replyButton(), Qt::LeftButton);
+        QTRY_VERIFY(body->replyField() && body->replyField()->editor()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(body->replyButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(body->replyField()->editor()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
     }
 
     void aFailedAnswerComesBackIntoTheField()

@@ -196,6 +196,14 @@ TarnuField *CommentBody::ensureField()
     m_field->setGraphicsEffect(m_fieldFade);
     m_field->hide();
     m_layout->addWidget(m_field);
+    // Made late, the field would come last in the window's Tab order: it follows Reply.
+    QWidget *before = m_replyButton;
+    for (QWidget *w : m_field->findChildren<QWidget *>()) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(before, w);
+            before = w;
+        }
+    }
     return m_field;
 }
 
