@@ -146,6 +146,40 @@ int main(int argc, char **argv)
             reference.push_back(msSince(clock));
         }
     }
+    // Opening the page with 1,000 spaces (made, filled and painted), and closing it, timed apart.
+    std::vector<double> opens, closes, listOpens;
+    const int openRounds = std::max(3, rounds / 8);
+    for (int r = 0; r < openRounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        auto live = std::make_unique<LiveToday>();
+        QCoreApplication::sendPostedEvents();
+        live->view->repaint();
+        opens.push_back(msSince(clock));
+        clock.restart();
+        live.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closes.push_back(msSince(clock));
+    }
+    for (int r = 0; r < openRounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        QStandardItemModel model;
+        for (int i = 0; i < 1000; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setGridSize(QSize(232, 120));
+        view.setModel(&model);
+        view.resize(900, 800);
+        view.show();
+        QCoreApplication::sendPostedEvents();
+        view.repaint();
+        listOpens.push_back(msSince(clock));
+    }
+    std::printf("Opening the today page with 1,000 spaces: %.1f ms (closing %.1f ms apart); budget 50 ms; "
+                "plain Qt (a QListView grid of 1,000 items) %.1f ms, ratio %.1fx\n",
+        median(opens), median(closes), median(listOpens), median(opens) / median(listOpens));
     std::printf("One changed card among 1,000 on the today page (median of %d)\n", rounds);
     std::printf("  decode %.2f + apply %.2f + layout %.2f + paint %.2f = %.2f ms   (budget 4 ms)\n",
         median(decode), median(apply), median(layout), median(paint), median(total));
