@@ -80,6 +80,8 @@ struct BlockColumn::Slot {
     QPointer<ArrivalEffect> arriving;
     int measures = 0;
     bool fresh = false; // made, and not yet measured on screen
+    bool wired = false; // its glide is connected to its card
+    quint64 listed = 0; // the last setKeys that listed it
 };
 
 namespace {
@@ -133,35 +135,32 @@ void BlockColumn::setMaker(Make make, Holds holds)
 
 void BlockColumn::setKeys(const QStringList &keys, bool animated)
 {
-    const QSet<QString> keep(keys.cbegin(), keys.cend());
+    // One lookup a key: its slot is found or made, and marked as listed in this update.
+    ++m_update;
+    m_keys.clear();
+    m_slots.clear();
+    m_keys.reserve(keys.size());
+    m_slots.reserve(keys.size());
+    m_byKey.reserve(keys.size());
+    for (const QString &key : keys) {
+        std::unique_ptr<Slot> &slot = m_byKey[key];
+        if (!slot) {
+            slot = std::make_unique<Slot>();
+            slot->key = key;
+        } else if (slot->listed == m_update) {
+            continue; // a key repeated later keeps its first place
+        }
+        slot->listed = m_update;
+        m_keys.append(key);
+        m_slots.append(slot.get());
+    }
     for (auto it = m_byKey.begin(); it != m_byKey.end();) {
-        if (keep.contains(it->first)) {
+        if (it->second->listed == m_update) {
             ++it;
             continue;
         }
         release(*it->second);
         it = m_byKey.erase(it);
-    }
-    m_keys.clear();
-    m_slots.clear();
-    m_slots.reserve(keys.size());
-    QSet<QString> seen;
-    seen.reserve(keys.size());
-    for (const QString &key : keys) {
-        if (seen.contains(key))
-            continue; // a key repeated later keeps its first place
-        seen.insert(key);
-        std::unique_ptr<Slot> &slot = m_byKey[key];
-        if (!slot) {
-            slot = std::make_unique<Slot>();
-            slot->key = key;
-            slot->place.setTolerance(0.1);
-            Slot *s = slot.get();
-            slot->place.setOnStep([this, s] { applyGeometry(*s); });
-            slot->place.setOnFinished([this, s] { applyGeometry(*s); });
-        }
-        m_keys.append(key);
-        m_slots.append(slot.get());
     }
     m_ordered = false;
     relayout(animated && isVisible());
@@ -204,6 +203,14 @@ BlockColumn::Slot *BlockColumn::make(Slot &slot)
         return nullptr;
     if (row->parentWidget() != this)
         row->setParent(this);
+    if (!slot.wired) {
+        // Its glide moves the card; slots never made need none.
+        slot.wired = true;
+        slot.place.setTolerance(0.1);
+        Slot *s = &slot;
+        slot.place.setOnStep([this, s] { applyGeometry(*s); });
+        slot.place.setOnFinished([this, s] { applyGeometry(*s); });
+    }
     slot.row = row;
     slot.dirty = true; // a new card: what was kept was another card's height
     slot.fresh = true;

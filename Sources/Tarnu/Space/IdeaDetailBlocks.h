@@ -119,6 +119,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<Slot>> m_byKey;
     QHash<QWidget *, Slot *> m_byCard;
     int m_width = -1; // the width the cards are placed at
+    quint64 m_update = 0; // setKeys calls so far
     int m_estimate = kFirstEstimate;
     int m_estimateWidth = -1; // the width the estimate was taken at
     mutable bool m_asked = false; // a layout has asked for the column's height
