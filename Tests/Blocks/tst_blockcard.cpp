@@ -447,12 +447,19 @@ private Q_SLOTS:
     {
         signIn();
         CommentBody body(parsed(kComment), {.canComment = true}, objects());
-        const auto shown
-            = [&body] { return body.replyField()->editor()->property("placeholderText").toString(); };
-        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("en"))[u"blocks.comment.answerPlaceholder"]);
+        // The field is made when Reply is first pressed.
+        body.toggleReplying();
+        const auto shown = [](CommentBody &body) {
+            return body.replyField()->editor()->property("placeholderText").toString();
+        };
+        QCOMPARE(shown(body), Prefs::copyFor(QStringLiteral("en"))[u"blocks.comment.answerPlaceholder"]);
         test::setArabic(true);
-        QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("ar"))[u"blocks.comment.answerPlaceholder"]);
+        QCOMPARE(shown(body), Prefs::copyFor(QStringLiteral("ar"))[u"blocks.comment.answerPlaceholder"]);
         QCOMPARE(body.replyButton()->text(), Prefs::copyFor(QStringLiteral("ar"))[u"mac.reply"]);
+        // A field first made after the switch speaks the new language too.
+        CommentBody later(parsed(kComment), {.canComment = true}, objects());
+        later.toggleReplying();
+        QCOMPARE(shown(later), Prefs::copyFor(QStringLiteral("ar"))[u"blocks.comment.answerPlaceholder"]);
         test::setArabic(false);
     }
 

@@ -195,6 +195,7 @@ TarnuField *CommentBody::ensureField()
     m_fieldFade->setOpacity(0);
     m_field->setGraphicsEffect(m_fieldFade);
     m_field->hide();
+    labelField(copyOf(m_objects));
     m_layout->addWidget(m_field);
     // Made late, the field would come last in the window's Tab order: it follows Reply.
     QWidget *before = m_replyButton;
@@ -205,6 +206,16 @@ TarnuField *CommentBody::ensureField()
         }
     }
     return m_field;
+}
+
+void CommentBody::labelField(const Copy &copy)
+{
+    m_field->setPlaceholder(copy[u"blocks.comment.answerPlaceholder"]);
+    // The reply field is named as the button that opens it; its placeholder describes it.
+    for (QWidget *w : {static_cast<QWidget *>(m_field), m_field->editor()}) {
+        w->setAccessibleName(copy[u"mac.reply"]);
+        w->setAccessibleDescription(copy[u"blocks.comment.answerPlaceholder"]);
+    }
 }
 
 QList<AnswerRow *> CommentBody::answerRows() const
@@ -248,12 +259,8 @@ void CommentBody::refreshLabels()
         agree += QLatin1Char(' ') + copy.number(count);
     m_agree->setText(agree);
     m_replyButton->setText(copy[u"mac.reply"]);
-    m_field->setPlaceholder(copy[u"blocks.comment.answerPlaceholder"]);
-    // The reply field is named as the button that opens it; its placeholder describes it.
-    for (QWidget *w : {static_cast<QWidget *>(m_field), m_field->editor()}) {
-        w->setAccessibleName(copy[u"mac.reply"]);
-        w->setAccessibleDescription(copy[u"blocks.comment.answerPlaceholder"]);
-    }
+    if (m_field)
+        labelField(copy);
 }
 
 void CommentBody::refreshAnswers()
@@ -302,7 +309,6 @@ void CommentBody::setReplying(bool replying, bool animated)
 {
     if (!replying && !m_field) {
         m_replying = false;
-        m_replyButton->setChecked(false);
         return;
     }
     ensureField();

@@ -14,6 +14,7 @@ class QGraphicsOpacityEffect;
 
 namespace tarnu {
 
+class Copy;
 class FocusFlag;
 class TarnuButton;
 class TarnuField;
@@ -62,6 +63,7 @@ private:
     void refreshLabels();
     void setReplying(bool replying, bool animated);
     TarnuField *ensureField();
+    void labelField(const Copy &copy);
 
     JSON m_block;
     BlockRights m_rights;
