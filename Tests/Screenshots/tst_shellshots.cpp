@@ -310,7 +310,7 @@ private Q_SLOTS:
         Router::shared()->setFocusIdea(idea);
         IdeaDetail *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = main->findChild<IdeaDetail *>()) && detail->ideaId() == idea
-                && detail->blockRows().size() >= 8,
+                && detail->blockColumn()->keys().size() >= 8 && !detail->blockRows().isEmpty(),
             10000);
         Motion::shared()->advance(2);
         QTest::qWait(300);

@@ -29,6 +29,7 @@
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -606,6 +607,17 @@ private Q_SLOTS:
                 children << w;
         }
         QCOMPARE(children, rig.view->blockRows());
+        // Screen readers get every card of the list, in its order: one far out of view is made as
+        // a reader comes to it.
+        QAccessibleInterface *column = QAccessible::queryAccessibleInterface(rig.view->blockColumn());
+        QVERIFY(column);
+        QCOMPARE(column->childCount(), list.size());
+        QVERIFY(!rig.view->blockRow(QStringLiteral("b150")));
+        QAccessibleInterface *far = column->child(150);
+        QVERIFY(far);
+        QCOMPARE(far->object(), rig.view->blockRow(QStringLiteral("b150")));
+        QCOMPARE(column->indexOfChild(far), 150);
+        QCOMPARE(column->child(0)->object(), rig.view->blockRow(QStringLiteral("b0")));
     }
 
     void cardsGlideToANewOrderAndArrive_data()

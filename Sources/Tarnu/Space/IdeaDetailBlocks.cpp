@@ -1,6 +1,9 @@
 #include "Tarnu/Space/IdeaDetailBlocks.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Motion.h"
+
+#include <QAccessibleWidget>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -68,6 +71,46 @@ private:
     Spring m_progress {0};
 };
 
+namespace {
+
+// What screen readers see of the column: every card of the list in its order, a card out of view
+// made as a reader comes to it.
+class ColumnInterface final : public QAccessibleWidget {
+public:
+    explicit ColumnInterface(BlockColumn *column)
+        : QAccessibleWidget(column, QAccessible::Client)
+    {
+    }
+    int childCount() const override { return int(column()->keys().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QStringList &keys = column()->keys();
+        if (index < 0 || index >= keys.size())
+            return nullptr;
+        QWidget *card = column()->card(keys.at(index));
+        if (!card)
+            card = column()->makeCard(keys.at(index), false);
+        return card ? QAccessible::queryAccessibleInterface(card) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        auto *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
+        return w ? column()->indexOfCard(w) : -1;
+    }
+
+private:
+    BlockColumn *column() const { return static_cast<BlockColumn *>(widget()); }
+};
+
+QAccessibleInterface *columnInterface(const QString &, QObject *object)
+{
+    if (auto *column = qobject_cast<BlockColumn *>(object))
+        return new ColumnInterface(column);
+    return nullptr;
+}
+
+} // namespace
+
 struct BlockColumn::Slot {
     QString key;
     QPointer<QWidget> row; // null while the card is not made
@@ -114,6 +157,12 @@ QList<QWidget *> tabStops(QWidget *card)
 BlockColumn::BlockColumn(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool readable = [] {
+        QAccessible::installFactory(columnInterface);
+        return true;
+    }();
+    Q_UNUSED(readable);
+    Accessible::leaveToOwnFactory(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -182,16 +231,27 @@ QWidget *BlockColumn::card(const QString &key) const
     return it == m_byKey.end() ? nullptr : it->second->row.data();
 }
 
-QWidget *BlockColumn::makeCard(const QString &key)
+QWidget *BlockColumn::makeCard(const QString &key, bool orderNow)
 {
     const auto it = m_byKey.find(key);
     if (it == m_byKey.end())
         return nullptr;
     if (!it->second->row && make(*it->second)) {
+        // A reader walking the list makes card after card: they are put in order on the next
+        // turn, once for all of them.
+        m_orderLater = !orderNow;
         relayout(false);
-        order();
+        m_orderLater = false;
+        if (!m_ordered)
+            requestLayout();
     }
     return it->second->row;
+}
+
+int BlockColumn::indexOfCard(QWidget *card) const
+{
+    const Slot *slot = m_byCard.value(card);
+    return slot ? int(m_slots.indexOf(slot)) : -1;
 }
 
 BlockColumn::Slot *BlockColumn::make(Slot &slot)
@@ -409,7 +469,7 @@ void BlockColumn::relayout(bool animated, bool letGo)
         }
     }
     place(animated);
-    if (!m_ordered)
+    if (!m_ordered && !m_orderLater)
         order();
     if (anchor && anchor->top != anchorTop)
         shiftView(anchor->top - anchorTop);

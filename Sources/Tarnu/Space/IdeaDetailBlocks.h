@@ -58,8 +58,11 @@ public:
     // The made cards, in order, and the card of a key (null while it is not made).
     QList<QWidget *> rows() const;
     QWidget *card(const QString &key) const;
-    // Makes the card of a key now (to take the keyboard there, say); null for an unknown key.
-    QWidget *makeCard(const QString &key);
+    // Makes the card of a key now (to take the keyboard there, or for a screen reader); null for
+    // an unknown key. `orderNow`: its place in the Tab order is set at once, else on the next turn.
+    QWidget *makeCard(const QString &key, bool orderNow = true);
+    // Where a made card stands in the list, or -1.
+    int indexOfCard(QWidget *card) const;
 
     // Where a card belongs now (it may still be gliding there), or -1 for a card not in the list.
     int targetTop(QWidget *row) const;
@@ -126,6 +129,7 @@ private:
     bool m_pending = false;
     bool m_inRelayout = false;
     bool m_ordered = true; // the Tab chain and children follow the made cards' order
+    bool m_orderLater = false; // cards being made for a reader: ordered on the next turn
     QPointer<QAbstractScrollArea> m_scroller;
 };
 
