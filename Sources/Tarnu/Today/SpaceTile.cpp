@@ -159,7 +159,9 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
 bool SpaceTile::setCard(const JSON &card)
 {
     if (card == m_card) {
-        refreshCaption();
+        // Only a relative time moves on with the clock; a count of decided ideas stays as it is.
+        if (m_captionFollowsClock)
+            refreshCaption();
         return false;
     }
     m_card = card;
@@ -186,7 +188,9 @@ void SpaceTile::refreshTexts()
 void SpaceTile::refreshCaption()
 {
     const QDateTime now = m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
-    m_caption->setText(Today::tileCaption(Today::readTile(m_card), m_objects.prefs->copy(), now));
+    const Today::Tile tile = Today::readTile(m_card);
+    m_captionFollowsClock = tile.total() == 0;
+    m_caption->setText(Today::tileCaption(tile, m_objects.prefs->copy(), now));
     setAccessibleDescription(m_caption->text());
 }
 

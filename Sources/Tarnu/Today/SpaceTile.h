@@ -104,6 +104,7 @@ private:
     StatusStrip *m_strip = nullptr;
     AvatarStack *m_people = nullptr;
     Txt *m_caption = nullptr;
+    bool m_captionFollowsClock = true; // a relative time; a count of decided ideas does not move
     // Heights by width: layouts ask for several widths in one pass, and again at every update.
     mutable QHash<int, int> m_heights;
 };
