@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace tarnu {
@@ -142,10 +144,13 @@ void ConvexClient::openSocket()
     m_reconnectTimer->stop();
     m_socket = new sync::WebSocket(this);
     m_socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    // A large message sent in several frames is put together on the decoder's thread.
+    m_socket->setPiecesFrom(kWorkerDecodeBytes);
     connect(m_socket, &sync::WebSocket::connected, this, &ConvexClient::onSocketOpen);
     connect(m_socket, &sync::WebSocket::disconnected, this, &ConvexClient::onSocketClosed);
     connect(m_socket, &sync::WebSocket::textMessageReceived, this,
         qOverload<QByteArray>(&ConvexClient::receiveFrame));
+    connect(m_socket, &sync::WebSocket::textPiecesReceived, this, &ConvexClient::receivePieces);
     connect(m_socket, &sync::WebSocket::binaryMessageReceived, this,
         [this] { closeAndReconnect(QStringLiteral("UnexpectedBinaryFrame"), true); });
 
@@ -266,7 +271,15 @@ void ConvexClient::receiveFrame(QByteArray frame)
         handleMessage({sync::decodeServerMessage(frame), {}});
         return;
     }
-    m_frames.push_back(std::move(frame));
+    m_frames.push_back({std::move(frame)});
+    decodeNext();
+}
+
+void ConvexClient::receivePieces(const QList<QByteArray> &pieces)
+{
+    if (m_socket)
+        m_inactivityTimer->start(m_options.inactivityTimeoutMs);
+    m_frames.push_back(pieces);
     decodeNext();
 }
 
@@ -292,7 +305,7 @@ void ConvexClient::decodeNext()
     if (m_decoding || m_frames.empty())
         return;
     m_decoding = true;
-    QByteArray frame = std::move(m_frames.front());
+    QList<QByteArray> pieces = std::move(m_frames.front());
     m_frames.pop_front();
     // The results held now are the ones this frame's results are compared with when it is
     // handled: only frames change them, and they are handled one after another.
@@ -316,18 +329,41 @@ void ConvexClient::decodeNext()
         if (self)
             decodeNext();
     });
-    watcher->setFuture(QtConcurrent::run(decoderPool(), [frame = std::move(frame), held = std::move(held)] {
-        Decoded decoded {sync::decodeServerMessage(frame), {}};
-        if (auto *transition = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr) {
-            for (const auto &modification : transition->modifications) {
-                if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
-                    const auto it = held.find(update->queryId);
-                    decoded.equalToHeld[update->queryId] = it != held.end() && it->second == update->value;
+    // A message in several frames is put together on the decoder's thread, into memory taken here
+    // as the socket takes a whole frame's: the main thread's heap gives it back as it did before.
+    std::shared_ptr<QByteArray> whole;
+    if (pieces.size() > 1) {
+        qsizetype size = 0;
+        for (const QByteArray &piece : std::as_const(pieces))
+            size += piece.size();
+        whole = std::make_shared<QByteArray>(size, Qt::Uninitialized);
+    }
+    watcher->setFuture(QtConcurrent::run(
+        decoderPool(), [pieces = std::move(pieces), whole = std::move(whole), held = std::move(held)] {
+            QByteArray frame;
+            if (whole) {
+                char *to = whole->data();
+                for (const QByteArray &piece : pieces) {
+                    std::memcpy(to, piece.constData(), size_t(piece.size()));
+                    to += piece.size();
+                }
+                frame = std::move(*whole);
+            } else {
+                frame = pieces.first();
+            }
+            Decoded decoded {sync::decodeServerMessage(frame), {}};
+            if (auto *transition
+                = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr) {
+                for (const auto &modification : transition->modifications) {
+                    if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
+                        const auto it = held.find(update->queryId);
+                        decoded.equalToHeld[update->queryId]
+                            = it != held.end() && it->second == update->value;
+                    }
                 }
             }
-        }
-        return decoded;
-    }));
+            return decoded;
+        }));
 }
 
 void ConvexClient::handleMessage(Decoded decoded)

@@ -72,6 +72,9 @@ public:
     // arrive; messages are handled in the order their frames came either way.
     void receiveFrame(QByteArray frame);
     void receiveFrame(const QString &frame) { receiveFrame(frame.toUtf8()); }
+    // A long message that came in several frames, as their payloads in order: put together and
+    // decoded on the worker thread.
+    void receivePieces(const QList<QByteArray> &pieces);
     // Frames at least this long are decoded off the main thread.
     static constexpr qsizetype kWorkerDecodeBytes = 256 * 1024;
 
@@ -157,7 +160,7 @@ private:
 
     sync::WebSocket *m_socket = nullptr;
     // Frames waiting for the decoder, in arrival order; one decode runs at a time.
-    std::deque<QByteArray> m_frames;
+    std::deque<QList<QByteArray>> m_frames; // each a message, whole or in its frames' pieces
     bool m_decoding = false;
     quint64 m_frameGeneration = 0; // bumped when a socket goes: its frames still queued are void
     ConnectionState m_state = ConnectionState::Idle;

@@ -175,29 +175,46 @@ private Q_SLOTS:
         QTest::newRow("cut inside every header") << QList<int> {5, 3, 70001, 9, 2, 4000};
         QTest::newRow("all at once") << QList<int> {1 << 24};
     }
+    // The same, each payload read where it belongs, and a long message in several frames handed
+    // on as its pieces when the reader puts them together itself.
     void assemblesALargeMessageReadInPieces()
     {
         QFETCH(QList<int>, slices);
-        QByteArray text;
-        for (int i = 0; text.size() < 300000; ++i)
-            text += "{\"n\":" + QByteArray::number(i) + "},";
-        const QByteArray small = "{\"small\":true}";
-        const QByteArray frames = longFrame(0x01, text.left(70000)) + frame(0x89, "p")
-            + longFrame(0x00, text.mid(70000, 200)) + longFrame(0x80, text.mid(70200)) + frame(0x81, small)
-            + closeFrame(1000, "bye");
-        RawServer server(frames, true, slices);
-        sync::WebSocket socket;
-        QList<QByteArray> got;
-        connect(&socket, &sync::WebSocket::textMessageReceived, this,
-            [&got](const QByteArray &message) { got.append(message); });
-        QSignalSpy ended(&socket, &sync::WebSocket::disconnected);
-        socket.open(QNetworkRequest(server.url()));
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
-        QCOMPARE(got.size(), 2);
-        QVERIFY(got[0] == text);
-        QCOMPARE(got[1], small);
-        QCOMPARE(socket.closeCode(), 1000);
-        QCOMPARE(socket.closeReason(), u"bye"_s);
+        for (const bool asPieces : {false, true}) {
+            QByteArray text;
+            for (int i = 0; text.size() < 300000; ++i)
+                text += "{\"n\":" + QByteArray::number(i) + "},";
+            const QByteArray small = "{\"small\":true}";
+            const QByteArray frames = longFrame(0x01, text.left(70000)) + frame(0x89, "p")
+                + longFrame(0x00, text.mid(70000, 200)) + longFrame(0x80, text.mid(70200))
+                + frame(0x81, small) + closeFrame(1000, "bye");
+            RawServer server(frames, true, slices);
+            sync::WebSocket socket;
+            if (asPieces)
+                socket.setPiecesFrom(100000);
+            QList<QByteArray> got;
+            QList<QList<QByteArray>> pieces;
+            connect(&socket, &sync::WebSocket::textMessageReceived, this,
+                [&got](const QByteArray &message) { got.append(message); });
+            connect(&socket, &sync::WebSocket::textPiecesReceived, this,
+                [&pieces](const QList<QByteArray> &parts) { pieces.append(parts); });
+            QSignalSpy ended(&socket, &sync::WebSocket::disconnected);
+            socket.open(QNetworkRequest(server.url()));
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+            if (asPieces) {
+                QCOMPARE(pieces.size(), 1);
+                QCOMPARE(pieces[0].size(), 3);
+                QVERIFY(pieces[0].join() == text);
+                QCOMPARE(got, QList<QByteArray> {small});
+            } else {
+                QVERIFY(pieces.isEmpty());
+                QCOMPARE(got.size(), 2);
+                QVERIFY(got[0] == text);
+                QCOMPARE(got[1], small);
+            }
+            QCOMPARE(socket.closeCode(), 1000);
+            QCOMPARE(socket.closeReason(), u"bye"_s);
+        }
     }
 
     void refusesAnUpgradeWithTheWrongAcceptValue()

@@ -371,17 +371,23 @@ bool WebSocket::readFrames()
                 m_pieces.append(payload);
                 break;
             }
+            const quint8 kind = std::exchange(m_messageOpcode, 0);
             QByteArray message = payload;
             if (!m_pieces.isEmpty()) {
+                QList<QByteArray> pieces = std::exchange(m_pieces, {});
+                const qsizetype size = std::exchange(m_piecesSize, 0) + payload.size();
+                pieces.append(payload);
+                if (kind == kText && m_piecesFrom > 0 && size >= m_piecesFrom) {
+                    // Put together by whoever reads it, off the main thread.
+                    if (m_state == State::Open)
+                        Q_EMIT textPiecesReceived(pieces);
+                    break;
+                }
                 message = QByteArray();
-                message.reserve(m_piecesSize + payload.size());
-                for (const QByteArray &piece : std::as_const(m_pieces))
+                message.reserve(size);
+                for (const QByteArray &piece : std::as_const(pieces))
                     message.append(piece);
-                message.append(payload);
-                m_pieces.clear();
-                m_piecesSize = 0;
             }
-            const quint8 kind = std::exchange(m_messageOpcode, 0);
             if (m_state != State::Open)
                 break;
             if (kind == kText)

@@ -34,6 +34,10 @@ public:
 
     // A message (or frame) longer than this ends the connection with 1009.
     void setMaxAllowedIncomingMessageSize(qint64 bytes) { m_maxMessage = bytes; }
+    // A text message sent in several frames and at least this long comes as its frames'
+    // payloads (textPiecesReceived), for the reader to put together off the main thread; 0 (the
+    // default): every message comes whole.
+    void setPiecesFrom(qint64 bytes) { m_piecesFrom = bytes; }
 
     // What the server's close frame said; kAbnormal when it sent none.
     int closeCode() const { return m_closeCode; }
@@ -48,6 +52,8 @@ Q_SIGNALS:
     // messages' JSON decoder refuses invalid UTF-8), off the main thread for large ones.
     void textMessageReceived(const QByteArray &utf8);
     void binaryMessageReceived(const QByteArray &bytes);
+    // A long text message in several frames, as their payloads in order (see setPiecesFrom).
+    void textPiecesReceived(const QList<QByteArray> &pieces);
     // Once, however the connection ended (close frame, error, refused handshake).
     void disconnected();
 
@@ -81,6 +87,7 @@ private:
     qsizetype m_piecesSize = 0;
     quint8 m_messageOpcode = 0;
     qint64 m_maxMessage = 64 * 1024 * 1024;
+    qint64 m_piecesFrom = 0;
     int m_closeCode = kAbnormal;
     QString m_closeReason;
 };
