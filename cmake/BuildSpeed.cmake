@@ -1,7 +1,7 @@
 # What keeps a build tree cheap: a fast linker, the libraries linked once as shared libraries,
 # precompiled Qt and standard headers, and as much debug information as the tree needs.
 
-option(TARNU_SHARED_LIBS "Build TarnuCore and Tarnu as shared libraries (one link for the many test executables)" OFF)
+option(TARNU_SHARED_LIBS "Build the Tarnu libraries as shared libraries (one link for the many test executables)" OFF)
 option(TARNU_PCH "Precompile the Qt and standard headers most sources include" ON)
 set(TARNU_DEBUG_INFO "default" CACHE STRING "Debug information: default (the build type's), lines (line tables: backtraces only), none")
 set_property(CACHE TARNU_DEBUG_INFO PROPERTY STRINGS default lines none)

@@ -3,7 +3,7 @@
 // tests use an in-process fake.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QByteArray>

@@ -7,7 +7,7 @@
 #include "Platform/ConvexClient/LocalQueries.h"
 #include "Platform/ConvexClient/Timers.h"
 #include "Platform/SyncProtocol.h"
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -2,7 +2,7 @@
 // frames, server frames decoded into plain structures. No state, no I/O, no logging.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QByteArray>

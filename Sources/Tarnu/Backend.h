@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/BackendArgs.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // session's waits all read it, so that tests step time instead of sleeping.
 #pragma once
 
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QDateTime>
 

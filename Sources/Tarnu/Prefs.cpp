@@ -57,8 +57,14 @@ Prefs *Prefs::shared()
     return prefs;
 }
 
+// The kit's views follow the preferences' language when their owner passes none.
+const bool kLanguageSet = [] {
+    Language::setShared([]() -> Language * { return Prefs::shared(); });
+    return true;
+}();
+
 Prefs::Prefs(const QStringList &preferredLanguages, QObject *parent)
-    : QObject(parent)
+    : Language(parent)
 {
     const QSettings settings = store();
     const QVariant storedLocale = settings.value(QLatin1String(kLocaleKey));

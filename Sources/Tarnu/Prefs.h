@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Tarnu/Kit/Language.h"
 #include "TarnuCore/Copy.h"
 
 class QWidget;
@@ -17,7 +18,7 @@ class DesktopSettings;
 
 // One instance for the run; main thread only. Both choices persist in the settings store
 // (organisation "Tarnu", application "Tarnu") under "tarnu.locale" and "tarnu.theme".
-class Prefs final : public QObject {
+class Prefs final : public Language {
     Q_OBJECT
     Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
     Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
@@ -31,8 +32,6 @@ public:
     // The application uses `shared()`, which passes the system's list; tests pass their own.
     explicit Prefs(const QStringList &preferredLanguages, QObject *parent = nullptr);
 
-    // "ar" or "en"; a stored text other than those reads back as stored but acts as "en".
-    QString locale() const { return m_locale; }
     // Stores the language, records it as the application's preferred language and rebuilds the
     // copy table.
     void setLocale(const QString &locale);
@@ -40,12 +39,6 @@ public:
     // "system", "light" or "dark"; any other text follows the system like "system".
     QString theme() const { return m_theme; }
     void setTheme(const QString &theme);
-
-    // The table of the current language.
-    const Copy &copy() const { return m_copy; }
-
-    // Whether the language is laid out right to left.
-    bool isArabic() const { return m_locale == u"ar"; }
 
     // The table of a language from the bundled copy files: the general file with the desktop
     // file grafted under "mac". Any language but "ar" gives English.
@@ -56,17 +49,16 @@ public:
     // The per-application list of preferred languages, written on every language change.
     static constexpr auto kLanguagesKey = "AppleLanguages";
 
+    // The locale, the copy table and their signals are the kit's Language: the kit's views read
+    // them through it.
+
 Q_SIGNALS:
-    void localeChanged();
     void themeChanged();
-    void copyChanged();
 
 private:
     void load();
 
-    QString m_locale;
     QString m_theme;
-    Copy m_copy;
 };
 
 // Applies the preferences to the application and its windows: the palette of the colour scheme in

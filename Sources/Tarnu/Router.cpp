@@ -322,7 +322,7 @@ Router *Router::shared()
 }
 
 Router::Router(QObject *parent)
-    : QObject(parent)
+    : SidebarState(parent)
 {
 }
 
@@ -342,12 +342,6 @@ void Router::setModal(const std::optional<Modal> &modal)
 {
     m_modal = modal;
     Q_EMIT modalChanged();
-}
-
-void Router::setSidebarVisible(bool visible)
-{
-    m_sidebarVisible = visible;
-    Q_EMIT sidebarVisibleChanged();
 }
 
 void Router::setPane(Pane pane)

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "Tarnu/Chrome/SidebarState.h"
+
 namespace tarnu {
 
 // The kind of block the add-block sheet creates. Its raw text is the case name and the block's
@@ -136,7 +138,7 @@ UrlRoute routeForUrl(const QUrl &url);
 // The navigation state. One instance for the run; main thread only.
 // Every write through a setter notifies its observers, even of an equal value; `go` is careful not
 // to write an unchanged selection.
-class Router final : public QObject {
+class Router final : public SidebarState {
     Q_OBJECT
 public:
     struct CurrentSpace {
@@ -165,8 +167,6 @@ public:
     void setFocusIdea(const std::optional<QString> &ideaId);
     const std::optional<Modal> &modal() const { return m_modal; }
     void setModal(const std::optional<Modal> &modal);
-    bool sidebarVisible() const { return m_sidebarVisible; }
-    void setSidebarVisible(bool visible);
     Pane pane() const { return m_pane; }
     void setPane(Pane pane);
     const std::optional<CurrentSpace> &current() const { return m_current; }
@@ -193,7 +193,6 @@ Q_SIGNALS:
     void selectionChanged();
     void focusIdeaChanged();
     void modalChanged();
-    void sidebarVisibleChanged();
     void paneChanged();
     void currentChanged();
     // The stream of commands for the open space; nothing is replayed to later receivers.
@@ -205,7 +204,6 @@ private:
     std::optional<Destination> m_selection = Destination::today();
     std::optional<QString> m_focusIdea;
     std::optional<Modal> m_modal;
-    bool m_sidebarVisible = true;
     Pane m_pane = Pane::sidebar;
     std::optional<CurrentSpace> m_current;
 };

@@ -5,12 +5,12 @@
 #include "Platform/AuthClient.h"
 #include "Platform/AuthService.h"
 #include "Platform/ConvexClient.h"
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session/ClerkAuth.h"
+#include "TarnuCore/Async.h"
 
 #include "TarnuBuildConfig.h"
 

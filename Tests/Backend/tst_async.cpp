@@ -2,7 +2,7 @@
 // results came, and none is left suspended when the application object goes before that turn.
 #include <QtTest>
 
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <optional>
 

@@ -225,7 +225,8 @@ private Q_SLOTS:
         content->setFixedHeight(120);
         auto *footer = new QWidget;
         footer->setFixedSize(160, 32);
-        Dialog dialog(QStringLiteral("New space"), std::nullopt, 500, content, footer, nullptr, &router);
+        Dialog dialog(QStringLiteral("New space"), std::nullopt, 500, content, footer, nullptr,
+            [&] { router.setModal(std::nullopt); });
         dialog.resize(dialog.sizeHint());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -266,10 +267,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, rtl);
         QFETCH(bool, symbol);
-        Router router;
         const QString title = QString(QStringLiteral("A very long title that cannot fit ")).repeated(6);
         Dialog dialog(title, symbol ? std::optional<QString>(QStringLiteral("checklist")) : std::nullopt, 460,
-            nullptr, nullptr, nullptr, &router);
+            nullptr, nullptr, nullptr);
         dialog.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         dialog.resize(dialog.sizeHint());
         dialog.show();
@@ -311,8 +311,7 @@ private Q_SLOTS:
         // backdrop colour than the light one's.
         const auto shadowBelow = [](bool dark) {
             Theme::shared()->setDark(dark);
-            Router router;
-            Dialog d(QStringLiteral("T"), std::nullopt, 300, nullptr, nullptr, nullptr, &router);
+            Dialog d(QStringLiteral("T"), std::nullopt, 300, nullptr, nullptr, nullptr);
             d.resize(d.sizeHint());
             QImage img(d.size(), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::white);
@@ -325,11 +324,9 @@ private Q_SLOTS:
 
     void clicksAroundTheCardGoToWhatIsBehind()
     {
-        Router router;
         Backdrop backdrop;
         backdrop.resize(900, 700);
-        auto *dialog
-            = new Dialog(QStringLiteral("T"), std::nullopt, 400, nullptr, nullptr, &backdrop, &router);
+        auto *dialog = new Dialog(QStringLiteral("T"), std::nullopt, 400, nullptr, nullptr, &backdrop);
         dialog->resize(dialog->sizeHint());
         dialog->move(100, 100);
         backdrop.show();

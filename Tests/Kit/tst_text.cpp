@@ -359,8 +359,8 @@ private Q_SLOTS:
         auto *button = new TarnuButton(QStringLiteral("Go"), TarnuButton::Kind::primary, false);
         int clicks = 0;
         connect(button, &QAbstractButton::clicked, this, [&] { ++clicks; });
-        Page page(
-            QStringLiteral("Today"), QStringLiteral("Monday"), button, nullptr, nullptr, Router::shared());
+        Page page(QStringLiteral("Today"), QStringLiteral("Monday"), button, nullptr, nullptr,
+            [] { Router::shared()->setPane(Pane::sidebar); });
         QVERIFY(page.eyebrowLabel() != nullptr);
         page.resize(900, 600);
         page.show();

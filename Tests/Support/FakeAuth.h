@@ -10,7 +10,7 @@
 #pragma once
 
 #include "Platform/AuthService.h"
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QList>
 #include <QStringList>

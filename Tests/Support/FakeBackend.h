@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QHash>
 #include <QList>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QStringList>
 

@@ -15,10 +15,10 @@
 
 #include "Support/FakeAuth.h"
 #include "Support/FakeBackend.h"
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/SteppedClock.h"
+#include "TarnuCore/Async.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/FocusLink.h"
@@ -21,6 +20,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "TarnuCore/Async.h"
 #include "TarnuCore/Copy.h"
 
 #include <QUuid>
@@ -227,8 +227,9 @@ AddBlockSheet::AddBlockSheet(
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_objects.router->setModal(std::nullopt); });
     connect(m_add, &QAbstractButton::clicked, this, &AddBlockSheet::save);
 
-    m_dialog = new Dialog(copy[titleKey(m_kind)], symbolName(m_kind), kWidth, middle, footer, this,
-        m_objects.router, m_objects.prefs);
+    m_dialog = new Dialog(
+        copy[titleKey(m_kind)], symbolName(m_kind), kWidth, middle, footer, this,
+        [this] { m_objects.router->setModal(std::nullopt); }, m_objects.prefs);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_dialog);

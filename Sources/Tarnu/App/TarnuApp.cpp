@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "Tarnu/App/MenuCommands.h"
-#include "Tarnu/Async.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
@@ -20,6 +19,7 @@
 #include "Tarnu/Settings/SettingsView.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
+#include "TarnuCore/Async.h"
 
 namespace tarnu {
 

@@ -1,8 +1,8 @@
 #include "Tarnu/Blocks/BlockAttempt.h"
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "TarnuCore/Async.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // names the block by its record's JSON id; numbers travel as doubles.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QString>

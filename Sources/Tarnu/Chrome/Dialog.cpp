@@ -3,10 +3,9 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Symbols.h"
 
 #include <QHBoxLayout>
@@ -56,11 +55,11 @@ void setMargins(QLayout *l, int leading, int top, int trailing, int bottom, bool
 } // namespace
 
 Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content,
-    QWidget *footer, QWidget *parent, Router *router, Prefs *prefs)
+    QWidget *footer, QWidget *parent, std::function<void()> onClose, Language *language)
     : QWidget(parent)
-    , m_router(router ? router : Router::shared())
-    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_language(language ? language : Language::shared())
     , m_width(std::max<qreal>(0, width))
+    , m_onClose(std::move(onClose))
 {
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(0);
@@ -82,12 +81,10 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
     // the 9-point spacing on each side of it (the layout puts spacing only before the button).
     h->addSpacerItem(new QSpacerItem(9 + 8, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     m_close = new IconButton(
-        QStringLiteral("xmark"), m_prefs->copy()[u"mac.close"], QStringLiteral("esc"), 26, false);
+        QStringLiteral("xmark"), m_language->copy()[u"mac.close"], QStringLiteral("esc"), 26, false);
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
-        else
-            m_router->setModal(std::nullopt);
     });
     h->addWidget(m_close, 0, Qt::AlignVCenter);
     stack->addWidget(m_header);
@@ -126,7 +123,8 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
         updateGeometry();
         update();
     });
-    connect(m_prefs, &Prefs::copyChanged, this, [this] { m_close->setHelp(m_prefs->copy()[u"mac.close"]); });
+    connect(m_language, &Language::copyChanged, this,
+        [this] { m_close->setHelp(m_language->copy()[u"mac.close"]); });
 }
 
 QString Dialog::fallbackAccessibleName() const

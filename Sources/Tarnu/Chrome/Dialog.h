@@ -18,8 +18,7 @@ class QPainter;
 namespace tarnu {
 
 class IconButton;
-class Prefs;
-class Router;
+class Language;
 class Txt;
 
 class Dialog final : public QWidget, public Accessible::Described {
@@ -31,9 +30,10 @@ public:
 
     // `title` is already localised; `symbol` names a symbol shown before it; `width` is the card's
     // width in points. The dialog takes `content` and `footer` (either may be null). The close
-    // button clears the router's modal; the router and preferences are the shared ones unless given.
+    // button runs `onClose` (see setOnClose); the language is the shared one unless given.
     Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content,
-        QWidget *footer, QWidget *parent = nullptr, Router *router = nullptr, Prefs *prefs = nullptr);
+        QWidget *footer, QWidget *parent = nullptr, std::function<void()> onClose = {},
+        Language *language = nullptr);
 
     // The card's shadows in the current palette: the wide one, then the tight one.
     static Paint::ShadowSpec wideShadow(bool dark);
@@ -49,8 +49,8 @@ public:
     // The card inside the widget.
     QRect cardRect() const;
 
-    // What the close button does instead of clearing the router's modal (a dialog in a window of
-    // its own closes that window).
+    // What the close button does: a sheet clears the router's modal, a dialog in a window of its
+    // own closes that window.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
     IconButton *closeButton() const { return m_close; }
@@ -67,8 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    Router *m_router;
-    Prefs *m_prefs;
+    Language *m_language;
     qreal m_width;
     QWidget *m_header;
     QWidget *m_symbol = nullptr;

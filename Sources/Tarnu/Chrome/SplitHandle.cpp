@@ -1,7 +1,8 @@
 #include "Tarnu/Chrome/SplitHandle.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Kit/Language.h"
 
 #include <QChildEvent>
 #include <QMouseEvent>
@@ -57,14 +58,15 @@ private:
     QPointer<SplitHandle> m_handle;
 };
 
-SplitHandle::SplitHandle(Binding<double> width, Range range, QWidget *parent, Prefs *prefs)
+SplitHandle::SplitHandle(Binding<double> width, Range range, QWidget *parent, Language *language)
     : QWidget(parent)
     , m_width(std::move(width))
     , m_range(range)
-    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_language(language ? language : Language::shared())
 {
     setFixedWidth(1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    Accessible::setWidgetRole(this, QAccessible::Splitter);
     m_hoverFade.setOnStep([this] { update(); });
     Kit::follow(this);
     syncHit();
@@ -108,7 +110,7 @@ void SplitHandle::dragged(QPointF local, double screenX)
         update();
     }
     // Read from the screen, not from the handle, which moves under the pointer as the width changes.
-    const double width = widthFor(*m_start, screenX, m_prefs->isArabic(), m_range);
+    const double width = widthFor(*m_start, screenX, m_language->isArabic(), m_range);
     if (m_width.set)
         m_width.set(width);
 }

@@ -12,7 +12,7 @@
 
 namespace tarnu {
 
-class Prefs;
+class Language;
 
 class SplitHandle final : public QWidget {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     // The handle takes one point of the row; its hit area reaches 4 points into each neighbour.
     static constexpr int kHitWidth = 9;
 
-    SplitHandle(Binding<double> width, Range range, QWidget *parent = nullptr, Prefs *prefs = nullptr);
+    SplitHandle(Binding<double> width, Range range, QWidget *parent = nullptr, Language *language = nullptr);
     ~SplitHandle() override;
 
     Range range() const { return m_range; }
@@ -64,7 +64,7 @@ private:
 
     Binding<double> m_width;
     Range m_range;
-    Prefs *m_prefs;
+    Language *m_language;
     QPointer<QWidget> m_hit;
     QPointer<QWidget> m_watchedParent;
     bool m_hover = false;

@@ -1,11 +1,11 @@
 #include "Tarnu/Chrome/TopBar.h"
 
+#include "Tarnu/Chrome/SidebarState.h"
 #include "Tarnu/Chrome/TopBarInsets.h"
 #include "Tarnu/Chrome/WindowState.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Kit/Language.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,11 +15,11 @@
 
 namespace tarnu {
 
-TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, Router *router,
-    Prefs *prefs, WindowState *chrome)
+TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, SidebarState *sidebar,
+    Language *language, WindowState *chrome)
     : WindowDragArea(parent)
-    , m_router(router ? router : Router::shared())
-    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_sidebar(sidebar ? sidebar : new SidebarState(this))
+    , m_language(language ? language : Language::shared())
     , m_chrome(chrome ? chrome : WindowState::shared())
     , m_divider(divider)
     , m_leading(leading)
@@ -29,9 +29,9 @@ TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_sidebarButton = new IconButton(QStringLiteral("sidebar.leading"),
-        m_prefs->copy()[u"t.shell.expandSidebar"], QStringLiteral("⌃⌘S"), 28, false);
+        m_language->copy()[u"t.shell.expandSidebar"], QStringLiteral("⌃⌘S"), 28, false);
     // The main window animates the sidebar in when it sees the change.
-    connect(m_sidebarButton, &QAbstractButton::clicked, this, [this] { m_router->setSidebarVisible(true); });
+    connect(m_sidebarButton, &QAbstractButton::clicked, this, [this] { m_sidebar->setSidebarVisible(true); });
 
     m_row = new QHBoxLayout(this);
     m_row->setSpacing(kSpacing);
@@ -45,10 +45,10 @@ TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *paren
     if (m_trailing)
         m_row->addWidget(m_trailing, 0, Qt::AlignVCenter);
 
-    connect(m_router, &Router::sidebarVisibleChanged, this, &TopBar::relayout);
-    connect(m_prefs, &Prefs::localeChanged, this, &TopBar::relayout);
-    connect(m_prefs, &Prefs::copyChanged, this,
-        [this] { m_sidebarButton->setHelp(m_prefs->copy()[u"t.shell.expandSidebar"]); });
+    connect(m_sidebar, &SidebarState::sidebarVisibleChanged, this, &TopBar::relayout);
+    connect(m_language, &Language::localeChanged, this, &TopBar::relayout);
+    connect(m_language, &Language::copyChanged, this,
+        [this] { m_sidebarButton->setHelp(m_language->copy()[u"t.shell.expandSidebar"]); });
     connect(m_chrome, &WindowState::changed, this, &TopBar::relayout);
     Kit::follow(this, [this] { relayout(); });
     relayout();
@@ -74,8 +74,8 @@ void TopBar::changeEvent(QEvent *e)
 
 void TopBar::relayout()
 {
-    m_sidebarButton->setVisible(!m_router->sidebarVisible());
-    const TopBarInsets::Insets insets = TopBarInsets::content(*m_router, *m_prefs, *m_chrome);
+    m_sidebarButton->setVisible(!m_sidebar->sidebarVisible());
+    const TopBarInsets::Insets insets = TopBarInsets::content(*m_sidebar, *m_language, *m_chrome);
     m_leadingPadding = int(std::lround(insets.leading)) + kPadding;
     m_trailingPadding = int(std::lround(insets.trailing)) + kPadding;
     // Layout margins are physical: the leading side is the right one in a right-to-left bar.

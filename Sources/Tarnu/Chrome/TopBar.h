@@ -12,8 +12,8 @@ class QHBoxLayout;
 namespace tarnu {
 
 class IconButton;
-class Prefs;
-class Router;
+class Language;
+class SidebarState;
 class WindowState;
 
 class TopBar final : public WindowDragArea {
@@ -24,10 +24,11 @@ public:
     static constexpr int kSpacing = 8;
     static constexpr int kMinGap = 12; // between the leading and trailing slots
 
-    // `leading` and `trailing` may be null (empty). The router, preferences and window state are
-    // the shared ones unless given (tests).
+    // `leading` and `trailing` may be null (empty). The sidebar's state is the navigation's (a
+    // bar given none keeps its own); the language and the window state are the shared ones unless
+    // given (tests).
     TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent = nullptr,
-        Router *router = nullptr, Prefs *prefs = nullptr, WindowState *chrome = nullptr);
+        SidebarState *sidebar = nullptr, Language *language = nullptr, WindowState *chrome = nullptr);
 
     bool divider() const { return m_divider; }
     void setDivider(bool divider);
@@ -48,8 +49,8 @@ protected:
 private:
     void relayout();
 
-    Router *m_router;
-    Prefs *m_prefs;
+    SidebarState *m_sidebar;
+    Language *m_language;
     WindowState *m_chrome;
     bool m_divider;
     QHBoxLayout *m_row;

@@ -1,8 +1,8 @@
 #include "Tarnu/Chrome/TopBarInsets.h"
 
+#include "Tarnu/Chrome/SidebarState.h"
 #include "Tarnu/Chrome/WindowState.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Kit/Language.h"
 
 namespace tarnu::TopBarInsets {
 
@@ -21,9 +21,9 @@ Insets content(bool arabic, bool lightsOnLeft, bool fullScreen, bool sidebarVisi
     return leading ? Insets {kButtonsRoom, 0} : Insets {0, kButtonsRoom};
 }
 
-Insets content(const Router &router, const Prefs &prefs, const WindowState &chrome)
+Insets content(const SidebarState &sidebar, const Language &language, const WindowState &chrome)
 {
-    return content(prefs.isArabic(), chrome.lightsOnLeft(), chrome.fullScreen(), router.sidebarVisible());
+    return content(language.isArabic(), chrome.lightsOnLeft(), chrome.fullScreen(), sidebar.sidebarVisible());
 }
 
 Insets sidebar(bool arabic, bool lightsOnLeft, bool fullScreen)
@@ -33,9 +33,9 @@ Insets sidebar(bool arabic, bool lightsOnLeft, bool fullScreen)
     return {kButtonsRoom, 0};
 }
 
-Insets sidebar(const Prefs &prefs, const WindowState &chrome)
+Insets sidebar(const Language &language, const WindowState &chrome)
 {
-    return sidebar(prefs.isArabic(), chrome.lightsOnLeft(), chrome.fullScreen());
+    return sidebar(language.isArabic(), chrome.lightsOnLeft(), chrome.fullScreen());
 }
 
 } // namespace tarnu::TopBarInsets

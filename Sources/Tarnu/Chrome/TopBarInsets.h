@@ -3,8 +3,8 @@
 
 namespace tarnu {
 
-class Prefs;
-class Router;
+class Language;
+class SidebarState;
 class WindowState;
 
 namespace TopBarInsets {
@@ -26,11 +26,11 @@ bool buttonsOnLeading(bool arabic, bool lightsOnLeft);
 // buttons on the leading side they sit above the sidebar; otherwise the bar keeps 66 points free
 // on the buttons' side.
 Insets content(bool arabic, bool lightsOnLeft, bool fullScreen, bool sidebarVisible);
-Insets content(const Router &router, const Prefs &prefs, const WindowState &chrome);
+Insets content(const SidebarState &sidebar, const Language &language, const WindowState &chrome);
 
 // The sidebar's header: 66 points on the leading side when the buttons are there, else nothing.
 Insets sidebar(bool arabic, bool lightsOnLeft, bool fullScreen);
-Insets sidebar(const Prefs &prefs, const WindowState &chrome);
+Insets sidebar(const Language &language, const WindowState &chrome);
 
 } // namespace TopBarInsets
 } // namespace tarnu

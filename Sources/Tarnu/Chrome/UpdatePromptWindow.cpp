@@ -4,7 +4,6 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Prefs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +29,7 @@ UpdatePromptWindow::UpdatePromptWindow(
     // the keyboard. A message the user asked for takes it, but on the window, not on a button.
     setAttribute(Qt::WA_ShowWithoutActivating, !prompt.asked);
     setFocusPolicy(Qt::ClickFocus);
-    tarnuAppearance(this);
+    // The window takes the application's palette and locale, which the appearance keeps.
     // The message is in the language it was written in, whatever the window's.
     setLayoutDirection(prompt.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 

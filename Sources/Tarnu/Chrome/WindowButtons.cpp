@@ -3,9 +3,9 @@
 #include "Tarnu/Chrome/TopBarInsets.h"
 #include "Tarnu/Chrome/WindowActions.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -127,14 +127,14 @@ WindowButtons::WindowButtons(QWidget *parent)
     connect(m_minimize, &QAbstractButton::clicked, this, [this] { actions()->minimize(window()); });
     connect(m_zoom, &QAbstractButton::clicked, this, [this] { actions()->zoom(window()); });
 
-    const auto name = [](const char *key) { return Prefs::shared()->copy()[QString::fromLatin1(key)]; };
+    const auto name = [](const char *key) { return Language::shared()->copy()[QString::fromLatin1(key)]; };
     const auto nameButtons = [this, name] {
         m_close->setAccessibleName(name("mac.close"));
         m_minimize->setAccessibleName(name("mac.minimize"));
         m_zoom->setAccessibleName(name("mac.zoom"));
     };
     nameButtons();
-    connect(Prefs::shared(), &Prefs::copyChanged, this, nameButtons);
+    connect(Language::shared(), &Language::copyChanged, this, nameButtons);
     watchParent();
     place();
 }

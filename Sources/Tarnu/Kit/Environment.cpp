@@ -1,7 +1,7 @@
 #include "Tarnu/Kit/Environment.h"
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Kit/Language.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -43,7 +43,7 @@ const Colors &colors()
 
 bool arabic()
 {
-    return Prefs::shared()->isArabic();
+    return Language::shared()->isArabic();
 }
 
 void follow(QWidget *w, std::function<void()> relayout)
@@ -57,9 +57,9 @@ void follow(QWidget *w, std::function<void()> relayout)
             w->update();
         };
     }
-    // The language switches the Arabic text rules (Prefs) and, through Appearance, the direction;
+    // The language switches the Arabic text rules (Language) and, through Appearance, the direction;
     // either may reach the widget first, so both place it again.
-    QObject::connect(Prefs::shared(), &Prefs::localeChanged, w, relayout);
+    QObject::connect(Language::shared(), &Language::localeChanged, w, relayout);
     new DirectionWatcher(w, std::move(relayout));
 }
 

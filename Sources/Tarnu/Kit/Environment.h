@@ -19,7 +19,7 @@ inline QColor color(quint32 ColorScheme::*name)
     return colors().block(name);
 }
 
-// Whether the stored language (Prefs.locale) is Arabic: the Arabic line heights, no tracking,
+// Whether the language (Language.locale) is Arabic: the Arabic line heights, no tracking,
 // no upper-casing. The layout direction comes with it through Appearance.
 bool arabic();
 

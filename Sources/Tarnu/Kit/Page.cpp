@@ -1,9 +1,8 @@
 #include "Tarnu/Kit/Page.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/PressWatch.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Overlay/EventHub.h"
-#include "Tarnu/Router.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -35,7 +34,7 @@ protected:
 } // namespace
 
 Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget *actions, QWidget *content,
-    QWidget *parent, Router *router)
+    QWidget *parent, std::function<void()> pressed)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -84,13 +83,8 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
 
     // Seen before the widget under the pointer gets the press, which it still gets: a button on
     // the page acts on the same click.
-    if (router) {
-        const QPointer<Router> weak(router);
-        EventHub::onPress(this, [weak] {
-            if (weak)
-                weak->setPane(Pane::sidebar);
-        });
-    }
+    if (pressed)
+        Kit::onPress(this, std::move(pressed));
 }
 
 void Page::setContent(QWidget *content)

@@ -1,18 +1,18 @@
 // A full scrolling page: an optional eyebrow, a title with header actions, and the body, in a
-// centred column at most 760 points wide on the canvas. Pressing anywhere on it hands the arrow
-// keys back to the sidebar (through `router`), without taking the press from the control under
-// the pointer.
+// centred column at most 760 points wide on the canvas. `pressed` runs at a press anywhere on it
+// (the owner hands the arrow keys back to the sidebar), without taking the press from the control
+// under the pointer.
 #pragma once
 
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
 
 namespace tarnu {
 
-class Router;
 class Txt;
 
 class Page : public QScrollArea {
@@ -20,7 +20,7 @@ class Page : public QScrollArea {
 public:
     explicit Page(const QString &title, const std::optional<QString> &eyebrow = std::nullopt,
         QWidget *actions = nullptr, QWidget *content = nullptr, QWidget *parent = nullptr,
-        Router *router = nullptr);
+        std::function<void()> pressed = {});
 
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }

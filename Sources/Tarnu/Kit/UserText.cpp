@@ -1,9 +1,9 @@
 #include "Tarnu/Kit/UserText.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
@@ -128,7 +128,7 @@ UserText::UserText(
     restyle();
     replace();
     connect(Theme::shared(), &Theme::changed, this, &UserText::restyle);
-    connect(Prefs::shared(), &Prefs::localeChanged, this, [this] {
+    connect(Language::shared(), &Language::localeChanged, this, [this] {
         restyle();
         // The interface turns around after the language has changed: place the text once it has.
         QTimer::singleShot(0, this, &UserText::replace);

@@ -2,8 +2,8 @@
 // plain whole-row button.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
 #include "Tarnu/Objects.h"
+#include "TarnuCore/BackendArgs.h"
 
 #include <QAbstractButton>
 #include <QString>

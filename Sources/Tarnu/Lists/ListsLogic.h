@@ -2,7 +2,7 @@
 // rows show, their texts, the arguments of their queries and writes, and where a row leads.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
 #include "TarnuCore/Records/SearchResult.h"

@@ -3,7 +3,7 @@
 // subscription, and the results on show stay until the new ones arrive.
 #pragma once
 
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QObject>
 #include <QPointer>

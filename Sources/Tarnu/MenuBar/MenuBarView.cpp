@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -26,6 +25,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/Async.h"
 #include "TarnuCore/TextBudget.h"
 
 namespace tarnu {

@@ -1,8 +1,8 @@
 #include "Tarnu/Overlay/Attempt.h"
 
-#include "Tarnu/Async.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
+#include "TarnuCore/Async.h"
 
 namespace tarnu {
 
@@ -14,7 +14,7 @@ QCoro::Task<> reportingFailure(QCoro::Task<> work)
     try {
         co_await std::move(work);
     } catch (...) {
-        Toasts::shared()->show(Prefs::shared()->copy()[u"mac.failed"]);
+        Toasts::shared()->show(Language::shared()->copy()[u"mac.failed"]);
     }
 }
 

@@ -9,37 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <vector>
-
 namespace tarnu::EventHub {
 
 namespace {
-
-struct PressWatch {
-    QPointer<QWidget> scope;
-    std::function<void()> seen;
-};
-
-std::vector<PressWatch> &pressWatches()
-{
-    static std::vector<PressWatch> watches;
-    return watches;
-}
-
-void notifyPress(QObject *watched)
-{
-    if (!watched->isWidgetType())
-        return;
-    auto *w = static_cast<QWidget *>(watched);
-    auto &watches = pressWatches();
-    std::erase_if(watches, [](const PressWatch &watch) { return !watch.scope; });
-    // Copied first: a handler may add or end watches.
-    const std::vector<PressWatch> now = watches;
-    for (const PressWatch &watch : now) {
-        if (watch.scope && (w == watch.scope || watch.scope->isAncestorOf(w)))
-            watch.seen();
-    }
-}
 
 bool isModifierOnly(int key)
 {
@@ -72,8 +44,6 @@ protected:
         case QEvent::KeyRelease:
             return keyEvent(watched, static_cast<QKeyEvent *>(event));
         case QEvent::MouseButtonPress:
-            notifyPress(watched);
-            [[fallthrough]];
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
@@ -182,13 +152,6 @@ void install()
         return f;
     }();
     Q_UNUSED(filter);
-}
-
-void onPress(QWidget *scope, std::function<void()> seen)
-{
-    install();
-    if (scope && seen)
-        pressWatches().push_back({scope, std::move(seen)});
 }
 
 } // namespace tarnu::EventHub

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayText.h"
@@ -9,7 +10,6 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
@@ -157,7 +157,7 @@ Accessible::Item MenuSurface::accessibleItem(int index) const
     out.name = item.title;
     out.shortcut = item.shortcut;
     if (item.destructive)
-        out.description = Prefs::shared()->copy()[u"mac.a11y.destructive"];
+        out.description = Language::shared()->copy()[u"mac.a11y.destructive"];
     // A row is a choice among others when a row of its group (between headers and dividers)
     // carries the check mark, so the unchecked theme and language rows read "not checked".
     auto grouped = [&](int step) {

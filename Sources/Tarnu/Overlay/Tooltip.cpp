@@ -29,78 +29,13 @@ QFont textFont()
     return Fonts::face(u"Zain-Bold", kTextSize);
 }
 
-// The hover handling of one widget's tooltip; a child of the widget, so it ends with it.
-class TipWatcher final : public QObject {
-public:
-    TipWatcher(QWidget *widget, QString text, QString shortcut)
-        : QObject(widget)
-        , m_widget(widget)
-        , m_owner(TooltipController::newOwner())
-        , m_text(std::move(text))
-        , m_shortcut(std::move(shortcut))
-    {
-        widget->installEventFilter(this);
-    }
-
-    ~TipWatcher() override { TooltipController::shared()->hide(m_owner); }
-
-    void set(QString text, QString shortcut)
-    {
-        m_text = std::move(text);
-        m_shortcut = std::move(shortcut);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_widget)
-            return false;
-        switch (event->type()) {
-        case QEvent::Enter:
-            TooltipController::shared()->schedule(m_text, m_shortcut, m_widget, m_owner);
-            break;
-        case QEvent::Leave:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Hide:
-            // A click hides the tooltip and still does what it does.
-            TooltipController::shared()->hide(m_owner);
-            break;
-        case QEvent::ToolTip:
-            return true; // the platform's own tooltip never shows
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_widget;
-    quint64 m_owner;
-    QString m_text;
-    QString m_shortcut;
-};
+// The kit's controls reach the controller through the tooltip hook.
+const bool kShowerSet = [] {
+    setTipShower([]() -> TipShower * { return TooltipController::shared(); });
+    return true;
+}();
 
 } // namespace
-
-void tip(QWidget *widget, const QString &text, const QString &shortcut)
-{
-    if (!widget)
-        return;
-    TipWatcher *existing = nullptr;
-    for (QObject *child : widget->children()) {
-        if ((existing = dynamic_cast<TipWatcher *>(child)))
-            break;
-    }
-    if (text.isEmpty()) {
-        delete existing;
-        return;
-    }
-    if (existing)
-        existing->set(text, shortcut);
-    else
-        new TipWatcher(widget, text, shortcut);
-}
 
 // ---- TooltipView ---------------------------------------------------------------------------
 
@@ -179,12 +114,6 @@ TooltipController *TooltipController::shared()
 TooltipController::TooltipController(QObject *parent)
     : QObject(parent)
 {
-}
-
-quint64 TooltipController::newOwner()
-{
-    static quint64 next = 0;
-    return ++next;
 }
 
 void TooltipController::schedule(

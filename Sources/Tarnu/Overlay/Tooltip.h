@@ -2,6 +2,7 @@
 // hovered control after a short delay, painted in the control's window.
 #pragma once
 
+#include "Tarnu/Kit/Tip.h"
 #include "Tarnu/Motion/Tween.h"
 
 #include <QObject>
@@ -14,11 +15,6 @@
 namespace tarnu {
 
 class KeyHint;
-
-// Gives `widget` a tooltip of `text` with an optional `shortcut` (the design's key glyphs),
-// replacing an earlier one; an empty text removes it. Hovering shows it after the delay,
-// leaving, clicking (the click still acts) or hiding the widget hides it.
-void tip(QWidget *widget, const QString &text, const QString &shortcut = {});
 
 // The label: `text` in Zain-Bold 13 on the `tooltip` colour, then the key hint, 24 high.
 class TooltipView final : public QWidget {
@@ -52,7 +48,7 @@ private:
     KeyHint *m_hint = nullptr; // measures and paints the shortcut as the kit's key hint does
 };
 
-class TooltipController final : public QObject {
+class TooltipController final : public QObject, public TipShower {
     Q_OBJECT
 
 public:
@@ -64,14 +60,14 @@ public:
     static TooltipController *shared();
 
     // A fresh owner identity for one widget's tooltip.
-    static quint64 newOwner();
+    static quint64 newOwner() { return newTipOwner(); }
 
     // Shows the tooltip against `anchor` after the delay, for `owner`; a newer schedule
     // replaces an older one, and a tooltip on screen is replaced in place when its delay ends.
-    void schedule(
-        const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor, quint64 owner);
+    void schedule(const QString &text, const QString &shortcut, const QPointer<QWidget> &anchor,
+        quint64 owner) override;
     // Hides the tooltip, shown or pending, when `owner` is the one that last asked for it.
-    void hide(quint64 owner);
+    void hide(quint64 owner) override;
     // Hides whatever shows or waits: a menu is opening.
     void dismiss();
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 namespace tarnu {
 

@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Chrome/WindowChrome.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
@@ -22,6 +21,7 @@
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
+#include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Member.h"
 
 namespace tarnu {

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/FocusLink.h"
@@ -24,6 +23,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "TarnuCore/Async.h"
 
 namespace tarnu {
 
@@ -253,8 +253,9 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_objects.router->setModal(std::nullopt); });
     connect(m_create, &QAbstractButton::clicked, this, &NewSpaceSheet::create);
 
-    m_dialog = new Dialog(m_objects.prefs->copy()[u"t.spaceTemplates.pickerTitle"], std::nullopt, kWidth,
-        content, footer, this, m_objects.router, m_objects.prefs);
+    m_dialog = new Dialog(
+        m_objects.prefs->copy()[u"t.spaceTemplates.pickerTitle"], std::nullopt, kWidth, content, footer, this,
+        [this] { m_objects.router->setModal(std::nullopt); }, m_objects.prefs);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_dialog);

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "Tarnu/BackendArgs.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
+#include "TarnuCore/BackendArgs.h"
 
 namespace tarnu {
 

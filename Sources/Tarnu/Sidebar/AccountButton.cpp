@@ -1,6 +1,5 @@
 #include "Tarnu/Sidebar/AccountButton.h"
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/UserText.h"
@@ -15,6 +14,7 @@
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/Async.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -2,10 +2,10 @@
 // idea row, the capsule tag, and the tag that editors click to change an idea's status.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
 

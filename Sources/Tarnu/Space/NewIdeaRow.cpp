@@ -1,6 +1,5 @@
 #include "Tarnu/Space/NewIdeaRow.h"
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
@@ -11,6 +10,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Symbols.h"
+#include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Room.h"
 
 #include <QFocusEvent>

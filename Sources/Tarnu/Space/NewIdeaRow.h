@@ -3,9 +3,9 @@
 // from the typed title, selects it and leaves the field empty and focused for the next one.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractButton>

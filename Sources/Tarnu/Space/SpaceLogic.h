@@ -3,8 +3,8 @@
 // effect of each space command. Pure functions of their arguments.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
 #include "Tarnu/Router.h"
+#include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QList>

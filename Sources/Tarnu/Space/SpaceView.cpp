@@ -1,6 +1,5 @@
 #include "Tarnu/Space/SpaceView.h"
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
@@ -15,6 +14,7 @@
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/Writes.h"
+#include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 

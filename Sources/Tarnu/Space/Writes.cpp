@@ -1,9 +1,9 @@
 #include "Tarnu/Space/Writes.h"
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "TarnuCore/Async.h"
 
 #include <QPointer>
 

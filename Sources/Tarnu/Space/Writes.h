@@ -3,8 +3,8 @@
 // sent and nothing shows.
 #pragma once
 
-#include "Tarnu/BackendArgs.h"
 #include "Tarnu/Objects.h"
+#include "TarnuCore/BackendArgs.h"
 
 #include <QString>
 

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
@@ -15,6 +14,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Today/TodayModel.h"
+#include "TarnuCore/Async.h"
 
 namespace tarnu {
 

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Tarnu/Async.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -27,6 +26,7 @@
 #include "Tarnu/Today/InvitationRow.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "Tarnu/Today/TileGrid.h"
+#include "TarnuCore/Async.h"
 
 namespace tarnu {
 

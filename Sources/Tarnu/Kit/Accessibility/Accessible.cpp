@@ -1,6 +1,5 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 
-#include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
 #include "Tarnu/Kit/IconButton.h"
@@ -42,6 +41,7 @@ constexpr char kDecorativeMark[] = "tarnuAccessibleDecorative";
 constexpr char kShortcutMark[] = "tarnuAccessibleShortcut";
 constexpr char kPlaceOrderMark[] = "tarnuAccessiblePlaceOrder";
 constexpr char kOwnFactoryMark[] = "tarnuAccessibleOwnFactory";
+constexpr char kWidgetRoleMark[] = "tarnuAccessibleWidgetRole";
 
 std::optional<QAccessible::Role> roleMark(const QObject *object)
 {
@@ -403,8 +403,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new LabelInterface(w, QAccessible::StaticText);
     if (qobject_cast<AvatarStack *>(object))
         return new BoxInterface(w, QAccessible::Grouping);
-    if (qobject_cast<SplitHandle *>(object))
-        return new QAccessibleWidget(w, QAccessible::Splitter);
+    if (const QVariant role = object->property(kWidgetRoleMark); role.isValid())
+        return new QAccessibleWidget(w, QAccessible::Role(role.toInt()));
     if (qobject_cast<Avatar *>(object))
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (!w->isWindow() && (ownBox(object) || roleMark(object) || object->property(kPlaceOrderMark).toBool()))
@@ -466,6 +466,14 @@ void setRole(QWidget *view, QAccessible::Role role)
 {
     view->setProperty(kRoleMark, int(role));
     remark(view);
+}
+
+void setWidgetRole(QWidget *view, QAccessible::Role role)
+{
+    view->setProperty(kWidgetRoleMark, int(role));
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 void setReadInPlaceOrder(QWidget *column)

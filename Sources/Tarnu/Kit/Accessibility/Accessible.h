@@ -49,6 +49,9 @@ void install();
 // A box's role (a list of rows; its children then read in the order they are drawn, top to
 // bottom), or a button's role in place of Button (CheckBox when it is checkable).
 void setRole(QWidget *view, QAccessible::Role role);
+// A view that Qt's plain widget interface describes well enough, under `role` (a split handle is
+// a Splitter).
+void setWidgetRole(QWidget *view, QAccessible::Role role);
 // A column whose children are made in another order than they stand (rows added above a
 // button): readers get them top to bottom, as a list's rows.
 void setReadInPlaceOrder(QWidget *column);

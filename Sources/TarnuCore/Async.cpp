@@ -1,4 +1,4 @@
-#include "Tarnu/Async.h"
+#include "TarnuCore/Async.h"
 
 #include <QMutex>
 
