@@ -1,22 +1,29 @@
-// The include boundaries of the source tree: the pure core includes no widgets and nothing of
-// the application; the kit never includes a screen, the application or the live state; shared
-// screen pieces never include a screen; a screen never includes another screen's folder, the
-// window shell or the application (the space screen may include the body, block and add-block
-// folders, which exist for it). The window shell composes the screens and stays below the
-// application.
+// The include boundaries of the source tree. The layers, lowest first: the pure core (TarnuCore),
+// the platform layers (Platform), the kit (its folders and the files right under Tarnu/ it stands
+// on), the live state (the other files right under Tarnu/, Session/), the shared screen pieces,
+// the screens, the window shell, the application, and the entry point (main.cpp). A file includes
+// only its own layer and those below; the pure core includes no widgets either; a screen never
+// includes another screen's folder (the space screen may include the body, block and add-block
+// folders, which exist for it); and no two folders include each other, however long the way round.
 #include "Support/Paths.h"
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
 const QStringList kKit {"Kit", "Controls", "Overlay", "Chrome", "Motion", "Paint"};
+// The files right under Tarnu/ that belong to the kit (TARNU_KIT_ROOT_FILES in CMakeLists.txt).
+const QStringList kKitRootFiles {
+    "Theme", "Symbols", "Shortcuts", "Resources", "Clock", "SteppedClock", "Opener"};
 const QStringList kScreens {"Sidebar", "Palette", "Settings", "MenuBar", "Space", "Body", "Blocks",
     "AddBlock", "Today", "Lists", "Sheets"};
-// The live state the kit must not reach: widgets take what they show from their owner.
-const QStringList kState {"Tarnu/Session.h", "Tarnu/Backend.h", "Tarnu/Hub.h", "Tarnu/Updates.h"};
 // Headers of Qt's widget and painting modules, which the pure core never needs.
 const QRegularExpression kWidgetHeader(QStringLiteral(
     "^(QtWidgets/|QtGui/|Q(Widget|Painter|Application|GuiApplication|Pixmap|Image|Icon|Font|"
@@ -29,38 +36,126 @@ QString folderOf(const QString &path)
     return parts.size() >= 3 && parts[0] == u"Tarnu" ? parts[1] : QString();
 }
 
+enum class Layer { core, platform, kit, state, shared, screen, shell, app, entry, unknown };
+
+QString nameOf(Layer layer)
+{
+    static const QStringList names {QStringLiteral("the pure core"), QStringLiteral("the platform layers"),
+        QStringLiteral("the kit"), QStringLiteral("the live state"), QStringLiteral("a shared piece"),
+        QStringLiteral("a screen"), QStringLiteral("the shell"), QStringLiteral("the application"),
+        QStringLiteral("the entry point"), QStringLiteral("a folder the layers do not name")};
+    return names[int(layer)];
+}
+
+Layer layerOf(const QString &path)
+{
+    if (path.startsWith(u"TarnuCore/"))
+        return Layer::core;
+    if (path.startsWith(u"Platform/"))
+        return Layer::platform;
+    if (!path.startsWith(u"Tarnu/"))
+        return Layer::unknown;
+    const QString folder = folderOf(path);
+    if (folder.isEmpty()) {
+        const QString stem = QFileInfo(path).completeBaseName();
+        if (stem == u"main")
+            return Layer::entry;
+        return kKitRootFiles.contains(stem) ? Layer::kit : Layer::state;
+    }
+    if (kKit.contains(folder))
+        return Layer::kit;
+    if (folder == u"Session")
+        return Layer::state;
+    if (folder == u"Shared")
+        return Layer::shared;
+    if (kScreens.contains(folder))
+        return Layer::screen;
+    if (folder == u"Shell")
+        return Layer::shell;
+    if (folder == u"App")
+        return Layer::app;
+    return Layer::unknown;
+}
+
+// The node of the folder graph a file belongs to: its folder ("Tarnu/Kit", "TarnuCore",
+// "Platform"); a file right under Tarnu/ is a node of its own ("Tarnu/Prefs"), since those files
+// are separate pieces of the live state.
+QString nodeOf(const QString &path)
+{
+    const QStringList parts = path.split(u'/');
+    if (parts.size() >= 3 && parts[0] == u"Tarnu")
+        return parts[0] + u'/' + parts[1];
+    if (parts.size() == 2 && parts[0] == u"Tarnu")
+        return parts[0] + u'/' + QFileInfo(parts[1]).completeBaseName();
+    return parts[0];
+}
+
+// The strongly connected groups of more than one node (Tarjan): every group is a loop.
+QList<QStringList> loops(const QMap<QString, QSet<QString>> &edges)
+{
+    QMap<QString, int> index;
+    QMap<QString, int> low;
+    QStringList stack;
+    QSet<QString> onStack;
+    QList<QStringList> found;
+    int next = 0;
+    std::function<void(const QString &)> visit = [&](const QString &v) {
+        index[v] = low[v] = next++;
+        stack << v;
+        onStack << v;
+        for (const QString &w : edges.value(v)) {
+            if (!index.contains(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack.contains(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] == index[v]) {
+            QStringList group;
+            QString w;
+            do {
+                w = stack.takeLast();
+                onStack.remove(w);
+                group << w;
+            } while (w != v);
+            if (group.size() > 1) {
+                group.sort();
+                found << group;
+            }
+        }
+    };
+    for (auto it = edges.cbegin(); it != edges.cend(); ++it) {
+        if (!index.contains(it.key()))
+            visit(it.key());
+    }
+    return found;
+}
+
 } // namespace
 
 // Why `file` (a path below Sources/) may not include `include` (as written between the quotes or
 // angle brackets); empty when it may.
 QString breach(const QString &file, const QString &include, bool angled)
 {
-    if (file.startsWith(u"TarnuCore/")) {
-        if (!angled && (include.startsWith(u"Tarnu/") || include.startsWith(u"Platform/")))
-            return QStringLiteral("the pure core includes the application");
-        if (angled && kWidgetHeader.match(include).hasMatch())
+    if (angled) {
+        if (layerOf(file) == Layer::core && kWidgetHeader.match(include).hasMatch())
             return QStringLiteral("the pure core includes widgets");
         return {};
     }
-    if (angled || !include.startsWith(u"Tarnu/"))
-        return {};
-    const QString from = folderOf(file);
-    const QString to = folderOf(include);
-    if (from.isEmpty() || from == to)
-        return {};
-    if (to == u"App")
-        return QStringLiteral("includes the application");
-    if (kKit.contains(from)) {
-        if (kScreens.contains(to) || to == u"Shell" || to == u"Shared")
-            return QStringLiteral("the kit includes a screen");
-        if (kState.contains(include))
-            return QStringLiteral("the kit includes live state");
-    }
-    if (from == u"Shared" && (kScreens.contains(to) || to == u"Shell"))
-        return QStringLiteral("a shared piece includes a screen");
-    if (kScreens.contains(from)) {
-        const bool forSpace = from == u"Space" && (to == u"Body" || to == u"Blocks" || to == u"AddBlock");
-        if ((kScreens.contains(to) && !forSpace) || to == u"Shell")
+    const Layer to = layerOf(include);
+    if (to == Layer::unknown)
+        return {}; // a test's support file, a generated file
+    const Layer from = layerOf(file);
+    if (from == Layer::unknown || to == Layer::unknown)
+        return nameOf(Layer::unknown);
+    if (to > from)
+        return nameOf(from) + QStringLiteral(" includes ") + nameOf(to);
+    if (from == Layer::screen && to == Layer::screen) {
+        const QString a = folderOf(file);
+        const QString b = folderOf(include);
+        const bool forSpace = a == u"Space" && (b == u"Body" || b == u"Blocks" || b == u"AddBlock");
+        if (a != b && !forSpace)
             return QStringLiteral("a screen includes another screen");
     }
     return {};
@@ -85,10 +180,32 @@ private Q_SLOTS:
                                                 << "QPainter" << true << false;
         QTest::newRow("core reads the app") << "TarnuCore/X.cpp"
                                             << "Tarnu/Router.h" << false << false;
+        QTest::newRow("platform reads core") << "Platform/BackendClient.h"
+                                             << "TarnuCore/BackendArgs.h" << false << true;
+        QTest::newRow("platform reads the app") << "Platform/ConvexClient.h"
+                                                << "Tarnu/Async.h" << false << false;
         QTest::newRow("kit reads kit") << "Tarnu/Kit/Card.cpp"
                                        << "Tarnu/Paint/Shapes.h" << false << true;
         QTest::newRow("kit reads the theme") << "Tarnu/Kit/Card.cpp"
                                              << "Tarnu/Theme.h" << false << true;
+        QTest::newRow("kit reads the preferences") << "Tarnu/Kit/X.cpp"
+                                                   << "Tarnu/Prefs.h" << false << false;
+        QTest::newRow("kit reads the router") << "Tarnu/Chrome/X.cpp"
+                                              << "Tarnu/Router.h" << false << false;
+        QTest::newRow("kit reads the platform") << "Tarnu/Chrome/X.cpp"
+                                                << "Platform/Updater.h" << false << true;
+        QTest::newRow("kit's own root file reads the kit") << "Tarnu/Theme.cpp"
+                                                           << "Tarnu/Resources.h" << false << true;
+        QTest::newRow("kit's root file reads state") << "Tarnu/Clock.cpp"
+                                                     << "Tarnu/Session.h" << false << false;
+        QTest::newRow("state reads the kit") << "Tarnu/Prefs.cpp"
+                                             << "Tarnu/Kit/Language.h" << false << true;
+        QTest::newRow("state reads a screen") << "Tarnu/Hub.cpp"
+                                              << "Tarnu/Today/Y.h" << false << false;
+        QTest::newRow("entry reads the app") << "Tarnu/main.cpp"
+                                             << "Tarnu/App/Y.h" << false << true;
+        QTest::newRow("an unnamed folder") << "Tarnu/Misc/X.cpp"
+                                           << "Tarnu/Kit/Y.h" << false << false;
         QTest::newRow("kit reads a screen") << "Tarnu/Kit/X.cpp"
                                             << "Tarnu/Sidebar/Y.h" << false << false;
         QTest::newRow("kit reads the shell") << "Tarnu/Motion/X.cpp"
@@ -133,12 +250,30 @@ private Q_SLOTS:
         QCOMPARE(breach(file, include, angled).isEmpty(), allowed);
     }
 
+    void loopsAreFound()
+    {
+        QMap<QString, QSet<QString>> edges;
+        edges[QStringLiteral("A")] = {QStringLiteral("B")};
+        edges[QStringLiteral("B")] = {QStringLiteral("C")};
+        edges[QStringLiteral("C")] = {QStringLiteral("A"), QStringLiteral("D")};
+        edges[QStringLiteral("D")] = {};
+        QCOMPARE(loops(edges), (QList<QStringList> {{"A", "B", "C"}}));
+        edges[QStringLiteral("C")] = {QStringLiteral("D")};
+        QVERIFY(loops(edges).isEmpty());
+        QCOMPARE(
+            nodeOf(QStringLiteral("Tarnu/Kit/Accessibility/Accessible.cpp")), QStringLiteral("Tarnu/Kit"));
+        QCOMPARE(nodeOf(QStringLiteral("Tarnu/Prefs.cpp")), QStringLiteral("Tarnu/Prefs"));
+        QCOMPARE(nodeOf(QStringLiteral("TarnuCore/Records/Idea.h")), QStringLiteral("TarnuCore"));
+    }
+
     void theTreeKeepsItsBoundaries()
     {
         const QString root = (tarnu::testing::sourceDir() + QStringLiteral("/Sources"));
         static const QRegularExpression line(QStringLiteral("^\\s*#\\s*include\\s*([<\"])([^>\"]+)[>\"]"),
             QRegularExpression::MultilineOption);
         QStringList breaches;
+        QMap<QString, QSet<QString>> edges;
+        QMap<QPair<QString, QString>, QString> example; // one include behind each edge
         int files = 0;
         QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
             QDirIterator::Subdirectories);
@@ -151,13 +286,34 @@ private Q_SLOTS:
             const QString text = QString::fromUtf8(file.readAll());
             for (auto m = line.globalMatch(text); m.hasNext();) {
                 const auto match = m.next();
-                const QString why = breach(relative, match.captured(2), match.captured(1) == u"<");
+                const QString included = match.captured(2);
+                const bool angled = match.captured(1) == u"<";
+                if (!angled && QFileInfo::exists(root + u'/' + included)) {
+                    const QString from = nodeOf(relative);
+                    const QString to = nodeOf(included);
+                    if (from != to) {
+                        edges[from] << to;
+                        example.insert({from, to}, relative + QStringLiteral(" → ") + included);
+                    }
+                }
+                const QString why = breach(relative, included, angled);
                 if (!why.isEmpty())
                     breaches << relative + QStringLiteral(" → ") + match.captured(2) + QStringLiteral(": ")
                             + why;
             }
         }
         QVERIFY(files > 100);
+        for (const QStringList &group : loops(edges)) {
+            QStringList why;
+            for (const QString &a : group) {
+                for (const QString &b : group) {
+                    if (edges.value(a).contains(b))
+                        why << example.value({a, b});
+                }
+            }
+            breaches << QStringLiteral("folders include each other: ") + group.join(QStringLiteral(", "))
+                    + QStringLiteral(" (") + why.join(QStringLiteral("; ")) + u')';
+        }
         QVERIFY2(breaches.isEmpty(), qPrintable(breaches.join(u'\n')));
     }
 };
