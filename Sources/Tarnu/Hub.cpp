@@ -11,7 +11,7 @@
 #include <span>
 
 #include "Tarnu/Backend.h"
-#include "Tarnu/Kit/UserText.h"
+#include "TarnuCore/Bidi.h"
 #include "TarnuCore/Records/Member.h"
 
 namespace tarnu {
@@ -235,7 +235,7 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
     const JSON params = notification[u"params"].isObject() ? notification[u"params"] : JSON();
     // What people wrote is set apart from the sentence around it when the sentence is shown in
     // the client (a name in the other script must not reorder it); the copy's own words are not.
-    const auto user = [isolate](const QString &text) { return isolate ? UserTexts::isolate(text) : text; };
+    const auto user = [isolate](const QString &text) { return isolate ? Bidi::isolate(text) : text; };
     const auto orCopy = [&copy, &user](std::optional<QString> value, QStringView key) {
         return value ? user(*value) : copy[key];
     };

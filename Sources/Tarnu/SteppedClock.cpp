@@ -1,5 +1,8 @@
 #include "Tarnu/SteppedClock.h"
 
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/OverlayClock.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -140,5 +143,70 @@ void SteppedClock::step(double seconds, bool settling)
     }
     m_now = end;
 }
+
+// ---- Stepping ---------------------------------------------------------------------------------
+
+namespace Stepping {
+
+namespace {
+
+std::shared_ptr<SteppedClock> &motionClock()
+{
+    static std::shared_ptr<SteppedClock> clock;
+    return clock;
+}
+
+std::shared_ptr<SteppedClock> &overlayClock()
+{
+    static std::shared_ptr<SteppedClock> clock;
+    return clock;
+}
+
+} // namespace
+
+void stepMotion(bool on)
+{
+    Motion *motion = Motion::shared();
+    if (on == motion->drivenByHand())
+        return;
+    motionClock() = on ? std::make_shared<SteppedClock>(motion->now()) : nullptr;
+    motion->driveByHand(motionClock());
+}
+
+void advanceMotion(double seconds)
+{
+    Motion *motion = Motion::shared();
+    if (!motion->drivenByHand() || !motionClock())
+        return;
+    motionClock()->advance(seconds);
+    motion->runFrame();
+}
+
+void advanceMotionFrames(double seconds)
+{
+    const double frame = 1.0 / 60;
+    while (seconds > 1e-12) {
+        const double s = std::min(frame, seconds);
+        advanceMotion(s);
+        seconds -= s;
+    }
+}
+
+void stepOverlays(bool on)
+{
+    OverlayClock *overlays = OverlayClock::shared();
+    if (on == overlays->drivenByHand())
+        return;
+    overlayClock() = on ? std::make_shared<SteppedClock>(overlays->now()) : nullptr;
+    overlays->driveByHand(overlayClock());
+}
+
+void advanceOverlays(double seconds)
+{
+    if (OverlayClock::shared()->drivenByHand() && overlayClock())
+        overlayClock()->advance(seconds);
+}
+
+} // namespace Stepping
 
 } // namespace tarnu

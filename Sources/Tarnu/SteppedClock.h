@@ -60,4 +60,22 @@ private:
     QList<qint64> m_requested;
 };
 
+// Tests: the client's motion and the overlays' delays on stepped clocks of their own, moving
+// only when told.
+namespace Stepping {
+
+// Switching on stops motion's frame timer; advanceMotion() moves its clock and runs one frame at
+// the new time. Switching off restores the clock set before.
+void stepMotion(bool on);
+void advanceMotion(double seconds);
+// Steps `seconds` in frames of 1/60 s, as the real timer would.
+void advanceMotionFrames(double seconds);
+
+// advanceOverlays() runs every delay that falls due, in the order they fall due, each at its own
+// time (delays scheduled meanwhile included).
+void stepOverlays(bool on);
+void advanceOverlays(double seconds);
+
+} // namespace Stepping
+
 } // namespace tarnu

@@ -199,4 +199,15 @@ Meter &meter()
     return m;
 }
 
+qsizetype graphemes(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (clusters.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
 } // namespace tarnu::TextBudget

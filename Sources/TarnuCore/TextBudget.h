@@ -43,6 +43,9 @@ inline QString line(QStringView text)
 // `text` with runs of combining marks cut to kMarksPerBase after each base letter.
 QString capMarks(QStringView text);
 
+// The characters of `text` as people see them: its grapheme clusters.
+qsizetype graphemes(QStringView text);
+
 // The length of the prefix of `text` that holds at most `units` UTF-16 units and ends at a
 // grapheme boundary found within them (at a code point boundary when one cluster is longer).
 qsizetype cut(QStringView text, qsizetype units);

@@ -21,6 +21,7 @@
 #include "Tarnu/Sidebar/AccountButton.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -59,7 +60,7 @@ struct Window : ShownMainView {
         MenuController::shared()->close(false);
         Toasts::shared()->runAction();
     }
-    void settle() { Motion::shared()->advance(2); }
+    void settle() { Stepping::advanceMotion(2); }
     QList<Node> nodes() const { return tree(window.get()); }
 };
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         Accessible::install();
     }
 

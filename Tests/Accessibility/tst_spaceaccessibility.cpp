@@ -25,6 +25,7 @@
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -122,7 +123,7 @@ struct Window : ShownMainView {
     void settle()
     {
         for (int i = 0; i < 4; ++i) {
-            Motion::shared()->advance(2);
+            Stepping::advanceMotion(2);
             QCoreApplication::sendPostedEvents();
         }
     }
@@ -169,7 +170,7 @@ private Q_SLOTS:
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         Accessible::install();
     }
 

@@ -19,6 +19,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
 
     void init()
     {
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         // No toast carries over from the case before.
         if (Toasts::shared()->current())
             Toasts::shared()->runAction();
@@ -338,7 +339,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->firstField()->editor()->hasFocus());
         while (sheet->rowFields().size() < 20)
             sheet->addRow();
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 
@@ -405,7 +406,7 @@ private Q_SLOTS:
         button->click();
         QVERIFY(MenuController::isOpen());
         MenuController::shared()->close(false);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
     }
 };
 

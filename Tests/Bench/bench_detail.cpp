@@ -23,6 +23,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include <malloc.h>
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Fonts::registerFonts();
-    Motion::shared()->useSteppedClock(true);
+    Stepping::stepMotion(true);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     FakeBackend::Installed fake;
     g_fake = fake.get();

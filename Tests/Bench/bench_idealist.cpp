@@ -23,6 +23,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -57,7 +58,7 @@ double median(std::vector<double> v)
 // One frame of the list: the springs moved and what changed repainted.
 void frame()
 {
-    Motion::shared()->advanceFrames(1.0 / 60);
+    Stepping::advanceMotionFrames(1.0 / 60);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Fonts::registerFonts();
-    Motion::shared()->useSteppedClock(true);
+    Stepping::stepMotion(true);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
 
     std::vector<double> lifts, steps;

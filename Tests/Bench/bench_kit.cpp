@@ -10,6 +10,7 @@
 #include "Tarnu/Motion/SpringMath.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 
@@ -88,7 +89,7 @@ private Q_SLOTS:
     // One frame of the driver with a hundred springs in flight.
     void frameWithAHundredSprings()
     {
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         std::vector<std::unique_ptr<Spring>> springs;
         for (int i = 0; i < 100; ++i) {
             springs.push_back(std::make_unique<Spring>(0));
@@ -96,7 +97,7 @@ private Q_SLOTS:
         }
         QBENCHMARK
         {
-            Motion::shared()->advance(1e-6);
+            Stepping::advanceMotion(1e-6);
         }
     }
 };

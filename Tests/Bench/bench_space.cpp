@@ -16,6 +16,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 
@@ -78,7 +79,7 @@ class SpaceBench : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Motion::shared()->useSteppedClock(true); }
+    void initTestCase() { Stepping::stepMotion(true); }
 
     void openingASpaceOfAThousandIdeas()
     {

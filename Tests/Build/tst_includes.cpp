@@ -4,7 +4,8 @@
 // the screens, the window shell, the application, and the entry point (main.cpp). A file includes
 // only its own layer and those below; the pure core includes no widgets either; a screen never
 // includes another screen's folder (the space screen may include the body, block and add-block
-// folders, which exist for it); and no two folders include each other, however long the way round.
+// folders, which exist for it); no two folders include each other, however long the way round;
+// and only the tests include the stepped test clock.
 #include "Support/Paths.h"
 #include <QDirIterator>
 #include <QFileInfo>
@@ -143,6 +144,8 @@ QString breach(const QString &file, const QString &include, bool angled)
             return QStringLiteral("the pure core includes widgets");
         return {};
     }
+    if (include == u"Tarnu/SteppedClock.h" && file != u"Tarnu/SteppedClock.cpp")
+        return QStringLiteral("production code includes the test clock");
     const Layer to = layerOf(include);
     if (to == Layer::unknown)
         return {}; // a test's support file, a generated file
@@ -204,6 +207,8 @@ private Q_SLOTS:
                                               << "Tarnu/Today/Y.h" << false << false;
         QTest::newRow("entry reads the app") << "Tarnu/main.cpp"
                                              << "Tarnu/App/Y.h" << false << true;
+        QTest::newRow("motion reads the test clock") << "Tarnu/Motion/Motion.cpp"
+                                                     << "Tarnu/SteppedClock.h" << false << false;
         QTest::newRow("an unnamed folder") << "Tarnu/Misc/X.cpp"
                                            << "Tarnu/Kit/Y.h" << false << false;
         QTest::newRow("kit reads a screen") << "Tarnu/Kit/X.cpp"

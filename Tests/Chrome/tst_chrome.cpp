@@ -19,6 +19,7 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
     void init()
     {

@@ -13,6 +13,7 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
     void cleanup() { Theme::shared()->setDark(false); }
 
@@ -175,7 +176,7 @@ private Q_SLOTS:
 
         hover(hit, true);
         QVERIFY(handle->hovered());
-        Motion::shared()->advanceFrames(Tokens::Motion::instant + 0.02);
+        Stepping::advanceMotionFrames(Tokens::Motion::instant + 0.02);
         QCOMPARE(colour(), lineMid);
 
         // Leaving mid-drag keeps the drag colour; leaving the hit area ends the hover.
@@ -184,7 +185,7 @@ private Q_SLOTS:
         send(hit, QEvent::MouseMove, {8, 50}, 510);
         hover(hit, false);
         QVERIFY(!handle->hovered());
-        Motion::shared()->advanceFrames(Tokens::Motion::instant + 0.02);
+        Stepping::advanceMotionFrames(Tokens::Motion::instant + 0.02);
         QCOMPARE(colour(), lineMid);
         send(hit, QEvent::MouseButtonRelease, {8, 50}, 504);
         QCOMPARE(colour(), line);

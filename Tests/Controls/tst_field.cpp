@@ -15,6 +15,7 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Palette/PaletteChrome.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -63,7 +64,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void numberedFieldsShareOneFocusState()
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(first->editor()->hasFocus());
         QVERIFY(first->isFocused());
         QVERIFY(!second->isFocused());
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QCOMPARE(first->focusAmount(), 1.0);
         QCOMPARE(second->focusAmount(), 0.0);
         QCOMPARE(first->focusRing()->amount(), 1.0);
@@ -201,7 +202,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(
             fields.at(2)->editor(), Qt::LeftButton, {}, fields.at(2)->editor()->rect().center());
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QVERIFY(fields.at(2)->focusRing()->isVisible());
         QVERIFY(fields.at(2)->focusRing()->watchedCount() > 1);
         for (int i : {0, 1, 3, 4})
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(inWindow(fields.at(2)->focusRing()), inWindow(fields.at(2)).adjusted(-3, -3, 3, 3));
 
         form.other->setFocus(Qt::TabFocusReason);
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QVERIFY(!fields.at(2)->focusRing()->isVisible());
         QCOMPARE(fields.at(2)->focusRing()->watchedCount(), 1);
     }
@@ -229,9 +230,9 @@ private Q_SLOTS:
         flag.setValue(true);
         QVERIFY(f->editor()->hasFocus());
         QVERIFY(f->isFocused());
-        Motion::shared()->advanceFrames(0.07);
+        Stepping::advanceMotionFrames(0.07);
         QVERIFY(f->focusAmount() > 0.1 && f->focusAmount() < 1);
-        Motion::shared()->advanceFrames(0.1);
+        Stepping::advanceMotionFrames(0.1);
         QCOMPARE(f->focusAmount(), 1.0);
         // The ring lies 3 points outside the field on every side.
         QCOMPARE(f->focusRing()->geometry(), f->geometry().adjusted(-3, -3, 3, 3));
@@ -239,7 +240,7 @@ private Q_SLOTS:
 
         form.other->setFocus(Qt::TabFocusReason);
         QCOMPARE(flag.value(), false);
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QVERIFY(!f->focusRing()->isVisible());
     }
 
@@ -256,7 +257,7 @@ private Q_SLOTS:
         form.column->insertWidget(0, box);
         QVERIFY(form.open());
         flag.setValue(true);
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         FocusRing *ring = f->focusRing();
         QVERIFY(ring->isVisible());
         const auto inWindow = [&](QWidget *w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
@@ -282,7 +283,7 @@ private Q_SLOTS:
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         other.setValue(true);
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QVERIFY(area.viewport()->isAncestorOf(scrolled->focusRing()));
     }
 
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(middleLeft(), c.block(&ColorScheme::fill));
         QCOMPARE(edge(), c.block(&ColorScheme::fill));
         flag.setValue(true);
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QCOMPARE(middleLeft(), c.block(&ColorScheme::raised));
         QVERIFY(edge() != c.block(&ColorScheme::raised)); // the accent border at 0.7
     }
@@ -371,9 +372,9 @@ private Q_SLOTS:
         QVERIFY(clear->isVisible());
         QCOMPARE(clear->opacity(), 0.0);
         QVERIFY(f->editor()->width() < emptyWidth);
-        Motion::shared()->advanceFrames(0.07);
+        Stepping::advanceMotionFrames(0.07);
         QVERIFY(clear->opacity() > 0.2 && clear->opacity() < 1);
-        Motion::shared()->advanceFrames(0.1);
+        Stepping::advanceMotionFrames(0.1);
         QCOMPARE(clear->opacity(), 1.0);
 
         QSignalSpy edited(f, &TarnuField::textEdited);
@@ -386,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(flag.value());
         // It fades out, then gives its room back.
         QVERIFY(clear->isVisible());
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QVERIFY(!clear->isVisible());
         QCOMPARE(f->editor()->width(), emptyWidth);
         // Undo brings the text back.
@@ -395,7 +396,7 @@ private Q_SLOTS:
 
         // A field without focus: the clear button does not take it.
         form.other->setFocus(Qt::TabFocusReason);
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(f->text(), QString());
         QVERIFY(!flag.value());

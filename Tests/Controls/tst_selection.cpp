@@ -9,6 +9,7 @@
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -35,7 +36,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
     void cleanup()
     {
@@ -99,10 +100,10 @@ private Q_SLOTS:
         QCOMPARE(chosen.first().first(), QVariant(QStringLiteral("dark")));
         // The thumb travels from the old segment to the new one.
         QVERIFY(s.thumbMoving());
-        Motion::shared()->advanceFrames(0.05);
+        Stepping::advanceMotionFrames(0.05);
         QVERIFY(s.thumbRect().x() > from.x() + 1);
         QVERIFY(s.thumbRect().x() < to.x() - 1);
-        Motion::shared()->advanceFrames(1.0);
+        Stepping::advanceMotionFrames(1.0);
         QVERIFY(!s.thumbMoving());
         QVERIFY(near(s.thumbRect(), to));
 
@@ -177,9 +178,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&s));
         QTest::mouseClick(&s, Qt::LeftButton, {}, s.segmentRect(1).center().toPoint());
         QVERIFY(s.thumbMoving());
-        Motion::shared()->advanceFrames(0.07);
+        Stepping::advanceMotionFrames(0.07);
         QVERIFY(s.thumbMoving());
-        Motion::shared()->advanceFrames(0.09);
+        Stepping::advanceMotionFrames(0.09);
         QVERIFY(!s.thumbMoving());
         QVERIFY(near(s.thumbRect(), s.segmentRect(1)));
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         sw.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sw));
         QTest::mouseClick(&sw, Qt::LeftButton);
-        Motion::shared()->advanceFrames(0.16);
+        Stepping::advanceMotionFrames(0.16);
         QCOMPARE(sw.progress(), 1.0);
     }
 
@@ -209,9 +210,9 @@ private Q_SLOTS:
         QTest::mouseClick(&sw, Qt::LeftButton, {}, sw.label()->geometry().center());
         QVERIFY(sw.isChecked());
         QCOMPARE(clicked.count(), 1);
-        Motion::shared()->advanceFrames(0.05);
+        Stepping::advanceMotionFrames(0.05);
         QVERIFY(sw.progress() > 0.05 && sw.progress() < 0.99);
-        Motion::shared()->advanceFrames(1.0);
+        Stepping::advanceMotionFrames(1.0);
         QCOMPARE(sw.progress(), 1.0);
 
         // On the empty middle of the row, then with the keyboard.

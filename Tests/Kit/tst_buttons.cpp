@@ -14,6 +14,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Tooltip.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "KitFixture.h"
@@ -47,7 +48,7 @@ private Q_SLOTS:
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
     void cleanup() { Theme::shared()->setDark(false); }
 
@@ -211,14 +212,14 @@ private Q_SLOTS:
         connect(&b, &QAbstractButton::clicked, this, [&] { ++clicks; });
         b.show();
         QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QCOMPARE(b.pressProgress(), 1.0);
         QCOMPARE(TarnuButton::opacity(true, b.pressProgress()), 0.75);
         QCOMPARE(TarnuButton::scale(b.pressProgress()), 0.97);
         QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
-        Motion::shared()->advance(0.045);
+        Stepping::advanceMotion(0.045);
         QVERIFY(b.pressProgress() > 0 && b.pressProgress() < 1); // eases back over 0.09 s
-        Motion::shared()->advanceFrames(0.1);
+        Stepping::advanceMotionFrames(0.1);
         QCOMPARE(b.pressProgress(), 0.0);
         QCOMPARE(clicks, 1);
         // Keyboard: Return and Space click a focused button.
@@ -234,7 +235,7 @@ private Q_SLOTS:
         TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, false);
         b.show();
         QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
-        Motion::shared()->advance(0.045);
+        Stepping::advanceMotion(0.045);
         QVERIFY(b.pressProgress() > 0 && b.pressProgress() < 1);
         QTest::mouseRelease(&b, Qt::LeftButton, {}, b.rect().center());
         Motion::setReduceMotion(false);

@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/Pulse.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "KitFixture.h"
@@ -25,7 +26,7 @@ private Q_SLOTS:
     {
         qunsetenv("TARNU_REDUCE_MOTION");
         Motion::setReduceMotion(false);
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
     void cleanup() { Motion::setReduceMotion(false); }
 
@@ -57,16 +58,16 @@ private Q_SLOTS:
         s.show();
         QVERIFY(s.breath().running());
         QCOMPARE(s.opacityNow(), 1.0);
-        Motion::shared()->advance(0.9);
+        Stepping::advanceMotion(0.9);
         QVERIFY(qAbs(s.opacityNow() - 0.55) < 1e-6);
-        Motion::shared()->advance(0.9);
+        Stepping::advanceMotion(0.9);
         QVERIFY(qAbs(s.opacityNow() - 1) < 1e-6); // a 1.8 s period
         s.hide();
         QVERIFY(!s.breath().running());
         QCOMPARE(s.opacityNow(), 1.0);
         // Shown again, it starts over.
         s.show();
-        Motion::shared()->advance(0.45);
+        Stepping::advanceMotion(0.45);
         QVERIFY(s.opacityNow() < 1 && s.opacityNow() > 0.55);
     }
 
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(p.size(), QSize(25, 5));
         p.show();
         QVERIFY(p.breathing());
-        Motion::shared()->advance(0.6);
+        Stepping::advanceMotion(0.6);
         QVERIFY(qAbs(p.dotOpacity(0) - 1) < 1e-6);
         QVERIFY(p.dotOpacity(1) < p.dotOpacity(0));
         QVERIFY(p.dotOpacity(2) < p.dotOpacity(1));
@@ -93,7 +94,7 @@ private Q_SLOTS:
         Skeleton s(120, 11, 5);
         p.show();
         s.show();
-        Motion::shared()->advance(0.3);
+        Stepping::advanceMotion(0.3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(p.dotOpacity(i), 1.0);
         QCOMPARE(s.opacityNow(), 1.0);
@@ -104,7 +105,7 @@ private Q_SLOTS:
         Motion::setReduceMotion(false);
         QVERIFY(p.breathing());
         QVERIFY(s.breath().running());
-        Motion::shared()->advance(0.45);
+        Stepping::advanceMotion(0.45);
         QVERIFY(s.opacityNow() < 1);
         Motion::setReduceMotion(true);
         QCOMPARE(s.opacityNow(), 1.0);

@@ -7,6 +7,7 @@
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/SpringMath.h"
 #include "Tarnu/Motion/Tween.h"
+#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 
@@ -17,7 +18,7 @@ private Q_SLOTS:
     {
         qunsetenv("TARNU_REDUCE_MOTION");
         Motion::setReduceMotion(false);
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
     void cleanup() { Motion::setReduceMotion(false); }
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
     {
         Spring s(0);
         s.animate(100);
-        Motion::shared()->advanceFrames(0.05);
+        Stepping::advanceMotionFrames(0.05);
         const double v = s.velocity();
         const double x = s.value();
         QVERIFY(v > 0);
@@ -102,9 +103,9 @@ private Q_SLOTS:
         s.animate(0);
         QCOMPARE(s.value(), x);
         QCOMPARE(s.velocity(), v);
-        Motion::shared()->advance(1.0 / 120);
+        Stepping::advanceMotion(1.0 / 120);
         QVERIFY(s.value() > x);
-        Motion::shared()->advanceFrames(3);
+        Stepping::advanceMotionFrames(3);
         QVERIFY(!s.running());
         QCOMPARE(s.value(), 0.0);
     }
@@ -115,9 +116,9 @@ private Q_SLOTS:
         int finished = 0;
         s.setOnFinished([&] { ++finished; });
         s.animate(1);
-        Motion::shared()->advanceFrames(0.05);
+        Stepping::advanceMotionFrames(0.05);
         s.animate(0.5);
-        Motion::shared()->advanceFrames(3);
+        Stepping::advanceMotionFrames(3);
         QCOMPARE(finished, 1);
         QCOMPARE(s.value(), 0.5);
     }
@@ -129,13 +130,13 @@ private Q_SLOTS:
         int finished = 0;
         s.setOnFinished([&] { ++finished; });
         s.animate(10);
-        Motion::shared()->advance(0.07);
+        Stepping::advanceMotion(0.07);
         QVERIFY(s.value() > 5); // ease-out: past half way at half time
         QVERIFY(s.value() < 10);
-        Motion::shared()->advance(0.071);
+        Stepping::advanceMotion(0.071);
         QCOMPARE(s.value(), 10.0);
         QVERIFY(!s.running());
-        Motion::shared()->advanceFrames(1);
+        Stepping::advanceMotionFrames(1);
         QCOMPARE(finished, 1);
     }
 
@@ -146,11 +147,11 @@ private Q_SLOTS:
         t.setOnStep([&] { ++steps; });
         t.setOnFinished([&] { ++finished; });
         t.animate(1, 0.09);
-        Motion::shared()->advance(0.045);
+        Stepping::advanceMotion(0.045);
         QVERIFY(t.value() > 0.5 && t.value() < 1);
-        Motion::shared()->advance(0.05);
+        Stepping::advanceMotion(0.05);
         QCOMPARE(t.value(), 1.0);
-        Motion::shared()->advanceFrames(0.5);
+        Stepping::advanceMotionFrames(0.5);
         QCOMPARE(finished, 1);
         QCOMPARE(steps, 2);
     }
@@ -163,12 +164,12 @@ private Q_SLOTS:
         scale.setOnFinished([&] { ++finished; });
         scale.animate(1, 0.2, Ease::Out, Reduce::StillWhenReduced);
         QCOMPARE(scale.value(), 1.0); // no in-between frame is ever drawn
-        Motion::shared()->advance(0);
+        Stepping::advanceMotion(0);
         QCOMPARE(finished, 1);
         // Short ease-outs run whatever the setting.
         Tween fade(0);
         fade.animate(1, 0.14, Ease::Out, Reduce::Always);
-        Motion::shared()->advance(0.07);
+        Stepping::advanceMotion(0.07);
         QVERIFY(fade.value() > 0 && fade.value() < 1);
     }
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
             t = nullptr;
         });
         t->animate(1, 0.01);
-        Motion::shared()->advanceFrames(0.05);
+        Stepping::advanceMotionFrames(0.05);
         QVERIFY(t == nullptr);
         QCOMPARE(Motion::shared()->activeCount(), 0);
     }
@@ -189,13 +190,13 @@ private Q_SLOTS:
     {
         Loop l({.from = 0.25, .to = 1, .halfPeriod = 0.6, .curve = Ease::InOut, .delay = 0.18, .rest = 1});
         l.start();
-        Motion::shared()->advance(0.1);
+        Stepping::advanceMotion(0.1);
         QCOMPARE(l.value(), 0.25);
-        Motion::shared()->advance(0.08 + 0.3);
+        Stepping::advanceMotion(0.08 + 0.3);
         QVERIFY(qAbs(l.value() - 0.625) < 1e-6); // half way, in-out is symmetric
-        Motion::shared()->advance(0.3);
+        Stepping::advanceMotion(0.3);
         QVERIFY(qAbs(l.value() - 1) < 1e-6);
-        Motion::shared()->advance(0.6);
+        Stepping::advanceMotion(0.6);
         QVERIFY(qAbs(l.value() - 0.25) < 1e-6); // and back
         l.stop();
         QCOMPARE(l.value(), 0.25);
@@ -208,14 +209,14 @@ private Q_SLOTS:
         int steps = 0;
         l.setOnStep([&] { ++steps; });
         l.start();
-        Motion::shared()->advance(0.45);
+        Stepping::advanceMotion(0.45);
         QVERIFY(l.value() < 1);
         // Switching the setting on stops a running loop at its rest value at once…
         Motion::setReduceMotion(true);
         QVERIFY(!l.running());
         QCOMPARE(l.value(), 1.0);
         steps = 0;
-        Motion::shared()->advanceFrames(1);
+        Stepping::advanceMotionFrames(1);
         QCOMPARE(steps, 0);
         // …and off again resumes it, as long as its owner still wants it.
         Motion::setReduceMotion(false);
@@ -250,7 +251,7 @@ private Q_SLOTS:
 
     void frameTimerRunsOnlyWhileSomethingMoves()
     {
-        Motion::shared()->useSteppedClock(false);
+        Stepping::stepMotion(false);
         QVERIFY(!Motion::shared()->ticking());
         {
             Tween t(0);
@@ -265,7 +266,7 @@ private Q_SLOTS:
             QVERIFY(Motion::shared()->ticking());
         }
         QVERIFY(!Motion::shared()->ticking());
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 };
 

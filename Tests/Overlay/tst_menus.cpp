@@ -9,6 +9,7 @@
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Placement.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include <QAction>
@@ -110,8 +111,8 @@ struct Fixture {
 
 void endFades()
 {
-    OverlayClock::shared()->advance(1);
-    Motion::shared()->advanceFrames(0.3);
+    Stepping::advanceOverlays(1);
+    Stepping::advanceMotionFrames(0.3);
 }
 
 } // namespace
@@ -123,8 +124,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         test::isolateOverlaySettings();
-        OverlayClock::shared()->useSteppedClock(true);
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepOverlays(true);
+        Stepping::stepMotion(true);
     }
 
     void cleanup()
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!menus()->shown());
         QCOMPARE(menus()->surface()->appear(), 0.0);
         QTRY_VERIFY(menus()->shown());
-        Motion::shared()->advanceFrames(MenuController::kOpenSeconds + 0.02);
+        Stepping::advanceMotionFrames(MenuController::kOpenSeconds + 0.02);
         QCOMPARE(menus()->surface()->appear(), 1.0);
     }
 
@@ -349,7 +350,7 @@ private Q_SLOTS:
         Motion::setReduceMotion(true);
         menus()->show(f.standardMenu(), f.button);
         QTRY_VERIFY(menus()->shown());
-        Motion::shared()->advanceFrames(MenuController::kOpenSeconds / 2);
+        Stepping::advanceMotionFrames(MenuController::kOpenSeconds / 2);
         const double appear = menus()->surface()->appear();
         const QImage shot = menus()->surface()->grab().toImage();
         Motion::setReduceMotion(false);
@@ -399,9 +400,9 @@ private Q_SLOTS:
         f.key(Qt::Key_Down);
         QCOMPARE(menus()->highlighted(), std::optional<int>(1));
         QVERIFY(windowKeys.isEmpty());
-        OverlayClock::shared()->advance(MenuController::kCloseSeconds - 0.01);
+        Stepping::advanceOverlays(MenuController::kCloseSeconds - 0.01);
         QVERIFY(MenuController::isOpen());
-        OverlayClock::shared()->advance(0.02);
+        Stepping::advanceOverlays(0.02);
         QVERIFY(!MenuController::isOpen());
         f.key(Qt::Key_Down);
         QCOMPARE(windowKeys, QStringList({"Down"}));

@@ -6,6 +6,7 @@
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/SteppedClock.h"
 
 #include "OverlayFixture.h"
 
@@ -62,7 +63,6 @@ void clickAt(QWidget *window, QPoint pos)
 class TestToasts : public QObject {
     Q_OBJECT
 
-    OverlayClock *clock = OverlayClock::shared();
     Toasts *toasts = Toasts::shared();
 
 private Q_SLOTS:
@@ -70,8 +70,8 @@ private Q_SLOTS:
     {
         test::isolateOverlaySettings();
         Prefs::shared()->setLocale("en");
-        clock->useSteppedClock(true);
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepOverlays(true);
+        Stepping::stepMotion(true);
     }
 
     void init()
@@ -89,13 +89,13 @@ private Q_SLOTS:
         QCOMPARE(shownMessage(), QStringLiteral("Saved"));
         QVERIFY(!toasts->hasAction());
         QVERIFY(!toasts->current()->actionLabel);
-        clock->advance(4.99);
+        Stepping::advanceOverlays(4.99);
         QVERIFY(toasts->current());
-        clock->advance(0.02);
+        Stepping::advanceOverlays(0.02);
         QVERIFY(!toasts->current());
         QCOMPARE(expired, 1);
         QVERIFY(changed.count() >= 2);
-        clock->advance(10);
+        Stepping::advanceOverlays(10);
         QCOMPARE(expired, 1);
     }
 
@@ -104,15 +104,15 @@ private Q_SLOTS:
         int firstExpired = 0;
         toasts->show("First", std::nullopt, [&] { ++firstExpired; });
         const QUuid first = toasts->current()->id;
-        clock->advance(1);
+        Stepping::advanceOverlays(1);
         toasts->show("Second");
         QCOMPARE(shownMessage(), QStringLiteral("Second"));
         QVERIFY(toasts->current()->id != first);
         QCOMPARE(firstExpired, 1); // replaced counts as expired
         // The first toast's timer would have ended at 5 s; the second lives 5 s from its own start.
-        clock->advance(4.5);
+        Stepping::advanceOverlays(4.5);
         QCOMPARE(shownMessage(), QStringLiteral("Second"));
-        clock->advance(0.6);
+        Stepping::advanceOverlays(0.6);
         QVERIFY(!toasts->current());
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!toasts->current());
         QCOMPARE(runs, 1);
         toasts->runAction(); // nothing left to take
-        clock->advance(10);
+        Stepping::advanceOverlays(10);
         QCOMPARE(runs, 1);
         QCOMPARE(expired, 0);
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         int runs = 0;
         toasts->show("Archived", Toasts::Action {"Undo", [&] { ++runs; }});
-        clock->advance(5.01);
+        Stepping::advanceOverlays(5.01);
         QVERIFY(!toasts->current());
         QCOMPARE(runs, 0);
     }
@@ -146,13 +146,13 @@ private Q_SLOTS:
         // A failed undo reports itself: by then the undo toast is gone, and the new toast has its
         // own five seconds.
         toasts->show("Deleted", Toasts::Action {"Undo", [&] { toasts->show("Failed"); }});
-        clock->advance(3);
+        Stepping::advanceOverlays(3);
         toasts->runAction();
         QCOMPARE(shownMessage(), QStringLiteral("Failed"));
         QVERIFY(!toasts->hasAction());
-        clock->advance(4.9);
+        Stepping::advanceOverlays(4.9);
         QCOMPARE(shownMessage(), QStringLiteral("Failed"));
-        clock->advance(0.2);
+        Stepping::advanceOverlays(0.2);
         QVERIFY(!toasts->current());
     }
 
@@ -163,19 +163,19 @@ private Q_SLOTS:
             ++expiries;
             toasts->show("Follow-up");
         });
-        clock->advance(5.01);
+        Stepping::advanceOverlays(5.01);
         QCOMPARE(expiries, 1);
         QCOMPARE(shownMessage(), QStringLiteral("Follow-up"));
 
         // Replaced by a third toast while it runs: the replacement wins and keeps its 5 s, not
         // cut short by the timer of the toast the handler showed in between.
         toasts->show("Again", std::nullopt, [&] { toasts->show("Between"); });
-        clock->advance(2);
+        Stepping::advanceOverlays(2);
         toasts->show("Last");
         QCOMPARE(shownMessage(), QStringLiteral("Last"));
-        clock->advance(4.9);
+        Stepping::advanceOverlays(4.9);
         QCOMPARE(shownMessage(), QStringLiteral("Last"));
-        clock->advance(0.2);
+        Stepping::advanceOverlays(0.2);
         QVERIFY(!toasts->current());
     }
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
 
         int undone = 0;
         toasts->show("Idea deleted", Toasts::Action {"Undo", [&] { ++undone; }});
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         const QRectF capsule = overlay->capsuleRect();
         QCOMPARE(capsule.height(), 40.0);
         QCOMPARE(capsule.bottom(), 400.0 - 22);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(!overlay->hitArea()->isVisible());
 
         // Gone from the screen once its departure ends.
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         QTRY_COMPARE(overlay->drawnCount(), 0);
         clickAt(&window, message);
         QCOMPARE(clicks.count(), 4);
@@ -289,11 +289,11 @@ private Q_SLOTS:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             toasts->show("Saved");
-            Motion::shared()->advanceFrames(0.15);
+            Stepping::advanceMotionFrames(0.15);
             shortlyAfter.append(overlay->hitArea()->geometry());
             QVERIFY(shortlyAfter.last().top() > overlay->capsuleRect().toAlignedRect().top());
             toasts->runAction();
-            Motion::shared()->advanceFrames(1.5);
+            Stepping::advanceMotionFrames(1.5);
         }
         Motion::setReduceMotion(false);
         QCOMPARE(shortlyAfter[1], shortlyAfter[0]);
@@ -308,14 +308,14 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         toasts->show("One");
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         QCOMPARE(overlay->drawnCount(), 1);
         toasts->show("Two");
         QCOMPARE(overlay->drawnCount(), 2);
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         QTRY_COMPARE(overlay->drawnCount(), 1);
         toasts->runAction();
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         QTRY_COMPARE(overlay->drawnCount(), 0);
     }
 
@@ -348,7 +348,7 @@ private Q_SLOTS:
         toasts->show(QString("The idea and every comment, poll and checklist under it moved to the trash ")
                          .repeated(3),
             Toasts::Action {"Undo", [&] { ++undone; }});
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         const QRectF capsule = overlay->capsuleRect();
         QCOMPARE(capsule.left(), double(ToastOverlay::kSideRoom));
         QCOMPARE(capsule.right(), 320.0 - ToastOverlay::kSideRoom);

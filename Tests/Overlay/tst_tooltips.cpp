@@ -5,6 +5,7 @@
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Tooltip.h"
+#include "Tarnu/SteppedClock.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -27,7 +28,7 @@ QString shownText()
 
 void advance(double s)
 {
-    OverlayClock::shared()->advance(s);
+    Stepping::advanceOverlays(s);
 }
 
 struct Fixture {
@@ -72,8 +73,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         test::isolateOverlaySettings();
-        OverlayClock::shared()->useSteppedClock(true);
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepOverlays(true);
+        Stepping::stepMotion(true);
     }
 
     void init()
@@ -103,7 +104,7 @@ private Q_SLOTS:
             > tips()->view()->sizeFor("New idea", {}).width());
         // Fades in over 0.14 s.
         QCOMPARE(tips()->view()->opacity(), 0.0);
-        Motion::shared()->advanceFrames(TooltipController::kFadeSeconds + 0.02);
+        Stepping::advanceMotionFrames(TooltipController::kFadeSeconds + 0.02);
         QCOMPARE(tips()->view()->opacity(), 1.0);
         // Leaving hides it at once.
         f.leave();

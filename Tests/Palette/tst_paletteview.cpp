@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Prefs::shared()->setLocale(QStringLiteral("en"));
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void init()
@@ -403,13 +403,13 @@ private Q_SLOTS:
         QCOMPARE(scroll->viewport()->height(), CommandPalette::kListHeight);
         QVERIFY(host.list()->height() > scroll->viewport()->height());
         host.key(Qt::Key_Up); // the last row, below the fold
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         const QRectF last = host.list()->rowRect(10);
         QScrollBar *bar = scroll->verticalScrollBar();
         // Just far enough: the row's bottom edge meets the viewport's.
         QCOMPARE(bar->value(), int(std::lround(last.bottom() - scroll->viewport()->height())));
         host.key(Qt::Key_Down); // wraps to the first
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QCOMPARE(bar->value(), int(std::lround(host.list()->rowRect(0).top())));
     }
 
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(palette->query(), QStringLiteral("inbox"));
         QTest::keyClick(palette->queryField(), Qt::Key_Escape);
         QCOMPARE(Router::shared()->modal(), std::nullopt);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QTRY_VERIFY(!host->sheet());
 
         // Opened afresh: an empty query, the first entry highlighted.
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(Router::shared()->modal(), std::nullopt);
         Router::shared()->setSelection(Destination::inbox());
         QTRY_COMPARE(Router::shared()->selection(), Destination::today());
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QTRY_VERIFY(host->leavingCount() == 0);
     }
 };

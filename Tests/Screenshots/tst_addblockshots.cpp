@@ -12,6 +12,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void sheet_data()
@@ -139,9 +140,9 @@ private Q_SLOTS:
             sheet->rowFields().last()->setText(
                 arabic ? QStringLiteral("حجز الحافلة") : QStringLiteral("Book the coach"));
         }
-        Motion::shared()->advanceFrames(1);
+        Stepping::advanceMotionFrames(1);
         QTest::qWait(150);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QTest::qWait(50);
         const QImage image = window.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(test::showActive(window));
         button->click();
         QTest::qWait(300);
-        Motion::shared()->advanceFrames(0.5);
+        Stepping::advanceMotionFrames(0.5);
         QTest::qWait(100);
         QVERIFY(MenuController::isOpen());
         // The menu is a window of its own: the screen holds both.
@@ -201,7 +202,7 @@ private Q_SLOTS:
                   .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(image.save(file));
         MenuController::shared()->close(false);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         test::setArabic(false);
         Theme::shared()->setDark(false);
     }

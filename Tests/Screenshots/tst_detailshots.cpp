@@ -9,6 +9,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void detail_data()
@@ -148,9 +149,9 @@ private Q_SLOTS:
                 view.composer()->setText(arabic ? QStringLiteral("أوافق، لنبدأ بالمسودات")
                                                 : QStringLiteral("Agreed, let us start with drafts"));
         }
-        Motion::shared()->advanceFrames(1);
+        Stepping::advanceMotionFrames(1);
         QTest::qWait(200);
-        Motion::shared()->advanceFrames(1);
+        Stepping::advanceMotionFrames(1);
         const QImage image = view.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file

@@ -13,6 +13,7 @@
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void shots_data() { test::addScenesInLooks({"drag", "locked", "menu"}); }
@@ -114,7 +115,7 @@ private Q_SLOTS:
             router.send(SpaceCommand::newIdea);
             list->newIdeaRow()->field()->setText(
                 arabic ? QStringLiteral("فكرة تالية") : QStringLiteral("Next idea"));
-            Motion::shared()->advanceFrames(0.5);
+            Stepping::advanceMotionFrames(0.5);
             // i3 pressed and dragged a pitch and a half down: i4 steps up into its place.
             lifted = list->row(QStringLiteral("i3"));
             mouse(lifted, QEvent::MouseButtonPress, {40, 15}, Qt::LeftButton);
@@ -124,7 +125,7 @@ private Q_SLOTS:
         } else if (scene == u"locked") {
             list->setFilter(arabic ? QStringLiteral("ال") : QStringLiteral("  a"));
         }
-        Motion::shared()->advanceFrames(0.5);
+        Stepping::advanceMotionFrames(0.5);
         QTest::qWait(200);
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file
@@ -134,7 +135,7 @@ private Q_SLOTS:
         if (scene == u"menu") {
             view.actions()->moreButton()->click();
             QTest::qWait(300);
-            Motion::shared()->advanceFrames(0.5);
+            Stepping::advanceMotionFrames(0.5);
             QTest::qWait(100);
             // The menu is a window of its own: the screen holds both.
             image = view.screen()->grabWindow(0, 0, 0, view.width(), view.height()).toImage();

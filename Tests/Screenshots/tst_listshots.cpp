@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
     }
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
         view->resize(900, 640);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QTest::qWait(20);
 
         const QImage image = view->grab().toImage();

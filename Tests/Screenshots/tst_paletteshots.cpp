@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
     }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
             {"kind":"comment","spaceId":"sp_plan","ideaId":"i2","blockId":"b1","spaceTopic":"Launch plan","ideaTitle":"Offline mode","snippet":"We should plan offline mode before the summer launch."},
             {"kind":"idea","spaceId":"sp_market","ideaId":"i3","spaceTopic":"Marketing plans","ideaTitle":"Podcast","snippet":"Plan a podcast series"}]})");
         fake->push(QStringLiteral("search:query"), *JSON::parse(answer));
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
 
         const QList<PaletteEntry> shown = palette->list()->entries();
         QVERIFY(shown.size() >= 4);

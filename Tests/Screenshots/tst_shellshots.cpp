@@ -34,6 +34,7 @@
 #include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Support/Paths.h"
@@ -145,7 +146,7 @@ struct SignedIn {
         QTRY_VERIFY_WITH_TIMEOUT(session.connected(), 10000);
         QVERIFY(hub.started());
         QTRY_VERIFY_WITH_TIMEOUT(!hub.cards().isEmpty(), 10000);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QApplication::processEvents();
 
         ok = true;
@@ -177,7 +178,7 @@ private Q_SLOTS:
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void signInScreen_data()
@@ -201,7 +202,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         rig.startSignedOut();
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QApplication::processEvents();
 
         auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
@@ -259,7 +260,7 @@ private Q_SLOTS:
         const QColor contentBefore
             = QColor(shot.pixel(int(600 * shot.devicePixelRatio()), int(700 * shot.devicePixelRatio())));
         Router::shared()->setModal(Modal::palette());
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QApplication::processEvents();
         const QImage modal = window->grab().toImage();
         QVERIFY(modal.save(shotPath(QStringLiteral("palette-%1-%2").arg(locale, theme))));
@@ -267,7 +268,7 @@ private Q_SLOTS:
             != contentBefore);
         QCOMPARE(main->modalHost()->sheet()->y(), ModalHost::kPaletteTop);
         Router::shared()->setModal(std::nullopt);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
 
         QVERIFY(app.signOut());
     }
@@ -312,9 +313,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((detail = main->findChild<IdeaDetail *>()) && detail->ideaId() == idea
                 && detail->blockColumn()->keys().size() >= 8 && !detail->blockRows().isEmpty(),
             10000);
-        Motion::shared()->advance(2);
+        Stepping::advanceMotion(2);
         QTest::qWait(300);
-        Motion::shared()->advance(2);
+        Stepping::advanceMotion(2);
         QApplication::processEvents();
 
         const QImage shot = app.window->grab().toImage();
@@ -340,7 +341,7 @@ private Q_SLOTS:
         // Scrolled to the end: the last cards, the composer with its post button and the add-block
         // button at the trailing edge.
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        Motion::shared()->advance(2);
+        Stepping::advanceMotion(2);
         QApplication::processEvents();
         QVERIFY(app.window->grab().toImage().save(shotPath(QStringLiteral("space-idea-end-%1-%2-%3x%4")
                                                                .arg(locale, theme)
@@ -368,7 +369,7 @@ private Q_SLOTS:
         auto *main = qobject_cast<MainView *>(app.root->screenWidget());
         QVERIFY(main);
         const auto shot = [&](const QString &step) {
-            Motion::shared()->advance(2);
+            Stepping::advanceMotion(2);
             QApplication::processEvents();
             QVERIFY(app.window->grab().toImage().save(
                 shotPath(QStringLiteral("road-%1-%2-%3").arg(step, locale, theme))));

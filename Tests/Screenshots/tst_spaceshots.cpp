@@ -9,6 +9,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -63,7 +64,7 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void space_data() { test::addScenesInLooks({"loading", "noaccess", "empty", "ideas"}); }
@@ -91,7 +92,7 @@ private Q_SLOTS:
         }
         if (scene == u"ideas")
             view.setSelected(QStringLiteral("i2"));
-        Motion::shared()->advanceFrames(0.5);
+        Stepping::advanceMotionFrames(0.5);
         QTest::qWait(200);
         const QImage image = view.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));

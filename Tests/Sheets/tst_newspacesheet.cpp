@@ -10,6 +10,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Sheets/NewSpaceSheet.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
         test::setArabic(false);
     }
 
-    void init() { Motion::shared()->useSteppedClock(true); }
+    void init() { Stepping::stepMotion(true); }
     void cleanup() { test::setArabic(false); }
 
     void argumentsTrimTheTopicAndNameTheLanguage_data()

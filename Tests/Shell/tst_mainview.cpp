@@ -23,6 +23,7 @@
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"
 
@@ -50,7 +51,7 @@ struct View {
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
-    void settle() { Motion::shared()->advance(2); }
+    void settle() { Stepping::advanceMotion(2); }
 };
 
 } // namespace
@@ -71,7 +72,7 @@ private Q_SLOTS:
 
     void init()
     {
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         Prefs::shared()->setLocale(QStringLiteral("en"));
         QSettings().remove(QLatin1String(MainView::kSidebarWidthKey));
     }
@@ -222,7 +223,7 @@ private Q_SLOTS:
         const int contentWidth = v.view->content()->width();
 
         v.router.setSidebarVisible(false);
-        Motion::shared()->advance(0.1);
+        Stepping::advanceMotion(0.1);
         // Mid-way the column is narrower and the sidebar slides out of its leading edge.
         QVERIFY(v.view->sidebarColumn()->width() > 0 && v.view->sidebarColumn()->width() < 236);
         QVERIFY(v.view->sidebar()->x() < 0);
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(v.view->isRightToLeft());
         QCOMPARE(v.view->sidebarColumn()->geometry().right(), 1179);
         v.router.setSidebarVisible(false);
-        Motion::shared()->advance(0.1);
+        Stepping::advanceMotion(0.1);
         // Sliding out towards the right edge: the sidebar keeps its full width inside the column.
         QCOMPARE(v.view->sidebar()->x(), 0);
         QVERIFY(v.view->sidebarColumn()->x() > 1180 - 236);

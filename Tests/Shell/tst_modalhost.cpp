@@ -16,6 +16,7 @@
 #include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ struct Window {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
-    void settle() { Motion::shared()->advance(1); }
+    void settle() { Stepping::advanceMotion(1); }
 };
 
 // The reasons of the focus-in events a widget receives.
@@ -78,7 +79,7 @@ private Q_SLOTS:
 
     void init()
     {
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         Prefs::shared()->setTheme(QStringLiteral("light"));
         Prefs::shared()->setLocale(QStringLiteral("en"));
     }
@@ -285,7 +286,7 @@ private Q_SLOTS:
         Window w;
         Motion::setReduceMotion(true);
         w.router.setModal(Modal::newSpace());
-        Motion::shared()->advance(0.06);
+        Stepping::advanceMotion(0.06);
         Motion::setReduceMotion(false);
         auto *dialog = w.host->sheet()->findChild<Dialog *>();
         QVERIFY(dialog);
@@ -363,9 +364,9 @@ private Q_SLOTS:
         QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::inkMuted));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&pill, &enter);
-        Motion::shared()->advance(0.045);
+        Stepping::advanceMotion(0.045);
         QVERIFY(pill.hoverAmount() > 0 && pill.hoverAmount() < 1);
-        Motion::shared()->advance(0.05);
+        Stepping::advanceMotion(0.05);
         QCOMPARE(pill.backgroundColor(), colors.block(&ColorScheme::fillStrong));
         QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::ink2));
     }

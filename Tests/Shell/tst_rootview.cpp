@@ -18,6 +18,7 @@
 #include "Tarnu/Shell/MainWindow.h"
 #include "Tarnu/Shell/RootView.h"
 #include "Tarnu/Shell/SignInView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
     void init()
     {
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         Prefs::shared()->setLocale(QStringLiteral("en"));
         Prefs::shared()->setTheme(QStringLiteral("light"));
         m_linksOpened.clear();
@@ -123,10 +124,10 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SignInView *>(readyRoot.screenWidget()));
         QVERIFY(readyRoot.dragStrip());
         QVERIFY(readyRoot.fade()->running());
-        Motion::shared()->advance(0.2);
+        Stepping::advanceMotion(0.2);
         QVERIFY(readyRoot.fade()->running());
         QVERIFY(readyRoot.fade()->coverOpacity() > 0);
-        Motion::shared()->advance(0.03);
+        Stepping::advanceMotion(0.03);
         QVERIFY(!readyRoot.fade()->running());
     }
 

@@ -22,6 +22,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 using namespace tarnu;
@@ -56,7 +57,7 @@ struct Window {
         if (!test::showActive(window))
             return false;
         router.setModal(Modal::addBlock(kind, QStringLiteral("idea-1")));
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         return QTest::qWaitFor(
             [&] { return sheet() && QApplication::focusWidget() == sheet()->firstField()->editor(); });
     }
@@ -103,7 +104,7 @@ private Q_SLOTS:
 
     void init()
     {
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         test::setArabic(false);
     }
 
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(!tree.contains(w.composer));
 
         test::pressKey(&w.window, Qt::Key_Escape);
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tree = readerTree(&w.window);
         QVERIFY(tree.contains(w.sidebarRow));
@@ -281,7 +282,7 @@ private Q_SLOTS:
         Window w;
         QVERIFY(test::showActive(w.window));
         w.router.setModal(Modal::newSpace());
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         NewSpaceSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = qobject_cast<NewSpaceSheet *>(w.host->sheet()))
             && QApplication::focusWidget() == sheet->topicField()->editor());

@@ -17,6 +17,7 @@
 #include "Tarnu/Sidebar/SidebarButton.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
@@ -108,7 +109,7 @@ private Q_SLOTS:
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void init()
@@ -222,10 +223,10 @@ private Q_SLOTS:
         QVERIFY(bar.spacesHeader()->revealed());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), bar.newSpaceButton());
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QCOMPARE(bar.spacesHeader()->trailingOpacity(), 1.0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QVERIFY(!bar.spacesHeader()->revealed());
         QCOMPARE(bar.spacesHeader()->trailingOpacity(), SidebarHeader::kHiddenOpacity);
     }
@@ -373,9 +374,9 @@ private Q_SLOTS:
         // The spaces header starts where it stood and slides up; the pinned rows are gone at once.
         QCOMPARE(spaces->y(), openY);
         QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Gamma"});
-        Motion::shared()->advanceFrames(0.1);
+        Stepping::advanceMotionFrames(0.1);
         QVERIFY(spaces->y() < openY);
-        Motion::shared()->advanceFrames(1.0);
+        Stepping::advanceMotionFrames(1.0);
         const int closedY = spaces->y();
         QCOMPARE(closedY, openY - 2 * (int(SidebarRow::kHeight) + 1));
 
@@ -386,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(alpha);
         QVERIFY(alpha->graphicsEffect());
         QCOMPARE(spaces->y(), closedY);
-        Motion::shared()->advanceFrames(1.0);
+        Stepping::advanceMotionFrames(1.0);
         QCOMPARE(spaces->y(), openY);
         QVERIFY(!alpha->graphicsEffect());
     }
@@ -562,11 +563,11 @@ private Q_SLOTS:
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row.mapToGlobal(QPointF(10, 10)));
         QCoreApplication::sendEvent(&row, &enter);
         QCOMPARE(row.mark(), SidebarRow::Mark::hint);
-        Motion::shared()->advanceFrames(0.5);
+        Stepping::advanceMotionFrames(0.5);
         const QImage hovered = row.grab().toImage();
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&row, &leave);
-        Motion::shared()->advanceFrames(0.5);
+        Stepping::advanceMotionFrames(0.5);
         QCOMPARE(row.mark(), SidebarRow::Mark::none);
         QVERIFY(row.grab().toImage() != hovered);
     }
@@ -670,11 +671,11 @@ private Q_SLOTS:
         QCOMPARE(clicks, 1);
         QEnterEvent enter(QPointF(10, 20), QPointF(10, 20), header.mapToGlobal(QPointF(10, 20)));
         QCoreApplication::sendEvent(&header, &enter);
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QCOMPARE(header.trailingOpacity(), 1.0);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&header, &leave);
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QCOMPARE(header.trailingOpacity(), SidebarHeader::kHiddenOpacity);
     }
 

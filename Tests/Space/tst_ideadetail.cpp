@@ -21,6 +21,7 @@
 #include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
 #include "Tarnu/Space/IdeaStatus.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Idea.h"
 
@@ -123,7 +124,7 @@ protected:
 // Lets a change run through the layouts: each level posts its request to the next.
 void settle()
 {
-    Motion::shared()->advanceFrames(2);
+    Stepping::advanceMotionFrames(2);
     for (int i = 0; i < 6; ++i)
         QCoreApplication::sendPostedEvents();
 }
@@ -159,7 +160,7 @@ private Q_SLOTS:
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
         qunsetenv("TARNU_REDUCE_MOTION");
     }
 
@@ -652,15 +653,15 @@ private Q_SLOTS:
         // Arrivals grow from a little under their size, unless motion is reduced: then they only fade.
         QCOMPARE(arriving->scale, reduced ? 1.0 : BlockColumn::kArrivalScale);
 
-        Motion::shared()->advance(0.07);
+        Stepping::advanceMotion(0.07);
         QVERIFY(b3->y() < b3Top && b3->y() > b1Top);
         QVERIFY(column->arrival(b4)->opacity > 0 && column->arrival(b4)->opacity < 1);
         QCOMPARE(column->arrival(b4)->scale == 1.0, reduced);
 
         // Reduced, everything is in place after the short ease-out; the spring takes longer.
-        Motion::shared()->advance(0.08);
+        Stepping::advanceMotion(0.08);
         QCOMPARE(b3->y() == b1Top, reduced);
-        Motion::shared()->advanceFrames(1.5);
+        Stepping::advanceMotionFrames(1.5);
         QCOMPARE(b3->y(), b1Top);
         QCOMPARE(b1->y(), column->targetTop(b1));
         QTRY_VERIFY(!b4->graphicsEffect());
@@ -710,7 +711,7 @@ private Q_SLOTS:
 
         // The focus ring lies whole just outside the box, over the column's padding.
         composer->editor()->setFocus();
-        Motion::shared()->advanceFrames(0.3);
+        Stepping::advanceMotionFrames(0.3);
         QWidget *ring = composer->focusRing();
         QTRY_VERIFY(ring->isVisible());
         const QRect box(composer->mapTo(canvas, QPoint(0, 0)), composer->size());

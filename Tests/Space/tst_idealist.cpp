@@ -19,6 +19,7 @@
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Idea.h"
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     // A click gives a row the keyboard without a ring, so that only the selection looks current;
@@ -133,14 +134,14 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(test::showActive(*rig.view));
-        Motion::shared()->advance(1);
+        Stepping::advanceMotion(1);
         const QList<IdeaRow *> rows = rig.list()->rows();
         QVERIFY(rows.size() >= 3);
         IdeaRow *a = rows.at(0);
         IdeaRow *b = rows.at(1);
         const auto look = [&](IdeaRow *row) {
             QTest::mouseMove(rig.view.get(), QPoint(rig.view->width() - 4, rig.view->height() - 4));
-            Motion::shared()->advance(1);
+            Stepping::advanceMotion(1);
             return row->grab().toImage();
         };
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, 15));
@@ -523,15 +524,15 @@ private Q_SLOTS:
             return scroll->viewport()->rect().contains(r);
         };
         rig.view->setSelected(QStringLiteral("r50"));
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QVERIFY(shown(QStringLiteral("r50")));
         // An idea selected before the list brings it is scrolled to once it arrives.
         rig.view->setSelected(QStringLiteral("r0"));
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         rig.view->setSelected(QStringLiteral("new"));
         rig.fake->push(QStringLiteral("ideas:getBySpace"),
             JSON::parse(many + ",{\"_id\":\"new\",\"title\":\"Fresh\"}]").value());
-        Motion::shared()->advanceFrames(0.2);
+        Stepping::advanceMotionFrames(0.2);
         QVERIFY(shown(QStringLiteral("new")));
     }
 

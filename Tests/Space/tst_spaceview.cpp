@@ -16,6 +16,7 @@
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Idea.h"
 
@@ -105,7 +106,7 @@ private Q_SLOTS:
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();
-        Motion::shared()->useSteppedClock(true);
+        Stepping::stepMotion(true);
     }
 
     void init() { QSettings().remove(QLatin1String(SpaceView::kIdeasWidthKey)); }

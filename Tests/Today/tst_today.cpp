@@ -113,7 +113,7 @@ private Q_SLOTS:
         qRegisterMetaType<QList<Section>>();
     }
 
-    void init() { Motion::shared()->useSteppedClock(true); }
+    void init() { Stepping::stepMotion(true); }
     void cleanup()
     {
         MenuController::shared()->close(false);
@@ -596,13 +596,13 @@ private Q_SLOTS:
         SpaceTile *tile = rig.view->tile(QStringLiteral("s1"));
         QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
         QCoreApplication::sendEvent(tile, &enter);
-        Motion::shared()->advance(0.07);
+        Stepping::advanceMotion(0.07);
         QVERIFY(tile->lift() > 0 && tile->lift() < 1);
-        Motion::shared()->advance(0.1);
+        Stepping::advanceMotion(0.1);
         QCOMPARE(tile->lift(), 1.0);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(tile, &leave);
-        Motion::shared()->advance(0.2);
+        Stepping::advanceMotion(0.2);
         QCOMPARE(tile->lift(), 0.0);
 
         QTest::mouseClick(tile, Qt::RightButton, {}, QPoint(40, 40));

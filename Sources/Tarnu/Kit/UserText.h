@@ -7,6 +7,7 @@
 // Kit texts (`Txt::setUserText`) and custom painting (`UserTexts::paintLine`) both go through here.
 #pragma once
 
+#include "TarnuCore/Bidi.h"
 #include "TarnuCore/Tokens.generated.h"
 
 #include <QColor>
@@ -26,11 +27,9 @@ namespace tarnu {
 
 namespace UserTexts {
 
-// The direction of `text`: that of its first strong letter, `fallback` when it has none (digits,
-// symbols, an empty text).
-Qt::LayoutDirection direction(const QString &text, Qt::LayoutDirection fallback);
-// `text` between first-strong isolate and pop directional isolate, for a sentence that quotes it.
-QString isolate(const QString &text);
+// The direction of `text`, and `text` isolated for a sentence that quotes it (TarnuCore/Bidi).
+using Bidi::direction;
+using Bidi::isolate;
 // `text` cut to `width` at its own end, the ellipsis after its last kept letter.
 QString elided(const QString &text, const QFontMetricsF &metrics, qreal width);
 // How one line of `text` is drawn: in its own direction (the interface's when it has no strong

@@ -5,8 +5,8 @@
 #include "Tarnu/Router.h"
 #include "TarnuCore/Records/Member.h"
 
+#include "TarnuCore/TextBudget.h"
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -235,13 +235,7 @@ QString effectiveQuery(const QString &typed)
 
 int characterCount(const QString &text)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (clusters.toNextBoundary() >= 0)
-        ++count;
-    return count;
+    return int(TextBudget::graphemes(text));
 }
 
 bool isSearchable(const QString &effective)

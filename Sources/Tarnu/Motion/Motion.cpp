@@ -2,7 +2,6 @@
 
 #include "Tarnu/Motion/Animation.h"
 #include "Tarnu/Motion/Loop.h"
-#include "Tarnu/SteppedClock.h"
 
 #include <algorithm>
 #include <utility>
@@ -92,41 +91,23 @@ int Motion::activeCount() const
     return int(std::count_if(m_active.begin(), m_active.end(), [](Animation *a) { return a != nullptr; }));
 }
 
-void Motion::useSteppedClock(bool on)
+void Motion::driveByHand(std::shared_ptr<Clock> clock)
 {
-    if (on == m_stepped)
+    const bool on = clock != nullptr;
+    if (!on && !m_stepped)
         return;
     const double t = now();
     m_clock->cancel(std::exchange(m_frameTimer, 0));
     if (on) {
-        m_unstepped = std::exchange(m_clock, nullptr);
-        m_steppedClock = std::make_shared<SteppedClock>(t);
-        m_clock = m_steppedClock;
+        if (!m_stepped)
+            m_unstepped = std::exchange(m_clock, nullptr);
+        m_clock = std::move(clock);
     } else {
         m_clock = std::exchange(m_unstepped, nullptr);
-        m_steppedClock.reset();
     }
     m_stepped = on;
     m_origin = m_clock->now() - t;
     updateTimer();
-}
-
-void Motion::advance(double seconds)
-{
-    if (!m_stepped)
-        return;
-    m_steppedClock->advance(seconds);
-    frame();
-}
-
-void Motion::advanceFrames(double seconds)
-{
-    const double frame = 1.0 / 60;
-    while (seconds > 1e-12) {
-        const double s = std::min(frame, seconds);
-        advance(s);
-        seconds -= s;
-    }
 }
 
 void Motion::attach(Animation *a)

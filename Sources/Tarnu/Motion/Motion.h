@@ -12,7 +12,6 @@
 namespace tarnu {
 
 class Animation;
-class SteppedClock;
 class Loop;
 
 class Motion final : public QObject {
@@ -40,14 +39,13 @@ public:
     bool ticking() const;
     int activeCount() const;
 
-    // Tests: a clock that moves only when told. Switching it on stops the frame timer; advance()
-    // moves the clock and runs one frame at the new time. Switching it off restores the clock set
-    // before.
-    void useSteppedClock(bool on);
-    bool steppedClock() const { return m_stepped; }
-    void advance(double seconds);
-    // Steps `seconds` in frames of 1/60 s, as the real timer would.
-    void advanceFrames(double seconds);
+    // Frames driven by hand, on `clock` (tests step a SteppedClock and call runFrame; see
+    // SteppedClock.h): the frame timer stops. A null clock goes back to the clock set before and
+    // its frame timer. Time as animations see it goes on without a jump either way.
+    void driveByHand(std::shared_ptr<Clock> clock);
+    bool drivenByHand() const { return m_stepped; }
+    // One frame at the clock's present time.
+    void runFrame() { frame(); }
 
     static constexpr int kFrameMs = 16;
 
@@ -67,8 +65,7 @@ private:
     void updateTimer();
 
     std::shared_ptr<Clock> m_clock;
-    std::shared_ptr<Clock> m_unstepped; // the clock to go back to when stepping ends
-    std::shared_ptr<SteppedClock> m_steppedClock;
+    std::shared_ptr<Clock> m_unstepped; // the clock to go back to when driving by hand ends
     Clock::Handle m_frameTimer = 0;
     double m_origin = 0; // subtracted from the clock's time
     std::vector<Animation *> m_active; // a detached slot is nulled, then swept after the frame

@@ -1,7 +1,5 @@
 #include "Tarnu/Overlay/OverlayClock.h"
 
-#include "Tarnu/SteppedClock.h"
-
 #include <utility>
 
 namespace tarnu {
@@ -71,23 +69,20 @@ bool OverlayClock::isPending(quint64 handle) const
     return clock && clock->isPending(it->second.handle);
 }
 
-void OverlayClock::useSteppedClock(bool on)
+void OverlayClock::driveByHand(std::shared_ptr<Clock> clock)
 {
-    if (on == steppedClock())
+    if (!clock && !m_stepped)
         return;
-    if (on) {
-        m_stepped = std::make_shared<SteppedClock>(m_clock->now());
-        m_unstepped = std::exchange(m_clock, m_stepped);
+    if (clock) {
+        if (!m_stepped)
+            m_unstepped = std::exchange(m_clock, clock);
+        else
+            m_clock = clock;
+        m_stepped = std::move(clock);
     } else {
         m_clock = std::exchange(m_unstepped, nullptr);
         m_stepped.reset();
     }
-}
-
-void OverlayClock::advance(double seconds)
-{
-    if (m_stepped)
-        m_stepped->advance(seconds);
 }
 
 } // namespace tarnu

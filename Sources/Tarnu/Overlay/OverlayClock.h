@@ -12,8 +12,6 @@
 
 namespace tarnu {
 
-class SteppedClock;
-
 class OverlayClock final : public QObject {
     Q_OBJECT
 
@@ -35,18 +33,17 @@ public:
     void cancel(quint64 handle);
     bool isPending(quint64 handle) const;
 
-    // Tests: a clock that moves only when told. advance() runs every delay that falls due, in
-    // the order they fall due, each at its own time (delays scheduled meanwhile included).
-    void useSteppedClock(bool on);
-    bool steppedClock() const { return m_stepped != nullptr; }
-    void advance(double seconds);
+    // Delays driven by hand, on `clock` (tests step a SteppedClock; see SteppedClock.h). A null
+    // clock goes back to the clock set before.
+    void driveByHand(std::shared_ptr<Clock> clock);
+    bool drivenByHand() const { return m_stepped != nullptr; }
 
 private:
     explicit OverlayClock(QObject *parent = nullptr);
 
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Clock> m_unstepped;
-    std::shared_ptr<SteppedClock> m_stepped;
+    std::shared_ptr<Clock> m_stepped;
     // Our handles stay unique across a change of clock; each names a timer on the clock it
     // was started on.
     struct Started {

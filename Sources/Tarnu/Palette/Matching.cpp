@@ -1,6 +1,6 @@
 #include "Tarnu/Palette/Matching.h"
 
-#include <QTextBoundaryFinder>
+#include "TarnuCore/TextBudget.h"
 
 namespace tarnu::palette {
 
@@ -26,13 +26,7 @@ bool matches(const QString &candidate, const QString &foldedQuery)
 
 int characterCount(const QString &text)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (clusters.toNextBoundary() >= 0)
-        ++count;
-    return count;
+    return int(TextBudget::graphemes(text));
 }
 
 } // namespace tarnu::palette

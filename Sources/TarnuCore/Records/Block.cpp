@@ -1,6 +1,7 @@
 #include "TarnuCore/Records/Block.h"
 
 #include "TarnuCore/Records/Member.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -166,13 +167,7 @@ QString trimmed(const QString &text)
 
 qsizetype characterCount(QStringView text)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (clusters.toNextBoundary() >= 0)
-        ++count;
-    return count;
+    return TextBudget::graphemes(text);
 }
 
 QString cut(const QString &text, qsizetype limit)
