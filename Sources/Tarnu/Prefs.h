@@ -1,5 +1,4 @@
-// The user's language and colour theme, the copy table of that language, and the appearance that
-// follows from them on every window.
+// The user's language and colour theme, and the copy table of that language.
 #pragma once
 
 #include <QLocale>
@@ -10,11 +9,7 @@
 #include "Tarnu/Kit/Language.h"
 #include "TarnuCore/Copy.h"
 
-class QWidget;
-
 namespace tarnu {
-
-class DesktopSettings;
 
 // One instance for the run; main thread only. Both choices persist in the settings store
 // (organisation "Tarnu", application "Tarnu") under "tarnu.locale" and "tarnu.theme".
@@ -60,42 +55,5 @@ private:
 
     QString m_theme;
 };
-
-// Applies the preferences to the application and its windows: the palette of the colour scheme in
-// effect (the theme, or the desktop's scheme live while the theme is "system"), the layout
-// direction and locale of the language, and the desktop's reduce-motion setting.
-// Windows created later inherit the application-wide direction and locale.
-class Appearance final : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool dark READ isDark NOTIFY changed)
-
-public:
-    // Follows `Prefs::shared()` and `DesktopSettings::shared()`; applies itself on creation.
-    static Appearance *shared();
-
-    Appearance(Prefs *prefs, DesktopSettings *desktop, QObject *parent = nullptr);
-
-    // The colour scheme in effect.
-    bool isDark() const;
-    Qt::LayoutDirection layoutDirection() const;
-    // The platform locale of the language: "ar" or "en".
-    QLocale locale() const;
-
-    // Applies everything now: the theme's palette, the application's direction and default locale,
-    // and the direction and locale of every top-level window.
-    void apply();
-    // Applies the direction and locale to one window (and its children).
-    void apply(QWidget *window) const;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    Prefs *m_prefs;
-    DesktopSettings *m_desktop;
-};
-
-// The appearance of the preferences on a window's root: call on each new top-level window.
-void tarnuAppearance(QWidget *window);
 
 } // namespace tarnu

@@ -9,6 +9,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"

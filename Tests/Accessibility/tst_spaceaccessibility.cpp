@@ -13,6 +13,7 @@
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Motion.h"

@@ -14,6 +14,7 @@
 #include "Platform/DesktopSettings.h"
 #include "Support/FakePortal.h"
 #include "Support/Paths.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"

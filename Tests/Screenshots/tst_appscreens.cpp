@@ -9,6 +9,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"

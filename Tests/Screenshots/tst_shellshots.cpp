@@ -16,6 +16,7 @@
 #include "Support/UserInput.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"

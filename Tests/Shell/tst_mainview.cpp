@@ -9,6 +9,7 @@
 
 #include "Platform/Desktop/SingleInstance.h"
 #include "Shell/ShellRig.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Lists/InboxView.h"

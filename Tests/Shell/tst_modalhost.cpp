@@ -8,6 +8,7 @@
 
 #include "Support/SharedObjects.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Motion/Motion.h"

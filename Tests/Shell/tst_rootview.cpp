@@ -6,6 +6,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/EnvGuard.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/TextLink.h"

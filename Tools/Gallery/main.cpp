@@ -7,6 +7,7 @@
 #include "ControlsPage.h"
 #include "Gallery.h"
 
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"

@@ -1,4 +1,5 @@
 #include "Tarnu/App/TarnuApp.h"
+#include "Tarnu/Appearance.h"
 
 #include <QApplication>
 #include <QMenuBar>

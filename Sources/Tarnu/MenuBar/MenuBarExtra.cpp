@@ -1,4 +1,5 @@
 #include "Tarnu/MenuBar/MenuBarExtra.h"
+#include "Tarnu/Appearance.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

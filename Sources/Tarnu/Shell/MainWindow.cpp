@@ -1,4 +1,5 @@
 #include "Tarnu/Shell/MainWindow.h"
+#include "Tarnu/Appearance.h"
 
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/RootView.h"
