@@ -121,6 +121,9 @@ private Q_SLOTS:
             mouse(lifted, QEvent::MouseButtonPress, {40, 15}, Qt::LeftButton);
             mouse(lifted, QEvent::MouseMove, {40, 30}, Qt::LeftButton);
             mouse(lifted, QEvent::MouseMove, {40, 15 + 44}, Qt::LeftButton);
+            // The lifted row's idea is selected on the next turn; let it come before the picture's
+            // own selection, so the detail's fade-in runs on the stepped clock below.
+            QCoreApplication::processEvents();
             view.setSelected(QStringLiteral("i2"));
         } else if (scene == u"locked") {
             list->setFilter(arabic ? QStringLiteral("ال") : QStringLiteral("  a"));
