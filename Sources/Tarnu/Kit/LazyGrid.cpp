@@ -21,7 +21,7 @@
 
 namespace tarnu {
 
-// A card arriving in the column: it fades in while it grows from a little under its size,
+// A card arriving in the grid: it fades in while it grows from a little under its size,
 // anchored at its top edge. The effect goes once the card is fully there, since drawing through
 // it costs an offscreen pass.
 class LazyGrid::ArrivalEffect final : public QGraphicsEffect {
@@ -80,35 +80,35 @@ namespace {
 // made as a reader comes to it.
 class GridInterface final : public QAccessibleWidget {
 public:
-    explicit GridInterface(LazyGrid *column)
-        : QAccessibleWidget(column, QAccessible::Client)
+    explicit GridInterface(LazyGrid *grid)
+        : QAccessibleWidget(grid, QAccessible::Client)
     {
     }
-    int childCount() const override { return int(column()->keys().size()); }
+    int childCount() const override { return int(grid()->keys().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const QStringList &keys = column()->keys();
+        const QStringList &keys = grid()->keys();
         if (index < 0 || index >= keys.size())
             return nullptr;
-        QWidget *card = column()->card(keys.at(index));
+        QWidget *card = grid()->card(keys.at(index));
         if (!card)
-            card = column()->makeCard(keys.at(index), false);
+            card = grid()->makeCard(keys.at(index), false);
         return card ? QAccessible::queryAccessibleInterface(card) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         auto *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
-        return w ? column()->indexOfCard(w) : -1;
+        return w ? grid()->indexOfCard(w) : -1;
     }
 
 private:
-    LazyGrid *column() const { return static_cast<LazyGrid *>(widget()); }
+    LazyGrid *grid() const { return static_cast<LazyGrid *>(widget()); }
 };
 
 QAccessibleInterface *gridInterface(const QString &, QObject *object)
 {
-    if (auto *column = qobject_cast<LazyGrid *>(object))
-        return new GridInterface(column);
+    if (auto *grid = qobject_cast<LazyGrid *>(object))
+        return new GridInterface(grid);
     return nullptr;
 }
 
@@ -223,6 +223,33 @@ void LazyGrid::setKeys(const QStringList &keys, bool animated)
     if (m_ordered && rows() != madeBefore)
         m_ordered = false;
     relayout(animated && isVisible());
+}
+
+LazyGrid::Records LazyGrid::keyed(const QList<JSON> &records)
+{
+    Records out;
+    out.keys.reserve(records.size());
+    out.byKey.reserve(records.size());
+    for (const JSON &record : records) {
+        QString key = record.id();
+        if (out.byKey.contains(key))
+            continue;
+        out.keys << key;
+        out.byKey.insert(std::move(key), record);
+    }
+    return out;
+}
+
+void LazyGrid::refreshMade(
+    const QHash<QString, JSON> &records, const std::function<void(QWidget *, const JSON &)> &refresh) const
+{
+    for (const Slot *slot : m_slots) {
+        if (!slot->row)
+            continue;
+        const auto it = records.constFind(slot->key);
+        if (it != records.cend())
+            refresh(slot->row, *it);
+    }
 }
 
 QList<QWidget *> LazyGrid::rows() const
@@ -403,11 +430,11 @@ int LazyGrid::lineHeight(qsizetype start, int columns, int cell) const
 
 int LazyGrid::heightForWidth(int width) const
 {
-    // Before any layout asked, the column has no width worth laying out at (a widget starts
+    // Before any layout asked, the grid has no width worth laying out at (a widget starts
     // 100 wide); from now on it follows the width it is given.
     m_asked = true;
-    // Layouts also ask at widths the column can never have; its height at those is its height at
-    // the nearest width it can have, so a column of fixed width measures at one width only.
+    // Layouts also ask at widths the grid can never have; its height at those is its height at
+    // the nearest width it can have, so a grid of fixed width measures at one width only.
     width = std::clamp(width, minimumWidth(), std::max(minimumWidth(), maximumWidth()));
     const int columns = std::max(1, columnCount(width));
     const int cell = cellWidth(width, columns);
@@ -534,7 +561,7 @@ void LazyGrid::relayout(bool animated, bool letGo)
     if (anchor && anchor->top != anchorTop)
         shiftView(anchor->top - anchorTop);
     m_inRelayout = false;
-    // The layout above learns the new height of the whole column.
+    // The layout above learns the new height of the whole grid.
     if (changed)
         updateGeometry();
 }
@@ -543,7 +570,7 @@ void LazyGrid::place(bool animated)
 {
     if (m_width <= 0)
         return;
-    // What moves within a screen of the part of the column on screen is seen to move.
+    // What moves within a screen of the part of the grid on screen is seen to move.
     const QRect seen = animated ? visiblePart() & rect() : QRect();
     const QRect view = seen.isEmpty() ? QRect() : seen.adjusted(0, -seen.height(), 0, seen.height());
     int y = 0;
@@ -614,7 +641,7 @@ void LazyGrid::order()
 {
     m_ordered = true;
     QWidget *before = nullptr;
-    // The last Tab stop before the column: the made cards' stops follow it.
+    // The last Tab stop before the grid: the made cards' stops follow it.
     for (QWidget *w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
         if (isAncestorOf(w))
             continue;
@@ -660,7 +687,7 @@ QRect LazyGrid::visiblePart() const
 {
     if (!isVisible())
         return {};
-    // Not bounded by the column's own height: the cards below its present end count too.
+    // Not bounded by the grid's own height: the cards below its present end count too.
     QRect r(0, -(1 << 24), width(), 1 << 25);
     QPoint offset;
     const QWidget *w = this;
@@ -674,7 +701,7 @@ QRect LazyGrid::visiblePart() const
 
 void LazyGrid::follow()
 {
-    // The scroll area around the column: its scrolling brings cards near the view.
+    // The scroll area around the grid: its scrolling brings cards near the view.
     if (m_scroller)
         return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -693,7 +720,7 @@ void LazyGrid::shiftView(int by)
     if (!m_scroller || by == 0)
         return;
     QScrollBar *bar = m_scroller->verticalScrollBar();
-    // The scroll range follows the column's new height only once the layouts above have run.
+    // The scroll range follows the grid's new height only once the layouts above have run.
     const QPointer<QScrollBar> guard(bar);
     const int want = bar->value() + by;
     bar->setValue(want);

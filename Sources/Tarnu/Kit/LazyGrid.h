@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Tarnu/Motion/Spring.h"
+#include "TarnuCore/JSON.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -40,10 +41,10 @@ public:
     static constexpr int kSpacing = 12;
     // Arriving cards start at this scale, anchored at their top edge.
     static constexpr double kArrivalScale = 0.97;
-    // The height of a card never made, before any card was measured at the column's width.
+    // The height of a card never made, before any card was measured at the grid's width.
     static constexpr int kFirstEstimate = 96;
 
-    // Makes the card of a key when it comes near the view; the column owns it from then on.
+    // Makes the card of a key when it comes near the view; the grid owns it from then on.
     using Make = std::function<QWidget *(const QString &key)>;
     // Whether a made card holds something the user started (an open reply): such a card is
     // kept wherever the view goes.
@@ -54,8 +55,20 @@ public:
 
     void setMaker(Make make, Holds holds = {});
 
+    // A list of server records by key (JSON::id), a key repeated later keeping only its first
+    // place and record: the keys in order (for setKeys) and the record of each.
+    struct Records {
+        QStringList keys;
+        QHash<QString, JSON> byKey;
+    };
+    static Records keyed(const QList<JSON> &records);
+    // Brings every made card up to date with its key's record (a card whose key has none stays
+    // as it is); cards not made are made later from the latest record.
+    void refreshMade(const QHash<QString, JSON> &records,
+        const std::function<void(QWidget *, const JSON &)> &refresh) const;
+
     // The cards' keys, in order. Cards of keys no longer in the list are let go.
-    // `animated`: the list changed while the column is on screen, so cards near the visible part
+    // `animated`: the list changed while the grid is on screen, so cards near the visible part
     // glide to their new places and the new ones arrive with the insertion motion.
     void setKeys(const QStringList &keys, bool animated);
     const QStringList &keys() const { return m_keys; }
@@ -76,7 +89,7 @@ public:
         double scale = 1;
     };
     std::optional<Arrival> arrival(QWidget *row) const;
-    // How many times the card's height has been measured since it joined the column.
+    // How many times the card's height has been measured since it joined the grid.
     int measureCount(QWidget *row) const;
 
     // How many columns the cards take at `width`; one unless a grid says otherwise.
@@ -107,25 +120,25 @@ private:
     // A slot's height in a cell `cell` wide: measured when made, else kept from its last card,
     // else estimated.
     int heightOf(const Slot &slot, int cell) const;
-    // The width of one cell when the column is `width` wide with `columns` columns.
+    // The width of one cell when the grid is `width` wide with `columns` columns.
     static int cellWidth(int width, int columns);
     // The height of the line of cards starting at `start` (the tallest of its cards).
     int lineHeight(qsizetype start, int columns, int cell) const;
-    // Makes what came near the view, measures what changed at the column's width, lets go of
+    // Makes what came near the view, measures what changed at the grid's width, lets go of
     // what is far when `letGo` (the view moved) and puts the cards in place.
     void relayout(bool animated, bool letGo = false);
     // Puts every card at its place; moves glide when `animated`.
     void place(bool animated);
     void applyGeometry(Slot &slot);
     void requestLayout();
-    // The part of the column that can be seen now (not bounded by the column's own height).
+    // The part of the grid that can be seen now (not bounded by the grid's own height).
     QRect visiblePart() const;
     void arrive(Slot &slot);
     Slot *make(Slot &slot);
     void release(Slot &slot);
     bool keeps(const Slot &slot) const;
     // Puts the made cards' focusable widgets in the list's order in the Tab chain, and the cards
-    // in the same order among the column's children (the order screen readers read them in).
+    // in the same order among the grid's children (the order screen readers read them in).
     void order();
     void follow();
     void shiftView(int by);
@@ -141,7 +154,7 @@ private:
     quint64 m_update = 0; // setKeys calls so far
     int m_estimate = kFirstEstimate;
     int m_estimateWidth = -1; // the width the estimate was taken at
-    mutable bool m_asked = false; // a layout has asked for the column's height
+    mutable bool m_asked = false; // a layout has asked for the grid's height
     bool m_pending = false;
     bool m_inRelayout = false;
     mutable bool m_ordered = true; // the Tab chain and children follow the made cards' order

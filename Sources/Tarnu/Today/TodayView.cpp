@@ -496,28 +496,13 @@ void TodayView::refreshSpaces(bool loading)
     }
     m_noSpaces->hide();
     m_grid->show();
-    // One lookup a card; a repeated id keeps its first place and its first card.
-    QStringList keys;
-    QHash<QString, JSON> records;
-    keys.reserve(cards.size());
-    records.reserve(cards.size());
-    for (const JSON &card : cards) {
-        const QString id = card.id();
-        if (records.contains(id))
-            continue;
-        keys << id;
-        records.insert(id, card);
-    }
-    m_cards = std::move(records);
-    // Tiles already made follow their card (their grid cell measures again when it changed); the
+    LazyGrid::Records list = LazyGrid::keyed(cards);
+    m_cards = std::move(list.byKey);
+    // Tiles already made follow their card (their cell measures again when it changed); the
     // others are made from the latest card when they come near the view.
-    for (QWidget *made : m_grid->rows()) {
-        auto *tile = static_cast<SpaceTile *>(made);
-        const auto card = m_cards.constFind(tile->card().id());
-        if (card != m_cards.cend())
-            tile->setCard(*card);
-    }
-    m_grid->setKeys(keys, false);
+    m_grid->refreshMade(
+        m_cards, [](QWidget *tile, const JSON &card) { static_cast<SpaceTile *>(tile)->setCard(card); });
+    m_grid->setKeys(list.keys, false);
 }
 
 void TodayView::refreshDecisions(const QList<JSON> &decisions)
