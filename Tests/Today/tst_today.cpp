@@ -731,15 +731,16 @@ private Q_SLOTS:
         QPointer<SpaceTile> focused = rig.view->tile(ids.at(4));
         QPointer<SpaceTile> plain = rig.view->tile(ids.at(5));
         QVERIFY(hovered && focused && plain);
-        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
-        QCoreApplication::sendEvent(hovered, &enter);
+        QTest::mouseMove(hovered, QPoint(40, 40));
+        QTRY_VERIFY(hovered->underMouse() && hovered->hovered());
         focused->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(focused->hasFocus());
 
-        // A live update that changes a tile's card and adds one: the tiles stay.
+        // A live update that changes the hovered tile's card (it keeps its place, under the
+        // pointer) and adds a card after it: the tiles stay.
         QList<JSON> cards = manyCards(1000);
-        cards[1] = card(ids.at(1), QStringLiteral("Renamed"), statuses({"decided"}), 5e12);
-        cards.insert(3, card(QStringLiteral("new"), QStringLiteral("New space"), {}, 4e12));
+        cards[1] = card(ids.at(1), QStringLiteral("Renamed"), statuses({"decided"}), 1e12 + 999'000);
+        cards.insert(3, card(QStringLiteral("new"), QStringLiteral("New space"), {}, 1e12 + 997'500));
         rig.fake->push(QStringLiteral("hub:overview"), overview(cards));
         settle();
         QCOMPARE(rig.view->tile(ids.at(1)), hovered.data());
@@ -757,13 +758,13 @@ private Q_SLOTS:
         settle();
         QCOMPARE(rig.view->tile(ids.at(5)), plain.data());
 
-        // Far away: the plain tile goes; the hovered and the focused ones stay, as they were.
+        // Far away: the plain tile goes; the one the pointer was over as the view moved and the
+        // one with the keyboard stay.
         bar->setValue(bar->maximum());
         settle();
         QVERIFY(!rig.view->tile(ids.at(5)));
         QVERIFY(!plain);
         QVERIFY(hovered && focused);
-        QVERIFY(hovered->hovered());
         QVERIFY(focused->hasFocus());
         bar->setValue(0);
         settle();
