@@ -91,6 +91,18 @@ struct LiveToday {
     }
 };
 
+// Plain Qt's grid of `count` space titles: a list view in icon mode, shown at the page's size.
+void showListGrid(QStandardItemModel &model, QListView &view, int count)
+{
+    for (int i = 0; i < count; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
+    view.setViewMode(QListView::IconMode);
+    view.setGridSize(QSize(232, 120));
+    view.setModel(&model);
+    view.resize(900, 800);
+    view.show();
+}
+
 double msSince(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
@@ -141,14 +153,8 @@ int main(int argc, char **argv)
     std::vector<double> reference;
     {
         QStandardItemModel model;
-        for (int i = 0; i < 1000; ++i)
-            model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
         QListView view;
-        view.setViewMode(QListView::IconMode);
-        view.setGridSize(QSize(232, 120));
-        view.setModel(&model);
-        view.resize(900, 800);
-        view.show();
+        showListGrid(model, view, 1000);
         if (!QTest::qWaitForWindowExposed(&view))
             return 1;
         for (int r = 0; r < rounds; ++r) {
@@ -184,14 +190,8 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             QStandardItemModel model;
-            for (int i = 0; i < count; ++i)
-                model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
             QListView view;
-            view.setViewMode(QListView::IconMode);
-            view.setGridSize(QSize(232, 120));
-            view.setModel(&model);
-            view.resize(900, 800);
-            view.show();
+            showListGrid(model, view, count);
             QCoreApplication::sendPostedEvents();
             view.repaint();
             listOpens.push_back(msSince(clock));

@@ -231,11 +231,14 @@ LazyGrid::Records LazyGrid::keyed(const QList<JSON> &records)
     out.keys.reserve(records.size());
     out.byKey.reserve(records.size());
     for (const JSON &record : records) {
+        // One lookup a record: a key already there keeps its first record.
+        const qsizetype before = out.byKey.size();
         QString key = record.id();
-        if (out.byKey.contains(key))
+        JSON &kept = out.byKey[key];
+        if (out.byKey.size() == before)
             continue;
-        out.keys << key;
-        out.byKey.insert(std::move(key), record);
+        kept = record;
+        out.keys << std::move(key);
     }
     return out;
 }
