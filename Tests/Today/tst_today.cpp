@@ -789,6 +789,23 @@ private Q_SLOTS:
         rig.fake->push(QStringLiteral("hub:overview"), overview(cards));
         settle();
         QCOMPARE(seen->mapTo(rig.view->viewport(), QPoint(0, 0)), before);
+
+        // A tile whose menu is open stays too, once the pointer has left it, and its menu with it.
+        bar->setValue(0);
+        settle();
+        QPointer<SpaceTile> withMenu = rig.view->tile(ids.at(7));
+        QVERIFY(withMenu);
+        QTest::mouseClick(withMenu, Qt::RightButton, {}, QPoint(40, 40));
+        QTRY_VERIFY(MenuController::isOpen());
+        QVERIFY(withMenu->menuOpen());
+        QTest::mouseMove(rig.view->viewport(), QPoint(5, 5));
+        QTRY_VERIFY(!withMenu->underMouse());
+        bar->setValue(bar->maximum());
+        settle();
+        QCOMPARE(rig.view->tile(ids.at(7)), withMenu.data());
+        QVERIFY(MenuController::isOpen());
+        MenuController::shared()->close(false);
+        QVERIFY(!withMenu->menuOpen());
     }
 
     // Tab goes through the tiles in order, past the ones made at first: each is made as the
