@@ -1,6 +1,8 @@
 // The today page after a live update of a 1,000-space overview in which one card changed: the
 // result decoded, the hub's lists derived, the tiles reused by id and the page repainted.
 // Goal: within 4 ms. Beside it, plain Qt changing one item of a 1,000-item grid view.
+// Also opening the page with 1,000 and 10,000 spaces (goal: within 50 ms whatever the count),
+// beside a plain QListView grid of as many items.
 // Run: build/bin/bench/bench_today [rounds]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "Support/FakeBackend.h"
@@ -48,16 +51,28 @@ QByteArray overviewText(int count, int changed)
     return text;
 }
 
+// The same texts again for every page opened, made before any timing starts.
+const QByteArray &overviewOf(int count, int changed)
+{
+    static std::map<std::pair<int, int>, QByteArray> made;
+    QByteArray &text = made[{count, changed}];
+    if (text.isEmpty())
+        text = overviewText(count, changed);
+    return text;
+}
+
 struct LiveToday {
     FakeBackend::Installed fake;
     Router router;
     Hub hub;
     std::unique_ptr<TodayView> view;
-    const QByteArray a = overviewText(1000, -1);
-    const QByteArray b = overviewText(1000, 3);
+    const int count;
+    const QByteArray a = overviewOf(count, -1);
+    const QByteArray b = overviewOf(count, 3);
     int n = 0;
 
-    LiveToday()
+    explicit LiveToday(int spaces = 1000)
+        : count(spaces)
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
@@ -75,6 +90,18 @@ struct LiveToday {
         fake->push(QStringLiteral("hub:overview"), *decoded);
     }
 };
+
+// Plain Qt's grid of `count` space titles: a list view in icon mode, shown at the page's size.
+void showListGrid(QStandardItemModel &model, QListView &view, int count)
+{
+    for (int i = 0; i < count; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
+    view.setViewMode(QListView::IconMode);
+    view.setGridSize(QSize(232, 120));
+    view.setModel(&model);
+    view.resize(900, 800);
+    view.show();
+}
 
 double msSince(const QElapsedTimer &clock)
 {
@@ -126,14 +153,8 @@ int main(int argc, char **argv)
     std::vector<double> reference;
     {
         QStandardItemModel model;
-        for (int i = 0; i < 1000; ++i)
-            model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
         QListView view;
-        view.setViewMode(QListView::IconMode);
-        view.setGridSize(QSize(232, 120));
-        view.setModel(&model);
-        view.resize(900, 800);
-        view.show();
+        showListGrid(model, view, 1000);
         if (!QTest::qWaitForWindowExposed(&view))
             return 1;
         for (int r = 0; r < rounds; ++r) {
@@ -146,40 +167,40 @@ int main(int argc, char **argv)
             reference.push_back(msSince(clock));
         }
     }
-    // Opening the page with 1,000 spaces (made, filled and painted), and closing it, timed apart.
-    std::vector<double> opens, closes, listOpens;
+    // Opening the page with 1,000 and 10,000 spaces (made, filled and painted), and closing it,
+    // timed apart; beside it a plain list view grid of as many items, made and painted.
     const int openRounds = std::max(3, rounds / 8);
-    for (int r = 0; r < openRounds; ++r) {
-        QElapsedTimer clock;
-        clock.start();
-        auto live = std::make_unique<LiveToday>();
-        QCoreApplication::sendPostedEvents();
-        live->view->repaint();
-        opens.push_back(msSince(clock));
-        clock.restart();
-        live.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        closes.push_back(msSince(clock));
+    for (const int count : {1000, 10000}) {
+        overviewOf(count, -1);
+        overviewOf(count, 3);
+        std::vector<double> opens, closes, listOpens;
+        for (int r = 0; r < openRounds; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            auto live = std::make_unique<LiveToday>(count);
+            QCoreApplication::sendPostedEvents();
+            live->view->repaint();
+            opens.push_back(msSince(clock));
+            clock.restart();
+            live.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closes.push_back(msSince(clock));
+        }
+        for (int r = 0; r < openRounds; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            QStandardItemModel model;
+            QListView view;
+            showListGrid(model, view, count);
+            QCoreApplication::sendPostedEvents();
+            view.repaint();
+            listOpens.push_back(msSince(clock));
+        }
+        std::printf("Opening the today page with %d spaces: %.1f ms (closing %.1f ms apart); budget 50 ms; "
+                    "plain Qt (a QListView grid of %d items) %.1f ms, ratio %.1fx\n",
+            count, median(opens), median(closes), count, median(listOpens),
+            median(opens) / median(listOpens));
     }
-    for (int r = 0; r < openRounds; ++r) {
-        QElapsedTimer clock;
-        clock.start();
-        QStandardItemModel model;
-        for (int i = 0; i < 1000; ++i)
-            model.appendRow(new QStandardItem(QStringLiteral("Space number %1\ndiscussing").arg(i)));
-        QListView view;
-        view.setViewMode(QListView::IconMode);
-        view.setGridSize(QSize(232, 120));
-        view.setModel(&model);
-        view.resize(900, 800);
-        view.show();
-        QCoreApplication::sendPostedEvents();
-        view.repaint();
-        listOpens.push_back(msSince(clock));
-    }
-    std::printf("Opening the today page with 1,000 spaces: %.1f ms (closing %.1f ms apart); budget 50 ms; "
-                "plain Qt (a QListView grid of 1,000 items) %.1f ms, ratio %.1fx\n",
-        median(opens), median(closes), median(listOpens), median(opens) / median(listOpens));
     std::printf("One changed card among 1,000 on the today page (median of %d)\n", rounds);
     std::printf("  decode %.2f + apply %.2f + layout %.2f + paint %.2f = %.2f ms   (budget 4 ms)\n",
         median(decode), median(apply), median(layout), median(paint), median(total));

@@ -25,7 +25,10 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/ShowActive.h"
 
+#include <QAccessible>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace tarnu;
@@ -72,6 +75,26 @@ QList<JSON> statuses(const QStringList &texts)
     return list;
 }
 
+// `count` spaces, newest activity first, so the hub keeps their order.
+QList<JSON> manyCards(int count)
+{
+    QList<JSON> cards;
+    for (int i = 0; i < count; ++i)
+        cards << card(QStringLiteral("c%1").arg(i), QStringLiteral("Space %1").arg(i),
+            statuses({"decided", "open", "parked"}), 1e12 + double(count - i) * 1000);
+    return cards;
+}
+
+// Lets the layouts, the posted relayouts and the view's corrections run, and tiles let go leave.
+void settle()
+{
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A hub fed by a fake backend, and a today page on it.
 struct Rig {
     FakeBackend::Installed fake;
@@ -87,6 +110,17 @@ struct Rig {
             Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
         view->resize(820, 900);
         view->show();
+    }
+
+    // Loads `count` spaces and nothing else; returns their ids in order.
+    QStringList loadMany(int count)
+    {
+        const QList<JSON> cards = manyCards(count);
+        load(cards);
+        QStringList ids;
+        for (const JSON &c : cards)
+            ids << c.id();
+        return ids;
     }
 
     void load(
@@ -610,6 +644,204 @@ private Q_SLOTS:
         QCOMPARE(MenuController::shared()->items().first().title,
             Prefs::shared()->copy()[u"t.commandPalette.openSpace"]);
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
+    }
+
+    // ---- a thousand spaces --------------------------------------------------------------------
+
+    // Only the tiles near the view are made, wherever the view is and whatever the window's size:
+    // the tiles in view are all there, in reading order, and none further than three screens
+    // away but the first and the last (where the keyboard comes in).
+    void onlyTilesNearTheViewAreMade_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("at"); // how far down the page, 0 to 1
+        for (const QSize size : {QSize(1180, 780), QSize(480, 360)}) {
+            const QString name = QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(name + QStringLiteral("top"))) << size << 0.0;
+            QTest::newRow(qPrintable(name + QStringLiteral("middle"))) << size << 0.5;
+            QTest::newRow(qPrintable(name + QStringLiteral("end"))) << size << 1.0;
+        }
+    }
+
+    void onlyTilesNearTheViewAreMade()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, at);
+        Rig rig;
+        rig.view->resize(size);
+        const QStringList ids = rig.loadMany(1000);
+        QScrollBar *bar = rig.view->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * at));
+        settle();
+        TileGrid *grid = rig.view->grid();
+        QCOMPARE(grid->keys(), ids);
+        const QList<SpaceTile *> tiles = rig.view->tiles();
+        QVERIFY2(tiles.size() < 120, qPrintable(QString::number(tiles.size())));
+        QCOMPARE(tiles.first(), rig.view->tile(ids.first()));
+        QCOMPARE(tiles.last(), rig.view->tile(ids.last()));
+
+        // Made tiles stand in their cells, in reading order, within three screens of the view.
+        const QWidget *viewport = rig.view->viewport();
+        const int screen = viewport->height();
+        const int columns = grid->columns();
+        int previous = -1;
+        QList<QRect> made;
+        for (SpaceTile *tile : tiles) {
+            const int index = int(ids.indexOf(tile->card().id()));
+            QVERIFY(index > previous);
+            previous = index;
+            const QRect r(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+            if (index != 0 && index != ids.size() - 1)
+                QVERIFY2(r.bottom() >= -3 * screen && r.top() <= 4 * screen, qPrintable(tile->card().id()));
+            if (index % columns == 0)
+                made << r;
+        }
+        // The part of the grid in view has no hole: every line there is made, lines a spacing apart.
+        const QRect gridInView = QRect(grid->mapTo(viewport, QPoint(0, 0)), grid->size()) & viewport->rect();
+        QVERIFY(!gridInView.isEmpty() || at == 0.0);
+        for (int y = gridInView.top(); y <= gridInView.bottom(); y += 4) {
+            bool covered = false;
+            for (const QRect &r : std::as_const(made))
+                covered
+                    = covered || (y >= r.top() - TileGrid::kSpacing && y <= r.bottom() + TileGrid::kSpacing);
+            QVERIFY2(covered, qPrintable(QStringLiteral("nothing at %1").arg(y)));
+        }
+        // Screen readers get every tile in order; one far away is made as a reader comes to it.
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(reader);
+        QCOMPARE(reader->childCount(), 1000);
+        const int far = at < 0.5 ? 900 : 100;
+        QAccessibleInterface *child = reader->child(far);
+        QVERIFY(child);
+        QCOMPARE(child->object(), rig.view->tile(ids.at(far)));
+        QCOMPARE(reader->indexOfChild(child), far);
+    }
+
+    // A tile stays the same widget through a live update and as the view moves, while it is near;
+    // the one under the pointer and the one with the keyboard stay however far the view goes, and
+    // what is on screen stays put when cards are added above it.
+    void tilesKeepTheirIdentityAcrossLiveUpdatesAndScrolling()
+    {
+        Rig rig;
+        rig.view->resize(1180, 780);
+        QVERIFY(test::showActive(*rig.view));
+        QStringList ids = rig.loadMany(1000);
+        settle();
+        QPointer<SpaceTile> hovered = rig.view->tile(ids.at(1));
+        QPointer<SpaceTile> focused = rig.view->tile(ids.at(4));
+        QPointer<SpaceTile> plain = rig.view->tile(ids.at(5));
+        QVERIFY(hovered && focused && plain);
+        QTest::mouseMove(hovered, QPoint(40, 40));
+        QTRY_VERIFY(hovered->underMouse() && hovered->hovered());
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focused->hasFocus());
+
+        // A live update that changes the hovered tile's card (it keeps its place, under the
+        // pointer) and adds a card after it: the tiles stay.
+        QList<JSON> cards = manyCards(1000);
+        cards[1] = card(ids.at(1), QStringLiteral("Renamed"), statuses({"decided"}), 1e12 + 999'000);
+        cards.insert(3, card(QStringLiteral("new"), QStringLiteral("New space"), {}, 1e12 + 997'500));
+        rig.fake->push(QStringLiteral("hub:overview"), overview(cards));
+        settle();
+        QCOMPARE(rig.view->tile(ids.at(1)), hovered.data());
+        QCOMPARE(rig.view->tile(ids.at(4)), focused.data());
+        QCOMPARE(rig.view->tile(ids.at(5)), plain.data());
+        QCOMPARE(hovered->titleLabel()->text(), QStringLiteral("Renamed"));
+        QVERIFY(hovered->hovered());
+        QVERIFY(focused->hasFocus());
+
+        // A screen down and back: near tiles are kept.
+        QScrollBar *bar = rig.view->verticalScrollBar();
+        bar->setValue(rig.view->viewport()->height());
+        settle();
+        bar->setValue(0);
+        settle();
+        QCOMPARE(rig.view->tile(ids.at(5)), plain.data());
+
+        // Far away: the plain tile goes; the one the pointer was over as the view moved and the
+        // one with the keyboard stay.
+        bar->setValue(bar->maximum());
+        settle();
+        QVERIFY(!rig.view->tile(ids.at(5)));
+        QVERIFY(!plain);
+        QVERIFY(hovered && focused);
+        QVERIFY(focused->hasFocus());
+        bar->setValue(0);
+        settle();
+        QCOMPARE(rig.view->tile(ids.at(1)), hovered.data());
+        QCOMPARE(rig.view->tile(ids.at(4)), focused.data());
+
+        // In the middle of the page, a line of cards added at the top leaves what is seen in place.
+        bar->setValue(bar->maximum() / 2);
+        settle();
+        SpaceTile *seen = nullptr;
+        for (SpaceTile *tile : rig.view->tiles()) {
+            if (tile->mapTo(rig.view->viewport(), QPoint(0, 0)).y() >= 0) {
+                seen = tile;
+                break;
+            }
+        }
+        QVERIFY(seen);
+        const QPoint before = seen->mapTo(rig.view->viewport(), QPoint(0, 0));
+        for (int i = 0; i < 3; ++i)
+            cards.prepend(
+                card(QStringLiteral("top%1").arg(i), QStringLiteral("Top %1").arg(i), {}, 6e12 + i));
+        rig.fake->push(QStringLiteral("hub:overview"), overview(cards));
+        settle();
+        QCOMPARE(seen->mapTo(rig.view->viewport(), QPoint(0, 0)), before);
+
+        // A tile whose menu is open stays too, once the pointer has left it, and its menu with it.
+        bar->setValue(0);
+        settle();
+        QPointer<SpaceTile> withMenu = rig.view->tile(ids.at(7));
+        QVERIFY(withMenu);
+        QTest::mouseClick(withMenu, Qt::RightButton, {}, QPoint(40, 40));
+        QTRY_VERIFY(MenuController::isOpen());
+        QVERIFY(withMenu->menuOpen());
+        QTest::mouseMove(rig.view->viewport(), QPoint(5, 5));
+        QTRY_VERIFY(!withMenu->underMouse());
+        bar->setValue(bar->maximum());
+        settle();
+        QCOMPARE(rig.view->tile(ids.at(7)), withMenu.data());
+        QVERIFY(MenuController::isOpen());
+        MenuController::shared()->close(false);
+        QVERIFY(!withMenu->menuOpen());
+    }
+
+    // Tab goes through the tiles in order, past the ones made at first: each is made as the
+    // keyboard comes to it, and it is scrolled into view.
+    void tabReachesEveryTileInOrder()
+    {
+        Rig rig;
+        rig.view->resize(1180, 780);
+        QVERIFY(test::showActive(*rig.view));
+        const QStringList ids = rig.loadMany(1000);
+        settle();
+        const qsizetype made = rig.view->tiles().size();
+        QVERIFY(made < ids.size());
+        rig.view->newSpaceButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rig.view->newSpaceButton()->hasFocus());
+        int last = -1;
+        for (int press = 0; press < 400 && last < made + 10; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto *tile = qobject_cast<SpaceTile *>(QApplication::focusWidget());
+            QVERIFY(tile);
+            const int at = int(ids.indexOf(tile->card().id()));
+            QVERIFY2(at == last + 1, qPrintable(QStringLiteral("from tile %1 to tile %2").arg(last).arg(at)));
+            last = at;
+            const QWidget *viewport = rig.view->viewport();
+            QVERIFY(QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size()).intersects(viewport->rect()));
+        }
+        QVERIFY(last >= made + 10);
+        // And back with Shift+Tab, one tile at a time.
+        for (int press = 0; press < 20; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            auto *tile = qobject_cast<SpaceTile *>(QApplication::focusWidget());
+            QVERIFY(tile);
+            const int at = int(ids.indexOf(tile->card().id()));
+            QCOMPARE(at, last - 1);
+            last = at;
+        }
     }
 
     void stripDrawsAtMostTwentyFourSegmentsFromTheLeadingEdge()

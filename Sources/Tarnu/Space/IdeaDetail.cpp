@@ -352,25 +352,12 @@ void IdeaDetail::refreshBlocks()
     m_blocksLoading->setVisible(look == Look::loading);
     const bool showing = !m_blockColumn->isHidden();
     const QStringList before = m_blockColumn->keys();
-    QStringList keys;
-    QHash<QString, JSON> records;
-    const QList<JSON> list = IdeaDetailLogic::blockList(m_blocks->value());
-    keys.reserve(list.size());
-    records.reserve(list.size());
-    for (const JSON &block : list) {
-        const QString id = block.id();
-        if (records.contains(id))
-            continue;
-        keys << id;
-        records.insert(id, block);
-    }
-    m_records = std::move(records);
+    LazyGrid::Records list = LazyGrid::keyed(IdeaDetailLogic::blockList(m_blocks->value()));
+    const QStringList &keys = list.keys;
+    m_records = std::move(list.byKey);
     // Cards already made are brought up to date; the others are made from the latest record.
-    for (QWidget *row : m_blockColumn->rows()) {
-        const auto it = m_records.constFind(static_cast<BlockCard *>(row)->block().id());
-        if (it != m_records.cend())
-            refreshBlockRow(row, *it);
-    }
+    m_blockColumn->refreshMade(
+        m_records, [this](QWidget *row, const JSON &block) { refreshBlockRow(row, block); });
     // Cards arrive, leave and move with the list motion once the column is on screen; the first
     // result just shows.
     m_blockColumn->setKeys(keys, showing && keys != before);

@@ -1,136 +1,16 @@
-// The column of an idea's block cards, one under another in the order given. It makes cards only
-// near what can be seen (the view and a screen above and below it): the others are kept as a
-// height, measured when their card was last made or estimated, so opening an idea of thousands of
-// blocks costs what its first screen costs. As the view moves away, cards far from it are let go
-// unless they hold something of the user's (the keyboard, the pointer, an open reply); a live
-// update never lets a card go that stays in the list, so its hover, focus and typed text stay.
-// When a card above the view turns out taller or shorter than its estimate, the view is shifted
-// by as much, so what is on screen stays put.
-// It lays out only what changed: each card's height is kept for the column's width and measured
-// again only when that card's own layout changed, when it is new, or when the width changes.
-// When the list of cards changes on screen, cards glide to their new places and new cards fade
-// and scale in from their top edge; with reduce motion the glide is a short ease-out and
-// arrivals only fade. Made cards follow the list's order in the Tab chain and for screen readers,
-// and Tab from the last made card makes the next one.
+// The column of an idea's block cards, one under another in the order given, made only near the
+// view (see LazyGrid). The reply field of a comment is part of its card, so a card with an open
+// reply is one the column keeps wherever the view goes (`Holds`).
 #pragma once
 
-#include "Tarnu/Motion/Spring.h"
-
-#include <QAbstractScrollArea>
-#include <QHash>
-#include <QList>
-#include <QPointer>
-#include <QStringList>
-#include <QWidget>
-
-#include <functional>
-#include <memory>
-#include <optional>
-#include <unordered_map>
+#include "Tarnu/Kit/LazyGrid.h"
 
 namespace tarnu {
 
-class BlockColumn final : public QWidget {
+class BlockColumn final : public LazyGrid {
     Q_OBJECT
 public:
-    static constexpr int kSpacing = 12;
-    // Arriving cards start at this scale, anchored at their top edge.
-    static constexpr double kArrivalScale = 0.97;
-    // The height of a card never made, before any card was measured at the column's width.
-    static constexpr int kFirstEstimate = 96;
-
-    // Makes the card of a key when it comes near the view; the column owns it from then on.
-    using Make = std::function<QWidget *(const QString &key)>;
-    // Whether a made card holds something the user started (an open reply): such a card is
-    // kept wherever the view goes.
-    using Holds = std::function<bool(QWidget *card)>;
-
-    explicit BlockColumn(QWidget *parent = nullptr);
-    ~BlockColumn() override;
-
-    void setMaker(Make make, Holds holds = {});
-
-    // The cards' keys, in order. Cards of keys no longer in the list are let go.
-    // `animated`: the list changed while the column is on screen, so cards near the visible part
-    // glide to their new places and the new ones arrive with the insertion motion.
-    void setKeys(const QStringList &keys, bool animated);
-    const QStringList &keys() const { return m_keys; }
-    // The made cards, in order, and the card of a key (null while it is not made).
-    QList<QWidget *> rows() const;
-    QWidget *card(const QString &key) const;
-    // Makes the card of a key now (to take the keyboard there, or for a screen reader); null for
-    // an unknown key. `orderNow`: its place in the Tab order is set at once, else on the next turn.
-    QWidget *makeCard(const QString &key, bool orderNow = true);
-    // Where a made card stands in the list, or -1.
-    int indexOfCard(QWidget *card) const;
-
-    // Where a card belongs now (it may still be gliding there), or -1 for a card not in the list.
-    int targetTop(QWidget *row) const;
-    // How an arriving card is drawn now, while it arrives.
-    struct Arrival {
-        double opacity = 1;
-        double scale = 1;
-    };
-    std::optional<Arrival> arrival(QWidget *row) const;
-    // How many times the card's height has been measured since it joined the column.
-    int measureCount(QWidget *row) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    bool event(QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void moveEvent(QMoveEvent *e) override;
-    void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
-    bool focusNextPrevChild(bool next) override;
-
-private:
-    struct Slot;
-    class ArrivalEffect;
-
-    // A made card's height at `width`: kept from before unless the card changed since.
-    int heightAt(Slot &slot, int width) const;
-    // A slot's height at `width`: measured when made, else kept from its last card, else estimated.
-    int heightOf(const Slot &slot, int width) const;
-    // Makes what came near the view, measures what changed at the column's width, lets go of
-    // what is far when `letGo` (the view moved) and puts the cards in place.
-    void relayout(bool animated, bool letGo = false);
-    // Puts every card at its place; moves glide when `animated`.
-    void place(bool animated);
-    void applyGeometry(Slot &slot);
-    void requestLayout();
-    // The part of the column that can be seen now (not bounded by the column's own height).
-    QRect visiblePart() const;
-    void arrive(Slot &slot);
-    Slot *make(Slot &slot);
-    void release(Slot &slot);
-    bool keeps(const Slot &slot) const;
-    // Puts the made cards' focusable widgets in the list's order in the Tab chain, and the cards
-    // in the same order among the column's children (the order screen readers read them in).
-    void order();
-    void follow();
-    void shiftView(int by);
-
-    Make m_make;
-    Holds m_holds;
-    QStringList m_keys;
-    QList<Slot *> m_slots; // in order
-    std::unordered_map<QString, std::unique_ptr<Slot>> m_byKey;
-    QHash<QWidget *, Slot *> m_byCard;
-    int m_width = -1; // the width the cards are placed at
-    quint64 m_update = 0; // setKeys calls so far
-    int m_estimate = kFirstEstimate;
-    int m_estimateWidth = -1; // the width the estimate was taken at
-    mutable bool m_asked = false; // a layout has asked for the column's height
-    bool m_pending = false;
-    bool m_inRelayout = false;
-    bool m_ordered = true; // the Tab chain and children follow the made cards' order
-    bool m_orderLater = false; // cards being made for a reader: ordered on the next turn
-    QPointer<QAbstractScrollArea> m_scroller;
+    using LazyGrid::LazyGrid;
 };
 
 } // namespace tarnu

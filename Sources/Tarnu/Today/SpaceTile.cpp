@@ -15,6 +15,7 @@
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
@@ -148,7 +149,13 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
         Q_EMIT lifted();
     });
     connect(this, &QAbstractButton::clicked, this, &SpaceTile::open);
-    tarnuContextMenu(this, [this] { return spaceMenuItems(m_card, m_objects); });
+    tarnuContextMenu(this, [this] {
+        m_menuOpened = true;
+        connect(
+            MenuController::shared(), &MenuController::closed, this, [this] { m_menuOpened = false; },
+            Qt::SingleShotConnection);
+        return spaceMenuItems(m_card, m_objects);
+    });
     if (m_objects.prefs)
         connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceTile::refreshTexts);
 
@@ -192,6 +199,11 @@ void SpaceTile::refreshCaption()
     m_captionFollowsClock = tile.total() == 0;
     m_caption->setText(Today::tileCaption(tile, m_objects.prefs->copy(), now));
     setAccessibleDescription(m_caption->text());
+}
+
+bool SpaceTile::menuOpen() const
+{
+    return m_menuOpened && MenuController::isOpen();
 }
 
 QRectF SpaceTile::cardRect() const

@@ -56,6 +56,8 @@ public:
     void refreshCaption();
 
     bool hovered() const { return m_hover; }
+    // The space menu opened from this tile is on screen.
+    bool menuOpen() const;
     // How far the lift has gone, 0 at rest to 1 while the pointer is over the tile (animated).
     qreal lift() const { return m_lift.value(); }
     // The card inside the widget at rest; the lift scales it about its centre.
@@ -97,6 +99,7 @@ private:
     JSON m_card;
     bool m_hover = false;
     bool m_keyboardFocus = false;
+    bool m_menuOpened = false; // the last menu opened came from this tile, and has not closed
     Tween m_lift;
     Txt *m_title = nullptr;
     SymbolView *m_pin = nullptr;

@@ -1,78 +1,36 @@
 #include "Tarnu/Today/TileGrid.h"
 
 #include <QPainter>
-#include <QSet>
 
 #include <algorithm>
-#include <cmath>
 
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "Tarnu/Today/TodayModel.h"
 
 namespace tarnu {
 
-namespace {
-
-int outsetOf(const QWidget *item)
-{
-    return qobject_cast<const SpaceTile *>(item) ? SpaceTile::kOutset : 0;
-}
-
-int heightOf(const QWidget *item, int cellWidth)
-{
-    const int outset = outsetOf(item);
-    const int h = item->hasHeightForWidth() ? item->heightForWidth(cellWidth + 2 * outset)
-                                            : item->sizeHint().height();
-    return std::max(h, item->minimumHeight()) - 2 * outset;
-}
-
-} // namespace
-
 TileGrid::TileGrid(QWidget *parent)
-    : QWidget(parent)
+    : LazyGrid(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Kit::follow(this);
 }
 
-void TileGrid::setItems(const QList<QWidget *> &items)
-{
-    if (items == m_items)
-        return;
-    const QSet<QWidget *> staying(items.begin(), items.end());
-    for (QWidget *child : std::as_const(m_items)) {
-        if (!staying.contains(child))
-            child->hide();
-    }
-    m_items = items;
-    m_heights.clear();
-    for (QWidget *item : std::as_const(m_items)) {
-        if (item->parentWidget() != this)
-            item->setParent(this);
-    }
-    relayout();
-    for (QWidget *item : std::as_const(m_items))
-        item->show();
-    updateGeometry();
-}
-
-void TileGrid::invalidateHeights()
-{
-    // Items keep their own heights: only one whose content changed measures again. Items that
-    // move repaint themselves; the layouts above hear of it only when the grid's height changed.
-    const int before = m_heights.value(width(), -1);
-    m_heights.clear();
-    place(width(), true);
-    if (heightForWidth(width()) != before)
-        updateGeometry();
-}
-
 int TileGrid::columns() const
 {
     return Today::columnCount(width());
+}
+
+int TileGrid::columnCount(int width) const
+{
+    return Today::columnCount(width);
+}
+
+int TileGrid::outset(const QWidget *card) const
+{
+    return qobject_cast<const SpaceTile *>(card) ? SpaceTile::kOutset : 0;
 }
 
 void TileGrid::liftChanged(QWidget *tile)
@@ -83,64 +41,9 @@ void TileGrid::liftChanged(QWidget *tile)
     update(tile->geometry().adjusted(-20, -20, 20, 28));
 }
 
-int TileGrid::place(int width, bool apply) const
-{
-    if (m_items.isEmpty())
-        return 0;
-    const int n = Today::columnCount(width);
-    const qreal cell = std::max<qreal>(0, (width - Today::kSpacing * (n - 1)) / qreal(n));
-    const bool rtl = isRightToLeft();
-    int y = 0;
-    for (int start = 0; start < m_items.size(); start += n) {
-        const int end = std::min<int>(start + n, int(m_items.size()));
-        int rowHeight = 0;
-        for (int i = start; i < end; ++i)
-            rowHeight = std::max(rowHeight, heightOf(m_items.at(i), int(cell)));
-        if (apply) {
-            for (int i = start; i < end; ++i) {
-                QWidget *item = m_items.at(i);
-                const int outset = outsetOf(item);
-                const qreal x0 = (i - start) * (cell + Today::kSpacing);
-                const int left = int(std::round(x0));
-                const int right = int(std::round(x0 + cell));
-                QRect r(left, y, right - left, rowHeight);
-                r = Paint::mirrored(QRectF(r), width, rtl).toRect();
-                r.adjust(-outset, -outset, outset, outset);
-                if (item->geometry() != r)
-                    item->setGeometry(r);
-            }
-        }
-        y += rowHeight;
-        if (end < m_items.size())
-            y += Today::kSpacing;
-    }
-    return y;
-}
-
-void TileGrid::relayout()
-{
-    place(width(), true);
-    update();
-}
-
-int TileGrid::heightForWidth(int width) const
-{
-    auto found = m_heights.constFind(width);
-    if (found != m_heights.constEnd())
-        return *found;
-    const int height = place(width, false);
-    m_heights.insert(width, height);
-    return height;
-}
-
 QSize TileGrid::sizeHint() const
 {
     return {Today::kMinColumn, heightForWidth(std::max(width(), Today::kMinColumn))};
-}
-
-void TileGrid::resizeEvent(QResizeEvent *)
-{
-    relayout();
 }
 
 void TileGrid::paintEvent(QPaintEvent *)

@@ -308,21 +308,28 @@ void TodayView::build()
     spacesColumn->setContentsMargins(0, 0, 0, 0);
     m_grid = new TileGrid;
     spacesColumn->addWidget(m_grid);
-    m_tiles = std::make_unique<KeyedRows>(
-        [this](const JSON &card) -> QWidget * {
-            auto *tile = new SpaceTile(card, m_objects, m_grid);
+    // Tiles are made as they come near the view, from the card's latest value; while the
+    // overview loads the grid holds four skeleton tiles instead.
+    m_grid->setMaker(
+        [this](const QString &key) -> QWidget * {
+            if (m_skeletons)
+                return skeletonTile();
+            const auto card = m_cards.constFind(key);
+            if (card == m_cards.cend())
+                return nullptr;
+            auto *tile = new SpaceTile(*card, m_objects, m_grid);
             connect(tile, &SpaceTile::lifted, m_grid, [grid = m_grid, tile] { grid->liftChanged(tile); });
             return tile;
         },
-        [this](QWidget *tile, const JSON &card) {
-            m_tileResized |= static_cast<SpaceTile *>(tile)->setCard(card);
+        [](QWidget *tile) {
+            // A tile whose menu is open stays wherever the view goes.
+            auto *space = qobject_cast<SpaceTile *>(tile);
+            return space && space->menuOpen();
         });
     m_noSpaces = new StateView(QString(), std::nullopt, QStringLiteral("square.stack"),
         StateView::Action {QString(), [this] { m_objects.router->setModal(Modal::newSpace()); }});
     spacesColumn->addWidget(m_noSpaces);
     m_spacesSection = new PageSection(QString(), nullptr, spacesBody);
-    for (int i = 0; i < 4; ++i)
-        m_skeletonTiles << skeletonTile();
 
     auto *decisionsCard = new Card(0);
     m_decisionsColumn = new RowColumn(decisionsCard, 16);
@@ -466,26 +473,36 @@ void TodayView::refreshNeedsYou(bool loading)
 
 void TodayView::refreshSpaces(bool loading)
 {
+    // Skeletons and tiles never share the grid: switching between them empties it first.
+    if (loading != m_skeletons) {
+        m_grid->setKeys({}, false);
+        m_skeletons = loading;
+    }
     if (loading) {
         m_noSpaces->hide();
         m_grid->show();
-        m_grid->setItems(m_skeletonTiles);
+        m_cards.clear();
+        m_grid->setKeys(
+            {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, false);
         return;
     }
     const QList<JSON> &cards = m_objects.hub->cards();
     if (cards.isEmpty()) {
-        m_grid->setItems({});
+        m_grid->setKeys({}, false);
+        m_cards.clear();
         m_grid->hide();
         m_noSpaces->show();
-        m_tiles->clear();
         return;
     }
     m_noSpaces->hide();
     m_grid->show();
-    m_tileResized = false;
-    m_grid->setItems(m_tiles->update(cards));
-    if (m_tileResized)
-        m_grid->invalidateHeights();
+    LazyGrid::Records list = LazyGrid::keyed(cards);
+    m_cards = std::move(list.byKey);
+    // Tiles already made follow their card (their cell measures again when it changed); the
+    // others are made from the latest card when they come near the view.
+    m_grid->refreshMade(
+        m_cards, [](QWidget *tile, const JSON &card) { static_cast<SpaceTile *>(tile)->setCard(card); });
+    m_grid->setKeys(list.keys, false);
 }
 
 void TodayView::refreshDecisions(const QList<JSON> &decisions)
@@ -565,7 +582,7 @@ QList<RowButton *> TodayView::decisionRows() const
 
 SpaceTile *TodayView::tile(const QString &id) const
 {
-    return static_cast<SpaceTile *>(m_tiles->row(id));
+    return qobject_cast<SpaceTile *>(m_grid->card(id));
 }
 
 QList<SpaceTile *> TodayView::tiles() const

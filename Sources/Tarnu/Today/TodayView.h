@@ -90,9 +90,9 @@ private:
 
     PageSection *m_spacesSection = nullptr;
     TileGrid *m_grid = nullptr;
-    QList<QWidget *> m_skeletonTiles;
-    std::unique_ptr<KeyedRows> m_tiles;
-    bool m_tileResized = false; // a tile's card changed in the update under way
+    // The cards shown, by id; a tile is made from its card as it comes near the view.
+    QHash<QString, JSON> m_cards;
+    bool m_skeletons = false; // the grid holds the loading tiles
     StateView *m_noSpaces = nullptr;
 
     PageSection *m_decisionsSection = nullptr;

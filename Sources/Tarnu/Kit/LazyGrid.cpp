@@ -1,7 +1,9 @@
-#include "Tarnu/Space/IdeaDetailBlocks.h"
+#include "Tarnu/Kit/LazyGrid.h"
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Motion.h"
+
+#include "Tarnu/Paint/Direction.h"
 
 #include <QAccessibleWidget>
 
@@ -15,13 +17,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnu {
 
-// A card arriving in the column: it fades in while it grows from a little under its size,
+// A card arriving in the grid: it fades in while it grows from a little under its size,
 // anchored at its top edge. The effect goes once the card is fully there, since drawing through
 // it costs an offscreen pass.
-class BlockColumn::ArrivalEffect final : public QGraphicsEffect {
+class LazyGrid::ArrivalEffect final : public QGraphicsEffect {
 public:
     explicit ArrivalEffect(QWidget *row)
         : QGraphicsEffect(row)
@@ -73,50 +76,52 @@ private:
 
 namespace {
 
-// What screen readers see of the column: every card of the list in its order, a card out of view
+// What screen readers see of the cards: every card of the list in its order, a card out of view
 // made as a reader comes to it.
-class ColumnInterface final : public QAccessibleWidget {
+class GridInterface final : public QAccessibleWidget {
 public:
-    explicit ColumnInterface(BlockColumn *column)
-        : QAccessibleWidget(column, QAccessible::Client)
+    explicit GridInterface(LazyGrid *grid)
+        : QAccessibleWidget(grid, QAccessible::Client)
     {
     }
-    int childCount() const override { return int(column()->keys().size()); }
+    int childCount() const override { return int(grid()->keys().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const QStringList &keys = column()->keys();
+        const QStringList &keys = grid()->keys();
         if (index < 0 || index >= keys.size())
             return nullptr;
-        QWidget *card = column()->card(keys.at(index));
+        QWidget *card = grid()->card(keys.at(index));
         if (!card)
-            card = column()->makeCard(keys.at(index), false);
+            card = grid()->makeCard(keys.at(index), false);
         return card ? QAccessible::queryAccessibleInterface(card) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         auto *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
-        return w ? column()->indexOfCard(w) : -1;
+        return w ? grid()->indexOfCard(w) : -1;
     }
 
 private:
-    BlockColumn *column() const { return static_cast<BlockColumn *>(widget()); }
+    LazyGrid *grid() const { return static_cast<LazyGrid *>(widget()); }
 };
 
-QAccessibleInterface *columnInterface(const QString &, QObject *object)
+QAccessibleInterface *gridInterface(const QString &, QObject *object)
 {
-    if (auto *column = qobject_cast<BlockColumn *>(object))
-        return new ColumnInterface(column);
+    if (auto *grid = qobject_cast<LazyGrid *>(object))
+        return new GridInterface(grid);
     return nullptr;
 }
 
 } // namespace
 
-struct BlockColumn::Slot {
+struct LazyGrid::Slot {
     QString key;
     QPointer<QWidget> row; // null while the card is not made
-    int height = -1; // at the width last placed at; -1 before the first placing
-    std::vector<std::pair<int, int>> heights; // (width, height) answers kept, oldest first
+    int height = -1; // its line's height at the width last placed at; -1 before the first placing
+    int column = 0; // its column in its line
+    std::vector<std::pair<int, int>> heights; // (cell width, own height) answers kept, oldest first
     bool dirty = false; // the card's layout changed since it was measured
+    qsizetype stops = -1; // the Tab stops in its card when it was last measured
     bool placed = false;
     int top = 0; // where the card belongs
     Spring place {0}; // where it is drawn, gliding to `top`
@@ -140,11 +145,13 @@ int measure(QWidget *w, int width)
     return std::clamp(h, w->minimumHeight(), std::max(w->minimumHeight(), w->maximumHeight()));
 }
 
-// The widgets inside `card` that Tab stops at, in the order they were made (the order they are
-// laid out in).
+// The widgets Tab stops at in `card`, the card itself first, then those inside it in the order
+// they were made (the order they are laid out in).
 QList<QWidget *> tabStops(QWidget *card)
 {
     QList<QWidget *> out;
+    if (card->focusPolicy() & Qt::TabFocus)
+        out << card;
     for (QWidget *w : card->findChildren<QWidget *>()) {
         if (w->focusPolicy() & Qt::TabFocus)
             out << w;
@@ -154,11 +161,11 @@ QList<QWidget *> tabStops(QWidget *card)
 
 } // namespace
 
-BlockColumn::BlockColumn(QWidget *parent)
+LazyGrid::LazyGrid(QWidget *parent)
     : QWidget(parent)
 {
     static const bool readable = [] {
-        QAccessible::installFactory(columnInterface);
+        QAccessible::installFactory(gridInterface);
         return true;
     }();
     Q_UNUSED(readable);
@@ -168,7 +175,7 @@ BlockColumn::BlockColumn(QWidget *parent)
     setSizePolicy(policy);
 }
 
-BlockColumn::~BlockColumn()
+LazyGrid::~LazyGrid()
 {
     for (auto &[key, slot] : m_byKey) {
         if (slot->row)
@@ -176,14 +183,16 @@ BlockColumn::~BlockColumn()
     }
 }
 
-void BlockColumn::setMaker(Make make, Holds holds)
+void LazyGrid::setMaker(Make make, Holds holds)
 {
     m_make = std::move(make);
     m_holds = std::move(holds);
 }
 
-void BlockColumn::setKeys(const QStringList &keys, bool animated)
+void LazyGrid::setKeys(const QStringList &keys, bool animated)
 {
+    // The Tab chain and the children's order are redone only when the made cards' order changed.
+    const QList<QWidget *> madeBefore = m_ordered ? rows() : QList<QWidget *>();
     // One lookup a key: its slot is found or made, and marked as listed in this update.
     ++m_update;
     m_keys.clear();
@@ -211,11 +220,42 @@ void BlockColumn::setKeys(const QStringList &keys, bool animated)
         release(*it->second);
         it = m_byKey.erase(it);
     }
-    m_ordered = false;
+    if (m_ordered && rows() != madeBefore)
+        m_ordered = false;
     relayout(animated && isVisible());
 }
 
-QList<QWidget *> BlockColumn::rows() const
+LazyGrid::Records LazyGrid::keyed(const QList<JSON> &records)
+{
+    Records out;
+    out.keys.reserve(records.size());
+    out.byKey.reserve(records.size());
+    for (const JSON &record : records) {
+        // One lookup a record: a key already there keeps its first record.
+        const qsizetype before = out.byKey.size();
+        QString key = record.id();
+        JSON &kept = out.byKey[key];
+        if (out.byKey.size() == before)
+            continue;
+        kept = record;
+        out.keys << std::move(key);
+    }
+    return out;
+}
+
+void LazyGrid::refreshMade(
+    const QHash<QString, JSON> &records, const std::function<void(QWidget *, const JSON &)> &refresh) const
+{
+    for (const Slot *slot : m_slots) {
+        if (!slot->row)
+            continue;
+        const auto it = records.constFind(slot->key);
+        if (it != records.cend())
+            refresh(slot->row, *it);
+    }
+}
+
+QList<QWidget *> LazyGrid::rows() const
 {
     QList<QWidget *> out;
     for (const Slot *slot : m_slots) {
@@ -225,13 +265,13 @@ QList<QWidget *> BlockColumn::rows() const
     return out;
 }
 
-QWidget *BlockColumn::card(const QString &key) const
+QWidget *LazyGrid::card(const QString &key) const
 {
     const auto it = m_byKey.find(key);
     return it == m_byKey.end() ? nullptr : it->second->row.data();
 }
 
-QWidget *BlockColumn::makeCard(const QString &key, bool orderNow)
+QWidget *LazyGrid::makeCard(const QString &key, bool orderNow)
 {
     const auto it = m_byKey.find(key);
     if (it == m_byKey.end())
@@ -248,13 +288,13 @@ QWidget *BlockColumn::makeCard(const QString &key, bool orderNow)
     return it->second->row;
 }
 
-int BlockColumn::indexOfCard(QWidget *card) const
+int LazyGrid::indexOfCard(QWidget *card) const
 {
     const Slot *slot = m_byCard.value(card);
     return slot ? int(m_slots.indexOf(slot)) : -1;
 }
 
-BlockColumn::Slot *BlockColumn::make(Slot &slot)
+LazyGrid::Slot *LazyGrid::make(Slot &slot)
 {
     if (!m_make)
         return nullptr;
@@ -281,7 +321,7 @@ BlockColumn::Slot *BlockColumn::make(Slot &slot)
     return &slot;
 }
 
-void BlockColumn::release(Slot &slot)
+void LazyGrid::release(Slot &slot)
 {
     QWidget *row = slot.row;
     if (!row)
@@ -296,7 +336,7 @@ void BlockColumn::release(Slot &slot)
     row->deleteLater();
 }
 
-bool BlockColumn::keeps(const Slot &slot) const
+bool LazyGrid::keeps(const Slot &slot) const
 {
     QWidget *row = slot.row;
     if (!row)
@@ -308,19 +348,19 @@ bool BlockColumn::keeps(const Slot &slot) const
     return m_holds && m_holds(row);
 }
 
-int BlockColumn::measureCount(QWidget *row) const
+int LazyGrid::measureCount(QWidget *row) const
 {
     const Slot *slot = m_byCard.value(row);
     return slot ? slot->measures : 0;
 }
 
-int BlockColumn::targetTop(QWidget *row) const
+int LazyGrid::targetTop(QWidget *row) const
 {
     const Slot *slot = m_byCard.value(row);
     return slot ? slot->top : -1;
 }
 
-std::optional<BlockColumn::Arrival> BlockColumn::arrival(QWidget *row) const
+std::optional<LazyGrid::Arrival> LazyGrid::arrival(QWidget *row) const
 {
     const Slot *slot = m_byCard.value(row);
     if (!slot || !slot->arriving)
@@ -328,65 +368,98 @@ std::optional<BlockColumn::Arrival> BlockColumn::arrival(QWidget *row) const
     return slot->arriving->now();
 }
 
-int BlockColumn::heightAt(Slot &slot, int width) const
+int LazyGrid::columnCount(int) const
+{
+    return 1;
+}
+
+int LazyGrid::outset(const QWidget *) const
+{
+    return 0;
+}
+
+int LazyGrid::cellWidth(int width, int columns)
+{
+    return std::max(0, int((width - kSpacing * (columns - 1)) / qreal(columns)));
+}
+
+int LazyGrid::heightAt(Slot &slot, int cell) const
 {
     if (slot.dirty) {
         slot.dirty = false;
         slot.heights.clear();
+        // A card that gained or lost a Tab stop (a reply field made) is put in order again.
+        const qsizetype stops = tabStops(slot.row).size();
+        if (stops != slot.stops) {
+            slot.stops = stops;
+            m_ordered = false;
+        }
     }
     for (const auto &[w, h] : slot.heights) {
-        if (w == width)
+        if (w == cell)
             return h;
     }
-    const int h = measure(slot.row, width);
+    const int out = outset(slot.row);
+    const int h = measure(slot.row, cell + 2 * out) - 2 * out;
     ++slot.measures;
     // Layouts ask at a few widths while they settle: the last few answers are kept.
     if (slot.heights.size() >= kKeptWidths)
         slot.heights.erase(slot.heights.begin());
-    slot.heights.emplace_back(width, h);
+    slot.heights.emplace_back(cell, h);
     return h;
 }
 
-int BlockColumn::heightOf(const Slot &slot, int width) const
+int LazyGrid::heightOf(const Slot &slot, int cell) const
 {
     if (slot.row)
-        return heightAt(const_cast<Slot &>(slot), width);
+        return heightAt(const_cast<Slot &>(slot), cell);
     if (!slot.dirty) {
         for (const auto &[w, h] : slot.heights) {
-            if (w == width)
+            if (w == cell)
                 return h;
         }
     }
     return m_estimate;
 }
 
-int BlockColumn::heightForWidth(int width) const
+int LazyGrid::lineHeight(qsizetype start, int columns, int cell) const
 {
-    // Before any layout asked, the column has no width worth laying out at (a widget starts
-    // 100 wide); from now on it follows the width it is given.
-    m_asked = true;
-    // Layouts also ask at widths the column can never have; its height at those is its height at
-    // the nearest width it can have, so a column of fixed width measures at one width only.
-    width = std::clamp(width, minimumWidth(), std::max(minimumWidth(), maximumWidth()));
-    int sum = 0;
-    for (const Slot *slot : m_slots)
-        sum += heightOf(*slot, width);
-    return m_slots.isEmpty() ? 0 : sum + kSpacing * int(m_slots.size() - 1);
+    int h = 0;
+    const qsizetype end = std::min<qsizetype>(start + columns, m_slots.size());
+    for (qsizetype i = start; i < end; ++i)
+        h = std::max(h, heightOf(*m_slots[i], cell));
+    return h;
 }
 
-QSize BlockColumn::sizeHint() const
+int LazyGrid::heightForWidth(int width) const
+{
+    // Before any layout asked, the grid has no width worth laying out at (a widget starts
+    // 100 wide); from now on it follows the width it is given.
+    m_asked = true;
+    // Layouts also ask at widths the grid can never have; its height at those is its height at
+    // the nearest width it can have, so a grid of fixed width measures at one width only.
+    width = std::clamp(width, minimumWidth(), std::max(minimumWidth(), maximumWidth()));
+    const int columns = std::max(1, columnCount(width));
+    const int cell = cellWidth(width, columns);
+    int sum = 0, lines = 0;
+    for (qsizetype start = 0; start < m_slots.size(); start += columns, ++lines)
+        sum += lineHeight(start, columns, cell);
+    return lines == 0 ? 0 : sum + kSpacing * (lines - 1);
+}
+
+QSize LazyGrid::sizeHint() const
 {
     if (!m_asked)
         return QSize(0, 0);
     return QSize(width(), heightForWidth(width()));
 }
 
-QSize BlockColumn::minimumSizeHint() const
+QSize LazyGrid::minimumSizeHint() const
 {
     return QSize(0, sizeHint().height());
 }
 
-void BlockColumn::relayout(bool animated, bool letGo)
+void LazyGrid::relayout(bool animated, bool letGo)
 {
     if (m_inRelayout)
         return;
@@ -395,8 +468,11 @@ void BlockColumn::relayout(bool animated, bool letGo)
         return;
     m_inRelayout = true;
     follow();
-    bool changed = w != m_width;
+    const int columns = std::max(1, columnCount(w));
+    bool changed = w != m_width || columns != m_columns;
     m_width = w;
+    m_columns = columns;
+    const int cell = cellWidth(w, columns);
 
     // What can be seen, and the cards to make: those within a screen of it. Cards further than
     // three screens away may go.
@@ -419,29 +495,40 @@ void BlockColumn::relayout(bool animated, bool letGo)
         }
     }
 
-    int y = 0;
-    // The first and the last card are always made: the keyboard comes into the column through
+    // The first and the last card are always made: the keyboard comes into the cards through
     // them, with Tab from above and Shift+Tab from below.
     const auto edge = [this](const Slot *slot) { return slot == m_slots.first() || slot == m_slots.last(); };
     int measuredSum = 0, measuredCount = 0;
     bool fresh = false;
-    for (Slot *slot : std::as_const(m_slots)) {
-        int h = heightOf(*slot, w);
+    int y = 0;
+    for (qsizetype start = 0; start < m_slots.size(); start += columns) {
+        const qsizetype end = std::min<qsizetype>(start + columns, m_slots.size());
+        int h = lineHeight(start, columns, cell);
         const bool near = y + h > nearTop && y < nearBottom;
-        if (!slot->row && screen > 0 && (near || edge(slot)) && make(*slot))
-            h = heightAt(*slot, w);
-        if (slot->row) {
-            measuredSum += h;
-            ++measuredCount;
-            if (slot->fresh) {
-                fresh = true;
-                slot->fresh = !slot->row->isVisible();
-            }
+        bool made = false;
+        for (qsizetype i = start; i < end; ++i) {
+            Slot *slot = m_slots[i];
+            if (!slot->row && screen > 0 && (near || edge(slot)) && make(*slot))
+                made = true;
         }
-        changed = changed || h != slot->height;
-        slot->height = h;
-        if (!slot->placed || !slot->row)
-            slot->top = y;
+        if (made)
+            h = lineHeight(start, columns, cell);
+        for (qsizetype i = start; i < end; ++i) {
+            Slot *slot = m_slots[i];
+            if (slot->row) {
+                measuredSum += heightAt(*slot, cell);
+                ++measuredCount;
+                if (slot->fresh) {
+                    fresh = true;
+                    slot->fresh = !slot->row->isVisible();
+                }
+            }
+            changed = changed || h != slot->height;
+            slot->height = h;
+            slot->column = int(i - start);
+            if (!slot->placed || !slot->row)
+                slot->top = y;
+        }
         y += h + kSpacing;
     }
     // Cards never made are estimated at the mean height of the cards made now, taken when cards
@@ -450,22 +537,25 @@ void BlockColumn::relayout(bool animated, bool letGo)
         m_estimateWidth = w;
         m_estimate = measuredSum / measuredCount;
         changed = true;
-        for (Slot *slot : std::as_const(m_slots)) {
-            if (!slot->row)
-                slot->height = heightOf(*slot, w);
+        for (qsizetype start = 0; start < m_slots.size(); start += columns) {
+            const int h = lineHeight(start, columns, cell);
+            for (qsizetype i = start; i < std::min<qsizetype>(start + columns, m_slots.size()); ++i)
+                m_slots[i]->height = h;
         }
     }
     // Cards far from the view are let go as the view moves away from them; a live update or a
     // new layout leaves the cards made as they are.
     if (screen > 0 && letGo) {
         int top = 0;
-        for (Slot *slot : std::as_const(m_slots)) {
+        for (qsizetype i = 0; i < m_slots.size(); ++i) {
+            Slot *slot = m_slots[i];
             if (slot->row && (top + slot->height <= keepTop || top >= keepBottom) && !edge(slot)
                 && !keeps(*slot)) {
                 release(*slot);
                 changed = true;
             }
-            top += slot->height + kSpacing;
+            if (slot->column == columns - 1 || i == m_slots.size() - 1)
+                top += slot->height + kSpacing;
         }
     }
     place(animated);
@@ -474,25 +564,28 @@ void BlockColumn::relayout(bool animated, bool letGo)
     if (anchor && anchor->top != anchorTop)
         shiftView(anchor->top - anchorTop);
     m_inRelayout = false;
-    // The layout above learns the new height of the whole column.
+    // The layout above learns the new height of the whole grid.
     if (changed)
         updateGeometry();
 }
 
-void BlockColumn::place(bool animated)
+void LazyGrid::place(bool animated)
 {
     if (m_width <= 0)
         return;
-    // What moves within a screen of the part of the column on screen is seen to move.
+    // What moves within a screen of the part of the grid on screen is seen to move.
     const QRect seen = animated ? visiblePart() & rect() : QRect();
     const QRect view = seen.isEmpty() ? QRect() : seen.adjusted(0, -seen.height(), 0, seen.height());
     int y = 0;
-    for (Slot *slot : std::as_const(m_slots)) {
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        Slot *slot = m_slots[i];
         const int h = slot->height;
+        const bool lineEnds = slot->column == m_columns - 1 || i == m_slots.size() - 1;
         if (!slot->row) {
             slot->top = y;
             slot->placed = true;
-            y += h + kSpacing;
+            if (lineEnds)
+                y += h + kSpacing;
             continue;
         }
         if (!slot->placed || (slot->row && slot->row->isHidden())) {
@@ -517,31 +610,41 @@ void BlockColumn::place(bool animated)
         applyGeometry(*slot);
         if (slot->row->isHidden())
             slot->row->show();
-        y += h + kSpacing;
+        if (lineEnds)
+            y += h + kSpacing;
     }
 }
 
-void BlockColumn::applyGeometry(Slot &slot)
+void LazyGrid::applyGeometry(Slot &slot)
 {
     if (!slot.row || slot.height < 0)
         return;
-    const QRect r(0, qRound(slot.place.value()), m_width, slot.height);
+    // Cells share the width equally, mirrored right to left; a card reaches `outset` beyond its
+    // cell on every side.
+    const qreal cell = std::max<qreal>(0, (m_width - kSpacing * (m_columns - 1)) / qreal(m_columns));
+    const qreal x0 = slot.column * (cell + kSpacing);
+    const int left = int(std::round(x0));
+    const int right = int(std::round(x0 + cell));
+    QRect r(left, qRound(slot.place.value()), right - left, slot.height);
+    r = Paint::mirrored(QRectF(r), m_width, isRightToLeft()).toRect();
+    const int out = outset(slot.row);
+    r.adjust(-out, -out, out, out);
     if (slot.row->geometry() != r)
         slot.row->setGeometry(r);
 }
 
-void BlockColumn::arrive(Slot &slot)
+void LazyGrid::arrive(Slot &slot)
 {
     auto *effect = new ArrivalEffect(slot.row);
     slot.row->setGraphicsEffect(effect);
     slot.arriving = effect;
 }
 
-void BlockColumn::order()
+void LazyGrid::order()
 {
     m_ordered = true;
     QWidget *before = nullptr;
-    // The last Tab stop before the column: the made cards' stops follow it.
+    // The last Tab stop before the grid: the made cards' stops follow it.
     for (QWidget *w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
         if (isAncestorOf(w))
             continue;
@@ -562,7 +665,7 @@ void BlockColumn::order()
     }
 }
 
-bool BlockColumn::focusNextPrevChild(bool next)
+bool LazyGrid::focusNextPrevChild(bool next)
 {
     // Tab leaving a made card towards one not made yet makes that one first, so the keyboard
     // reaches every card in order.
@@ -583,11 +686,11 @@ bool BlockColumn::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-QRect BlockColumn::visiblePart() const
+QRect LazyGrid::visiblePart() const
 {
     if (!isVisible())
         return {};
-    // Not bounded by the column's own height: the cards below its present end count too.
+    // Not bounded by the grid's own height: the cards below its present end count too.
     QRect r(0, -(1 << 24), width(), 1 << 25);
     QPoint offset;
     const QWidget *w = this;
@@ -599,9 +702,9 @@ QRect BlockColumn::visiblePart() const
     return r;
 }
 
-void BlockColumn::follow()
+void LazyGrid::follow()
 {
-    // The scroll area around the column: its scrolling brings cards near the view.
+    // The scroll area around the grid: its scrolling brings cards near the view.
     if (m_scroller)
         return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -615,12 +718,12 @@ void BlockColumn::follow()
     }
 }
 
-void BlockColumn::shiftView(int by)
+void LazyGrid::shiftView(int by)
 {
     if (!m_scroller || by == 0)
         return;
     QScrollBar *bar = m_scroller->verticalScrollBar();
-    // The scroll range follows the column's new height only once the layouts above have run.
+    // The scroll range follows the grid's new height only once the layouts above have run.
     const QPointer<QScrollBar> guard(bar);
     const int want = bar->value() + by;
     bar->setValue(want);
@@ -632,7 +735,7 @@ void BlockColumn::shiftView(int by)
     }
 }
 
-void BlockColumn::requestLayout()
+void LazyGrid::requestLayout()
 {
     if (m_pending)
         return;
@@ -640,7 +743,7 @@ void BlockColumn::requestLayout()
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
-bool BlockColumn::event(QEvent *e)
+bool LazyGrid::event(QEvent *e)
 {
     if (e->type() == QEvent::LayoutRequest) {
         m_pending = false;
@@ -649,25 +752,25 @@ bool BlockColumn::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void BlockColumn::showEvent(QShowEvent *e)
+void LazyGrid::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     relayout(false);
 }
 
-void BlockColumn::resizeEvent(QResizeEvent *e)
+void LazyGrid::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     relayout(false);
 }
 
-void BlockColumn::moveEvent(QMoveEvent *e)
+void LazyGrid::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     relayout(false);
 }
 
-bool BlockColumn::eventFilter(QObject *watched, QEvent *e)
+bool LazyGrid::eventFilter(QObject *watched, QEvent *e)
 {
     // A card whose own layout changed (a new text, a reply field opening) is measured again; the
     // others keep their heights.

@@ -1,0 +1,165 @@
+// Cards kept by key in lines of equal-width columns (one column for a plain list), one line under
+// another in the order given. It makes cards only near what can be seen (the view and a screen
+// above and below it): the others are kept as a height, measured when their card was last made or
+// estimated, so opening a list of thousands of cards costs what its first screen costs. As the
+// view moves away, cards far from it are let go unless they hold something of the user's (the
+// keyboard, the pointer, what `Holds` says); a live update never lets a card go that stays in the
+// list, so its hover, focus and typed text stay.
+// When a card above the view turns out taller or shorter than its estimate, the view is shifted
+// by as much, so what is on screen stays put.
+// It lays out only what changed: each card's height is kept for its cell's width and measured
+// again only when that card's own layout changed, when it is new, or when the width changes.
+// A line is as high as its tallest card, and every card of a line takes the line's height.
+// When the list of cards changes on screen (`setKeys` animated), cards glide to their new lines
+// and new cards fade and scale in from their top edge; with reduce motion the glide is a short
+// ease-out and arrivals only fade. Made cards follow the list's order in the Tab chain and for
+// screen readers (whose interface lists every key and makes a card as a reader comes to it), and
+// Tab from the last made card makes the next one.
+#pragma once
+
+#include "Tarnu/Motion/Spring.h"
+#include "TarnuCore/JSON.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace tarnu {
+
+class LazyGrid : public QWidget {
+    Q_OBJECT
+public:
+    // Between lines, and between the columns of a line.
+    static constexpr int kSpacing = 12;
+    // Arriving cards start at this scale, anchored at their top edge.
+    static constexpr double kArrivalScale = 0.97;
+    // The height of a card never made, before any card was measured at the grid's width.
+    static constexpr int kFirstEstimate = 96;
+
+    // Makes the card of a key when it comes near the view; the grid owns it from then on.
+    using Make = std::function<QWidget *(const QString &key)>;
+    // Whether a made card holds something the user started (an open reply): such a card is
+    // kept wherever the view goes.
+    using Holds = std::function<bool(QWidget *card)>;
+
+    explicit LazyGrid(QWidget *parent = nullptr);
+    ~LazyGrid() override;
+
+    void setMaker(Make make, Holds holds = {});
+
+    // A list of server records by key (JSON::id), a key repeated later keeping only its first
+    // place and record: the keys in order (for setKeys) and the record of each.
+    struct Records {
+        QStringList keys;
+        QHash<QString, JSON> byKey;
+    };
+    static Records keyed(const QList<JSON> &records);
+    // Brings every made card up to date with its key's record (a card whose key has none stays
+    // as it is); cards not made are made later from the latest record.
+    void refreshMade(const QHash<QString, JSON> &records,
+        const std::function<void(QWidget *, const JSON &)> &refresh) const;
+
+    // The cards' keys, in order. Cards of keys no longer in the list are let go.
+    // `animated`: the list changed while the grid is on screen, so cards near the visible part
+    // glide to their new places and the new ones arrive with the insertion motion.
+    void setKeys(const QStringList &keys, bool animated);
+    const QStringList &keys() const { return m_keys; }
+    // The made cards, in order, and the card of a key (null while it is not made).
+    QList<QWidget *> rows() const;
+    QWidget *card(const QString &key) const;
+    // Makes the card of a key now (to take the keyboard there, or for a screen reader); null for
+    // an unknown key. `orderNow`: its place in the Tab order is set at once, else on the next turn.
+    QWidget *makeCard(const QString &key, bool orderNow = true);
+    // Where a made card stands in the list, or -1.
+    int indexOfCard(QWidget *card) const;
+
+    // Where a card belongs now (it may still be gliding there), or -1 for a card not in the list.
+    int targetTop(QWidget *row) const;
+    // How an arriving card is drawn now, while it arrives.
+    struct Arrival {
+        double opacity = 1;
+        double scale = 1;
+    };
+    std::optional<Arrival> arrival(QWidget *row) const;
+    // How many times the card's height has been measured since it joined the grid.
+    int measureCount(QWidget *row) const;
+
+    // How many columns the cards take at `width`; one unless a grid says otherwise.
+    virtual int columnCount(int width) const;
+    // How far a card is laid out beyond its cell on every side (room for its own shadow or lift);
+    // its height is asked for at the cell's width plus twice this, and given back without it.
+    virtual int outset(const QWidget *card) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct Slot;
+    class ArrivalEffect;
+
+    // A made card's height in a cell `cell` wide: kept from before unless the card changed since.
+    int heightAt(Slot &slot, int cell) const;
+    // A slot's height in a cell `cell` wide: measured when made, else kept from its last card,
+    // else estimated.
+    int heightOf(const Slot &slot, int cell) const;
+    // The width of one cell when the grid is `width` wide with `columns` columns.
+    static int cellWidth(int width, int columns);
+    // The height of the line of cards starting at `start` (the tallest of its cards).
+    int lineHeight(qsizetype start, int columns, int cell) const;
+    // Makes what came near the view, measures what changed at the grid's width, lets go of
+    // what is far when `letGo` (the view moved) and puts the cards in place.
+    void relayout(bool animated, bool letGo = false);
+    // Puts every card at its place; moves glide when `animated`.
+    void place(bool animated);
+    void applyGeometry(Slot &slot);
+    void requestLayout();
+    // The part of the grid that can be seen now (not bounded by the grid's own height).
+    QRect visiblePart() const;
+    void arrive(Slot &slot);
+    Slot *make(Slot &slot);
+    void release(Slot &slot);
+    bool keeps(const Slot &slot) const;
+    // Puts the made cards' focusable widgets in the list's order in the Tab chain, and the cards
+    // in the same order among the grid's children (the order screen readers read them in).
+    void order();
+    void follow();
+    void shiftView(int by);
+
+    Make m_make;
+    Holds m_holds;
+    QStringList m_keys;
+    QList<Slot *> m_slots; // in order
+    std::unordered_map<QString, std::unique_ptr<Slot>> m_byKey;
+    QHash<QWidget *, Slot *> m_byCard;
+    int m_width = -1; // the width the cards are placed at
+    int m_columns = 1; // the columns at that width
+    quint64 m_update = 0; // setKeys calls so far
+    int m_estimate = kFirstEstimate;
+    int m_estimateWidth = -1; // the width the estimate was taken at
+    mutable bool m_asked = false; // a layout has asked for the grid's height
+    bool m_pending = false;
+    bool m_inRelayout = false;
+    mutable bool m_ordered = true; // the Tab chain and children follow the made cards' order
+    bool m_orderLater = false; // cards being made for a reader: ordered on the next turn
+    QPointer<QAbstractScrollArea> m_scroller;
+};
+
+} // namespace tarnu
