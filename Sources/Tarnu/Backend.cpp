@@ -4,31 +4,35 @@
 
 namespace tarnu {
 
-Backend::Holder &Backend::shared()
+Backend &Backend::shared()
 {
     // Never destroyed: the client may still hold sockets and timers when static destructors run.
-    static Holder *const holder = new Holder;
-    return *holder;
+    static Backend *const backend = new Backend;
+    return *backend;
 }
 
-void Backend::Holder::setClient(std::unique_ptr<BackendClient> client)
+void Backend::setClient(std::unique_ptr<BackendClient> client)
 {
     // Replace first, destroy after: a client's destructor must never see itself in the slot.
     auto previous = std::exchange(m_client, std::move(client));
     previous.reset();
 }
 
-QCoro::Task<> Backend::mutate(QString name, Args args)
+QCoro::Task<> Backend::mutate(QString name, Args args, bool required)
 {
-    BackendClient *client = shared().client();
-    if (!client)
+    BackendClient *client = m_client.get();
+    if (!client) {
+        if (required)
+            throw BackendError::notConnected();
         co_return;
+    }
     QCoro::Task<> pending = client->mutate(std::move(name), std::move(args));
     co_await pending;
 }
 
-Live::Live(QObject *parent)
+Live::Live(Backend *backend, QObject *parent)
     : QObject(parent)
+    , m_backend(backend)
 {
 }
 
@@ -36,7 +40,7 @@ Live::~Live() = default;
 
 void Live::watch(const QString &name, const std::optional<Args> &args, bool keepValue)
 {
-    BackendClient *client = Backend::shared().client();
+    BackendClient *client = m_backend ? m_backend->client() : nullptr;
     if (!client)
         return;
     if (!keepValue) {

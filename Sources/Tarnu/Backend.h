@@ -17,33 +17,37 @@
 
 namespace tarnu {
 
+// The backend slot: holds the run's backend client and sends mutations through it. The main
+// window hands it to screens in their `Objects`; tests make their own and put fakes in it.
 class Backend {
 public:
-    Backend() = delete;
+    Backend() = default;
+    Backend(const Backend &) = delete;
+    Backend &operator=(const Backend &) = delete;
 
-    // Holds the backend client: absent until the session's start-up creates it, then kept for the
-    // rest of the run (signing out logs the client out but leaves it here).
-    class Holder {
-    public:
-        BackendClient *client() const { return m_client.get(); }
-        // Written once by the session at start-up; tests put fakes in and take them out.
-        void setClient(std::unique_ptr<BackendClient> client);
+    // The application's slot: exists from launch, lives until the process ends. Only the
+    // application's edge reads it; screens use the one in their `Objects`.
+    static Backend &shared();
 
-    private:
-        std::unique_ptr<BackendClient> m_client;
-    };
-
-    // Exists from launch, lives until the process ends.
-    static Holder &shared();
+    // Absent until the session's start-up creates the client, then kept for the rest of the run
+    // (signing out logs the client out but leaves it here).
+    BackendClient *client() const { return m_client.get(); }
+    bool connected() const { return m_client != nullptr; }
+    // Written once by the session at start-up; tests put fakes in and take them out.
+    void setClient(std::unique_ptr<BackendClient> client);
 
     // Runs a mutation and returns its result, read as JSON or as text (a new record's id).
     // Without a client it throws the not-connected error (BackendError::notConnected) and sends
     // nothing; the client's errors reach the caller unchanged.
-    template<typename T> static QCoro::Task<T> call(QString name, Args args);
+    template<typename T> QCoro::Task<T> call(QString name, Args args);
 
-    // A write whose result is not read: does nothing without a client; otherwise completes or
-    // throws like the client's mutation (callers that show failures wrap it in `attempt`).
-    static QCoro::Task<> mutate(QString name, Args args);
+    // A write whose result is not read: completes or throws like the client's mutation. Without
+    // a client it sends nothing and, when `required`, throws the not-connected error, else
+    // completes. Screens send writes through `write` (Shared/Write.h), which shows failures.
+    QCoro::Task<> mutate(QString name, Args args, bool required = false);
+
+private:
+    std::unique_ptr<BackendClient> m_client;
 };
 
 // One live query: `value` is its latest result (absent while loading), `failed` turns true when
@@ -52,7 +56,8 @@ class Live : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
 public:
-    explicit Live(QObject *parent = nullptr);
+    // Subscribes through `backend`'s client; a null backend never has one.
+    explicit Live(Backend *backend, QObject *parent = nullptr);
     ~Live() override;
 
     const std::optional<JSON> &value() const { return m_value; }
@@ -74,6 +79,7 @@ private:
     std::optional<JSON> m_value;
     bool m_failed = false;
     Subscription m_subscription;
+    Backend *m_backend;
 };
 
 // ---- implementation -----------------------------------------------------------------------------
@@ -81,7 +87,7 @@ private:
 template<typename T> QCoro::Task<T> Backend::call(QString name, Args args)
 {
     static_assert(std::is_same_v<T, JSON> || std::is_same_v<T, QString>, "results are read as JSON or text");
-    BackendClient *client = shared().client();
+    BackendClient *client = m_client.get();
     if (!client)
         throw BackendError::notConnected();
     QCoro::Task<JSON> pending = client->mutation(std::move(name), std::move(args));

@@ -259,12 +259,13 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
 
 Hub *Hub::shared()
 {
-    static Hub *const hub = new Hub;
+    static Hub *const hub = new Hub(&Backend::shared());
     return hub;
 }
 
-Hub::Hub(QObject *parent)
+Hub::Hub(Backend *backend, QObject *parent)
     : QObject(parent)
+    , m_backend(backend)
 {
     createHolders();
 }
@@ -273,10 +274,10 @@ Hub::~Hub() = default;
 
 void Hub::createHolders()
 {
-    m_overview = new Live(this);
-    m_inbox = new Live(this);
-    m_invitations = new Live(this);
-    m_decisions = new Live(this);
+    m_overview = new Live(m_backend, this);
+    m_inbox = new Live(m_backend, this);
+    m_invitations = new Live(m_backend, this);
+    m_decisions = new Live(m_backend, this);
     // Every change of a holder is a change of the hub; the derived lists are worked out again on
     // their next read, before any observer of `changed` can read them.
     const auto forward = [this](Live *holder, bool overview, bool inbox) {

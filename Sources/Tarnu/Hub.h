@@ -16,6 +16,7 @@
 
 namespace tarnu {
 
+class Backend;
 class Live;
 
 class Hub final : public QObject {
@@ -46,8 +47,9 @@ public:
 
     static Hub *shared();
 
-    // A hub with four idle holders; the application uses `shared()`, tests their own.
-    explicit Hub(QObject *parent = nullptr);
+    // A hub with four idle holders subscribing through `backend`; the application uses
+    // `shared()` (on the application's backend slot), tests their own.
+    explicit Hub(Backend *backend, QObject *parent = nullptr);
     ~Hub() override;
 
     // The holders, fixed for the hub's life. The hub's `changed` is announced for every change of
@@ -112,6 +114,7 @@ private:
     void invalidate(bool overviewChanged, bool inboxChanged);
     const Selection &selection() const;
 
+    Backend *m_backend;
     Live *m_overview = nullptr;
     Live *m_inbox = nullptr;
     Live *m_invitations = nullptr;

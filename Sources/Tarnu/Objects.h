@@ -6,6 +6,7 @@
 
 namespace tarnu {
 
+class Backend;
 class Clock;
 class Hub;
 class Prefs;
@@ -26,6 +27,9 @@ struct Objects {
     std::shared_ptr<Clock> clock = nullptr;
     // The update checks; only the settings window reads them.
     Updates *updates = nullptr;
+    // The backend slot: live queries subscribe and writes go through its client (see
+    // Shared/Write.h); null is a backend with no connection.
+    Backend *backend = nullptr;
 };
 
 } // namespace tarnu

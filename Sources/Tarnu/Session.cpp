@@ -86,6 +86,8 @@ Session::Session(Environment environment, QObject *parent)
 {
     if (!m_environment.clock)
         m_environment.clock = Clock::system();
+    if (!m_environment.backend)
+        m_environment.backend = &Backend::shared();
     m_auth = std::make_shared<ClerkAuth>(m_environment.auth.get(), m_environment.clock);
     if (AuthService *service = m_environment.auth.get()) {
         QObject::connect(service, &AuthService::signInNotRemembered, this, [this] {
@@ -111,7 +113,7 @@ Session::~Session()
 
 QCoro::Task<> Session::start()
 {
-    if (m_phase != Phase::starting || Backend::shared().client())
+    if (m_phase != Phase::starting || m_environment.backend->client())
         co_return;
     const QPointer<Session> self(this);
     AuthService *service = m_environment.auth.get();
@@ -139,7 +141,7 @@ QCoro::Task<> Session::start()
         setPhase(Phase::signedOut);
         co_return;
     }
-    Backend::shared().setClient(std::move(client));
+    m_environment.backend->setClient(std::move(client));
 
     for (int poll = 0; poll < kStartPolls && !service->isLoaded() && !service->hasSession(); ++poll) {
         const Completion<> pause = m_environment.clock->sleep(kStartPoll);
@@ -159,7 +161,7 @@ QCoro::Task<> Session::start()
 QCoro::Task<> Session::connect()
 {
     const QPointer<Session> self(this);
-    if (!Backend::shared().client())
+    if (!m_environment.backend->client())
         co_return;
     // A sign-out ends every run that began before it. Runs are otherwise independent: a newer one
     // (after a new sign-in) does not stop an older one that is pausing.
@@ -169,7 +171,7 @@ QCoro::Task<> Session::connect()
     for (;;) {
         bool loggedIn = false;
         try {
-            BackendClient *client = Backend::shared().client();
+            BackendClient *client = m_environment.backend->client();
             QCoro::Task<> logIn = client->logIn();
             co_await logIn;
             loggedIn = true;
@@ -182,7 +184,7 @@ QCoro::Task<> Session::connect()
             // Logged in while the sign-out was under way (it had already logged the client out):
             // the client must not go on as the user who left, unless a newer sign-in owns it.
             if (loggedIn && run == m_connectRuns) {
-                if (BackendClient *client = Backend::shared().client())
+                if (BackendClient *client = m_environment.backend->client())
                     fireAndForget(client->logOut());
             }
             co_return;
@@ -213,7 +215,8 @@ QCoro::Task<> Session::afterConnect()
 {
     const QPointer<Session> self(this);
     try {
-        QCoro::Task<JSON> ensure = Backend::call<JSON>(QStringLiteral("users:ensureUser"), Args());
+        QCoro::Task<JSON> ensure
+            = m_environment.backend->call<JSON>(QStringLiteral("users:ensureUser"), Args());
         co_await ensure;
     } catch (...) {
     }
@@ -225,7 +228,7 @@ QCoro::Task<> Session::afterConnect()
 
 void Session::watchMe()
 {
-    BackendClient *client = Backend::shared().client();
+    BackendClient *client = m_environment.backend->client();
     if (!client)
         return;
     const QPointer<Session> self(this);
@@ -254,7 +257,7 @@ QCoro::Task<> Session::syncProfile()
         args.insert(QStringLiteral("name"), name);
     if (!user->imageUrl.isEmpty())
         args.insert(QStringLiteral("imageUrl"), user->imageUrl);
-    BackendClient *client = Backend::shared().client();
+    BackendClient *client = m_environment.backend->client();
     if (!client)
         co_return;
     try {
@@ -268,7 +271,7 @@ QCoro::Task<> Session::signOut()
 {
     const QPointer<Session> self(this);
     ++m_signOuts;
-    if (BackendClient *client = Backend::shared().client()) {
+    if (BackendClient *client = m_environment.backend->client()) {
         try {
             QCoro::Task<> logOut = client->logOut();
             co_await logOut;
@@ -295,7 +298,8 @@ QCoro::Task<> Session::signOut()
 // What the next user of this run must not inherit from the previous one.
 void Session::resetSharedState()
 {
-    Hub::shared()->reset();
+    if (m_hub)
+        m_hub->reset();
     Router::shared()->resetForSignOut();
 }
 
@@ -332,6 +336,7 @@ void Session::attach(Router *router, Hub *hub)
     if (router)
         QObject::connect(router, &Router::authCallbackReceived, this, &Session::handleCallback);
     if (hub) {
+        m_hub = hub;
         const QPointer<Session> self(this);
         hub->setConnectedCheck([self] { return self && self->connected(); });
     }

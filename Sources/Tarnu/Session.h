@@ -7,6 +7,7 @@
 #include "TarnuCore/JSON.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -23,6 +24,7 @@ class QNetworkReply;
 namespace tarnu {
 
 class AuthService;
+class Backend;
 class Hub;
 class Router;
 class ClerkAuth;
@@ -60,6 +62,9 @@ public:
             const QUrl &deploymentUrl, std::shared_ptr<TokenProvider>)>
             makeClient;
         std::shared_ptr<Clock> clock;
+        // The backend slot the session's start-up fills with the client; the application's own
+        // when left null.
+        Backend *backend = nullptr;
         // Opens a page in the default browser.
         std::function<void(const QUrl &)> openUrl;
         // Brings the application to the front, ahead of other applications.
@@ -102,7 +107,8 @@ public:
     // callback, and is ignored otherwise.
     void handleCallback(const QUrl &url);
     // Joins the session to the app's router, whose sign-in callbacks it handles, and to the hub,
-    // which starts its lists only once the session is connected. Either may be null.
+    // which starts its lists only once the session is connected and is reset at sign-out. Either
+    // may be null.
     void attach(Router *router, Hub *hub);
 
     // The token provider handed to the backend client.
@@ -133,6 +139,8 @@ private:
     void setConnected(bool connected);
 
     Environment m_environment;
+    // The hub joined by `attach`: reset at sign-out.
+    QPointer<Hub> m_hub;
     QNetworkAccessManager *m_network;
     QSet<QNetworkReply *> m_exchanges;
     bool m_closing = false;

@@ -46,7 +46,7 @@ struct Rig {
     explicit Rig(NewBlockKind kind)
     {
         router.setModal(Modal::addBlock(kind, kIdea));
-        Objects objects = sharedObjects();
+        Objects objects = sharedObjects(fake.backend());
         objects.router = &router;
         sheet = std::make_unique<AddBlockSheet>(kind, kIdea, objects);
         sheet->show();
@@ -56,7 +56,7 @@ struct Rig {
         // Writes still under way end here, while the router is alive, so that no toast of this
         // case shows in the next.
         // (A case that took the client away has no fake left to resolve.)
-        if (Backend::shared().client() == &*fake)
+        if (fake.backend()->client() == &*fake)
             while (fake->resolveNext()) { }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -305,7 +305,7 @@ private Q_SLOTS:
     void withoutAClientNothingIsSentAndTheInputStays()
     {
         Rig rig(NewBlockKind::link);
-        Backend::shared().setClient(nullptr);
+        rig.fake.disconnect();
         rig.sheet->detailField()->setText(QStringLiteral("example.com"));
         rig.sheet->save();
         QTRY_VERIFY(!rig.sheet->busy());
@@ -329,7 +329,7 @@ private Q_SLOTS:
         Router router;
         QWidget window;
         window.resize(720, 440);
-        Objects objects = sharedObjects();
+        Objects objects = sharedObjects(fake.backend());
         objects.router = &router;
         auto *host = new ModalHost(&window, objects);
         QVERIFY(test::showActive(window));

@@ -20,18 +20,20 @@ JSON cards(const char *title)
 class LiveTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { Backend::shared().setClient(nullptr); }
-
     void watchWithoutClientChangesNothingUntilAClientExists()
     {
-        Live live;
+        Backend slot;
+        Live live(&slot);
         {
-            FakeBackend::Installed fake;
+            auto first = std::make_unique<FakeBackend>();
+            FakeBackend *fake = first.get();
+            slot.setClient(std::move(first));
             live.watch(QStringLiteral("hub:overview"));
             fake->push(QStringLiteral("hub:overview"), cards("a"));
             fake->fail(QStringLiteral("hub:overview"));
+            slot.setClient(nullptr);
         }
-        QVERIFY(!Backend::shared().client());
+        QVERIFY(!slot.client());
         QSignalSpy valueSpy(&live, &Live::valueChanged);
         QSignalSpy failedSpy(&live, &Live::failedChanged);
         live.watch(QStringLiteral("hub:overview"));
@@ -40,7 +42,9 @@ private Q_SLOTS:
         QCOMPARE(valueSpy.count(), 0);
         QCOMPARE(failedSpy.count(), 0);
 
-        FakeBackend::Installed fake;
+        auto second = std::make_unique<FakeBackend>();
+        FakeBackend *fake = second.get();
+        slot.setClient(std::move(second));
         live.watch(QStringLiteral("hub:overview"));
         QCOMPARE(fake->liveSubscriptions(QStringLiteral("hub:overview")).size(), 1);
         QVERIFY(!live.failed());
@@ -56,7 +60,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, keepValue);
         FakeBackend::Installed fake;
-        Live live;
+        Live live(fake.backend());
         live.watch(QStringLiteral("search:query"), Args {{QStringLiteral("q"), "a"}});
         fake->push(QStringLiteral("search:query"), cards("old"));
         fake->fail(QStringLiteral("search:query"));
@@ -81,7 +85,7 @@ private Q_SLOTS:
     void failureKeepsTheLastValueUntilWatchedAgain()
     {
         FakeBackend::Installed fake;
-        Live live;
+        Live live(fake.backend());
         live.watch(QStringLiteral("hub:overview"));
         fake->push(QStringLiteral("hub:overview"), cards("a"));
         QSignalSpy failedSpy(&live, &Live::failedChanged);
@@ -101,7 +105,7 @@ private Q_SLOTS:
     void normalEndOfTheStreamChangesNothing()
     {
         FakeBackend::Installed fake;
-        Live live;
+        Live live(fake.backend());
         live.watch(QStringLiteral("hub:overview"));
         fake->push(QStringLiteral("hub:overview"), cards("a"));
         fake->finish(QStringLiteral("hub:overview"));
@@ -112,7 +116,7 @@ private Q_SLOTS:
     void everyResultNotifiesEvenWhenEqual()
     {
         FakeBackend::Installed fake;
-        Live live;
+        Live live(fake.backend());
         live.watch(QStringLiteral("hub:overview"));
         QSignalSpy valueSpy(&live, &Live::valueChanged);
         fake->push(QStringLiteral("hub:overview"), cards("a"));
@@ -123,7 +127,7 @@ private Q_SLOTS:
     void secondWatchReplacesTheFirstSubscription()
     {
         FakeBackend::Installed fake;
-        Live live;
+        Live live(fake.backend());
         const Args first {{QStringLiteral("spaceId"), "s1"}};
         const Args second {{QStringLiteral("spaceId"), "s2"}};
         live.watch(QStringLiteral("ideas:getBySpace"), first);
@@ -141,7 +145,7 @@ private Q_SLOTS:
     void releasedHolderEndsItsSubscription()
     {
         FakeBackend::Installed fake;
-        auto live = std::make_unique<Live>();
+        auto live = std::make_unique<Live>(fake.backend());
         live->watch(QStringLiteral("hub:overview"));
         QCOMPARE(fake->liveSubscriptions().size(), 1);
         live.reset();
@@ -152,7 +156,7 @@ private Q_SLOTS:
     void queryWithoutArgumentsPassesNoMap()
     {
         FakeBackend::Installed fake;
-        Live live;
+        Live live(fake.backend());
         live.watch(QStringLiteral("users:getMe"));
         const auto subscription = fake->liveSubscriptions().first();
         QVERIFY(!subscription.args);
@@ -161,7 +165,8 @@ private Q_SLOTS:
 
     void callWithoutClientThrowsNotConnectedAndSendsNothing()
     {
-        TaskProbe<JSON> call(Backend::call<JSON>(QStringLiteral("users:ensureUser"), {}));
+        Backend none;
+        TaskProbe<JSON> call(none.call<JSON>(QStringLiteral("users:ensureUser"), {}));
         QTRY_VERIFY(call.isDone());
         QCOMPARE(call.backendError(), std::optional<BackendError>(BackendError::notConnected()));
         QCOMPARE(call.backendError()->domain(), BackendError::Domain::Url);
@@ -171,8 +176,8 @@ private Q_SLOTS:
     void callPassesTheClientsResultOrErrorUnchanged()
     {
         FakeBackend::Installed fake;
-        TaskProbe<JSON> ok(Backend::call<JSON>(QStringLiteral("users:ensureUser"), {}));
-        TaskProbe<JSON> bad(Backend::call<JSON>(QStringLiteral("users:ensureUser"), {}));
+        TaskProbe<JSON> ok(fake.backend()->call<JSON>(QStringLiteral("users:ensureUser"), {}));
+        TaskProbe<JSON> bad(fake.backend()->call<JSON>(QStringLiteral("users:ensureUser"), {}));
         QCOMPARE(fake->mutations().size(), 2);
         QVERIFY(fake->mutations().first().wantsResult);
         QVERIFY(!ok.isDone());
@@ -189,9 +194,9 @@ private Q_SLOTS:
     void callReadsTextResults()
     {
         FakeBackend::Installed fake;
-        TaskProbe<QString> id(
-            Backend::call<QString>(QStringLiteral("hub:createSpace"), {{QStringLiteral("topic"), "x"}}));
-        TaskProbe<QString> wrong(Backend::call<QString>(QStringLiteral("hub:createSpace"), {}));
+        TaskProbe<QString> id(fake.backend()->call<QString>(
+            QStringLiteral("hub:createSpace"), {{QStringLiteral("topic"), "x"}}));
+        TaskProbe<QString> wrong(fake.backend()->call<QString>(QStringLiteral("hub:createSpace"), {}));
         fake->resolveNext(JSON("k57"));
         fake->resolveNext(JSON(3));
         QTRY_VERIFY(id.isDone() && wrong.isDone());
@@ -201,13 +206,13 @@ private Q_SLOTS:
 
     void directWriteWithoutClientDoesNothing()
     {
-        TaskProbe<> write(
-            Backend::mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("pinned"), true}}));
+        Backend none;
+        TaskProbe<> write(none.mutate(QStringLiteral("hub:setPinned"), {{QStringLiteral("pinned"), true}}));
         QTRY_VERIFY(write.isDone());
         QVERIFY(write.succeeded());
 
         FakeBackend::Installed fake;
-        TaskProbe<> sent(Backend::mutate(QStringLiteral("hub:setPinned"),
+        TaskProbe<> sent(fake.backend()->mutate(QStringLiteral("hub:setPinned"),
             {{QStringLiteral("spaceId"), "s1"}, {QStringLiteral("pinned"), true}}));
         QCOMPARE(fake->mutations().size(), 1);
         QCOMPARE(fake->mutations().first().argsJson, QByteArray(R"({"pinned":true,"spaceId":"s1"})"));

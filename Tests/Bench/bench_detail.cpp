@@ -118,11 +118,14 @@ double residentMiB()
 }
 
 FakeBackend *g_fake = nullptr;
+Backend *g_backend = nullptr;
 
+// The bench's objects, on the fake's backend slot (made first in main).
 const Objects &objects()
 {
     static Router router;
-    static const Objects o {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()};
+    static const Objects o {
+        .router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = g_backend};
     return o;
 }
 
@@ -203,6 +206,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     FakeBackend::Installed fake;
     g_fake = fake.get();
+    g_backend = fake.backend();
 
     const JSON room = decode(R"({"_id":"s1","currentUserRole":"editor"})");
     const JSON idea = decode(R"({"_id":"i1","title":"Offline mode"})");

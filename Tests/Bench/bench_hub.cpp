@@ -76,7 +76,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_fake = std::make_unique<FakeBackend::Installed>();
-        m_hub = std::make_unique<Hub>();
+        m_hub = std::make_unique<Hub>(m_fake->backend());
         m_hub->setConnectedCheck([] { return true; });
         m_hub->start();
         // As a live update brings them: decoded from the wire's text.

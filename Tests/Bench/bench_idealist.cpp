@@ -76,7 +76,10 @@ int main(int argc, char **argv)
         FakeBackend::Installed fake;
         Router router;
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view.resize(1100, 760);
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))

@@ -39,7 +39,7 @@ JSON overviewOf(int count, int generation)
 struct LiveSidebar {
     FakeBackend::Installed fake;
     Router router;
-    Hub hub;
+    Hub hub {fake.backend()};
     std::unique_ptr<Sidebar> sidebar;
     const JSON a = overviewOf(1000, 0);
     const JSON b = overviewOf(1000, 1);
@@ -49,8 +49,11 @@ struct LiveSidebar {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        sidebar
-            = std::make_unique<Sidebar>(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
+        sidebar = std::make_unique<Sidebar>(Objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .backend = fake.backend()});
         sidebar->resize(260, 780);
         sidebar->show();
         fake->push(QStringLiteral("hub:overview"), a);

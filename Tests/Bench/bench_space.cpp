@@ -66,7 +66,10 @@ struct Screen {
     Screen()
     {
         view = std::make_unique<SpaceView>(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view->resize(1100, 760);
         view->show();
         fake->push(QStringLiteral("spaces:getById"), room);

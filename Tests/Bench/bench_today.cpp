@@ -64,7 +64,7 @@ const QByteArray &overviewOf(int count, int changed)
 struct LiveToday {
     FakeBackend::Installed fake;
     Router router;
-    Hub hub;
+    Hub hub {fake.backend()};
     std::unique_ptr<TodayView> view;
     const int count;
     const QByteArray a = overviewOf(count, -1);
@@ -76,8 +76,11 @@ struct LiveToday {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        view = std::make_unique<TodayView>(
-            Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
+        view = std::make_unique<TodayView>(Objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .backend = fake.backend()});
         view->resize(900, 800);
         view->show();
         fake->push(QStringLiteral("hub:overview"), *JSON::parse(a));

@@ -177,9 +177,10 @@ int main(int argc, char **argv)
     auto client = std::make_unique<ConvexClient>(
         QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), std::make_shared<FakeTokenProvider>());
     ConvexClient *convex = client.get();
-    Backend::shared().setClient(std::move(client));
+    Backend slot;
+    slot.setClient(std::move(client));
 
-    Live live;
+    Live live(&slot);
     live.watch(QStringLiteral("hub:overview"));
     if (!QTest::qWaitFor(
             [&] {
@@ -247,7 +248,7 @@ int main(int argc, char **argv)
     }
     std::printf("(budgets: 1,000 cards applied within 4 ms of main-thread work; no stall over 16 ms%s)\n",
         over ? "; OVER" : "");
-    Backend::shared().setClient(nullptr);
+    slot.setClient(nullptr);
     QMetaObject::invokeMethod(
         sender, [sender] { delete sender; }, Qt::BlockingQueuedConnection);
     serverThread.quit();

@@ -93,7 +93,10 @@ class BlockCardTest : public QObject {
 
     Objects objects() const
     {
-        return Objects {m_rig->session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()};
+        return Objects {.session = m_rig->session.get(),
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = &m_rig->slot};
     }
 
     // A signed-in user "u1" with the fake backend installed; mutations resolve at once unless
@@ -351,7 +354,7 @@ private Q_SLOTS:
         BlockCard card(
             parsed(R"({"_id":"b9","authorId":"u2","content":{"text":"x"}})"), {.canEdit = true}, objects());
         const MenuItems items = card.items();
-        Backend::shared().setClient(nullptr);
+        m_rig->slot.setClient(nullptr);
         row(items, choice).action();
         QVERIFY(Toasts::shared()->current());
         QCOMPARE(Toasts::shared()->current()->message, t(u"mac.failed"));
@@ -583,7 +586,7 @@ private Q_SLOTS:
         CommentBody body(parsed(kComment), {.canComment = true}, objects());
         body.toggleReplying();
         body.replyField()->setText(u"Offline"_qs);
-        Backend::shared().setClient(nullptr);
+        m_rig->slot.setClient(nullptr);
         body.sendReply();
         QVERIFY(body.replying());
         QCOMPARE(body.reply(), u"Offline"_qs);

@@ -63,8 +63,10 @@ class BodiesTest : public QObject {
 
     Objects objects() const
     {
-        return Objects {
-            m_rig ? m_rig->session.get() : nullptr, nullptr, Prefs::shared(), nullptr, Toasts::shared()};
+        return Objects {.session = m_rig ? m_rig->session.get() : nullptr,
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = m_rig ? &m_rig->slot : nullptr};
     }
 
     void signIn(const JSON &me = parsed(R"({"_id":"u1","name":"Ada"})"))

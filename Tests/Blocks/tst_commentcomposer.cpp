@@ -24,7 +24,10 @@ class CommentComposerTest : public QObject {
 
     Objects objects() const
     {
-        return Objects {m_rig->session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()};
+        return Objects {.session = m_rig->session.get(),
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = &m_rig->slot};
     }
 
     void signIn(bool autoResolve = true)
@@ -188,7 +191,7 @@ private Q_SLOTS:
         signIn();
         CommentComposer composer(u"idea1"_qs, objects());
         composer.setText(u"Offline thought"_qs);
-        Backend::shared().setClient(nullptr);
+        m_rig->slot.setClient(nullptr);
         composer.post();
         QCOMPARE(composer.text(), u"Offline thought"_qs);
         QVERIFY(!Toasts::shared()->current());

@@ -58,7 +58,7 @@ QStringList idsOf(const QList<Hub::NeedsYou> &entries)
 // A connected hub on a fresh fake backend.
 struct HubFixture {
     FakeBackend::Installed fake;
-    Hub hub;
+    Hub hub {fake.backend()};
     bool connected = true;
 
     HubFixture()
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void withoutACheckTheHubNeverStarts()
     {
         FakeBackend::Installed fake;
-        Hub hub;
+        Hub hub {fake.backend()};
         hub.start();
         QVERIFY(!hub.started());
         QCOMPARE(fake->subscriptions().size(), 0);

@@ -59,7 +59,13 @@ class AddBlockLiveTest : public QObject {
     DevServerProcess &m_server = m_live.server;
     Router m_router;
 
-    Objects objects() { return {.router = &m_router, .prefs = Prefs::shared(), .toasts = Toasts::shared()}; }
+    Objects objects()
+    {
+        return {.router = &m_router,
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = &m_live.slot};
+    }
 
     std::unique_ptr<IdeaDetail> detail()
     {
@@ -98,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(m_live.start());
     }
 
-    void cleanupTestCase() { Backend::shared().setClient(nullptr); }
+    void cleanupTestCase() { m_live.slot.setClient(nullptr); }
 
     void eachKindArrivesInTheColumn_data()
     {

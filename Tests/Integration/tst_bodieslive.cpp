@@ -38,22 +38,29 @@ constexpr auto kIdea = "id_roadmap_offline";
 class BodiesLiveTest : public QObject {
     Q_OBJECT
 
+    Backend m_backend;
     DevServerProcess m_server;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Live> m_blocks;
     std::unique_ptr<LiveColumn> m_column;
 
-    Objects objects() const { return {m_session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()}; }
+    Objects objects()
+    {
+        return {.session = m_session.get(),
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = &m_backend};
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         test::isolateSettings();
         QVERIFY(m_server.start());
-        m_session = signedInSession(m_server);
+        m_session = signedInSession(m_server, m_backend);
         QVERIFY(m_session);
 
-        m_blocks = std::make_unique<Live>();
+        m_blocks = std::make_unique<Live>(&m_backend);
         m_column = std::make_unique<LiveColumn>(
             m_blocks.get(), BlockRights {.canEdit = true, .canComment = true, .canDecide = true}, objects());
         m_blocks->watch(QStringLiteral("blocks:getByIdea"), Args {{"ideaId", kIdea}});
@@ -65,7 +72,7 @@ private Q_SLOTS:
         m_column.reset();
         m_blocks.reset();
         m_session.reset();
-        Backend::shared().setClient(nullptr);
+        m_backend.setClient(nullptr);
     }
 
     void votingAndWithdrawingComeBackLive()

@@ -59,7 +59,10 @@ class DetailLiveTest : public QObject {
             m_server.query(QStringLiteral("spaces:getById"), {{QStringLiteral("spaceId"), "sp_roadmap"}}));
         const JSON idea = JSON::object({{"_id", JSON(QString::fromLatin1(ideaId))}});
         auto view = std::make_unique<IdeaDetail>(room, idea, 1,
-            Objects {.router = &m_router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &m_router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = &m_live.slot});
         view->resize(900, 700);
         view->show();
         return view;
@@ -73,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(m_live.start());
     }
 
-    void cleanupTestCase() { Backend::shared().setClient(nullptr); }
+    void cleanupTestCase() { m_live.slot.setClient(nullptr); }
 
     void theBlocksAndTheBodyArrive()
     {

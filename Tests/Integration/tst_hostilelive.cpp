@@ -212,6 +212,8 @@ class HostileLiveTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // The slot holding the client logged in to the server.
+    Backend m_backend;
     DevServerProcess m_server;
     std::shared_ptr<FakeTokenProvider> m_tokens = std::make_shared<FakeTokenProvider>();
     Router m_router;
@@ -219,8 +221,11 @@ class HostileLiveTest : public QObject {
 
     Objects objects(Hub *hub = nullptr)
     {
-        return Objects {
-            .router = &m_router, .prefs = Prefs::shared(), .hub = hub, .toasts = Toasts::shared()};
+        return Objects {.router = &m_router,
+            .prefs = Prefs::shared(),
+            .hub = hub,
+            .toasts = Toasts::shared(),
+            .backend = &m_backend};
     }
 
     std::unique_ptr<IdeaDetail> detail(const char *ideaId)
@@ -253,12 +258,12 @@ private Q_SLOTS:
         m_tokens->token = m_server.token();
         auto client = std::make_unique<ConvexClient>(QUrl(m_server.httpBase()), m_tokens);
         ConvexClient *raw = client.get();
-        Backend::shared().setClient(std::move(client));
+        m_backend.setClient(std::move(client));
         TaskProbe<> login(raw->logIn());
         QVERIFY(QTest::qWaitFor([&] { return login.isDone(); }, 10000) && login.succeeded());
     }
 
-    void cleanupTestCase() { Backend::shared().setClient(nullptr); }
+    void cleanupTestCase() { m_backend.setClient(nullptr); }
 
     void init() { TextBudget::meter().reset(); }
 
@@ -347,7 +352,7 @@ private Q_SLOTS:
 
     void theHubsHostileRecordsAtOnce()
     {
-        Hub hub;
+        Hub hub {&m_backend};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         {

@@ -57,8 +57,12 @@ class ListsLiveTest : public QObject {
         LiveBackend backend;
         DevServerProcess &server = backend.server;
         Router router;
-        Hub hub;
-        Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
+        Hub hub {&backend.slot};
+        Objects objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .backend = &backend.slot};
 
         bool start()
         {
@@ -72,7 +76,7 @@ class ListsLiveTest : public QObject {
         ~Rig()
         {
             hub.reset();
-            Backend::shared().setClient(nullptr);
+            backend.slot.setClient(nullptr);
         }
     };
 
@@ -101,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(!blockId.isEmpty() && !ideaId.isEmpty());
         QVERIFY(!Records::isTrue(item, "done"));
 
-        Live blocks;
+        Live blocks(&rig.backend.slot);
         blocks.watch(QStringLiteral("blocks:getByIdea"), Args {{QStringLiteral("ideaId"), ideaId}});
         QTRY_VERIFY_WITH_TIMEOUT(checklistItemDone(blocks.value(), blockId, itemId).has_value(), 10000);
         QCOMPARE(checklistItemDone(blocks.value(), blockId, itemId), std::optional<bool>(false));

@@ -47,7 +47,7 @@ class SidebarLiveTest : public QObject {
         LiveBackend backend;
         DevServerProcess &server = backend.server;
         Router router;
-        Hub hub;
+        Hub hub {&backend.slot};
         std::unique_ptr<Sidebar> sidebar;
 
         bool start()
@@ -56,8 +56,11 @@ class SidebarLiveTest : public QObject {
                 return false;
             hub.setConnectedCheck([] { return true; });
             hub.start();
-            sidebar = std::make_unique<Sidebar>(
-                Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
+            sidebar = std::make_unique<Sidebar>(Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .toasts = Toasts::shared(),
+                .backend = &backend.slot});
             sidebar->resize(260, 900);
             sidebar->show();
             return QTest::qWaitForWindowExposed(sidebar.get());
@@ -67,7 +70,7 @@ class SidebarLiveTest : public QObject {
         {
             sidebar.reset();
             hub.reset();
-            Backend::shared().setClient(nullptr);
+            backend.slot.setClient(nullptr);
         }
 
         void openMenu(const QString &id)

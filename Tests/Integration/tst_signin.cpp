@@ -72,6 +72,10 @@ private:
 class SignInRoadTest : public QObject {
     Q_OBJECT
 
+    // The slot the session fills with its client.
+
+    Backend m_backend;
+
     DevServerProcess m_server;
     Browser m_browser;
     std::shared_ptr<MemoryCredentialStore> m_keyring = std::make_shared<MemoryCredentialStore>();
@@ -88,6 +92,7 @@ class SignInRoadTest : public QObject {
         environment.site = QUrl(m_server.httpBase());
         environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
         environment.bundleId = QStringLiteral("app.tarnu.test");
+        environment.backend = &m_backend;
         AuthClientOptions authOptions;
         authOptions.baseUrl = QUrl(m_server.httpBase());
         authOptions.store = m_keyring;
@@ -109,7 +114,7 @@ class SignInRoadTest : public QObject {
     void quit()
     {
         m_session.reset();
-        Backend::shared().setClient(nullptr);
+        m_backend.setClient(nullptr);
     }
 
 private Q_SLOTS:
@@ -169,8 +174,7 @@ private Q_SLOTS:
         // The next write goes through on a fresh token, and the user's record stays live.
         Args args;
         args.insert(QStringLiteral("name"), QStringLiteral("Layla H."));
-        TaskProbe<> renamed(
-            Backend::shared().client()->mutate(QStringLiteral("users:syncCurrentUserProfile"), args));
+        TaskProbe<> renamed(m_backend.client()->mutate(QStringLiteral("users:syncCurrentUserProfile"), args));
         QTRY_VERIFY_WITH_TIMEOUT(renamed.isDone(), 15000);
         QVERIFY(renamed.succeeded());
         QTRY_COMPARE_WITH_TIMEOUT(m_session->me()["name"].toString(), QStringLiteral("Layla H."), 10000);

@@ -36,11 +36,18 @@ class TodayLiveTest : public QObject {
         LiveBackend backend;
         DevServerProcess &server = backend.server;
         Router router;
-        Hub hub;
+        Hub hub {&backend.slot};
         std::unique_ptr<TodayView> view;
         std::unique_ptr<Sidebar> sidebar;
 
-        Objects objects() { return Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()}; }
+        Objects objects()
+        {
+            return Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .toasts = Toasts::shared(),
+                .backend = &backend.slot};
+        }
 
         bool start()
         {
@@ -61,7 +68,7 @@ class TodayLiveTest : public QObject {
             view.reset();
             sidebar.reset();
             hub.reset();
-            Backend::shared().setClient(nullptr);
+            backend.slot.setClient(nullptr);
         }
     };
 

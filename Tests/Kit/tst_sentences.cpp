@@ -133,10 +133,14 @@ private Q_SLOTS:
         if (surface == u"needs you" || surface == u"inbox") {
             FakeBackend::Installed fake;
             Router router;
-            Hub hub;
+            Hub hub {fake.backend()};
             hub.setConnectedCheck([] { return true; });
             hub.start();
-            const Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
+            const Objects objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()};
             fake->push(
                 QStringLiteral("hub:overview"), JSON::object({{QStringLiteral("cards"), JSON::array()}}));
             fake->push(QStringLiteral("notifications:list"),
@@ -154,12 +158,16 @@ private Q_SLOTS:
         } else if (surface == u"menu bar") {
             test::SessionRig session;
             Router router;
-            Hub hub;
+            Hub hub {&session.slot};
             Session *s = session.session.get();
             hub.setConnectedCheck([s] { return s->connected(); });
             session.signIn();
             hub.start();
-            MenuBarView panel(Objects {s, &router, Prefs::shared(), &hub});
+            MenuBarView panel(Objects {.session = s,
+                .router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .backend = &session.slot});
             session.backend->push(
                 QStringLiteral("hub:overview"), JSON::object({{QStringLiteral("cards"), JSON::array()}}));
             session.backend->push(QStringLiteral("notifications:list"),
@@ -185,7 +193,11 @@ private Q_SLOTS:
             Toasts &toasts = *Toasts::shared();
             const JSON card
                 = JSON::object({{QStringLiteral("_id"), JSON("s1")}, {QStringLiteral("topic"), JSON(first)}});
-            SpaceMenu::archive(card, Objects {nullptr, &router, Prefs::shared(), nullptr, &toasts});
+            SpaceMenu::archive(card,
+                Objects {.router = &router,
+                    .prefs = Prefs::shared(),
+                    .toasts = &toasts,
+                    .backend = fake.backend()});
             QVERIFY(toasts.current());
             // The overlay paints the message in the interface's direction.
             shown = {toasts.current()->message, interface};

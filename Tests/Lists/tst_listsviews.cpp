@@ -63,8 +63,12 @@ std::pair<int, int> inkSpan(QWidget *w)
 struct Rig {
     FakeBackend::Installed fake;
     Router router;
-    Hub hub;
-    Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
+    Hub hub {fake.backend()};
+    Objects objects {.router = &router,
+        .prefs = Prefs::shared(),
+        .hub = &hub,
+        .toasts = Toasts::shared(),
+        .backend = fake.backend()};
 
     Rig()
     {
@@ -212,7 +216,7 @@ private Q_SLOTS:
     void writesWithoutBackendReportFailure()
     {
         Router router;
-        Hub hub;
+        Hub hub {nullptr};
         Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
         InboxView view(objects);
         Toasts::shared()->show(QStringLiteral("before"));
@@ -395,7 +399,7 @@ private Q_SLOTS:
     void searchWithoutBackendStaysLoading()
     {
         Router router;
-        Hub hub;
+        Hub hub {nullptr};
         auto clock = std::make_shared<SteppedClock>();
         SearchView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock});
         view.setQuery(QStringLiteral("plan"));

@@ -51,7 +51,7 @@ struct Rig {
     test::SessionRig session;
     Prefs prefs {QStringList {QStringLiteral("en")}};
     Router router;
-    Hub hub;
+    Hub hub {&session.slot};
     int mainOpened = 0;
     int quits = 0;
     int dismissed = 0;
@@ -63,7 +63,14 @@ struct Rig {
         hub.setConnectedCheck([s] { return s->connected(); });
     }
 
-    Objects objects() { return Objects {session.session.get(), &router, &prefs, &hub}; }
+    Objects objects()
+    {
+        return Objects {.session = session.session.get(),
+            .router = &router,
+            .prefs = &prefs,
+            .hub = &hub,
+            .backend = &session.slot};
+    }
 
     std::unique_ptr<MenuBarView> panel()
     {

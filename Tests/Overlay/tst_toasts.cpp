@@ -1,7 +1,6 @@
-// The one toast: timing on a stepped clock, its action, attempt's failure toast, and the overlay
-// that lets clicks through everywhere but on the capsule.
+// The one toast: timing on a stepped clock, its action, and the overlay that lets clicks through
+// everywhere but on the capsule.
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Overlay/Attempt.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -13,10 +12,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <qcoro/qcorotimer.h>
-
-#include <stdexcept>
-
 using namespace tarnu;
 
 namespace {
@@ -25,31 +20,6 @@ QString shownMessage()
 {
     const auto &c = Toasts::shared()->current();
     return c ? c->message : QString();
-}
-
-QCoro::Task<> failNow()
-{
-    throw std::runtime_error("write refused");
-    co_return;
-}
-
-QCoro::Task<> failLater(int *stage)
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    *stage = 1;
-    throw std::runtime_error("connection lost");
-}
-
-QCoro::Task<> succeedLater(int *stage)
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    *stage = 1;
-}
-
-QCoro::Task<int> failWithResult()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    throw std::runtime_error("no result");
 }
 
 // A click the way the window system delivers it: the window finds the widget under the point.
@@ -177,51 +147,6 @@ private Q_SLOTS:
         QCOMPARE(shownMessage(), QStringLiteral("Last"));
         Stepping::advanceOverlays(0.2);
         QVERIFY(!toasts->current());
-    }
-
-    void attemptTurnsAnyFailureIntoTheFailureToast()
-    {
-        const QString english = Prefs::copyFor("en")[u"mac.failed"];
-        const QString arabic = Prefs::copyFor("ar")[u"mac.failed"];
-        QVERIFY(english != "mac.failed" && arabic != english);
-
-        attempt(failNow());
-        QCOMPARE(shownMessage(), english);
-
-        int stage = 0;
-        attempt(failLater(&stage));
-        Prefs::shared()->setLocale("ar");
-        toasts->runAction();
-        QTRY_COMPARE(stage, 1);
-        // Looked up when the failure happens, in the language of that moment.
-        QCOMPARE(shownMessage(), arabic);
-        QVERIFY(!toasts->hasAction());
-
-        attempt(failWithResult());
-        toasts->runAction();
-        QTRY_VERIFY(toasts->current());
-    }
-
-    void aSucceedingWriteShowsNothing()
-    {
-        int stage = 0;
-        attempt(succeedLater(&stage));
-        QTRY_COMPARE(stage, 1);
-        QTest::qWait(5);
-        QVERIFY(!toasts->current());
-    }
-
-    void aFailureReplacesAnUndoToast()
-    {
-        int undone = 0;
-        toasts->show("Deleted", Toasts::Action {"Undo", [&] { ++undone; }});
-        int stage = 0;
-        attempt(failLater(&stage));
-        QTRY_COMPARE(stage, 1);
-        QCOMPARE(shownMessage(), Prefs::shared()->copy()[u"mac.failed"]);
-        QVERIFY(!toasts->hasAction());
-        toasts->runAction();
-        QCOMPARE(undone, 0);
     }
 
     void theOverlayTakesOnlyTheCapsulesClicks()

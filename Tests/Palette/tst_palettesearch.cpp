@@ -19,7 +19,7 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         auto clock = std::make_shared<SteppedClock>();
-        PaletteSearch search(clock);
+        PaletteSearch search(fake.backend(), clock);
         search.setQuery(QString());
         search.setQuery(QStringLiteral(" R"));
         search.setQuery(QStringLiteral(" Ro"));
@@ -50,7 +50,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         FakeBackend::Installed fake;
         auto clock = std::make_shared<SteppedClock>();
-        PaletteSearch search(clock);
+        PaletteSearch search(fake.backend(), clock);
         search.setQuery(query);
         QVERIFY(!search.waiting());
         clock->advance(1s);
@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         auto clock = std::make_shared<SteppedClock>();
-        PaletteSearch search(clock);
+        PaletteSearch search(fake.backend(), clock);
         search.setQuery(QStringLiteral("plan"));
         clock->advance(100ms);
         search.setQuery(QStringLiteral("plan "));
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         auto clock = std::make_shared<SteppedClock>();
-        PaletteSearch search(clock);
+        PaletteSearch search(fake.backend(), clock);
         search.setQuery(QStringLiteral("ab"));
         clock->advance(140ms);
         fake->push(QStringLiteral("search:query"), JSON::object({{"results", JSON::array()}}));
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         auto clock = std::make_shared<SteppedClock>();
-        PaletteSearch search(clock);
+        PaletteSearch search(fake.backend(), clock);
         search.setQuery(QStringLiteral("ab"));
         clock->advance(140ms);
         const JSON first = JSON::object({{"results", JSON::array({JSON::object({{"kind", "idea"}})})}});
@@ -122,7 +122,7 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         auto clock = std::make_shared<SteppedClock>();
         {
-            PaletteSearch search(clock);
+            PaletteSearch search(fake.backend(), clock);
             search.setQuery(QStringLiteral("roadmap"));
             clock->advance(70ms);
         }
@@ -133,7 +133,8 @@ private Q_SLOTS:
     void withoutABackendNothingHappens()
     {
         auto clock = std::make_shared<SteppedClock>();
-        PaletteSearch search(clock);
+        Backend empty;
+        PaletteSearch search(&empty, clock);
         search.setQuery(QStringLiteral("roadmap"));
         clock->advance(1s);
         QVERIFY(!search.results()->value());

@@ -54,10 +54,10 @@ struct Host {
     QPointer<QWidget> lastKeyTarget;
     QList<int> windowKeys; // keys that went past the palette to the window's own handler
 
-    Host()
+    explicit Host(const Objects &objects)
     {
         window.resize(1180, 780);
-        palette = new CommandPalette(sharedObjects(), &window);
+        palette = new CommandPalette(objects, &window);
         palette->resize(palette->sizeHint());
         palette->move((window.width() - palette->width()) / 2, ModalHost::kPaletteTop);
         onKeyDown(&window, [this](QKeyEvent *e) {
@@ -102,6 +102,15 @@ class PaletteViewTest : public QObject {
 
 private:
     std::unique_ptr<FakeBackend::Installed> m_fake;
+    std::unique_ptr<Hub> m_hub;
+
+    // The application's router, preferences and toasts, with this case's fake backend and hub.
+    Objects objects() const
+    {
+        Objects objects = sharedObjects(m_fake->backend());
+        objects.hub = m_hub.get();
+        return objects;
+    }
 
     void pushCards(int count) { (*m_fake)->push(QStringLiteral("hub:overview"), overview(count)); }
 
@@ -116,9 +125,9 @@ private Q_SLOTS:
     void init()
     {
         m_fake = std::make_unique<FakeBackend::Installed>();
-        Hub::shared()->reset();
-        Hub::shared()->setConnectedCheck([] { return true; });
-        Hub::shared()->start();
+        m_hub = std::make_unique<Hub>(m_fake->backend());
+        m_hub->setConnectedCheck([] { return true; });
+        m_hub->start();
         pushCards(7);
         Router::shared()->setCurrent(std::nullopt);
         Router::shared()->setModal(Modal::palette());
@@ -129,7 +138,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        Hub::shared()->reset();
+        m_hub.reset();
         m_fake.reset();
         Router::shared()->setModal(std::nullopt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -137,7 +146,7 @@ private Q_SLOTS:
 
     void openingFocusesTheQueryAndHighlightsTheFirstEntry()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         QTRY_COMPARE(QApplication::focusWidget(), host.palette->queryField());
         QCOMPARE(host.palette->selected(), 0);
@@ -182,7 +191,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, selected);
         QFETCH(bool, passedOn);
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         host.type(query);
         for (int i = 0; i < downs; ++i)
@@ -205,7 +214,7 @@ private Q_SLOTS:
     void returnRunsTheHighlightedEntryAfterClosing()
     {
         QFETCH(int, key);
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         host.type(QStringLiteral("inbox"));
         QCOMPARE(host.list()->entries().first().id, QStringLiteral("a.inbox"));
@@ -226,7 +235,7 @@ private Q_SLOTS:
 
     void newSpaceActionEndsWithTheNewSpaceSheet()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         host.key(Qt::Key_Return); // "a.newSpace" leads without an open space
         QCOMPARE(Router::shared()->modal(), std::nullopt);
@@ -235,7 +244,7 @@ private Q_SLOTS:
 
     void returnPastTheEndDoesNothing()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         host.key(Qt::Key_Up); // the last of eleven
         QCOMPARE(host.palette->selected(), 10);
@@ -253,7 +262,7 @@ private Q_SLOTS:
 
     void typingHighlightsTheFirstEntryAgain()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         host.key(Qt::Key_Down);
         host.key(Qt::Key_Down);
@@ -270,7 +279,7 @@ private Q_SLOTS:
 
     void onlyRealPointerMovementHighlights()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         PaletteList *list = host.list();
         const QPointF onThird = list->rowRect(2).center();
@@ -289,7 +298,7 @@ private Q_SLOTS:
 
     void clickRunsTheEntryUnderThePointer()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         PaletteList *list = host.list();
         const QList<PaletteEntry> shown = list->entries();
@@ -303,7 +312,7 @@ private Q_SLOTS:
     void loadingAndEmptyStates()
     {
         auto clock = std::make_shared<SteppedClock>();
-        Host host;
+        Host host(objects());
         host.palette->search()->setClock(clock);
         QVERIFY(host.showActive());
         PaletteList *list = host.list();
@@ -327,7 +336,7 @@ private Q_SLOTS:
 
     void localMatchesWithTheSearchLoadingEndInOneBar()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         PaletteList *list = host.list();
         host.type(QStringLiteral("space"));
@@ -340,7 +349,7 @@ private Q_SLOTS:
 
     void headersOpenEachGroup()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         PaletteList *list = host.list();
         const auto first = list->headerRect(0);
@@ -359,7 +368,7 @@ private Q_SLOTS:
     void resultRowsAreTallerThanActionRows()
     {
         auto clock = std::make_shared<SteppedClock>();
-        Host host;
+        Host host(objects());
         host.palette->search()->setClock(clock);
         QVERIFY(host.showActive());
         PaletteList *list = host.list();
@@ -383,7 +392,7 @@ private Q_SLOTS:
 
     void caretTakesTheAccent()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         auto *field = static_cast<PaletteQueryField *>(host.palette->queryField());
         // The field draws no caret of its own in the text colour; its own one is in the accent.
@@ -397,7 +406,7 @@ private Q_SLOTS:
 
     void highlightedRowIsScrolledIntoView()
     {
-        Host host;
+        Host host(objects());
         QVERIFY(host.showActive());
         QScrollArea *scroll = host.palette->scrollArea();
         QCOMPARE(scroll->viewport()->height(), CommandPalette::kListHeight);
@@ -420,7 +429,7 @@ private Q_SLOTS:
         window.resize(1180, 780);
         auto *pill = new SearchPill(&window);
         pill->move(400, 12);
-        auto *host = new ModalHost(&window, sharedObjects());
+        auto *host = new ModalHost(&window, objects());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();

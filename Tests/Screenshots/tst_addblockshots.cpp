@@ -123,7 +123,7 @@ private Q_SLOTS:
         window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         const bool small = scene == u"checklist-twenty";
         window.resize(small ? QSize(640, 420) : QSize(760, 560));
-        Objects objects = sharedObjects();
+        Objects objects = sharedObjects(fake.backend());
         objects.router = &router;
         auto *host = new ModalHost(&window, objects);
         QVERIFY(test::showActive(window));

@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         test::SessionRig rig;
         Router router;
-        Hub hub;
+        Hub hub {&rig.slot};
         Session *session = rig.session.get();
         hub.setConnectedCheck([session] { return session->connected(); });
         QTemporaryDir dir;
@@ -102,9 +102,9 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(&settingsWindow);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        auto *settings
-            = new SettingsView(Objects {session, nullptr, prefs, nullptr, nullptr, nullptr, &updates},
-                QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
+        auto *settings = new SettingsView(
+            Objects {.session = session, .prefs = prefs, .updates = &updates, .backend = &rig.slot},
+            QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
         column->addWidget(settings);
         settingsWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&settingsWindow));
@@ -114,7 +114,8 @@ private Q_SLOTS:
         auto *panelColumn = new QVBoxLayout(&panelWindow);
         panelColumn->setContentsMargins(0, 0, 0, 0);
         panelColumn->setSizeConstraint(QLayout::SetFixedSize);
-        auto *panel = new MenuBarView(Objects {session, &router, prefs, &hub});
+        auto *panel = new MenuBarView(Objects {
+            .session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot});
         panelColumn->addWidget(panel);
         panelWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panelWindow));
@@ -123,7 +124,10 @@ private Q_SLOTS:
 
         const QString tag = locale + u'-' + theme;
         // The tray icon with its count, on the desktop's scheme (the theme does not reach it).
-        MenuBarLabel label(Objects {session, &router, prefs, &hub}, [theme] { return theme == u"dark"; });
+        MenuBarLabel label(
+            Objects {
+                .session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot},
+            [theme] { return theme == u"dark"; });
         QCOMPARE(label.count(), 3);
         QVERIFY(label.pixmap(22, 2).save(outDir() + QStringLiteral("/trayicon-%1.png").arg(tag)));
         const QImage settingsShot = settingsWindow.grab().toImage();

@@ -133,7 +133,10 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         Router router;
         IdeaDetail view(parse(QStringLiteral(R"({"_id":"s1","currentUserRole":"host"})")), idea(arabic), 5,
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         view.resize(760, 820);
         QVERIFY(test::showActive(view));

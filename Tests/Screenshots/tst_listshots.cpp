@@ -147,11 +147,16 @@ private Q_SLOTS:
 
         FakeBackend::Installed fake;
         Router router;
-        Hub hub;
+        Hub hub {fake.backend()};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         auto clock = std::make_shared<SteppedClock>();
-        const Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock};
+        const Objects objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .clock = clock,
+            .backend = fake.backend()};
 
         std::unique_ptr<QWidget> view;
         if (page == u"inbox") {

@@ -84,9 +84,9 @@ private Q_SLOTS:
         Theme::shared()->setDark(dark);
 
         FakeBackend::Installed fake;
-        Hub::shared()->reset();
-        Hub::shared()->setConnectedCheck([] { return true; });
-        Hub::shared()->start();
+        Hub hub {fake.backend()};
+        hub.setConnectedCheck([] { return true; });
+        hub.start();
         fake->push(QStringLiteral("hub:overview"),
             JSON::object({{"cards",
                 JSON(QList<JSON> {card("sp_launch", QStringLiteral("خطة الإطلاق الصيفي"), 900, true),
@@ -100,7 +100,9 @@ private Q_SLOTS:
         Canvas host;
         host.resize(900, 640);
         auto clock = std::make_shared<SteppedClock>();
-        auto *palette = new CommandPalette(sharedObjects(), &host);
+        Objects objects = sharedObjects(fake.backend());
+        objects.hub = &hub;
+        auto *palette = new CommandPalette(objects, &host);
         palette->search()->setClock(clock);
         palette->resize(palette->sizeHint());
         palette->move((host.width() - palette->width()) / 2, ModalHost::kPaletteTop);
@@ -143,7 +145,6 @@ private Q_SLOTS:
             QVERIFY(fieldAt.x() > card.left() + 30);
 
         Router::shared()->setModal(std::nullopt);
-        Hub::shared()->reset();
     }
 };
 

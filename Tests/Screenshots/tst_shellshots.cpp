@@ -93,10 +93,12 @@ private:
 // The client signed in against tarnu-devserver in the main window at its default size, as the
 // user's browser completes the sign-in.
 struct SignedIn {
+    // The slot the session fills with its client.
+    Backend backend;
     DevServerProcess server;
     Browser browser;
     std::unique_ptr<Session> sessionHolder;
-    Hub hub;
+    Hub hub {&backend};
     RootView *root = nullptr;
     std::unique_ptr<QWidget> window;
 
@@ -115,6 +117,7 @@ struct SignedIn {
         environment.site = QUrl(server.httpBase());
         environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
         environment.bundleId = QStringLiteral("app.tarnu.test");
+        environment.backend = &backend;
         AuthClientOptions authOptions;
         authOptions.baseUrl = QUrl(server.httpBase());
         authOptions.store = std::make_shared<MemoryCredentialStore>();
@@ -131,7 +134,8 @@ struct SignedIn {
         QObject::connect(Router::shared(), &Router::authCallbackReceived, &session, &Session::handleCallback);
 
         hub.setConnectedCheck([&session] { return session.connected(); });
-        root = new RootView(nullptr, &session, {nullptr, Router::shared(), nullptr, &hub, nullptr});
+        root
+            = new RootView(nullptr, &session, {.router = Router::shared(), .hub = &hub, .backend = &backend});
         window = windowAround(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -160,7 +164,7 @@ struct SignedIn {
             return false;
         if (!QTest::qWaitFor([&] { return sessionHolder->phase() == Session::Phase::signedOut; }, 10000))
             return false;
-        Backend::shared().setClient(nullptr);
+        backend.setClient(nullptr);
         Router::shared()->resetForSignOut();
         return true;
     }

@@ -78,10 +78,15 @@ private Q_SLOTS:
         Theme::shared()->setDark(dark);
         Router router;
         router.go(Destination::space(QStringLiteral("sp_design")));
-        Hub hub;
+        Hub hub {&m_rig->slot};
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        Sidebar sidebar(Objects {m_rig->session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
+        Sidebar sidebar(Objects {.session = m_rig->session.get(),
+            .router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .backend = &m_rig->slot});
         sidebar.setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
         sidebar.resize(260, 780);
         sidebar.show();

@@ -79,7 +79,10 @@ private Q_SLOTS:
         Router router;
         router.setPane(Pane::ideas);
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         view.resize(1000, 620);
         view.show();

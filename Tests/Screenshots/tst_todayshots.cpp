@@ -70,7 +70,12 @@ class TodayShotsTest : public QObject {
 
     Objects objects(Router *router, Hub *hub)
     {
-        return Objects {m_rig->session.get(), router, Prefs::shared(), hub, Toasts::shared()};
+        return Objects {.session = m_rig->session.get(),
+            .router = router,
+            .prefs = Prefs::shared(),
+            .hub = hub,
+            .toasts = Toasts::shared(),
+            .backend = &m_rig->slot};
     }
 
     static QRgb at(const QImage &image, int x, int y)
@@ -110,7 +115,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         look(locale, dark);
         Router router;
-        Hub hub; // never started: no overview yet
+        Hub hub {&m_rig->slot}; // never started: no overview yet
         TodayView view(objects(&router, &hub));
         view.resize(900, 760);
         view.show();
@@ -129,7 +134,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         look(locale, dark);
         Router router;
-        Hub hub;
+        Hub hub {&m_rig->slot};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         TodayView view(objects(&router, &hub));
@@ -157,7 +162,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         look(locale, dark);
         Router router;
-        Hub hub;
+        Hub hub {&m_rig->slot};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         TodayView view(objects(&router, &hub));

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(rig.session->signInError(), std::nullopt);
         QVERIFY(rig.session->me().isNull());
         QVERIFY(!rig.session->connected());
-        QVERIFY(!Backend::shared().client());
+        QVERIFY(!rig.slot.client());
     }
 
     void startConfiguresTheServiceAndCreatesTheClientOnce()
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(rig.auth->options.redirectUrl, QStringLiteral("app.tarnu.test://callback"));
         QCOMPARE(rig.auth->options.callbackScheme, QStringLiteral("app.tarnu.test"));
         QVERIFY(rig.auth->options.logErrorsOnly);
-        QCOMPARE(Backend::shared().client(), rig.backend.data());
+        QCOMPARE(rig.slot.client(), rig.backend.data());
 
         // The provider handed to the client is the session's own.
         rig.start();
@@ -143,7 +143,7 @@ private Q_SLOTS:
         rig.start();
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
         QVERIFY(rig.session->signInError().has_value());
-        QVERIFY(!Backend::shared().client());
+        QVERIFY(!rig.slot.client());
         QVERIFY(!rig.session->connected());
     }
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void anAttachedHubStartsOnlyOnceConnected()
     {
         Rig rig;
-        Hub hub;
+        Hub hub {&rig.slot};
         rig.session->attach(nullptr, &hub);
         rig.signedInAtStart();
         hub.start();
@@ -356,9 +356,10 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.session->connected());
         rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{QStringLiteral("_id"), JSON("u1")}}));
         Router::shared()->setSelection(Destination::space(QStringLiteral("s1")));
-        Hub::shared()->setConnectedCheck([] { return true; });
-        Hub::shared()->start();
-        QVERIFY(Hub::shared()->started());
+        Hub hub {&rig.slot};
+        rig.session->attach(nullptr, &hub);
+        hub.start();
+        QVERIFY(hub.started());
 
         TaskProbe<> signedOut(rig.session->signOut());
         QTRY_VERIFY(signedOut.isDone());
@@ -371,9 +372,9 @@ private Q_SLOTS:
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
         QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("users:getMe")).size(), 0);
         // The backend client stays in its slot; the next user starts at today.
-        QCOMPARE(Backend::shared().client(), rig.backend.data());
+        QCOMPARE(rig.slot.client(), rig.backend.data());
         QCOMPARE(Router::shared()->selection(), Destination::today());
-        QVERIFY(!Hub::shared()->started());
+        QVERIFY(!hub.started());
         QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("hub:overview")).size(), 0);
 
         // A refresh that would have come never does.

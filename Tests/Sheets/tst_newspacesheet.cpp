@@ -32,8 +32,10 @@ struct Rig {
     Rig()
     {
         router.setModal(Modal::newSpace());
-        sheet = std::make_unique<NewSpaceSheet>(
-            Objects {nullptr, &router, Prefs::shared(), nullptr, Toasts::shared()});
+        sheet = std::make_unique<NewSpaceSheet>(Objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = fake.backend()});
         sheet->show();
     }
 
@@ -180,7 +182,7 @@ private Q_SLOTS:
     void withoutAClientTheLineShows()
     {
         Rig rig;
-        Backend::shared().setClient(nullptr);
+        rig.fake.disconnect();
         rig.sheet->create();
         QTRY_VERIFY(rig.sheet->error());
         QVERIFY(!rig.sheet->busy());

@@ -48,7 +48,7 @@ struct ShellRig : test::SessionRig {
 struct ShownMainView {
     ShellRig rig;
     Router router;
-    Hub hub;
+    Hub hub {&rig.slot};
     std::unique_ptr<QWidget> window;
     MainView *view = nullptr;
 
@@ -60,8 +60,13 @@ struct ShownMainView {
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new MainView(
-            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
+        view = new MainView(nullptr,
+            Objects {.session = rig.session.get(),
+                .router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .toasts = Toasts::shared(),
+                .backend = &rig.slot});
         layout->addWidget(view);
         window->resize(size);
         window->show();

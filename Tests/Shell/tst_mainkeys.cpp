@@ -256,7 +256,7 @@ private Q_SLOTS:
         settings.sync();
 
         FakeBackend::Installed fake;
-        Hub hub;
+        Hub hub {fake.backend()};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         // Newest activity first within each group; "c" carries a null pin and counts as unpinned.

@@ -38,7 +38,7 @@ namespace {
 struct View {
     ShellRig rig;
     Router router;
-    Hub hub;
+    Hub hub {&rig.slot};
     std::unique_ptr<MainView> view;
 
     explicit View(bool connected = true)
@@ -46,8 +46,13 @@ struct View {
         hub.setConnectedCheck([this] { return rig.session->connected(); });
         if (connected)
             rig.startReady();
-        view = std::make_unique<MainView>(
-            nullptr, Objects {rig.session.get(), &router, Prefs::shared(), &hub, Toasts::shared()});
+        view = std::make_unique<MainView>(nullptr,
+            Objects {.session = rig.session.get(),
+                .router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .toasts = Toasts::shared(),
+                .backend = &rig.slot});
         view->resize(1180, 780);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

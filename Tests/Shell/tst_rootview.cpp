@@ -87,8 +87,8 @@ private Q_SLOTS:
     {
         ShellRig rig;
         Router router;
-        Hub hub;
-        RootView root(nullptr, rig.session.get(), {nullptr, &router, nullptr, &hub, nullptr});
+        Hub hub {&rig.slot};
+        RootView root(nullptr, rig.session.get(), {.router = &router, .hub = &hub, .backend = &rig.slot});
         root.resize(1180, 780);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));

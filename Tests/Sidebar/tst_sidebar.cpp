@@ -76,15 +76,18 @@ QStringList titles(const QList<SidebarRow *> &rows)
 struct Rig {
     FakeBackend::Installed fake;
     Router router;
-    Hub hub;
+    Hub hub {fake.backend()};
     std::unique_ptr<Sidebar> sidebar;
 
     Rig()
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        sidebar
-            = std::make_unique<Sidebar>(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
+        sidebar = std::make_unique<Sidebar>(Objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .backend = fake.backend()});
         sidebar->resize(260, 700);
     }
     void push(const QList<JSON> &cards) { fake->push(QStringLiteral("hub:overview"), overview(cards)); }
@@ -146,7 +149,7 @@ private Q_SLOTS:
         storeSection(Sidebar::kPinnedOpenKey, pinnedOpen);
         storeSection(Sidebar::kSpacesOpenKey, spacesOpen);
         FakeBackend::Installed fake;
-        Hub hub;
+        Hub hub {fake.backend()};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         fake->push(QStringLiteral("hub:overview"),

@@ -20,10 +20,10 @@ using namespace tarnu;
 
 namespace {
 
-// The application's toasts and preferences with the suite's own router.
-Objects menuObjects(Router *router)
+// The application's toasts and preferences with the suite's own router and backend slot.
+Objects menuObjects(Router *router, Backend *backend = nullptr)
 {
-    Objects objects = sharedObjects();
+    Objects objects = sharedObjects(backend);
     objects.router = router;
     return objects;
 }
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFETCH(bool, pinned);
         FakeBackend::Installed fake;
         Router router;
-        const MenuItems items = spaceMenuItems(card, menuObjects(&router));
+        const MenuItems items = spaceMenuItems(card, menuObjects(&router, fake.backend()));
         itemTitled(items, pinned ? text("mac.pin") : text("mac.unpin")).action();
         QCOMPARE(fake->mutations().size(), 1);
         QCOMPARE(fake->mutations().first().name, QStringLiteral("hub:setPinned"));
@@ -197,8 +197,8 @@ private Q_SLOTS:
         Router router;
         const Destination elsewhere = Destination::inbox();
         router.go(open ? Destination::space(QStringLiteral("s1")) : elsewhere);
-        const MenuItems items
-            = spaceMenuItems(card("s1", "Roadmap", std::nullopt, JSON("host")), menuObjects(&router));
+        const MenuItems items = spaceMenuItems(
+            card("s1", "Roadmap", std::nullopt, JSON("host")), menuObjects(&router, fake.backend()));
         itemTitled(items, text(itemKey.toLatin1().constData())).action();
 
         QCOMPARE(router.selection(), open ? Destination::today() : elsewhere);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         Router router;
         router.go(Destination::space(QStringLiteral("s1")));
-        SpaceMenu::archive(card("s1", "A"), menuObjects(&router));
+        SpaceMenu::archive(card("s1", "A"), menuObjects(&router, fake.backend()));
         QVERIFY(Toasts::shared()->hasAction());
         fake->failNext();
         QTRY_COMPARE(shownMessage(), text("mac.failed"));
@@ -241,7 +241,8 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         Router router;
-        SpaceMenu::moveToTrash(card("s1", "A", std::nullopt, JSON("host")), menuObjects(&router));
+        SpaceMenu::moveToTrash(
+            card("s1", "A", std::nullopt, JSON("host")), menuObjects(&router, fake.backend()));
         fake->resolveNext();
         Toasts::shared()->runAction();
         fake->failNext();
@@ -260,7 +261,6 @@ private Q_SLOTS:
     void withoutABackendArchiveAndTrashReportFailure()
     {
         QFETCH(bool, trash);
-        Backend::shared().setClient(nullptr);
         Router router;
         router.go(Destination::space(QStringLiteral("s1")));
         const JSON c = card("s1", "A", std::nullopt, JSON("host"));
@@ -278,8 +278,8 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         fake->setAutoResolve(true);
         Router router;
-        SpaceMenu::archive(card("s1", "First"), menuObjects(&router));
-        SpaceMenu::archive(card("s2", "Second"), menuObjects(&router));
+        SpaceMenu::archive(card("s1", "First"), menuObjects(&router, fake.backend()));
+        SpaceMenu::archive(card("s2", "Second"), menuObjects(&router, fake.backend()));
         QCOMPARE(shownMessage(),
             Copy::fill(text("t.hubPage.archived"), {{"name", QStringLiteral("\u2068Second\u2069")}}));
         Toasts::shared()->runAction();

@@ -136,8 +136,11 @@ struct Rig {
 
     explicit Rig(const JSON &room = kEditorRoom, const JSON &idea = kIdea, bool show = true)
     {
-        view = std::make_unique<IdeaDetail>(
-            room, idea, 1, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view = std::make_unique<IdeaDetail>(room, idea, 1,
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view->resize(800, 600);
         Motion::setReduceMotion(false);
         if (show) {

@@ -72,7 +72,10 @@ struct Rig {
     explicit Rig(const JSON &room = kEditorRoom, const JSON &ideas = ideasOf("abcde"))
     {
         view = std::make_unique<SpaceView>(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view->resize(900, 600);
         view->show();
         fake->resolveNext(); // the opened mark
@@ -389,7 +392,7 @@ private Q_SLOTS:
     {
         Rig rig;
         NewIdeaRow *row = rig.open();
-        Backend::shared().setClient(nullptr);
+        rig.fake.disconnect();
         type(row, QStringLiteral("Offline"));
         row->add();
         QTRY_COMPARE(row->draft(), QStringLiteral("Offline"));
@@ -559,7 +562,8 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         Router router;
-        SpaceView view(QStringLiteral("s1"), Objects {.router = &router, .prefs = Prefs::shared()});
+        SpaceView view(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()});
         view.resize(900, 600);
         view.show();
         QVERIFY(view.titleGroup()->skeleton()->isVisible());

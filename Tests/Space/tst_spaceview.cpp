@@ -80,7 +80,10 @@ struct Rig {
     explicit Rig(bool show = true, bool settle = true)
     {
         view = std::make_unique<SpaceView>(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view->resize(900, 600);
         if (show)
             view->show();

@@ -291,13 +291,9 @@ FakeBackend::Installed::Installed(std::shared_ptr<TokenProvider> tokens)
 {
     auto fake = std::make_unique<FakeBackend>(std::move(tokens));
     m_fake = fake.get();
-    Backend::shared().setClient(std::move(fake));
+    m_slot.setClient(std::move(fake));
 }
 
-FakeBackend::Installed::~Installed()
-{
-    if (Backend::shared().client() == m_fake)
-        Backend::shared().setClient(nullptr);
-}
+FakeBackend::Installed::~Installed() = default;
 
 } // namespace tarnu

@@ -1,7 +1,8 @@
 // An in-process backend client for unit tests: it records every subscription and mutation with
 // its arguments, and the test pushes results, ends streams, and completes or fails mutations.
 //
-//     FakeBackend::Installed fake;              // a fresh fake in Backend::shared() for this scope
+//     FakeBackend::Installed fake;              // a fresh fake in a backend slot of its own
+//     Objects objects {.backend = fake.backend()}; // the slot screens send and subscribe through
 //     hub.start();
 //     QCOMPARE(fake->liveSubscriptions().size(), 4);
 //     fake->push("hub:overview", cards);        // delivered at once to live subscriptions
@@ -13,6 +14,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
+#include "Tarnu/Backend.h"
 #include "TarnuCore/Async.h"
 
 #include <QHash>
@@ -98,8 +100,8 @@ public:
     void setAutoResolve(bool on) { m_autoResolve = on; }
     void setMutationResult(const QString &name, const JSON &result) { m_results.insert(name, result); }
 
-    // A fresh fake in Backend::shared() for as long as this object lives; the slot is emptied
-    // again at the end of the scope.
+    // A fresh fake in a backend slot of its own for as long as this object lives: the slot to hand
+    // to screens and hubs. `disconnect` empties the slot, as before the session made a client.
     class Installed {
     public:
         explicit Installed(std::shared_ptr<TokenProvider> tokens = nullptr);
@@ -109,8 +111,11 @@ public:
         FakeBackend *operator->() const { return m_fake; }
         FakeBackend &operator*() const { return *m_fake; }
         FakeBackend *get() const { return m_fake; }
+        Backend *backend() { return &m_slot; }
+        void disconnect() { m_slot.setClient(nullptr); }
 
     private:
+        Backend m_slot;
         FakeBackend *m_fake;
     };
 

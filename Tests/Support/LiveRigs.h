@@ -17,9 +17,10 @@
 
 namespace tarnu::testing {
 
-// A dev server and a client logged in to it, which is the application's backend while the rig
-// lives.
+// A dev server and a client logged in to it, in a backend slot of the rig's own: the one to hand to
+// screens.
 struct LiveBackend {
+    Backend slot;
     DevServerProcess server;
     std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
 
@@ -31,17 +32,17 @@ struct LiveBackend {
         tokens->token = server.token();
         auto client = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
         ConvexClient *raw = client.get();
-        Backend::shared().setClient(std::move(client));
+        slot.setClient(std::move(client));
         TaskProbe<> login(raw->logIn());
         return QTest::qWaitFor([&] { return login.isDone(); }, 10000) && login.succeeded();
     }
 
-    ~LiveBackend() { Backend::shared().setClient(nullptr); }
+    ~LiveBackend() { slot.setClient(nullptr); }
 };
 
-// A session against `server`, signed in as its demo user, connected and holding the user's
-// record; null when it is not so within ten seconds each.
-inline std::unique_ptr<Session> signedInSession(DevServerProcess &server)
+// A session against `server` that puts its client in `slot`, signed in as its demo user, connected and
+// holding the user's record; null when it is not so within ten seconds each.
+inline std::unique_ptr<Session> signedInSession(DevServerProcess &server, Backend &slot)
 {
     auto auth = std::make_shared<FakeAuth>();
     auth->setLoaded(true);
@@ -57,6 +58,7 @@ inline std::unique_ptr<Session> signedInSession(DevServerProcess &server)
     environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
     environment.bundleId = QStringLiteral("app.tarnu.test");
     environment.auth = auth;
+    environment.backend = &slot;
     environment.makeClient
         = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
         return std::make_unique<ConvexClient>(url, std::move(tokens));

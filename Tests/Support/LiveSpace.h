@@ -24,8 +24,11 @@ struct LiveSpace {
     {
         if (!backend.start())
             return false;
-        view = std::make_unique<SpaceView>(
-            spaceId, Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+        view = std::make_unique<SpaceView>(spaceId,
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = &backend.slot});
         view->resize(1000, 700);
         view->show();
         return QTest::qWaitForWindowExposed(view.get());

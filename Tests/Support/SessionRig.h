@@ -1,9 +1,9 @@
 // A session on fakes that tests can sign in and out: the authentication service, the backend
-// client (installed in Backend::shared() by the session's start) and a stepped clock; the browser
+// client (put in the rig's backend slot by the session's start) and a stepped clock; the browser
 // and the window handling are recorded instead of done.
 //
 //     SessionRig rig;
-//     rig.signIn();            // phase ready, connected, the fake client in Backend::shared()
+//     rig.signIn();            // phase ready, connected, the fake client in rig.slot
 //     rig.pushMe(record);      // "users:getMe" delivers the user's record
 //     rig.signOut();
 #pragma once
@@ -42,12 +42,14 @@ struct SessionRig {
     int broughtToFront = 0;
     // Called with each backend client the session makes, before the session uses it.
     std::function<void(FakeBackend &)> onClient;
+    // The backend slot the session fills.
+    Backend slot;
     std::unique_ptr<Session> session;
 
     explicit SessionRig(const SessionRigOptions &options = {})
     {
-        Backend::shared().setClient(nullptr);
         Session::Environment environment;
+        environment.backend = &slot;
         environment.deploymentUrl = QUrl(QStringLiteral("ws://127.0.0.1:1"));
         environment.httpActionsUrl = options.httpActionsUrl;
         environment.site = options.site;
@@ -72,7 +74,7 @@ struct SessionRig {
     ~SessionRig()
     {
         session.reset();
-        Backend::shared().setClient(nullptr);
+        slot.setClient(nullptr);
     }
 
     SessionRig(const SessionRig &) = delete;

@@ -1,5 +1,5 @@
 // The objects a suite hands to a screen when it drives the application's shared instances: the
-// router, preferences, hub and toasts, with no session unless the suite brings its own.
+// router, preferences, hub and toasts, with the suite's own backend slot (none: no connection).
 #pragma once
 
 #include "Tarnu/Hub.h"
@@ -10,10 +10,10 @@
 
 namespace tarnu {
 
-inline Objects sharedObjects(Session *session = nullptr)
+inline Objects sharedObjects(Backend *backend = nullptr)
 {
     Objects objects;
-    objects.session = session;
+    objects.backend = backend;
     objects.router = Router::shared();
     objects.prefs = Prefs::shared();
     objects.hub = Hub::shared();

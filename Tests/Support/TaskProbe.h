@@ -1,7 +1,7 @@
 // Watches a task from a test without blocking: whether it has finished, with what result or
 // error. Use with QTRY_VERIFY(probe.isDone()) when the task resumes on a later turn.
 //
-//     TaskProbe<JSON> call(Backend::call<JSON>("users:ensureUser", {}));
+//     TaskProbe<JSON> call(backend.call<JSON>("users:ensureUser", {}));
 //     fake->resolveNext(JSON::object({{"_id", "u1"}}));
 //     QTRY_VERIFY(call.isDone());
 //     QCOMPARE(call.value()->id(), "u1");

@@ -99,15 +99,18 @@ void settle()
 struct Rig {
     FakeBackend::Installed fake;
     Router router;
-    Hub hub;
+    Hub hub {fake.backend()};
     std::unique_ptr<TodayView> view;
 
     Rig()
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        view = std::make_unique<TodayView>(
-            Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
+        view = std::make_unique<TodayView>(Objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .backend = fake.backend()});
         view->resize(820, 900);
         view->show();
     }
@@ -467,14 +470,19 @@ private Q_SLOTS:
     {
         FakeBackend::Installed fake;
         Router router;
-        Hub hub;
+        Hub hub {fake.backend()};
         hub.setConnectedCheck([] { return true; });
         hub.start();
         auto clock = std::make_shared<SteppedClock>();
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
         clock->setWallNow(start);
         const QDateTime active = start.addSecs(-5 * 60);
-        TodayView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock});
+        TodayView view(Objects {.router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = Toasts::shared(),
+            .clock = clock,
+            .backend = fake.backend()});
         view.resize(820, 900);
         const int idle = clock->pendingCount();
         view.show();
@@ -938,7 +946,7 @@ private Q_SLOTS:
         Rig rig;
         rig.load({}, {invite("i1", "m1", "s1", "Design")});
         InvitationRow *row = rig.view->invitationRows().first();
-        Backend::shared().setClient(nullptr);
+        rig.fake.disconnect();
         row->acceptButton()->click();
         QTest::qWait(10);
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));

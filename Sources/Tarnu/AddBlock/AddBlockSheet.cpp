@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/FocusRing.h"
@@ -20,6 +19,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Shared/Write.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Copy.h"
 
@@ -34,37 +34,6 @@ namespace {
 // Room kept around the fields inside the scrolled area, so their focus rings are not cut off by
 // its edges; the area reaches out by as much, so the fields still line up with the header.
 constexpr int kRingRoom = FocusRing::kOutset + 1;
-
-// Sends the block. The task belongs to no view: it finishes after the sheet has closed, and then
-// still shows its toast on failure or closes the sheet's own opening on success. Parameters by
-// value: nothing may dangle across the await.
-QCoro::Task<> createBlock(QPointer<AddBlockSheet> sheet, QPointer<Router> router, QPointer<Toasts> toasts,
-    QPointer<Prefs> prefs, std::shared_ptr<bool> open, Args args,
-    std::function<void(AddBlockSheet *)> onFailure)
-{
-    bool sent = false;
-    // Without a client nothing can be sent: that is a failure like any other, so the sheet keeps
-    // what was typed instead of closing as if the block had been made.
-    if (BackendClient *client = Backend::shared().client()) {
-        try {
-            QCoro::Task<> pending = client->mutate(QStringLiteral("blocks:create"), std::move(args));
-            co_await pending;
-            sent = true;
-        } catch (...) {
-        }
-    }
-    if (!sent) {
-        if (sheet)
-            onFailure(sheet);
-        if (toasts && prefs)
-            toasts->show(prefs->copy()[u"ui.inserter.addFailed"]);
-        co_return;
-    }
-    // Only this opening of the sheet is closed: a palette or sheet opened since stays, even
-    // another add-block sheet of the same kind for the same idea.
-    if (router && *open)
-        router->setModal(std::nullopt);
-}
 
 } // namespace
 
@@ -336,9 +305,28 @@ void AddBlockSheet::save()
         {QStringLiteral("content"), ConvexJSON {content.raw()}}, {QStringLiteral("x"), 0.0},
         {QStringLiteral("y"), 0.0},
         {QStringLiteral("clientKey"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()}};
-    fireAndForget(createBlock(QPointer<AddBlockSheet>(this), QPointer<Router>(m_objects.router),
-        QPointer<Toasts>(m_objects.toasts), QPointer<Prefs>(m_objects.prefs), m_open, std::move(args),
-        [](AddBlockSheet *sheet) { sheet->failed(); }));
+    // The write belongs to no view: it finishes after the sheet has closed, and then still shows
+    // its toast on failure or closes the sheet's own opening on success. Without a connection
+    // nothing is sent: that is a failure like any other, so the sheet keeps what was typed instead
+    // of closing as if the block had been made.
+    const QPointer<AddBlockSheet> self(this);
+    const QPointer<Router> router(m_objects.router);
+    const std::shared_ptr<bool> open = m_open;
+    write(m_objects, {QStringLiteral("blocks:create"), std::move(args)},
+        {.required = true,
+            .failureKey = QStringLiteral("ui.inserter.addFailed"),
+            .done =
+                [router, open] {
+                    // Only this opening of the sheet is closed: a palette or sheet opened since
+                    // stays, even another add-block sheet of the same kind for the same idea.
+                    if (router && *open)
+                        router->setModal(std::nullopt);
+                },
+            .failed =
+                [self] {
+                    if (self)
+                        self->failed();
+                }});
 }
 
 void AddBlockSheet::failed()

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Tarnu/App/MenuCommands.h"
+#include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
@@ -110,6 +111,7 @@ Objects TarnuApp::objects() const
     objects.toasts = Toasts::shared();
     objects.clock = Clock::system();
     objects.updates = m_updates;
+    objects.backend = &Backend::shared();
     return objects;
 }
 

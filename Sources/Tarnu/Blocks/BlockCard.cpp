@@ -1,8 +1,7 @@
 #include "Tarnu/Blocks/BlockCard.h"
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Blocks/BlockAttempt.h"
 #include "Tarnu/Blocks/BlockLook.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
@@ -243,33 +242,26 @@ MenuItems BlockCard::items(const JSON &block, const BlockRights &rights, const O
 
 void BlockCard::remove(const JSON &block, const Objects &objects)
 {
-    if (!Backend::shared().client()) {
-        BlockWrites::showFailed(objects);
-        return;
-    }
     const QString id = Block::id(block);
-    BlockWrites::attempt(BlockWrites::remove(block), objects, true);
+    if (!write(objects, BlockWrites::remove(block), {.required = true}))
+        return;
     if (!objects.toasts)
         return;
     const Copy copy = copyOf(objects);
     // The undo outlives the card: it names the block by id alone.
     objects.toasts->show(copy[u"blocks.card.deleted"],
         Toasts::Action {copy[u"t.undoToast.action"],
-            [id, objects] { BlockWrites::attempt(BlockWrites::restore(id), objects, true); }});
+            [id, objects] { write(objects, BlockWrites::restore(id), {.required = true}); }});
 }
 
 void BlockCard::report(const JSON &block, const QString &reason, const Objects &objects)
 {
-    if (!Backend::shared().client()) {
-        BlockWrites::showFailed(objects);
-        return;
-    }
     const QPointer<Toasts> toasts(objects.toasts);
     const QString thanks = copyOf(objects)[u"blocks.card.reported"];
-    BlockWrites::attempt(BlockWrites::report(block, reason), objects, true, {.done = [toasts, thanks] {
-        if (toasts)
-            toasts->show(thanks);
-    }});
+    write(objects, BlockWrites::report(block, reason), {.required = true, .done = [toasts, thanks] {
+                                                            if (toasts)
+                                                                toasts->show(thanks);
+                                                        }});
 }
 
 void BlockCard::paintEvent(QPaintEvent *)

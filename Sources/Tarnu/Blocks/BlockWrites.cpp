@@ -1,6 +1,5 @@
 #include "Tarnu/Blocks/BlockWrites.h"
 
-#include "Tarnu/Backend.h"
 #include "TarnuCore/Records/Block.h"
 
 #include <QUuid>
@@ -89,21 +88,6 @@ Write report(const JSON &block, const QString &reason)
     Args args = byId(block);
     args.insert(QStringLiteral("reason"), reason);
     return {QStringLiteral("moderation:report"), args};
-}
-
-QCoro::Task<> send(Write write)
-{
-    QCoro::Task<> pending = Backend::mutate(std::move(write.name), std::move(write.args));
-    co_await pending;
-}
-
-QCoro::Task<> sendRequired(Write write)
-{
-    BackendClient *client = Backend::shared().client();
-    if (!client)
-        throw BackendError::notConnected();
-    QCoro::Task<> pending = client->mutate(std::move(write.name), std::move(write.args));
-    co_await pending;
 }
 
 } // namespace tarnu::BlockWrites

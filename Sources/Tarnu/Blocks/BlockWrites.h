@@ -2,23 +2,18 @@
 // names the block by its record's JSON id; numbers travel as doubles.
 #pragma once
 
+#include "Tarnu/Shared/Write.h"
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 namespace tarnu::BlockWrites {
 
-// One mutation without a result: its name and its arguments.
-struct Write {
-    QString name;
-    Args args;
-    bool operator==(const Write &) const = default;
-};
+// One mutation without a result: its name and its arguments. Screens send it with `write`.
+using Write = Mutation;
 
 // "blocks:create": the content travels as its JSON text, so the backend receives an object.
 // `clientKey` is a fresh UUID text per call (`newClientKey()`).
@@ -42,12 +37,5 @@ Write remove(const JSON &block);
 Write restore(const QString &blockId);
 // "moderation:report" {"blockId", "reason"}: "spam", "abuse" or "other".
 Write report(const JSON &block, const QString &reason);
-
-// Sends the write on the shared backend client; without a client it sends nothing and
-// completes. Throws what the client throws.
-QCoro::Task<> send(Write write);
-// Like send, but without a client it fails (BackendError::notConnected): for writes whose
-// success the screen announces (a toast), so that nothing claims to be done that was never sent.
-QCoro::Task<> sendRequired(Write write);
 
 } // namespace tarnu::BlockWrites

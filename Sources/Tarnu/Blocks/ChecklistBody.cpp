@@ -1,6 +1,6 @@
 #include "Tarnu/Blocks/ChecklistBody.h"
 
-#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
@@ -164,7 +164,7 @@ void ChecklistBody::toggle(int index)
     if (index < 0 || index >= m_rows.size() || !m_rows[index]->isEnabled())
         return;
     if (auto write = BlockWrites::toggleChecklistItem(m_block, m_rows[index]->item().item))
-        BlockWrites::attempt(*write, m_objects, false);
+        tarnu::write(m_objects, *write);
 }
 
 } // namespace tarnu

@@ -1,7 +1,6 @@
 #include "Tarnu/Blocks/CommentBody.h"
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
@@ -297,7 +296,7 @@ void CommentBody::refreshAnswers()
 
 void CommentBody::toggleAgree()
 {
-    BlockWrites::attempt(BlockWrites::setCommentAgree(m_block, !m_agreed), m_objects, false);
+    write(m_objects, BlockWrites::setCommentAgree(m_block, !m_agreed));
 }
 
 void CommentBody::toggleReplying()
@@ -350,19 +349,21 @@ void CommentBody::sendReply()
     if (text.isEmpty())
         return;
     // Without a backend client nothing can be sent: the reply stays where it is.
-    if (!Backend::shared().client())
+    if (!connected(m_objects))
         return;
     m_field->setText(QString());
     setReplying(false, false);
     const QPointer<CommentBody> self(this);
-    BlockWrites::attempt(
-        BlockWrites::addCommentAnswer(m_block, text), m_objects, true, {.failed = [self, typed] {
-            // The answer did not arrive: give the typed text back, unless something new is typed.
-            if (!self || !self->reply().isEmpty())
-                return;
-            self->setReplying(true, false);
-            self->m_field->setText(typed);
-        }});
+    write(
+        m_objects, BlockWrites::addCommentAnswer(m_block, text), {.required = true, .failed = [self, typed] {
+                                                                      // The answer did not arrive: give the
+                                                                      // typed text back, unless something new
+                                                                      // is typed.
+                                                                      if (!self || !self->reply().isEmpty())
+                                                                          return;
+                                                                      self->setReplying(true, false);
+                                                                      self->m_field->setText(typed);
+                                                                  }});
 }
 
 } // namespace tarnu

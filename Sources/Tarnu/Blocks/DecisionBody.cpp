@@ -1,6 +1,6 @@
 #include "Tarnu/Blocks/DecisionBody.h"
 
-#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
@@ -57,9 +57,7 @@ void DecisionBody::decide()
     if (!m_rights.canDecide || !m_decide->isEnabled())
         return;
     const bool final = Block::decisionFinal(Block::content(m_block));
-    BlockWrites::attempt(
-        final ? BlockWrites::reopenDecision(m_block) : BlockWrites::finalizeDecision(m_block), m_objects,
-        false);
+    write(m_objects, final ? BlockWrites::reopenDecision(m_block) : BlockWrites::finalizeDecision(m_block));
 }
 
 } // namespace tarnu

@@ -1,6 +1,6 @@
 #include "Tarnu/Blocks/PollBody.h"
 
-#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
@@ -281,7 +281,7 @@ void PollBody::vote(int index)
     const Poll::Option &option = m_rows[index]->option();
     // An option whose id stands for no whole number cannot be voted for.
     if (auto write = BlockWrites::setPollVote(m_block, option.option, !option.mine))
-        BlockWrites::attempt(*write, m_objects, false);
+        tarnu::write(m_objects, *write);
 }
 
 } // namespace tarnu

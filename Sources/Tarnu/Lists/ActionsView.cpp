@@ -15,6 +15,7 @@
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Member.h"
 
@@ -155,10 +156,10 @@ void ActionRow::toggle()
     // An item number that cannot be written as a whole number would name no item, or another one.
     const std::optional<Args> args = lists::toggleArgs(m_item);
     if (!args) {
-        lists::showFailed(m_objects);
+        showWriteFailed(m_objects);
         return;
     }
-    lists::write(m_objects, QStringLiteral("blocks:toggleChecklistItem"), *args);
+    write(m_objects, {QStringLiteral("blocks:toggleChecklistItem"), *args}, {.required = true});
 }
 
 void ActionRow::open()
@@ -203,7 +204,7 @@ void ActionSection::refresh(const QString &title, const QList<JSON> &items)
 ActionsView::ActionsView(const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
-    , m_actions(new Live(this))
+    , m_actions(new Live(objects.backend, this))
     , m_sections([this](const JSON &) -> QWidget * { return new ActionSection(m_objects, m_groups); }, {},
           [](const JSON &group) { return group["key"].toString(); })
 {

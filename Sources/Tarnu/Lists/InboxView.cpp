@@ -19,6 +19,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Shared/Write.h"
 #include "TarnuCore/Records/Member.h"
 
 #include <QHBoxLayout>
@@ -165,7 +166,8 @@ void InboxRow::refresh(const JSON &record)
 void InboxRow::open()
 {
     if (unread())
-        lists::write(m_objects, QStringLiteral("notifications:markRead"), lists::notificationIds(m_record));
+        write(m_objects, {QStringLiteral("notifications:markRead"), lists::notificationIds(m_record)},
+            {.required = true});
     const auto path = Records::text(m_record, "path");
     if (path && m_objects.router)
         m_objects.router->openPath(*path);
@@ -173,9 +175,10 @@ void InboxRow::open()
 
 void InboxRow::toggleRead()
 {
-    lists::write(m_objects,
-        unread() ? QStringLiteral("notifications:markRead") : QStringLiteral("notifications:markUnread"),
-        lists::notificationIds(m_record));
+    write(m_objects,
+        {unread() ? QStringLiteral("notifications:markRead") : QStringLiteral("notifications:markUnread"),
+            lists::notificationIds(m_record)},
+        {.required = true});
 }
 
 // ---- InboxView
@@ -236,7 +239,7 @@ void InboxView::setUnreadOnly(bool on)
 void InboxView::markAllRead()
 {
     // Nothing can be marked without a backend: say so instead of claiming it was done.
-    if (!lists::write(m_objects, QStringLiteral("notifications:markAllRead"), {}))
+    if (!write(m_objects, {QStringLiteral("notifications:markAllRead"), {}}, {.required = true}))
         return;
     if (m_objects.toasts)
         m_objects.toasts->show(copyOf(m_objects)[u"t.inboxPage.markedAllRead"]);

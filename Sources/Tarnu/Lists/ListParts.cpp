@@ -1,9 +1,7 @@
 #include "Tarnu/Lists/ListParts.h"
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Overlay/Attempt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 
@@ -15,22 +13,6 @@
 #include <QPainterPath>
 
 namespace tarnu::lists {
-
-void showFailed(const Objects &objects)
-{
-    if (objects.toasts && objects.prefs)
-        objects.toasts->show(objects.prefs->copy()[u"mac.failed"]);
-}
-
-bool write(const Objects &objects, const QString &name, const Args &args)
-{
-    if (!Backend::shared().client()) {
-        showFailed(objects);
-        return false;
-    }
-    attempt(Backend::mutate(name, args));
-    return true;
-}
 
 PlainRowButton::PlainRowButton(QWidget *parent)
     : QAbstractButton(parent)

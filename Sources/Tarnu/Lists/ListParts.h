@@ -14,14 +14,6 @@ class Txt;
 
 namespace lists {
 
-// A write of a list row. Without a backend client nothing can be sent, so the failure toast says
-// so rather than leaving the user to believe it worked; otherwise failures reach the same toast
-// through `attempt`. Returns whether the write was sent.
-bool write(const Objects &objects, const QString &name, const Args &args);
-
-// Shows the failure toast in the current language.
-void showFailed(const Objects &objects);
-
 // A button that is a whole row of other widgets, without hover or press backgrounds: only a
 // focus outline while the keyboard is on it.
 class PlainRowButton final : public QAbstractButton {

@@ -6,10 +6,10 @@
 
 namespace tarnu {
 
-SearchRun::SearchRun(std::shared_ptr<Clock> clock, QObject *parent)
+SearchRun::SearchRun(Backend *backend, std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : Clock::system())
-    , m_results(new Live(this))
+    , m_results(new Live(backend, this))
 {
 }
 

@@ -16,6 +16,7 @@
 namespace tarnu {
 
 class Clock;
+class Backend;
 class Live;
 
 class SearchRun final : public QObject {
@@ -25,7 +26,7 @@ public:
     static constexpr std::chrono::milliseconds kDelay {160};
 
     // Waits on the system's monotonic clock unless a clock is given (tests step their own).
-    explicit SearchRun(std::shared_ptr<Clock> clock = nullptr, QObject *parent = nullptr);
+    SearchRun(Backend *backend, std::shared_ptr<Clock> clock = nullptr, QObject *parent = nullptr);
     ~SearchRun() override;
 
     // The results, kept for the run's whole life: no value until the first answer.

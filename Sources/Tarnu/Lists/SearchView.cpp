@@ -87,7 +87,7 @@ void SearchResultRow::open()
 SearchView::SearchView(const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
-    , m_run(new SearchRun(objects.clock, this))
+    , m_run(new SearchRun(objects.backend, objects.clock, this))
     , m_focused(new FocusFlag(false, this))
     , m_rows([this](const JSON &) -> QWidget * { return new SearchResultRow(m_objects, m_list); },
           [](QWidget *row, const JSON &entry) {

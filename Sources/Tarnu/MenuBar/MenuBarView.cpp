@@ -24,6 +24,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/TextBudget.h"
@@ -367,8 +368,10 @@ QWidget *MenuBarView::makeEntryRow(const QString &id)
         run([this, chosen] {
             if (chosen.notification) {
                 // A quick write: no client, or a failure, shows nothing.
-                fireAndForget(Backend::mutate(QStringLiteral("notifications:markRead"),
-                    Args {{QStringLiteral("ids"), QStringList {*chosen.notification}}}));
+                write(m_objects,
+                    {QStringLiteral("notifications:markRead"),
+                        Args {{QStringLiteral("ids"), QStringList {*chosen.notification}}}},
+                    {.failureKey = {}});
             }
             openMain();
             m_objects.router->openPath(chosen.path);

@@ -92,7 +92,7 @@ CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     m_footer->setFixedHeight(kFooterHeight);
     outer->addWidget(m_footer);
 
-    m_search = new PaletteSearch(m_objects.clock, this);
+    m_search = new PaletteSearch(m_objects.backend, m_objects.clock, this);
 
     m_scrollMotion.setOnStep(
         [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_scrollMotion.value()))); });

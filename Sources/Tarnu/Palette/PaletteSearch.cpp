@@ -9,10 +9,10 @@
 
 namespace tarnu {
 
-PaletteSearch::PaletteSearch(std::shared_ptr<Clock> clock, QObject *parent)
+PaletteSearch::PaletteSearch(Backend *backend, std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : Clock::system())
-    , m_results(new Live(this))
+    , m_results(new Live(backend, this))
 {
 }
 

@@ -16,6 +16,7 @@
 namespace tarnu {
 
 class Clock;
+class Backend;
 class Live;
 
 class PaletteSearch final : public QObject {
@@ -26,7 +27,7 @@ public:
     static constexpr double kLimit = 12;
 
     // Waits on the system's monotonic clock unless a clock is given (tests step their own).
-    explicit PaletteSearch(std::shared_ptr<Clock> clock = nullptr, QObject *parent = nullptr);
+    PaletteSearch(Backend *backend, std::shared_ptr<Clock> clock = nullptr, QObject *parent = nullptr);
     // Ends a wait in progress and, with the holder, the subscription.
     ~PaletteSearch() override;
 

@@ -1,13 +1,12 @@
 #include "Tarnu/Shared/SpaceMenu.h"
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Opener.h"
-#include "Tarnu/Overlay/Attempt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"
+#include "Tarnu/Shared/Write.h"
 #include "TarnuCore/Records/SpaceCard.h"
 
 #include <QPointer>
@@ -16,16 +15,6 @@ namespace tarnu {
 
 namespace {
 
-// A write that must reach the backend: without a client it fails, so `attempt` reports it
-// instead of a success toast claiming what never happened.
-QCoro::Task<> required(QString name, Args args)
-{
-    BackendClient *client = Backend::shared().client();
-    if (!client)
-        throw BackendError::notConnected();
-    co_await client->mutate(std::move(name), std::move(args));
-}
-
 // Archive and trash: leave the open space, send, offer the undo.
 void destructive(const JSON &card, const Objects &objects, const QString &mutation, const Args &args,
     const QString &toastKey, const QString &undoMutation, const Args &undoArgs)
@@ -33,21 +22,21 @@ void destructive(const JSON &card, const Objects &objects, const QString &mutati
     const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
     Router *router = objects.router;
     Toasts *toasts = objects.toasts;
-    if (!Backend::shared().client()) {
-        if (toasts)
-            toasts->show(copy[u"mac.failed"]);
+    if (!connected(objects)) {
+        showWriteFailed(objects);
         return;
     }
     const QString id = SpaceCard::id(card);
     if (router && router->selection() == Destination::space(id))
         router->go(Destination::today());
-    attempt(required(mutation, args));
+    write(objects, {mutation, args}, {.required = true});
     if (!toasts)
         return;
     toasts->show(
         Copy::fill(copy[toastKey], {{QStringLiteral("name"), UserTexts::isolate(SpaceCard::topic(card))}}),
-        Toasts::Action {copy[u"t.undoToast.action"],
-            [undoMutation, undoArgs] { attempt(required(undoMutation, undoArgs)); }});
+        Toasts::Action {copy[u"t.undoToast.action"], [objects, undoMutation, undoArgs] {
+                            write(objects, {undoMutation, undoArgs}, {.required = true});
+                        }});
 }
 
 // The objects with the router as it is now: null once it is gone.
@@ -77,10 +66,11 @@ void moveToTrash(const JSON &card, const Objects &objects)
         {{"spaceId", id}});
 }
 
-void togglePin(const JSON &card)
+void togglePin(const JSON &card, const Objects &objects)
 {
-    attempt(Backend::mutate(QStringLiteral("hub:setPinned"),
-        {{"spaceId", SpaceCard::id(card)}, {"pinned", !SpaceCard::isPinned(card)}}));
+    write(objects,
+        {QStringLiteral("hub:setPinned"),
+            {{"spaceId", SpaceCard::id(card)}, {"pinned", !SpaceCard::isPinned(card)}}});
 }
 
 } // namespace SpaceMenu
@@ -109,7 +99,8 @@ MenuItems spaceMenuItems(const JSON &card, const Objects &objects)
         [id] { Opener::openOwn(siteLink(Links::site(), QStringLiteral("spaces/") + id)); },
         {.symbol = QStringLiteral("safari")});
     items << MenuItem::divider();
-    items << MenuItem(pinned ? copy[u"mac.unpin"] : copy[u"mac.pin"], [card] { SpaceMenu::togglePin(card); },
+    items << MenuItem(pinned ? copy[u"mac.unpin"] : copy[u"mac.pin"],
+        [card, objects] { SpaceMenu::togglePin(card, objects); },
         {.symbol = pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")});
     items << MenuItem(copy[u"mac.archive"],
         [card, objects, weakRouter] { SpaceMenu::archive(card, withRouter(objects, weakRouter)); },

@@ -24,7 +24,7 @@ void archive(const JSON &card, const Objects &objects);
 void moveToTrash(const JSON &card, const Objects &objects);
 // Pins an unpinned space and unpins a pinned one. Nothing changes locally: the space moves
 // when the overview brings the server's new result.
-void togglePin(const JSON &card);
+void togglePin(const JSON &card, const Objects &objects);
 
 } // namespace SpaceMenu
 

@@ -34,13 +34,15 @@ constexpr int kListHeight = 250;
 
 // Creates the space and opens it. The task belongs to no view: it finishes after the sheet has
 // closed, and still opens the new space.
-QCoro::Task<> createSpace(QPointer<NewSpaceSheet> sheet, QPointer<Router> router, std::shared_ptr<bool> open,
-    Args args, std::function<void(NewSpaceSheet *)> onFailure)
+QCoro::Task<> createSpace(Backend *backend, QPointer<NewSpaceSheet> sheet, QPointer<Router> router,
+    std::shared_ptr<bool> open, Args args, std::function<void(NewSpaceSheet *)> onFailure)
 {
     std::optional<QString> id;
     try {
+        if (!backend)
+            throw BackendError::notConnected();
         QCoro::Task<QString> pending
-            = Backend::call<QString>(QStringLiteral("hub:createSpace"), std::move(args));
+            = backend->call<QString>(QStringLiteral("hub:createSpace"), std::move(args));
         id = co_await pending;
     } catch (...) {
     }
@@ -337,8 +339,9 @@ void NewSpaceSheet::create()
     setBusy(true);
     setError(std::nullopt);
     Args args = createArgs(m_field->text(), m_template, m_objects.prefs->locale());
-    fireAndForget(createSpace(QPointer<NewSpaceSheet>(this), QPointer<Router>(m_objects.router), m_open,
-        std::move(args), [](NewSpaceSheet *sheet) { sheet->failed(); }));
+    fireAndForget(
+        createSpace(m_objects.backend, QPointer<NewSpaceSheet>(this), QPointer<Router>(m_objects.router),
+            m_open, std::move(args), [](NewSpaceSheet *sheet) { sheet->failed(); }));
 }
 
 void NewSpaceSheet::failed()

@@ -1,5 +1,6 @@
 #include "Tarnu/Shell/MainView.h"
 
+#include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Clock.h"
@@ -98,6 +99,8 @@ Objects filled(Objects objects)
         objects.toasts = Toasts::shared();
     if (!objects.clock)
         objects.clock = Clock::system();
+    if (!objects.backend)
+        objects.backend = &Backend::shared();
     // Motion and the overlays' delays are app-wide: they run on the window's clock.
     Motion::shared()->setClock(objects.clock);
     OverlayClock::shared()->setClock(objects.clock);

@@ -1,7 +1,6 @@
 #include "Tarnu/Space/CommentComposer.h"
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Blocks/BlockAttempt.h"
+#include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/Segmented.h"
@@ -154,22 +153,22 @@ void CommentComposer::post()
     if (Block::trimmed(typed).isEmpty())
         return;
     // Nothing can be sent without a backend client: the text stays for a later try.
-    if (!Backend::shared().client())
+    if (!connected(m_objects))
         return;
     const QString kind = m_kind;
     const JSON content = Block::commentContent(kind, typed);
     m_editor->clear();
     const QPointer<CommentComposer> self(this);
-    BlockWrites::attempt(
+    write(m_objects,
         BlockWrites::create(m_ideaId, QStringLiteral("comment"), content, BlockWrites::newClientKey()),
-        m_objects, true, {.failed = [self, typed, kind] {
-            // The comment did not arrive: give the text and its kind back, unless the user has
-            // started another one meanwhile.
-            if (!self || !self->text().isEmpty())
-                return;
-            self->setText(typed);
-            self->setKind(kind);
-        }});
+        {.required = true, .failed = [self, typed, kind] {
+             // The comment did not arrive: give the text and its kind back, unless the user has
+             // started another one meanwhile.
+             if (!self || !self->text().isEmpty())
+                 return;
+             self->setText(typed);
+             self->setKind(kind);
+         }});
 }
 
 void CommentComposer::refresh()

@@ -70,8 +70,8 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     , m_idea(idea)
     , m_index(index)
     , m_objects(objects)
-    , m_blocks(new Live(this))
-    , m_bodies(new Live(this))
+    , m_blocks(new Live(objects.backend, this))
+    , m_bodies(new Live(objects.backend, this))
 {
     setObjectName(QStringLiteral("ideaDetail"));
     auto *outer = new QVBoxLayout(this);

@@ -14,10 +14,10 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/NewIdeaRow.h"
-#include "Tarnu/Space/Writes.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 
@@ -621,8 +621,7 @@ void IdeaList::setStatus(const QString &id, const QString &status)
     // Nothing changes here: the dot follows when the ideas query brings the new record.
     for (const JSON &idea : std::as_const(m_ideas))
         if (Idea::id(idea) == id) {
-            SpaceWrites::attempt(
-                m_objects, QStringLiteral("ideas:setStatus"), IdeaStatus::setStatusArgs(idea, status));
+            write(m_objects, {QStringLiteral("ideas:setStatus"), IdeaStatus::setStatusArgs(idea, status)});
             return;
         }
 }

@@ -6,7 +6,7 @@
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
-#include "Tarnu/Space/Writes.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
@@ -216,8 +216,7 @@ MenuItems StatusMenu::items(const QString &current) const
     const Objects objects = m_objects;
     return IdeaStatus::menuItems(current, copy, [idea, objects](const QString &status) {
         // Nothing changes here: the tag follows when the list brings the idea's new status.
-        SpaceWrites::attempt(
-            objects, QStringLiteral("ideas:setStatus"), IdeaStatus::setStatusArgs(idea, status));
+        write(objects, {QStringLiteral("ideas:setStatus"), IdeaStatus::setStatusArgs(idea, status)});
     });
 }
 

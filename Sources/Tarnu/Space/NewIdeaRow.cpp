@@ -265,18 +265,21 @@ void NewIdeaRow::add()
     m_field->clear();
     setInFlight(m_inFlight + 1);
     Args args = NewIdea::createArgs(m_room, title, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QCoro::Task<> task = create(QPointer<NewIdeaRow>(this), std::move(args), title, m_onDone,
-        QPointer<Toasts>(m_objects.toasts), QPointer<Prefs>(m_objects.prefs));
+    QCoro::Task<> task = create(m_objects.backend, QPointer<NewIdeaRow>(this), std::move(args), title,
+        m_onDone, QPointer<Toasts>(m_objects.toasts), QPointer<Prefs>(m_objects.prefs));
     fireAndForget(std::move(task));
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
 }
 
-QCoro::Task<> NewIdeaRow::create(QPointer<NewIdeaRow> self, Args args, QString title, Done onDone,
-    QPointer<Toasts> toasts, QPointer<Prefs> prefs)
+QCoro::Task<> NewIdeaRow::create(Backend *backend, QPointer<NewIdeaRow> self, Args args, QString title,
+    Done onDone, QPointer<Toasts> toasts, QPointer<Prefs> prefs)
 {
     std::optional<QString> id;
-    QCoro::Task<QString> pending = Backend::call<QString>(QStringLiteral("ideas:create"), std::move(args));
     try {
+        if (!backend)
+            throw BackendError::notConnected();
+        QCoro::Task<QString> pending
+            = backend->call<QString>(QStringLiteral("ideas:create"), std::move(args));
         id = co_await std::move(pending);
     } catch (...) {
         id.reset();

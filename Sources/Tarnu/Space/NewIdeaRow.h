@@ -21,6 +21,7 @@ class QLineEdit;
 
 namespace tarnu {
 
+class Backend;
 class KeyHint;
 class Prefs;
 class Toasts;
@@ -88,8 +89,8 @@ protected:
 private:
     void close();
     void setInFlight(int count);
-    static QCoro::Task<> create(QPointer<NewIdeaRow> self, Args args, QString title, Done onDone,
-        QPointer<Toasts> toasts, QPointer<Prefs> prefs);
+    static QCoro::Task<> create(Backend *backend, QPointer<NewIdeaRow> self, Args args, QString title,
+        Done onDone, QPointer<Toasts> toasts, QPointer<Prefs> prefs);
 
     int m_number;
     JSON m_room;

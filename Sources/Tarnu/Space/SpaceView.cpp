@@ -10,10 +10,10 @@
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceTopBar.h"
-#include "Tarnu/Space/Writes.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
@@ -59,8 +59,8 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_spaceId(std::move(spaceId))
     , m_objects(objects)
-    , m_space(new Live(this))
-    , m_ideas(new Live(this))
+    , m_space(new Live(objects.backend, this))
+    , m_ideas(new Live(objects.backend, this))
     , m_ideasWidth(storedIdeasWidth())
 {
     setObjectName(QStringLiteral("spaceView"));
@@ -225,8 +225,7 @@ void SpaceView::start()
     m_space->watch(QStringLiteral("spaces:getById"), args, false);
     m_ideas->watch(QStringLiteral("ideas:getBySpace"), args, false);
     // Clears the space's unread mark; a failure is of no consequence here.
-    if (Backend::shared().client())
-        fireAndForget(Backend::mutate(QStringLiteral("hub:markOpened"), args));
+    write(m_objects, {QStringLiteral("hub:markOpened"), args}, {.failureKey = {}});
     refresh();
 }
 
@@ -396,35 +395,23 @@ void SpaceView::move(const QString &id, int target, const QList<JSON> &list)
         return;
     const int ticket = m_pending.started(plan->order);
     refresh();
-    if (!Backend::shared().client())
-        return;
-    fireAndForget(sendMove(this, plan->args(), ticket, m_objects.toasts, m_objects.prefs));
-}
-
-QCoro::Task<> SpaceView::sendMove(
-    QPointer<SpaceView> self, Args args, int ticket, QPointer<Toasts> toasts, QPointer<Prefs> prefs)
-{
-    bool ok = true;
-    QCoro::Task<> pending = Backend::mutate(QStringLiteral("ideas:move"), std::move(args));
-    try {
-        co_await std::move(pending);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok) {
-        // The list that holds the move has arrived by now: the server's order shows, with any
-        // reorder someone else made meanwhile.
-        if (self && self->m_pending.returned(ticket))
-            self->refresh();
-        co_return;
-    }
-    // The server's order shows again.
-    if (self) {
-        self->m_pending.failed(ticket);
-        self->refresh();
-    }
-    if (toasts && prefs)
-        toasts->show(prefs->copy()[u"mac.failed"]);
+    const QPointer<SpaceView> self(this);
+    write(m_objects, {QStringLiteral("ideas:move"), plan->args()},
+        {.done =
+                [self, ticket] {
+                    // The list that holds the move has arrived by now: the server's order shows,
+                    // with any reorder someone else made meanwhile.
+                    if (self && self->m_pending.returned(ticket))
+                        self->refresh();
+                },
+            .failed =
+                [self, ticket] {
+                    // The server's order shows again.
+                    if (!self)
+                        return;
+                    self->m_pending.failed(ticket);
+                    self->refresh();
+                }});
 }
 
 void SpaceView::remove(const QString &id, const QList<JSON> &list)
@@ -437,7 +424,7 @@ void SpaceView::remove(const QString &id, const QList<JSON> &list)
         setSelected(*plan->select);
     Args args;
     args.insert(QStringLiteral("ideaId"), id);
-    SpaceWrites::attempt(m_objects, QStringLiteral("ideas:remove"), args);
+    write(m_objects, {QStringLiteral("ideas:remove"), args});
     if (!m_objects.toasts)
         return;
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
@@ -445,7 +432,7 @@ void SpaceView::remove(const QString &id, const QList<JSON> &list)
     const QPointer<SpaceView> self(this);
     m_objects.toasts->show(copy[u"t.space.movedToTrash"],
         Toasts::Action {copy[u"t.undoToast.action"], [objects, self, args, id] {
-                            SpaceWrites::attempt(objects, QStringLiteral("ideas:restoreIdea"), args);
+                            write(objects, {QStringLiteral("ideas:restoreIdea"), args});
                             // The restored idea comes back selected.
                             if (self)
                                 self->setSelected(id);

@@ -100,9 +100,6 @@ private:
     void setIdeasWidth(double width);
     void leave();
     void fadeIn(QWidget *w);
-    // The move write; it finishes even when the screen has gone.
-    static QCoro::Task<> sendMove(
-        QPointer<SpaceView> self, Args args, int ticket, QPointer<Toasts> toasts, QPointer<Prefs> prefs);
 
     QString m_spaceId;
     Objects m_objects;

@@ -6,46 +6,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Today/TodayModel.h"
 #include "TarnuCore/Async.h"
 
 namespace tarnu {
-
-namespace {
-
-// Sends the answer and, for an accepted invitation with a space, opens that space; then frees the
-// row on the next turn. The task belongs to no view: the row may be gone by the time it ends.
-QCoro::Task<> answer(QPointer<InvitationRow> row, QPointer<Router> router, QString memberId, bool accept,
-    std::optional<QString> spaceId, std::function<void(InvitationRow *)> release)
-{
-    bool sent = false;
-    try {
-        QCoro::Task<> pending = Backend::mutate(QStringLiteral("collaboration:respondToInvite"),
-            Args {{QStringLiteral("memberId"), memberId}, {QStringLiteral("accept"), accept}});
-        co_await pending;
-        sent = true;
-    } catch (...) {
-        // A quick write: a failure shows nothing; the invitation stays in the list.
-    }
-    // An empty space id names no space: nothing opens, as on the other pages.
-    if (sent && accept && spaceId && !spaceId->isEmpty() && router) {
-        router->setFocusIdea(std::nullopt);
-        router->go(Destination::space(*spaceId));
-    }
-    QTimer::singleShot(0, qApp, [row, release] {
-        if (row)
-            release(row);
-    });
-}
-
-} // namespace
 
 InvitationRow::InvitationRow(const JSON &invite, const Objects &objects, QWidget *parent)
     : QWidget(parent)
@@ -109,15 +80,39 @@ void InvitationRow::respond(bool accept)
     if (m_busy)
         return;
     const Today::Invitation invitation = Today::readInvitation(m_invite);
-    if (accept && !Backend::shared().client()) {
+    if (accept && !connected(m_objects)) {
         // Nothing could be accepted, so there is no space to open: say so instead.
-        if (m_objects.toasts)
-            m_objects.toasts->show(m_objects.prefs->copy()[u"mac.failed"]);
+        showWriteFailed(m_objects);
         return;
     }
+    // A quick write: a failure shows nothing; the invitation stays in the list.
     setBusy(true);
-    fireAndForget(answer(QPointer<InvitationRow>(this), QPointer<Router>(m_objects.router),
-        invitation.memberId, accept, invitation.spaceId, [](InvitationRow *row) { row->setBusy(false); }));
+    const QPointer<InvitationRow> self(this);
+    const QPointer<Router> router(m_objects.router);
+    const std::optional<QString> spaceId = invitation.spaceId;
+    // The row is freed on the next turn after the answer, whichever it was.
+    const auto release = [self] {
+        QTimer::singleShot(0, qApp, [self] {
+            if (self)
+                self->setBusy(false);
+        });
+    };
+    const bool sent = write(m_objects,
+        {QStringLiteral("collaboration:respondToInvite"),
+            Args {{QStringLiteral("memberId"), invitation.memberId}, {QStringLiteral("accept"), accept}}},
+        {.failureKey = {},
+            .done =
+                [router, accept, spaceId, release] {
+                    // An empty space id names no space: nothing opens, as on the other pages.
+                    if (accept && spaceId && !spaceId->isEmpty() && router) {
+                        router->setFocusIdea(std::nullopt);
+                        router->go(Destination::space(*spaceId));
+                    }
+                    release();
+                },
+            .failed = release});
+    if (!sent)
+        setBusy(false);
 }
 
 void InvitationRow::setBusy(bool busy)

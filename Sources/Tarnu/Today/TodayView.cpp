@@ -23,6 +23,7 @@
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Today/InvitationRow.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "Tarnu/Today/TileGrid.h"
@@ -530,8 +531,10 @@ void TodayView::openNeedsYou(const Hub::NeedsYou &entry)
     if (entry.notification) {
         // A quick write: no client, or a failure, shows nothing; the entry leaves when the
         // server reports it read.
-        fireAndForget(Backend::mutate(QStringLiteral("notifications:markRead"),
-            Args {{QStringLiteral("ids"), QStringList {*entry.notification}}}));
+        write(m_objects,
+            {QStringLiteral("notifications:markRead"),
+                Args {{QStringLiteral("ids"), QStringList {*entry.notification}}}},
+            {.failureKey = {}});
     }
     m_objects.router->openPath(entry.path);
 }
