@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "Tarnu/HubPages.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shortcuts.h"
@@ -108,6 +109,10 @@ void MenuCommands::refresh()
 void MenuCommands::perform(MenuCommand command)
 {
     Router *router = m_sources.router;
+    if (const auto kind = pageOf(command)) {
+        router->go(hubPage(*kind)->destination);
+        return;
+    }
     switch (command) {
     case MenuCommand::checkForUpdates:
         m_sources.updates->checkNow();
@@ -136,17 +141,10 @@ void MenuCommands::perform(MenuCommand command)
         router->setModal(paletteToggled(router->modal()));
         return;
     case MenuCommand::today:
-        router->go(Destination::today());
-        return;
     case MenuCommand::inbox:
-        router->go(Destination::inbox());
-        return;
     case MenuCommand::myActions:
-        router->go(Destination::actions());
-        return;
     case MenuCommand::search:
-        router->go(Destination::search());
-        return;
+        return; // above
     case MenuCommand::previousIdea:
         if (!moveCaretInFocusedText(false))
             router->send(SpaceCommand::previousIdea);

@@ -1,5 +1,7 @@
 #include "Tarnu/App/MenuModel.h"
 
+#include "Tarnu/HubPages.h"
+
 namespace tarnu {
 
 namespace {
@@ -17,6 +19,22 @@ MenuEntry divider()
 }
 
 } // namespace
+
+std::optional<Destination::Kind> pageOf(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::today:
+        return Destination::Kind::today;
+    case MenuCommand::inbox:
+        return Destination::Kind::inbox;
+    case MenuCommand::myActions:
+        return Destination::Kind::actions;
+    case MenuCommand::search:
+        return Destination::Kind::search;
+    default:
+        return std::nullopt;
+    }
+}
 
 const QList<MenuCommand> &allMenuCommands()
 {
@@ -45,6 +63,11 @@ MenuEntry menuEntry(MenuCommand command, const MenuInputs &in, const Copy &copy)
     const auto entry = [&](const char16_t *key, const char16_t *keys, bool enabled) {
         return MenuEntry {command, copy[QStringView(key)], QString::fromUtf16(keys), enabled};
     };
+    // The page commands have no rule: they work in every phase, before sign-in too.
+    if (const auto kind = pageOf(command)) {
+        const HubPage *page = hubPage(*kind);
+        return MenuEntry {command, copy[page->titleKey], page->shortcut, true};
+    }
     switch (command) {
     case MenuCommand::checkForUpdates:
         return entry(u"mac.checkForUpdates", u"", in.canCheck);
@@ -61,15 +84,11 @@ MenuEntry menuEntry(MenuCommand command, const MenuInputs &in, const Copy &copy)
             in.sidebarVisible ? u"t.shell.collapseSidebar" : u"t.shell.expandSidebar", u"⌃⌘S", in.ready);
     case MenuCommand::commandPalette:
         return entry(u"t.commandPalette.title", u"⌘K", in.ready);
-    // The page commands have no rule: they work in every phase, before sign-in too.
     case MenuCommand::today:
-        return entry(u"t.shell.today", u"⌘1", true);
     case MenuCommand::inbox:
-        return entry(u"t.shell.inbox", u"⌘2", true);
     case MenuCommand::myActions:
-        return entry(u"t.shell.myActions", u"⌘3", true);
     case MenuCommand::search:
-        return entry(u"t.shell.search", u"⇧⌘F", true);
+        break; // above
     case MenuCommand::previousIdea:
         return entry(u"t.shortcutHelp.previousSlide", u"⌘↑", in.spaceSelected);
     case MenuCommand::nextIdea:

@@ -30,6 +30,9 @@ enum class MenuCommand {
     moveDown,
 };
 
+// The hub page a page command opens (today, inbox, my actions, search); absent for any other.
+std::optional<Destination::Kind> pageOf(MenuCommand command);
+
 // Everything the commands' titles and enabling depend on.
 struct MenuInputs {
     bool ready = false;

@@ -1,5 +1,6 @@
 #include "Tarnu/Palette/Entries.h"
 
+#include "Tarnu/HubPages.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/OpenSettings.h"
 #include "Tarnu/Palette/Matching.h"
@@ -16,14 +17,14 @@ namespace tarnu::palette {
 
 namespace {
 
-PaletteEntry action(const QString &group, const char *id, const QString &title, const char *symbol,
+PaletteEntry action(const QString &group, const QString &id, const QString &title, const QString &symbol,
     std::optional<QString> shortcut, std::function<void()> run)
 {
     PaletteEntry entry;
-    entry.id = QString::fromLatin1(id);
+    entry.id = id;
     entry.group = group;
     entry.title = title;
-    entry.symbol = QString::fromUtf8(symbol);
+    entry.symbol = symbol;
     entry.shortcut = std::move(shortcut);
     entry.run = std::move(run);
     return entry;
@@ -58,14 +59,9 @@ QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
                 router->go(destination);
         };
     };
-    all.append(action(group, "a.today", copy[u"t.shell.today"], "sun.max", QStringLiteral("⌘1"),
-        goTo(Destination::today())));
-    all.append(action(
-        group, "a.inbox", copy[u"t.shell.inbox"], "tray", QStringLiteral("⌘2"), goTo(Destination::inbox())));
-    all.append(action(group, "a.actions", copy[u"t.shell.myActions"], "checklist", QStringLiteral("⌘3"),
-        goTo(Destination::actions())));
-    all.append(action(group, "a.search", copy[u"t.shell.search"], "magnifyingglass", QStringLiteral("⇧⌘F"),
-        goTo(Destination::search())));
+    for (const HubPage &page : hubPages())
+        all.append(action(
+            group, page.paletteId, copy[page.titleKey], page.symbol, page.shortcut, goTo(page.destination)));
     all.append(action(group, "a.settings", copy[u"t.shell.settings"], "gearshape", QStringLiteral("⌘,"),
         [] { openSettings(); }));
     // The main window animates the sidebar whenever its visibility changes.

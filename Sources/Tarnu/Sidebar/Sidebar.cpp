@@ -5,6 +5,7 @@
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Chrome/WindowState.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/HubPages.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/KeyedRows.h"
@@ -37,33 +38,6 @@ namespace {
 QSettings store()
 {
     return QSettings(QStringLiteral("Tarnu"), QStringLiteral("Tarnu"));
-}
-
-struct Page {
-    Destination::Kind kind;
-    const char16_t *titleKey;
-    const char *symbol;
-    const char *shortcut;
-};
-
-constexpr Page kPages[] = {
-    {Destination::Kind::today, u"t.shell.today", "sun.max", "⌘1"},
-    {Destination::Kind::inbox, u"t.shell.inbox", "tray", "⌘2"},
-    {Destination::Kind::actions, u"t.shell.myActions", "checklist", "⌘3"},
-};
-
-Destination destinationOf(Destination::Kind kind)
-{
-    switch (kind) {
-    case Destination::Kind::inbox:
-        return Destination::inbox();
-    case Destination::Kind::actions:
-        return Destination::actions();
-    case Destination::Kind::search:
-        return Destination::search();
-    default:
-        return Destination::today();
-    }
 }
 
 constexpr qreal kSkeletonWidths[] = {120, 90, 140, 100, 110};
@@ -122,14 +96,15 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(10, 0, 10, 12);
     list->setSpacing(1);
-    for (const Page &page : kPages) {
-        const Destination destination = destinationOf(page.kind);
+    for (const HubPage &page : hubPages()) {
+        if (!page.inSidebar)
+            continue;
+        const Destination destination = page.destination;
         auto *row = new SidebarRow(
-            QString(), false, 0, false, std::nullopt, QString::fromUtf8(page.shortcut),
-            SidebarRow::symbol(QString::fromLatin1(page.symbol)),
+            QString(), false, 0, false, std::nullopt, page.shortcut, SidebarRow::symbol(page.symbol),
             [this, destination] { select(destination); }, m_objects.prefs, content);
         list->addWidget(row);
-        m_pages.append({page.kind, row});
+        m_pages.append({destination.kind(), row});
     }
     m_sections = new SectionStack(content);
     list->addWidget(m_sections);
@@ -245,10 +220,8 @@ void Sidebar::applyCopy()
     m_collapse->setHelp(copy[u"t.shell.collapseSidebar"]);
     m_newSpace->setHelp(copy[u"t.shell.newSpace"]);
     for (const auto &[kind, row] : m_pages) {
-        for (const Page &page : kPages) {
-            if (page.kind == kind)
-                row->setTitle(copy[QStringView(page.titleKey)]);
-        }
+        if (const HubPage *page = hubPage(kind))
+            row->setTitle(copy[page->titleKey]);
     }
     m_loadingHeader->setTitle(copy[u"t.shell.spaces"]);
     m_pinnedHeader->setTitle(copy[u"t.shell.pinned"]);
