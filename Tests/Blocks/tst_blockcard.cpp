@@ -15,6 +15,7 @@
 #include "Support/ShowActive.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/BlockKinds.h"
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -229,6 +230,29 @@ private Q_SLOTS:
         QCOMPARE(QColor(dot.pixel(dot.width() / 2, dot.height() / 2)).rgb(), Colors::rgb(expected).rgb());
         QCOMPARE(card.kindLabel()->text(), Prefs::shared()->copy()[labelKey]);
         QCOMPARE(card.body() != nullptr, hasBody);
+    }
+
+    void everyKindIsWholeAndEveryAddableKindHasItsRow()
+    {
+        // A row without its body, dot or worded label would show a bare or unlabelled card; a kind
+        // the add-block menu offers must name the row of the type it creates.
+        const JSON empty = JSON::object(QList<JSON::Member> {});
+        for (const BlockKind &kind : BlockKinds::all()) {
+            QVERIFY2(kind.body && kind.accent && kind.labelKey, qPrintable(kind.type));
+            QCOMPARE(BlockKinds::of(kind.type), &kind);
+            for (const char *locale : {"en", "ar"}) {
+                const QString key = kind.labelKey(empty);
+                QVERIFY2(Prefs::copyFor(QString::fromLatin1(locale))[key] != key, qPrintable(key));
+            }
+            if (kind.adds)
+                QCOMPARE(rawValue(*kind.adds), kind.type);
+        }
+        for (NewBlockKind adds : allNewBlockKinds()) {
+            const BlockKind *kind = BlockKinds::of(rawValue(adds));
+            QVERIFY2(kind, qPrintable(rawValue(adds)));
+            QCOMPARE(kind->adds, std::optional<NewBlockKind>(adds));
+        }
+        QCOMPARE(BlockKinds::of(QStringLiteral("Poll")), nullptr);
     }
 
     void headerShowsAuthorAndAge()

@@ -104,8 +104,8 @@ namespace BlockBodies {
 using Maker
     = std::function<BlockBody *(const JSON &block, const BlockRights &rights, const Objects &objects)>;
 
-// The body for a block of `type` (compared exactly), or null for a type that shows the header
-// only. Every body type has one entry here.
+// The body for a block of `type` (compared exactly), as its row in BlockKinds makes it, or null
+// for a type that shows the header only.
 BlockBody *make(const QString &type, const JSON &block, const BlockRights &rights, const Objects &objects);
 // Whether `type` has a body.
 bool has(const QString &type);

@@ -1,6 +1,6 @@
-// What a block card's header shows for a block's type: the accent dot's colour and the kind
-// label's copy key. Type texts are compared exactly; an unknown type shares the link's dot and
-// the timer's label.
+// What a block card's header shows for a block's type, as its row in BlockKinds gives it: the
+// accent dot's colour and the kind label's copy key. Type texts are compared exactly; an unknown
+// type shares the link's dot and the timer's label.
 #pragma once
 
 #include "TarnuCore/JSON.h"
