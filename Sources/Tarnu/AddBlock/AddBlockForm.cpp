@@ -4,18 +4,57 @@
 
 namespace tarnu::AddBlockForm {
 
-int rowLimit(NewBlockKind kind)
+const Form &form(NewBlockKind kind)
 {
+    using Holds = Field::Holds;
+    static const Form poll {
+        .fields = {{.hintKey = QStringLiteral("blocks.poll.questionPlaceholder"),
+            .nameKey = QStringLiteral("mac.a11y.field.question")}},
+        .rowLimit = 5,
+        .rowHintKey = QStringLiteral("blocks.poll.optionPlaceholder"),
+        .rowNameKey = QStringLiteral("mac.a11y.field.option"),
+        .addRowKey = QStringLiteral("blocks.poll.addOption"),
+    };
+    static const Form checklist {
+        .fields = {{.hintKey = QStringLiteral("blocks.actions.titlePlaceholder"),
+            .nameKey = QStringLiteral("mac.a11y.field.checklistTitle")}},
+        .rowLimit = 20,
+        .rowHintKey = QStringLiteral("blocks.actions.itemPlaceholder"),
+        .rowNameKey = QStringLiteral("mac.a11y.field.action"),
+        .addRowKey = QStringLiteral("blocks.actions.addAction"),
+    };
+    static const Form decision {
+        .fields = {{.hintKey = QStringLiteral("blocks.decision.textPlaceholder"),
+                       .nameKey = QStringLiteral("mac.a11y.field.decision")},
+            {.hintKey = QStringLiteral("blocks.decision.rationalePlaceholder"),
+                .nameKey = QStringLiteral("mac.a11y.field.reasoning"),
+                .lines = 4,
+                .holds = Holds::detail}},
+    };
+    static const Form link {
+        // An address reads the same in both languages: its hint is not translated.
+        .fields = {{.hint = QStringLiteral("https://"),
+                       .nameKey = QStringLiteral("mac.a11y.field.address"),
+                       .holds = Holds::detail},
+            {.hintKey = QStringLiteral("mac.linkTitle"),
+                .nameKey = QStringLiteral("mac.a11y.field.linkTitle")}},
+    };
     switch (kind) {
     case NewBlockKind::poll:
-        return 5;
+        return poll;
     case NewBlockKind::checklist:
-        return 20;
+        return checklist;
     case NewBlockKind::highlight:
+        return decision;
     case NewBlockKind::link:
-        break;
+        return link;
     }
-    return 0;
+    return poll;
+}
+
+int rowLimit(NewBlockKind kind)
+{
+    return form(kind).rowLimit;
 }
 
 bool hasRows(NewBlockKind kind)

@@ -23,6 +23,34 @@ struct Input {
     QStringList items;
 };
 
+// One text field of the sheet.
+struct Field {
+    // The copy key of its hint; empty for a hint that reads the same in every language.
+    QString hintKey {};
+    // The hint when it is not translated (a link's "https://").
+    QString hint {};
+    // The copy key of its name for screen readers ("mac.a11y.field.question").
+    QString nameKey {};
+    int lines = 1;
+    // Which of the input's texts it holds.
+    enum class Holds { title, detail } holds = Holds::title;
+};
+
+// The sheet of one kind: its fields in order, then its rows (poll options, checklist rows).
+struct Form {
+    QList<Field> fields {};
+    // How many rows the sheet may grow to; 0 for a kind without rows.
+    int rowLimit = 0;
+    // The copy keys of a row's hint and reader name (both with {n}), and of the add-row button.
+    QString rowHintKey {};
+    QString rowNameKey {};
+    QString addRowKey {};
+};
+
+// The sheet of `kind`: a poll's question and up to 5 options, a checklist's title and up to 20
+// rows, a decision's text and reasoning, a link's address and title.
+const Form &form(NewBlockKind kind);
+
 // How many rows the sheet may grow to: 5 options for a poll, 20 rows for a checklist, none for
 // the kinds without rows.
 int rowLimit(NewBlockKind kind);

@@ -135,26 +135,12 @@ AddBlockSheet::AddBlockSheet(
     column->setContentsMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
     column->setSpacing(10);
 
-    switch (m_kind) {
-    case NewBlockKind::poll:
-        m_first = field(copy[u"blocks.poll.questionPlaceholder"], 1, 0);
-        break;
-    case NewBlockKind::checklist:
-        m_first = field(copy[u"blocks.actions.titlePlaceholder"], 1, 0);
-        break;
-    case NewBlockKind::highlight:
-        m_first = field(copy[u"blocks.decision.textPlaceholder"], 1, 0);
-        m_second = field(copy[u"blocks.decision.rationalePlaceholder"], 4, 1);
-        break;
-    case NewBlockKind::link:
-        // An address reads the same in both languages: the placeholder is not translated.
-        m_first = field(QStringLiteral("https://"), 1, 0);
-        m_second = field(copy[u"mac.linkTitle"], 1, 1);
-        break;
+    const AddBlockForm::Form &form = AddBlockForm::form(m_kind);
+    for (const AddBlockForm::Field &spec : form.fields) {
+        TarnuField *f = field(hint(spec), spec.lines, int(m_fields.size()));
+        column->addWidget(f);
+        m_fields << f;
     }
-    column->addWidget(m_first);
-    if (m_second)
-        column->addWidget(m_second);
 
     if (AddBlockForm::hasRows(m_kind)) {
         m_list = new QWidget;
@@ -230,39 +216,43 @@ TarnuField *AddBlockSheet::field(const QString &placeholder, int lines, int focu
     return f;
 }
 
+QString AddBlockSheet::hint(const AddBlockForm::Field &spec) const
+{
+    return spec.hintKey.isEmpty() ? spec.hint : m_objects.prefs->copy()[spec.hintKey];
+}
+
 QString AddBlockSheet::rowPlaceholder(int index) const
 {
     const Copy copy = m_objects.prefs->copy();
-    const QString key = m_kind == NewBlockKind::poll ? QStringLiteral("blocks.poll.optionPlaceholder")
-                                                     : QStringLiteral("blocks.actions.itemPlaceholder");
-    return Copy::fill(copy[key], {{QStringLiteral("n"), copy.number(index + 1)}});
+    return Copy::fill(
+        copy[AddBlockForm::form(m_kind).rowHintKey], {{QStringLiteral("n"), copy.number(index + 1)}});
 }
 
 QString AddBlockSheet::rowLabel(int index) const
 {
     const Copy copy = m_objects.prefs->copy();
-    const QString key = m_kind == NewBlockKind::poll ? QStringLiteral("mac.a11y.field.option")
-                                                     : QStringLiteral("mac.a11y.field.action");
-    return Copy::fill(copy[key], {{QStringLiteral("n"), copy.number(index + 1)}});
+    return Copy::fill(
+        copy[AddBlockForm::form(m_kind).rowNameKey], {{QStringLiteral("n"), copy.number(index + 1)}});
+}
+
+TarnuField *AddBlockSheet::holding(AddBlockForm::Field::Holds holds) const
+{
+    const QList<AddBlockForm::Field> &fields = AddBlockForm::form(m_kind).fields;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).holds == holds)
+            return m_fields.at(i);
+    }
+    return nullptr;
 }
 
 TarnuField *AddBlockSheet::titleField() const
 {
-    return m_kind == NewBlockKind::link ? m_second : m_first;
+    return holding(AddBlockForm::Field::Holds::title);
 }
 
 TarnuField *AddBlockSheet::detailField() const
 {
-    switch (m_kind) {
-    case NewBlockKind::highlight:
-        return m_second;
-    case NewBlockKind::link:
-        return m_first;
-    case NewBlockKind::poll:
-    case NewBlockKind::checklist:
-        break;
-    }
-    return nullptr;
+    return holding(AddBlockForm::Field::Holds::detail);
 }
 
 AddBlockForm::Input AddBlockSheet::input() const
@@ -356,9 +346,9 @@ void AddBlockSheet::refreshTexts()
     m_cancel->setAccessibleName(m_cancel->text());
     m_add->setText(copy[u"mac.add"]);
     m_add->setAccessibleName(m_add->text());
+    const AddBlockForm::Form &form = AddBlockForm::form(m_kind);
     if (m_addRow) {
-        m_addRow->setText(
-            copy[m_kind == NewBlockKind::poll ? u"blocks.poll.addOption" : u"blocks.actions.addAction"]);
+        m_addRow->setText(copy[form.addRowKey]);
         m_addRow->setAccessibleName(m_addRow->text());
     }
     // A field is named by its label, on the editor that takes the keys as well as around it; its
@@ -372,24 +362,10 @@ void AddBlockSheet::refreshTexts()
             w->setAccessibleDescription(shown);
         }
     };
-    const auto field = [&copy](const char16_t *key) {
-        return copy[QStringLiteral("mac.a11y.field.") + QString::fromUtf16(key)];
-    };
-    switch (m_kind) {
-    case NewBlockKind::poll:
-        label(m_first, field(u"question"), copy[u"blocks.poll.questionPlaceholder"]);
-        break;
-    case NewBlockKind::checklist:
-        label(m_first, field(u"checklistTitle"), copy[u"blocks.actions.titlePlaceholder"]);
-        break;
-    case NewBlockKind::highlight:
-        label(m_first, field(u"decision"), copy[u"blocks.decision.textPlaceholder"]);
-        label(m_second, field(u"reasoning"), copy[u"blocks.decision.rationalePlaceholder"]);
-        break;
-    case NewBlockKind::link:
-        label(m_first, field(u"address"), std::nullopt);
-        label(m_second, field(u"linkTitle"), copy[u"mac.linkTitle"]);
-        break;
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        const AddBlockForm::Field &spec = form.fields.at(i);
+        label(m_fields.at(i), copy[spec.nameKey],
+            spec.hintKey.isEmpty() ? std::nullopt : std::optional<QString>(copy[spec.hintKey]));
     }
     for (int i = 0; i < m_rows.size(); ++i)
         label(m_rows.at(i), rowLabel(i), rowPlaceholder(i));

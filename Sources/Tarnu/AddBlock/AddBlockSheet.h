@@ -81,7 +81,7 @@ public:
     // The decision's rationale or the link's address; null for the kinds with rows.
     TarnuField *detailField() const;
     // The first field, which takes the focus when the sheet opens.
-    TarnuField *firstField() const { return m_first; }
+    TarnuField *firstField() const { return m_fields.first(); }
     const QList<TarnuField *> &rowFields() const { return m_rows; }
     TarnuButton *addRowButton() const { return m_addRow; }
     TarnuButton *addButton() const { return m_add; }
@@ -92,6 +92,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The field of the kind's form that holds `holds`; null when it has none.
+    TarnuField *holding(AddBlockForm::Field::Holds holds) const;
+    // A field's hint in the language of this moment.
+    QString hint(const AddBlockForm::Field &spec) const;
     TarnuField *field(const QString &placeholder, int lines, int focusNumber);
     QString rowPlaceholder(int index) const;
     // What readers call row `index`: "Option 1", "Action 3".
@@ -118,8 +122,8 @@ private:
     Dialog *m_dialog = nullptr;
     SheetScroll *m_scroll = nullptr;
     QWidget *m_content = nullptr;
-    TarnuField *m_first = nullptr;
-    TarnuField *m_second = nullptr;
+    // The kind's fields, in its form's order.
+    QList<TarnuField *> m_fields;
     QWidget *m_list = nullptr;
     QList<TarnuField *> m_rows;
     TarnuButton *m_addRow = nullptr;
