@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Platform/DesktopSettings.h"
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
@@ -63,7 +64,8 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
 
     const bool tray = m_options.tray.value_or(MenuBarExtra::available());
     if (tray) {
-        m_label = new MenuBarLabel(objects(), {}, this);
+        m_label = new MenuBarLabel(
+            objects(), [] { return DesktopSettings::shared()->isDark(); }, this);
         MenuBarView::Hooks panelHooks;
         panelHooks.openMain = [this] { showMainWindow(); };
         panelHooks.quit = [this] { quit(); };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Platform/DesktopSettings.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -19,7 +18,7 @@ MenuBarLabel::MenuBarLabel(const Objects &objects, std::function<bool()> desktop
     , m_desktopDark(std::move(desktopDark))
 {
     if (!m_desktopDark)
-        m_desktopDark = [] { return DesktopSettings::shared()->isDark(); };
+        m_desktopDark = [] { return false; };
     // The value found now is not a change: only a later turn to true starts the hub.
     m_connected = m_objects.session->connected();
     connect(m_objects.session, &Session::connectedChanged, this, &MenuBarLabel::connectedChanged);

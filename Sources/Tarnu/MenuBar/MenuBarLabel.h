@@ -24,10 +24,11 @@ class MenuBarLabel final : public QObject {
 public:
     static constexpr int kMaxCount = 6;
 
-    // `desktopDark` tells whether the desktop's colour scheme is dark; the desktop's setting when
-    // unset. The label follows the desktop's panel, never the client's own theme preference.
+    // `desktopDark` tells whether the desktop's colour scheme is dark (the application hands in the
+    // desktop's setting; unset reads light). The label follows the desktop's panel, never the
+    // client's own theme preference.
     explicit MenuBarLabel(
-        const Objects &objects, std::function<bool()> desktopDark = {}, QObject *parent = nullptr);
+        const Objects &objects, std::function<bool()> desktopDark, QObject *parent = nullptr);
 
     // The number shown: the needs-you entries while the session is ready, else 0; never above 6.
     int count() const { return m_count; }
