@@ -18,14 +18,11 @@ void Backend::setClient(std::unique_ptr<BackendClient> client)
     previous.reset();
 }
 
-QCoro::Task<> Backend::mutate(QString name, Args args, bool required)
+QCoro::Task<> Backend::mutate(QString name, Args args)
 {
     BackendClient *client = m_client.get();
-    if (!client) {
-        if (required)
-            throw BackendError::notConnected();
+    if (!client)
         co_return;
-    }
     QCoro::Task<> pending = client->mutate(std::move(name), std::move(args));
     co_await pending;
 }

@@ -41,10 +41,10 @@ public:
     // nothing; the client's errors reach the caller unchanged.
     template<typename T> QCoro::Task<T> call(QString name, Args args);
 
-    // A write whose result is not read: completes or throws like the client's mutation. Without
-    // a client it sends nothing and, when `required`, throws the not-connected error, else
-    // completes. Screens send writes through `write` (Shared/Write.h), which shows failures.
-    QCoro::Task<> mutate(QString name, Args args, bool required = false);
+    // A write whose result is not read: completes or throws like the client's mutation; without
+    // a client it sends nothing and completes. Screens send writes through `write`
+    // (Shared/Write.h), which shows failures and tells a missing connection.
+    QCoro::Task<> mutate(QString name, Args args);
 
 private:
     std::unique_ptr<BackendClient> m_client;
