@@ -38,13 +38,14 @@ QCoro::Task<> createSpace(Backend *backend, QPointer<NewSpaceSheet> sheet, QPoin
     std::shared_ptr<bool> open, Args args, std::function<void(NewSpaceSheet *)> onFailure)
 {
     std::optional<QString> id;
-    try {
-        if (!backend)
-            throw BackendError::notConnected();
-        QCoro::Task<QString> pending
-            = backend->call<QString>(QStringLiteral("hub:createSpace"), std::move(args));
-        id = co_await pending;
-    } catch (...) {
+    // Without a backend nothing is sent: a failure like any other.
+    if (backend) {
+        try {
+            QCoro::Task<QString> pending
+                = backend->call<QString>(QStringLiteral("hub:createSpace"), std::move(args));
+            id = co_await pending;
+        } catch (...) {
+        }
     }
     if (!id) {
         if (sheet)

@@ -275,14 +275,15 @@ QCoro::Task<> NewIdeaRow::create(Backend *backend, QPointer<NewIdeaRow> self, Ar
     Done onDone, QPointer<Toasts> toasts, QPointer<Prefs> prefs)
 {
     std::optional<QString> id;
-    try {
-        if (!backend)
-            throw BackendError::notConnected();
-        QCoro::Task<QString> pending
-            = backend->call<QString>(QStringLiteral("ideas:create"), std::move(args));
-        id = co_await std::move(pending);
-    } catch (...) {
-        id.reset();
+    // Without a backend nothing is sent: a failure like any other.
+    if (backend) {
+        try {
+            QCoro::Task<QString> pending
+                = backend->call<QString>(QStringLiteral("ideas:create"), std::move(args));
+            id = co_await std::move(pending);
+        } catch (...) {
+            id.reset();
+        }
     }
     if (self)
         self->setInFlight(self->m_inFlight - 1);
