@@ -16,6 +16,7 @@
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include "KitFixture.h"
 
@@ -140,6 +141,35 @@ private Q_SLOTS:
         // A word longer than the line never widens the view beyond the width it is given.
         Txt word(QStringLiteral("Supercalifragilisticexpialidocious"), TypeScale::body);
         QVERIFY(word.heightForWidth(40) > word.heightForWidth(10000));
+    }
+
+    void aTextIsMeasuredOncePerWidthUntilItChanges()
+    {
+        const QString text = QStringLiteral("one two three four five six");
+        Txt t(text);
+        TextBudget::meter().reset();
+        // Layouts ask again and again while they settle: the text is shaped once a width.
+        const int narrow = t.heightForWidth(60);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(t.heightForWidth(60), narrow);
+        QCOMPARE(TextBudget::meter().total.load(), text.size());
+        const QSize hint = t.sizeHint();
+        QCOMPARE(t.sizeHint(), hint);
+        QCOMPARE(t.heightForWidth(60), narrow);
+        QCOMPARE(TextBudget::meter().total.load(), 2 * text.size());
+        // Whatever changes the text's shape measures it anew.
+        t.setWeight(700);
+        t.heightForWidth(60);
+        QCOMPARE(TextBudget::meter().total.load(), 3 * text.size());
+        t.setText(QStringLiteral("one"));
+        QVERIFY(t.heightForWidth(60) < narrow);
+        t.setMaximumLines(1);
+        t.setText(text);
+        QVERIFY(t.heightForWidth(60) < narrow);
+        setArabic(true);
+        const qsizetype before = TextBudget::meter().total;
+        t.heightForWidth(60);
+        QCOMPARE(TextBudget::meter().total.load(), before + text.size());
     }
 
     void overlineCapitalisesExceptInArabic()

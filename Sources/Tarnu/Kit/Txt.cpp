@@ -38,6 +38,8 @@ Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight,
 
 void Txt::changed()
 {
+    m_measureCount = 0;
+    m_measureNext = 0;
     updateGeometry();
     update();
 }
@@ -121,13 +123,29 @@ Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool w
     const TypeStyle st = style();
     // A text of a few lines needs no more than those lines can show.
     const QString all = shownText();
+    const Qt::LayoutDirection textDir = textDirection();
+    Measure *kept = nullptr;
+    if (!painter) {
+        MeasureKey key {all, st.font, st.lineSpacing, textDir};
+        if (key != m_measuredFor) {
+            m_measuredFor = std::move(key);
+            m_measureCount = 0;
+            m_measureNext = 0;
+        }
+        for (int i = 0; i < m_measureCount; ++i) {
+            if (m_measures[size_t(i)].width == width && m_measures[size_t(i)].wordsWhole == wordsWhole)
+                return m_measures[size_t(i)].laid;
+        }
+        kept = &m_measures[size_t(m_measureNext)];
+        m_measureNext = (m_measureNext + 1) % int(m_measures.size());
+        m_measureCount = std::min(m_measureCount + 1, int(m_measures.size()));
+    }
     const QString shown
         = m_maxLines > 0 ? TextBudget::fit(all, m_maxLines * TextBudget::kLineGraphemes) : all;
     TextBudget::meter().note(shown.size());
     QTextLayout layout(shown, st.font);
     QTextOption option;
     // Shaped in the text's direction; aligned (absolutely) by the interface's.
-    const Qt::LayoutDirection textDir = textDirection();
     option.setTextDirection(textDir);
     // A word longer than the line breaks inside rather than spilling out of the view.
     option.setWrapMode(width <= 0 ? QTextOption::NoWrap
@@ -165,6 +183,8 @@ Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool w
     if (lines == 0)
         y = fm.height();
     out.size = QSizeF(width > 0 ? width : out.naturalWidth, y);
+    if (kept)
+        *kept = {width, wordsWhole, out};
 
     if (painter) {
         painter->setFont(st.font);

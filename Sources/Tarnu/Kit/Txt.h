@@ -3,7 +3,10 @@
 // widget's direction; text people wrote (setUserText) in its own, as UserText.h describes.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
+
+#include <array>
 
 #include <optional>
 
@@ -72,6 +75,25 @@ private:
     };
     Laid layOut(
         qreal width, QPainter *painter = nullptr, const QRectF &rect = {}, bool wordsWhole = false) const;
+
+    // Layouts ask a text its size at a width many times over while they settle: the last few
+    // measures are kept while the text, its font and its directions stay what they were.
+    struct Measure {
+        qreal width = 0;
+        bool wordsWhole = false;
+        Laid laid;
+    };
+    struct MeasureKey {
+        QString text;
+        QFont font;
+        qreal lineSpacing = 0;
+        Qt::LayoutDirection textDirection = Qt::LeftToRight;
+        friend bool operator==(const MeasureKey &, const MeasureKey &) = default;
+    };
+    mutable MeasureKey m_measuredFor;
+    mutable std::array<Measure, 4> m_measures;
+    mutable int m_measureCount = 0;
+    mutable int m_measureNext = 0;
 
     QString m_text;
     TypeRole m_role = TypeScale::body;
