@@ -328,6 +328,36 @@ private Q_SLOTS:
         QVERIFY(body.titleView()->isHidden());
     }
 
+    void rowsALiveUpdateAddsShowInOrderAndKeepTheFocus()
+    {
+        signIn();
+        const auto items = [](int count) {
+            QStringList list;
+            for (int i = 1; i <= count; ++i)
+                list << QStringLiteral("{\"id\":%1,\"text\":\"Item %1\"}").arg(i);
+            return QStringLiteral("{\"items\":[%1]}").arg(list.join(u',')).toUtf8();
+        };
+        ChecklistBody body(withContent("checklist", items(2).constData()), kMember, objects());
+        body.resize(600, 400);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QTest::mouseClick(body.rows()[1], Qt::LeftButton);
+        QVERIFY(body.rows()[1]->hasFocus());
+        // Many rows at once are shown together and laid out after, in the items' order.
+        body.setBlock(withContent("checklist", items(40).constData()));
+        QCOMPARE(body.rows().size(), 40);
+        QTRY_VERIFY(body.rows()[39]->geometry().top() > body.rows()[38]->geometry().top());
+        for (int i = 0; i < body.rows().size(); ++i) {
+            QVERIFY(body.rows()[i]->isVisible());
+            QCOMPARE(body.rows()[i]->labelText(), QStringLiteral("Item %1").arg(i + 1));
+            if (i > 0)
+                QVERIFY(body.rows()[i]->geometry().top() >= body.rows()[i - 1]->geometry().bottom());
+        }
+        QVERIFY(body.rows()[1]->hasFocus());
+        QTest::keyClick(body.rows()[1], Qt::Key_Tab);
+        QVERIFY(body.rows()[2]->hasFocus());
+    }
+
     void checklistWithoutRightIsDisabled()
     {
         signIn();

@@ -86,11 +86,21 @@ qsizetype fitRows(QList<Row *> &rows, qsizetype count, Layout *layout, Make make
     while (rows.size() > count)
         delete rows.takeLast();
     const qsizetype kept = rows.size();
+    if (rows.size() == count)
+        return kept;
+    // A row shown in a shown body lays the body out again at once: many new rows are shown with
+    // its layout held, and the body is laid out once after.
+    const bool wasEnabled = layout->isEnabled();
+    layout->setEnabled(false);
     while (rows.size() < count) {
         Row *row = make(int(rows.size()));
         rows.append(row);
         layout->addWidget(row);
+        if (row->parentWidget() && row->parentWidget()->isVisible())
+            row->show();
     }
+    layout->setEnabled(wasEnabled);
+    layout->invalidate();
     return kept;
 }
 
