@@ -11,6 +11,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -231,7 +232,8 @@ void CommentBody::refresh()
 {
     const JSON content = Block::content(m_block);
     const QString text = Block::text(content, "text");
-    if (Block::characterCount(text) <= kShortText)
+    // Counted in what can be seen of it: a megabyte is never walked to learn it is long.
+    if (Block::characterCount(TextBudget::name(text)) <= kShortText)
         m_text->setType(TypeScale::title, 700);
     else
         m_text->setType(TypeScale::bodyLg, 400);
