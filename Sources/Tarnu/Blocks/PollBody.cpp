@@ -80,9 +80,11 @@ Tally tally(const JSON &content, const QString &myId)
     if (!options.isArray())
         return t;
     t.optionCount = options.size();
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const JSON option = options.at(i);
-        const JSON votes = option["votes"];
+    // Every option is counted, read in place; only the drawn ones are read further.
+    const std::span<const JSON> all = options.elements();
+    for (qsizetype i = 0; i < qsizetype(all.size()); ++i) {
+        const JSON &option = all[size_t(i)];
+        const JSON votes = option[QLatin1StringView("votes")];
         const qsizetype count = votes.isArray() ? votes.size() : 0;
         t.total += count;
         t.leadingCount = std::max(t.leadingCount, count);
@@ -92,7 +94,7 @@ Tally tally(const JSON &content, const QString &myId)
         o.option = option;
         o.text = Block::text(option, "text");
         o.count = count;
-        o.mine = votes.isArray() && Block::containsUser(votes, myId);
+        o.mine = count > 0 && Block::containsUser(votes, myId);
         t.options.append(o);
     }
     t.denominator = std::max<qsizetype>(t.total, 1);
