@@ -1,12 +1,20 @@
 // Records far beyond anything the client writes, each drawn by the screen part that shows it:
 // huge bodies, a huge title and topic, comments of stacked marks or a megabyte, a poll and a
-// checklist of 100,000 entries, a notification dated 1e300 (and, to compare, the longest checklist
-// the client writes). For each row: the longest time the
-// main thread was kept from its event loop while the part was made, shown, painted and laid out
-// to the end ("block": the longer of "shown", the step that makes, shows and paints it, and
-// "loop", the longest the event loop then waited), the peak memory it took above what the
-// process held before, and what it still held once the part was gone. Each row runs in a process of its own,
-// stopped after a time limit. Usage: bench_hostile [seconds per row, default 60] [row name…]
+// checklist of 100,000 entries, a notification dated 1e300, and, to compare, the longest checklist
+// the client writes. Each row runs in a process of its own, stopped after a time limit.
+//
+// What a process pays once (its window, fonts, styles, the first paint, the first part of each
+// kind) is not the record's: each row first shows its window with an ordinary record of the same
+// kind and lets it settle. Then, in that shown window:
+//   ordinary  an ordinary record of the kind opened: what any record of the kind costs;
+//   open      the hostile record opened in place of it (made, placed in the column, painted);
+//   loop      the longest the event loop was then kept from a 2 ms heartbeat, until idle;
+//   update    an ordinary part shown, then handed the hostile record as a live update, painted;
+// each the median of several rounds. "block" is the longest of open, loop and update: the
+// longest the main thread was kept from its event loop by the hostile record, beside the goal of
+// one frame. "peak" is the most memory the first hostile open took above what the process held,
+// "kept" what it still held once the part was gone, beside the goal of 50 MB.
+// Usage: bench_hostile [seconds per row, default 60] [row name…]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +24,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -102,23 +113,66 @@ Objects objects()
     return Objects {.prefs = Prefs::shared()};
 }
 
-// A row: its record, made before the clock starts, and the screen part that draws it.
+// A row: its hostile record and an ordinary record of the same kind, each made before the clock
+// starts; the screen part that draws a record, and how the part takes a newer record of the same
+// thing, as a live update hands it over.
 struct Row {
     const char *name;
     std::function<JSON()> record;
+    std::function<JSON()> ordinary;
     std::function<QWidget *(const JSON &)> make;
+    std::function<void(QWidget *, const JSON &)> update;
 };
+
+QList<JSON> nodesOf(const JSON &nodes)
+{
+    return QList<JSON>(nodes.elements().begin(), nodes.elements().end());
+}
 
 QWidget *body(const JSON &nodes)
 {
     auto *view = new BodyView(Prefs::shared());
-    view->setNodes(QList<JSON>(nodes.elements().begin(), nodes.elements().end()));
+    view->setNodes(nodesOf(nodes));
     return view;
+}
+
+void updateBody(QWidget *part, const JSON &nodes)
+{
+    static_cast<BodyView *>(part)->setNodes(nodesOf(nodes));
+}
+
+JSON ordinaryBody()
+{
+    QList<JSON> nodes;
+    for (int i = 0; i < 6; ++i)
+        nodes.append(paragraph(words(400)));
+    return JSON::array(nodes);
 }
 
 QWidget *blockBody(const JSON &record)
 {
     return BlockBodies::make(record["type"].toString(), record, {}, objects());
+}
+
+void updateBlock(QWidget *part, const JSON &record)
+{
+    static_cast<BlockBody *>(part)->setBlock(record);
+}
+
+JSON idea(const QString &title)
+{
+    return JSON::object({{"_id", "id_title"}, {"title", JSON(title)}, {"status", "open"}, {"order", 1}});
+}
+
+JSON spaceCard(const QString &topic)
+{
+    return JSON::object({{"spaceId", "sp"}, {"topic", JSON(topic)}, {"latestActivityAt", 1.7e12}});
+}
+
+JSON notification(double createdAt, const QString &excerpt)
+{
+    return JSON::object({{"_id", "nt"}, {"kind", "mention"}, {"createdAt", createdAt},
+        {"params", JSON::object({{"actorName", "Omar"}, {"excerpt", JSON(excerpt)}})}});
 }
 
 QList<Row> rows()
@@ -131,110 +185,207 @@ QList<Row> rows()
                     nodes.append(paragraph(QString(200, u'w')));
                 return JSON::array(nodes);
             },
-            body},
-        {"body-10mb-one-node", [] { return JSON::array({paragraph(words(10 * 1024 * 1024))}); }, body},
-        {"body-1mb-one-word", [] { return JSON::array({paragraph(QString(1000000, u'x'))}); }, body},
-        {"body-1mb-words", [] { return JSON::array({paragraph(words(1000000))}); }, body},
-        {"title-1mb",
-            [] {
-                return JSON::object(
-                    {{"_id", "id_title"}, {"title", JSON(words(900000))}, {"status", "open"}, {"order", 1}});
-            },
-            [](const JSON &idea) {
+            ordinaryBody, body, updateBody},
+        {"body-10mb-one-node", [] { return JSON::array({paragraph(words(10 * 1024 * 1024))}); }, ordinaryBody,
+            body, updateBody},
+        {"body-1mb-one-word", [] { return JSON::array({paragraph(QString(1000000, u'x'))}); }, ordinaryBody,
+            body, updateBody},
+        {"body-1mb-words", [] { return JSON::array({paragraph(words(1000000))}); }, ordinaryBody, body,
+            updateBody},
+        {"title-1mb", [] { return idea(words(900000)); },
+            [] { return idea(QStringLiteral("Shorter standups")); },
+            [](const JSON &record) {
                 auto *list = new IdeaList(objects());
-                list->setIdeas({idea}, true);
+                list->setIdeas({record}, true);
                 return static_cast<QWidget *>(list);
+            },
+            [](QWidget *part, const JSON &record) {
+                static_cast<IdeaList *>(part)->setIdeas({record}, true);
             }},
         {"comment-10000-marks", [] { return comment(QStringLiteral("e") + QString(10000, QChar(0x0301))); },
-            blockBody},
-        {"comment-1mb", [] { return comment(words(1000000)); }, blockBody},
-        {"poll-100000-options", [] { return block("poll", entries("options", true)); }, blockBody},
-        {"checklist-100000-rows", [] { return block("checklist", entries("items", false)); }, blockBody},
+            [] { return comment(QStringLiteral("I agree, let us try it for two weeks.")); }, blockBody,
+            updateBlock},
+        {"comment-1mb", [] { return comment(words(1000000)); },
+            [] { return comment(QStringLiteral("I agree, let us try it for two weeks.")); }, blockBody,
+            updateBlock},
+        {"poll-100000-options", [] { return block("poll", entries("options", true)); },
+            [] { return block("poll", entries("options", true, 5)); }, blockBody, updateBlock},
+        {"checklist-100000-rows", [] { return block("checklist", entries("items", false)); },
+            [] { return block("checklist", entries("items", false, 5)); }, blockBody, updateBlock},
         // For comparison: the longest checklist the client itself writes.
-        {"checklist-100-rows", [] { return block("checklist", entries("items", false, 100)); }, blockBody},
-        {"topic-1mb",
-            [] {
-                return JSON::object(
-                    {{"spaceId", "sp"}, {"topic", JSON(words(1000000))}, {"latestActivityAt", 1.7e12}});
-            },
-            [](const JSON &card) { return static_cast<QWidget *>(new SpaceTile(card, objects())); }},
-        {"notification-1e300",
-            [] {
-                return JSON::object({{"_id", "nt"}, {"kind", "mention"}, {"createdAt", 1e300},
-                    {"params", JSON::object({{"actorName", "Omar"}, {"excerpt", JSON(words(1000000))}})}});
-            },
+        {"checklist-100-rows", [] { return block("checklist", entries("items", false, 100)); },
+            [] { return block("checklist", entries("items", false, 5)); }, blockBody, updateBlock},
+        {"topic-1mb", [] { return spaceCard(words(1000000)); },
+            [] { return spaceCard(QStringLiteral("Planning the spring release")); },
+            [](const JSON &card) { return static_cast<QWidget *>(new SpaceTile(card, objects())); },
+            [](QWidget *part, const JSON &card) { static_cast<SpaceTile *>(part)->setCard(card); }},
+        {"notification-1e300", [] { return notification(1e300, words(1000000)); },
+            [] { return notification(1.7e12, QStringLiteral("Can you look at this?")); },
             [](const JSON &record) {
                 auto *row = new InboxRow(objects());
                 row->refresh(record);
                 return static_cast<QWidget *>(row);
-            }},
+            },
+            [](QWidget *part, const JSON &record) { static_cast<InboxRow *>(part)->refresh(record); }},
     };
 }
 
-// Shows `part` in a scrolled column at the default window size, as the screens hold their parts.
-std::unique_ptr<QScrollArea> shown(QWidget *part)
+// One frame at 60 Hz, and the memory a row may take.
+constexpr double kFrameMs = 16;
+constexpr double kMemoryMb = 50;
+constexpr int kRounds = 5;
+
+// A window at the default size holding a scrolled column, as the screens hold their parts.
+class Window {
+public:
+    Window()
+    {
+        m_area.setWidgetResizable(true);
+        m_area.resize(1180, 780);
+        auto *column = new QWidget;
+        m_layout = new QVBoxLayout(column);
+        m_layout->addStretch(1);
+        m_area.setWidget(column);
+        m_area.show();
+        settle();
+    }
+
+    // Places `part` at the top of the column and paints the window, as a screen's first frame
+    // with it does. Answers the milliseconds it took, with making the part. (The timed steps stay
+    // functions of their own, so that a profiler can collect them alone.)
+    [[gnu::noinline]] double timedPlace(const std::function<QWidget *()> &make)
+    {
+        QElapsedTimer step;
+        step.start();
+        m_part = make();
+        m_layout->insertWidget(0, m_part);
+        paint();
+        return double(step.nsecsElapsed()) / 1e6;
+    }
+
+    // The part takes another record and the window is painted.
+    [[gnu::noinline]] double timedUpdate(const std::function<void(QWidget *)> &change)
+    {
+        QElapsedTimer step;
+        step.start();
+        change(m_part);
+        paint();
+        return double(step.nsecsElapsed()) / 1e6;
+    }
+
+    // The part goes, as a screen's does; not timed.
+    void clear()
+    {
+        delete m_part;
+        m_part = nullptr;
+        settle();
+    }
+
+    // Runs the event loop until the process is idle (300 ms in which it used under 30 ms of
+    // processor time); answers the longest the loop was kept from a 2 ms heartbeat.
+    static double settle()
+    {
+        double longest = 0;
+        QElapsedTimer beat;
+        beat.start();
+        QTimer heart;
+        heart.setInterval(2);
+        QObject::connect(&heart, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6 - 2);
+            beat.restart();
+        });
+        heart.start();
+        for (;;) {
+            const double cpu = cpuMs();
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (cpuMs() - cpu < 30)
+                break;
+        }
+        return longest;
+    }
+
+private:
+    void paint()
+    {
+        // The part is shown and laid out from posted events, then painted.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        m_area.repaint();
+    }
+
+    QScrollArea m_area;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_part = nullptr;
+};
+
+double median(QList<double> values)
 {
-    auto area = std::make_unique<QScrollArea>();
-    area->setWidgetResizable(true);
-    area->resize(1180, 780);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->addWidget(part);
-    layout->addStretch(1);
-    area->setWidget(column);
-    area->show();
-    // Shown and painted once, as a window's first frame.
-    QApplication::processEvents();
-    area->repaint();
-    return area;
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
-// Runs one row in this process; prints "name block-ms peak-MB kept-MB".
+QString against(double value, double goal, const char *unit)
+{
+    return QStringLiteral("%1 %2")
+        .arg(value, 7, 'f', 1)
+        .arg(value <= goal ? "  " : QString::fromLatin1(unit));
+}
+
+// Runs one row in this process and prints its line.
 int runRow(const Row &row)
 {
-    // What any window costs the first time (fonts, styles) is not the row's.
-    shown(new Txt(QStringLiteral("warm")));
     const JSON record = row.record();
-    // Start from a clean peak: the process's own start-up and the record are not the row's.
+    const JSON plain = row.ordinary();
+    Window window;
+    // The first part of the kind, in the shown window: fonts, symbols and styles load here.
+    window.timedPlace([&] { return row.make(plain); });
+    Window::settle();
+    window.clear();
+
+    QList<double> ordinary;
+    for (int i = 0; i < kRounds; ++i) {
+        ordinary << std::max(window.timedPlace([&] { return row.make(plain); }), Window::settle());
+        window.clear();
+    }
+
+    // The first hostile open also measures memory, from a clean peak.
     if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
         clear.write("5");
     const qint64 baseKb = statusKb("VmRSS:");
-    double longest = 0;
-    QElapsedTimer step;
-    step.start();
-    // Made, placed in its column, shown and painted: one synchronous step, as a screen does it.
-    std::unique_ptr<QScrollArea> area = shown(row.make(record));
-    const double first = double(step.nsecsElapsed()) / 1e6;
-
-    // Then whatever the part does from the event loop, until it is idle: a heartbeat measures how
-    // long the loop was kept from it; idle is 300 ms in which the process used under 30 ms.
-    QElapsedTimer beat;
-    beat.start();
-    QTimer heart;
-    heart.setInterval(2);
-    QObject::connect(&heart, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6 - 2);
-        beat.restart();
-    });
-    heart.start();
-    for (;;) {
-        const double cpu = cpuMs();
-        QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (cpuMs() - cpu < 30)
-            break;
+    QList<double> open;
+    QList<double> loop;
+    QList<double> update;
+    qint64 peakKb = 0;
+    qint64 keptKb = 0;
+    qint64 trimmedKb = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        open << window.timedPlace([&] { return row.make(record); });
+        loop << Window::settle();
+        if (i == 0)
+            peakKb = statusKb("VmHWM:") - baseKb;
+        window.clear();
+        if (i == 0) {
+            keptKb = statusKb("VmRSS:") - baseKb;
+            // What the allocator keeps for reuse is not kept by the client.
+            malloc_trim(0);
+            trimmedKb = statusKb("VmRSS:") - baseKb;
+        }
     }
-    heart.stop();
-    const qint64 peakKb = statusKb("VmHWM:");
-
-    // Left: the part goes, as a screen's does.
-    area->takeWidget()->deleteLater();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    const qint64 keptKb = statusKb("VmRSS:");
-    std::printf("%-24s %10.1f %10.1f %10.1f %10.1f %10.1f\n", row.name, std::max(first, longest), first,
-        longest, double(peakKb - baseKb) / 1024, double(keptKb - baseKb) / 1024);
+    for (int i = 0; i < kRounds; ++i) {
+        window.timedPlace([&] { return row.make(plain); });
+        Window::settle();
+        update << window.timedUpdate([&](QWidget *part) { row.update(part, record); });
+        loop << Window::settle();
+        window.clear();
+    }
+    const double block = std::max({median(open), median(loop), median(update)});
+    std::printf("%-22s %8.1f %8.1f %8.1f %8.1f %s %s %s %s\n", row.name, median(ordinary), median(open),
+        median(loop), median(update), qPrintable(against(block, kFrameMs, "!!")),
+        qPrintable(against(double(peakKb) / 1024, kMemoryMb, "!!")),
+        qPrintable(against(double(keptKb) / 1024, kMemoryMb, "!!")),
+        qPrintable(QStringLiteral("%1").arg(double(trimmedKb) / 1024, 7, 'f', 1)));
     std::fflush(stdout);
     return 0;
 }
@@ -257,8 +408,9 @@ int main(int argc, char **argv)
     bool ok = false;
     const int seconds = args.isEmpty() ? 60 : args[0].toInt(&ok);
     const QStringList only = ok ? args.mid(1) : args;
-    std::printf(
-        "%-24s %10s %10s %10s %10s %10s\n", "row", "block ms", "shown ms", "loop ms", "peak MB", "kept MB");
+    std::printf("all times the median of %d rounds in ms, memory in MB; !! marks a figure over its goal\n"
+                "%-22s %8s %8s %8s %8s %10s %10s %10s %7s\n",
+        kRounds, "row", "ordinary", "open", "loop", "update", "block/16", "peak/50", "kept/50", "trimmed");
     for (const Row &row : all) {
         if (!only.isEmpty() && !only.contains(QLatin1String(row.name)))
             continue;
@@ -268,7 +420,7 @@ int main(int argc, char **argv)
         if (!child.waitForFinished((ok || args.isEmpty() ? seconds : 60) * 1000)) {
             child.kill();
             child.waitForFinished();
-            std::printf("%-24s %10s\n", row.name, qPrintable(QStringLiteral("> %1 s").arg(seconds)));
+            std::printf("%-22s %8s\n", row.name, qPrintable(QStringLiteral("> %1 s").arg(seconds)));
             continue;
         }
         std::fputs(child.readAllStandardOutput().constData(), stdout);
