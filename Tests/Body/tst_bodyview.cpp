@@ -413,6 +413,28 @@ private Q_SLOTS:
         QVERIFY(v.plainText().size() <= Body::kMaxUnits + 200);
     }
 
+    void aLongBodyAskedAtWidthsInTurnLaysEachOutOnce()
+    {
+        const QByteArray paragraph = "{\"type\":\"paragraph\",\"content\":[{\"type\":\"text\",\"text\":\""
+            + QByteArray("lorem ipsum dolor sit amet ").repeated(8) + "\"}]},";
+        QByteArray content = "[" + paragraph.repeated(2000);
+        content.chop(1);
+        content += "]";
+        BodyView v(m_prefs.get());
+        QVERIFY(v.setBodyJson(body(content.constData())));
+        // A layout settling asks its size hint's width and the width it gives in turn, again and
+        // again: each is a first slice once, its guess kept until the body is laid out there.
+        const int before = v.slices();
+        const int narrow = v.heightForWidth(480);
+        const int wide = v.heightForWidth(900);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(v.heightForWidth(480), narrow);
+            QCOMPARE(v.heightForWidth(900), wide);
+        }
+        QCOMPARE(v.slices(), before + 2);
+        QVERIFY(narrow > wide);
+    }
+
     void aCutBodyEndsWithTheNote()
     {
         const QByteArray words = QByteArray("lorem ipsum dolor sit amet ").repeated(8);

@@ -52,8 +52,9 @@ constexpr qreal kRulePadding = 6;
 // What is laid out in one go, in the units of Body::costOf (a few milliseconds' work); the rest
 // of a longer body follows a slice at a time from the event loop.
 constexpr qsizetype kSliceUnits = 6000;
-// The first slice, laid out as the view is first shown, holds about a window's worth.
-constexpr qsizetype kFirstSliceUnits = 3000;
+// The first slice, laid out as the view is first shown, holds the top of a window's worth, all
+// within one frame with the rest of the screen; the next slice fills the window a turn later.
+constexpr qsizetype kFirstSliceUnits = 1500;
 
 QFont monospace(qreal pixelSize)
 {
@@ -524,6 +525,7 @@ void BodyView::invalidate()
     m_laid.reset();
     m_probe.reset();
     m_heights.clear();
+    m_guesses.clear();
     // Only a body with links has anything for Tab to reach.
     bool links = false;
     std::vector<const Block *> todo;
@@ -627,15 +629,21 @@ int BodyView::heightForWidth(int width) const
         return shownHeight(*m_laid);
     if (const auto it = m_heights.constFind(width); it != m_heights.cend())
         return *it;
+    // Layouts ask at several widths before they settle: a width asked before is answered with
+    // the guess its first slice made, not laid out again.
+    if (const auto it = m_guesses.constFind(width); it != m_guesses.cend())
+        return *it;
     if (m_laid && m_laid->width == this->width() && this->width() > 0) {
         // Asked about another width while laid out at its own: a first slice at that width
         // guesses the height, and the view's own layout is kept.
         if (!m_probe || m_probe->width != width)
             m_probe = layOut(width);
-        if (m_probe->done)
-            m_heights.insert(width, shownHeight(*m_probe));
-        return shownHeight(*m_probe);
+        const int h = shownHeight(*m_probe);
+        (m_probe->done ? m_heights : m_guesses).insert(width, h);
+        return h;
     }
+    if (m_laid && !m_laid->done)
+        m_guesses.insert(int(m_laid->width), shownHeight(*m_laid));
     // Kept: the layout that asks is about to give the view this width, and paint reuses it.
     m_laid = layOut(width);
     continueLater();

@@ -127,6 +127,7 @@ private:
     mutable std::unique_ptr<Laid> m_laid;
     mutable std::unique_ptr<Laid> m_probe; // a first slice at a width the view does not have
     mutable QHash<int, int> m_heights; // of bodies laid out whole
+    mutable QHash<int, int> m_guesses; // by a first slice, at widths the body is not laid out at
     mutable bool m_continuing = false;
     mutable int m_slices = 0;
 
