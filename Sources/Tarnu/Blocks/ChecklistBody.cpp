@@ -26,8 +26,10 @@ Progress progress(const JSON &content)
     const JSON items = content["items"];
     if (!items.isArray())
         return p;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const JSON element = items.at(i);
+    // Every item is counted, read in place; only the drawn ones are read further.
+    const std::span<const JSON> all = items.elements();
+    for (qsizetype i = 0; i < qsizetype(all.size()); ++i) {
+        const JSON &element = all[size_t(i)];
         const bool done = Block::itemDone(element);
         p.done += done ? 1 : 0;
         if (i < kMaxElementRows)
