@@ -3,6 +3,8 @@
 #include "data/DataSet.h"
 #include "functions/Registry.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace tarnu::devserver::model {
@@ -62,9 +64,16 @@ QList<QString> visibleSpaceIds(const DataSet &db, const QString &userId)
     QList<QString> result;
     if (userId.isEmpty())
         return result;
+    // The user's first membership row per space, gathered in one pass: linear in the tables.
+    QHash<QString, const QJsonObject *> memberships;
+    for (const QJsonObject &row : db.rows(kMembers)) {
+        const QString spaceId = row.value(QStringLiteral("spaceId")).toString();
+        if (row.value(QStringLiteral("userId")).toString() == userId && !memberships.contains(spaceId))
+            memberships.insert(spaceId, &row);
+    }
     for (const QJsonObject &space : db.rows(kSpaces)) {
         const QString id = space.value(QStringLiteral("_id")).toString();
-        if (!isSet(space, QStringLiteral("trashedAt")) && isActive(membership(db, id, userId)))
+        if (!isSet(space, QStringLiteral("trashedAt")) && isActive(memberships.value(id)))
             result.append(id);
     }
     return result;

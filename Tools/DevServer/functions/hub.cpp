@@ -4,6 +4,7 @@
 #include "functions/Model.h"
 #include "functions/Registry.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -22,17 +23,46 @@ QJsonValue orNull(const QJsonObject &row, const QString &member)
     return isSet(row, member) ? row.value(member) : QJsonValue(QJsonValue::Null);
 }
 
+// The rows "hub:overview" reads, gathered in one pass over each table so that a data set of
+// thousands of spaces answers in linear time (looking them up space by space is quadratic).
+struct OverviewRows {
+    QHash<QString, const QJsonObject *> membership; // the user's first membership row per space
+    QHash<QString, QList<const QJsonObject *>> members; // every member row per space, in table order
+    QHash<QString, QList<const QJsonObject *>> ideas; // the space's ideas, in their order
+
+    OverviewRows(const DataSet &db, const QString &userId)
+    {
+        for (const QJsonObject &row : db.rows(kMembers)) {
+            const QString spaceId = row.value(QStringLiteral("spaceId")).toString();
+            members[spaceId].append(&row);
+            if (row.value(QStringLiteral("userId")).toString() == userId && !membership.contains(spaceId))
+                membership.insert(spaceId, &row);
+        }
+        for (const QJsonObject &idea : db.rows(kIdeas)) {
+            if (!isSet(idea, QStringLiteral("removedAt")))
+                ideas[idea.value(QStringLiteral("spaceId")).toString()].append(&idea);
+        }
+        for (auto &list : ideas) {
+            std::stable_sort(list.begin(), list.end(), [](const QJsonObject *a, const QJsonObject *b) {
+                return a->value(QStringLiteral("order")).toDouble()
+                    < b->value(QStringLiteral("order")).toDouble();
+            });
+        }
+    }
+};
+
 // One card of the overview: the space as the user sees it, with the user's own flags.
-QJsonObject card(const DataSet &db, const QJsonObject &space, const QJsonObject &member)
+QJsonObject card(
+    const DataSet &db, const OverviewRows &rows, const QJsonObject &space, const QJsonObject &member)
 {
     const QString spaceId = space.value(QStringLiteral("_id")).toString();
     QJsonArray statuses;
-    for (const QJsonObject &idea : ideasOf(db, spaceId))
-        statuses.append(idea.value(QStringLiteral("status")).toString(QStringLiteral("open")));
+    for (const QJsonObject *idea : rows.ideas.value(spaceId))
+        statuses.append(idea->value(QStringLiteral("status")).toString(QStringLiteral("open")));
     QJsonArray people;
-    for (const QJsonObject &other : db.rows(kMembers)) {
-        if (other.value(QStringLiteral("spaceId")).toString() == spaceId && isActive(&other))
-            people.append(person(db, other.value(QStringLiteral("userId")).toString()));
+    for (const QJsonObject *other : rows.members.value(spaceId)) {
+        if (isActive(other))
+            people.append(person(db, other->value(QStringLiteral("userId")).toString()));
     }
     const double activity = space.value(QStringLiteral("latestActivityAt")).toDouble();
     const double opened = member.value(QStringLiteral("lastOpenedAt")).toDouble();
@@ -93,9 +123,14 @@ void addTemplateIdeas(
     registry.add({QStringLiteral("hub:overview"), FunctionKind::Query, {},
         [](FunctionContext &context, const QJsonObject &) -> QJsonValue {
             QJsonArray cards;
-            for (const QString &spaceId : visibleSpaceIds(context.db, context.userId)) {
-                const QJsonObject *space = context.db.find(kSpaces, spaceId);
-                cards.append(card(context.db, *space, *membership(context.db, spaceId, context.userId)));
+            if (context.userId.isEmpty())
+                return QJsonObject {{QStringLiteral("cards"), cards}};
+            const OverviewRows rows(context.db, context.userId);
+            for (const QJsonObject &space : context.db.rows(kSpaces)) {
+                const QJsonObject *member
+                    = rows.membership.value(space.value(QStringLiteral("_id")).toString());
+                if (!isSet(space, QStringLiteral("trashedAt")) && isActive(member))
+                    cards.append(card(context.db, rows, space, *member));
             }
             return QJsonObject {{QStringLiteral("cards"), cards}};
         }});
