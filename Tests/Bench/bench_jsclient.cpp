@@ -52,6 +52,22 @@ double median(std::vector<double> samples)
     return samples.empty() ? 0 : samples[samples.size() / 2];
 }
 
+// Turns the event loop until `done` (or `timeoutMs` passed), sleeping only while no event is
+// pending: QTest::qWaitFor sleeps 10 ms at a time, which would be timed as the client's.
+template<typename F> bool waitFor(F done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.start(std::max(1, timeoutMs / 10));
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // The demo data set with `count` space cards for its demo user: its own spaces and generated ones.
 bool writeFixture(const QString &path, int count)
 {
@@ -119,23 +135,35 @@ std::thread postInBackground(quint16 port, const QString &path, const QJsonObjec
     });
 }
 
-// Notes when the sync socket becomes readable: the moment a frame's first bytes can be read,
-// before the client reads them.
+// Notes when the sync socket becomes readable, before the client reads what came: the first and
+// the latest time since the last delivery.
 class ArrivalWatch final : public QObject {
 public:
     qintptr fd = -1;
-    double arrival = -1; // -1: nothing since the last delivery
+    double first = -1; // -1: nothing since the last delivery
+    double last = -1;
+
+    void clear() { first = last = -1; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::SockAct && arrival < 0) {
+        if (event->type() == QEvent::SockAct) {
             auto *notifier = qobject_cast<QSocketNotifier *>(watched);
-            if (notifier && notifier->type() == QSocketNotifier::Read && notifier->socket() == fd)
-                arrival = nowMs();
+            if (notifier && notifier->type() == QSocketNotifier::Read && notifier->socket() == fd) {
+                last = nowMs();
+                if (first < 0)
+                    first = last;
+            }
         }
         return false;
     }
+};
+
+// One client's times to its subscriber, from the first bytes of the frame and from its last.
+struct Samples {
+    std::vector<double> first;
+    std::vector<double> last;
 };
 
 struct JsClient {
@@ -190,9 +218,12 @@ QString sessionOtherThan(DevServerProcess &server, const QString &known)
     return {};
 }
 
+// Medians: from the frame's last bytes, then from its first.
 struct Figures {
     double ours = 0;
     double js = 0;
+    double oursWhole = 0;
+    double jsWhole = 0;
 };
 
 std::optional<Figures> measure(int count, int rounds)
@@ -228,7 +259,7 @@ std::optional<Figures> measure(int count, int rounds)
         const auto &value = hub.overview()->value();
         return value ? (*value)["cards"].size() : 0;
     };
-    if (!QTest::qWaitFor([&] { return received() == count; }, 120000)) {
+    if (!waitFor([&] { return received() == count; }, 120000)) {
         std::fprintf(stderr, "this client did not get %d cards (got %lld)\n", count, qlonglong(received()));
         Backend::shared().setClient(nullptr);
         return std::nullopt;
@@ -244,11 +275,13 @@ std::optional<Figures> measure(int count, int rounds)
     watch.fd = sockets.first()->socketDescriptor();
     QCoreApplication::instance()->installEventFilter(&watch);
     int ourDeliveries = 0;
-    double ourLastMs = -1;
+    double ourFirst = -1;
+    double ourLast = -1;
     QObject::connect(&hub, &Hub::changed, [&] {
         const double delivered = (void(hub.cards()), nowMs());
-        ourLastMs = watch.arrival < 0 ? -1 : delivered - watch.arrival;
-        watch.arrival = -1;
+        ourFirst = watch.first < 0 ? -1 : delivered - watch.first;
+        ourLast = watch.last < 0 ? -1 : delivered - watch.last;
+        watch.clear();
         ++ourDeliveries;
     });
 
@@ -258,7 +291,7 @@ std::optional<Figures> measure(int count, int rounds)
         QCoreApplication::instance()->removeEventFilter(&watch);
         Backend::shared().setClient(nullptr);
     };
-    if (!js.start(server.httpBase(), token) || !QTest::qWaitFor([&] { return !js.lines.empty(); }, 120000)
+    if (!js.start(server.httpBase(), token) || !waitFor([&] { return !js.lines.empty(); }, 120000)
         || js.lines.front().value(QStringLiteral("cards")).toInt() != count) {
         std::fprintf(stderr, "the JavaScript client did not get %d cards\n", count);
         stopAll();
@@ -271,8 +304,8 @@ std::optional<Figures> measure(int count, int rounds)
         return std::nullopt;
     }
 
-    std::vector<double> ours;
-    std::vector<double> theirs;
+    Samples ours;
+    Samples theirs;
     const QString target = QStringLiteral("sp_bench%1").arg(count / 2, 5, 10, QLatin1Char('0'));
     bool pinned = false;
     for (int round = 0; round < 2 * rounds; ++round) {
@@ -282,13 +315,13 @@ std::optional<Figures> measure(int count, int rounds)
             {{QStringLiteral("sessionId"), held}, {QStringLiteral("on"), true}});
         const int ourBefore = ourDeliveries;
         const size_t jsBefore = js.lines.size();
-        watch.arrival = -1;
+        watch.clear();
         pinned = !pinned;
         std::thread writer = postInBackground(server.port(), QStringLiteral("/_test/mutate"),
             {{QStringLiteral("path"), QStringLiteral("hub:setPinned")},
                 {QStringLiteral("args"),
                     QJsonObject {{QStringLiteral("spaceId"), target}, {QStringLiteral("pinned"), pinned}}}});
-        const bool arrived = QTest::qWaitFor(
+        const bool arrived = waitFor(
             [&] { return oursTurn ? ourDeliveries > ourBefore : js.lines.size() > jsBefore; }, 120000);
         writer.join();
         if (!arrived) {
@@ -296,26 +329,34 @@ std::optional<Figures> measure(int count, int rounds)
             stopAll();
             return std::nullopt;
         }
-        if (oursTurn)
-            ours.push_back(ourLastMs);
-        else
-            theirs.push_back(js.lines.back().value(QStringLiteral("ms")).toDouble());
+        if (oursTurn) {
+            ours.first.push_back(ourFirst);
+            ours.last.push_back(ourLast);
+        } else {
+            theirs.first.push_back(js.lines.back().value(QStringLiteral("first")).toDouble());
+            theirs.last.push_back(js.lines.back().value(QStringLiteral("last")).toDouble());
+        }
         // Let the held client catch up before the next round.
         server.post(QStringLiteral("/_test/stall"),
             {{QStringLiteral("sessionId"), held}, {QStringLiteral("on"), false}});
-        if (!QTest::qWaitFor(
+        if (!waitFor(
                 [&] { return oursTurn ? js.lines.size() > jsBefore : ourDeliveries > ourBefore; }, 120000))
             std::fprintf(stderr, "round %d: the held client did not catch up\n", round);
-        watch.arrival = -1;
+        watch.clear();
     }
     stopAll();
     const auto spread = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        return QStringLiteral("%1–%2").arg(v.front(), 0, 'f', 2).arg(v.back(), 0, 'f', 2);
+        return QStringLiteral("%1 ms (%2–%3)")
+            .arg(v[v.size() / 2], 0, 'f', 2)
+            .arg(v.front(), 0, 'f', 2)
+            .arg(v.back(), 0, 'f', 2);
     };
-    std::printf("%6d cards: this client %7.2f ms (%s), JavaScript client %7.2f ms (%s), medians of %d\n",
-        count, median(ours), qPrintable(spread(ours)), median(theirs), qPrintable(spread(theirs)), rounds);
-    return Figures {median(ours), median(theirs)};
+    std::printf("%6d cards, from the frame's last bytes: this client %s, JavaScript %s\n", count,
+        qPrintable(spread(ours.last)), qPrintable(spread(theirs.last)));
+    std::printf("%6d cards, from its first bytes:      this client %s, JavaScript %s\n", count,
+        qPrintable(spread(ours.first)), qPrintable(spread(theirs.first)));
+    return Figures {median(ours.last), median(theirs.last), median(ours.first), median(theirs.first)};
 }
 
 } // namespace
@@ -340,14 +381,20 @@ int main(int argc, char **argv)
         return 1;
     }
     const QHash<int, double> goals {{1000, 5}, {10000, 10}};
-    std::printf("live update of hub:overview, first bytes on the socket to the subscriber (median)\n");
+    std::printf(
+        "A live update of hub:overview, the frame read from the socket to the subscriber (medians of %d "
+        "rounds each, turn about)\n",
+        rounds);
     for (int count : std::as_const(counts)) {
         const auto figures = measure(count, rounds);
         if (!figures)
             return 1;
+        const double goal = goals.value(count, 5);
         const double ratio = figures->ours > 0 ? figures->js / figures->ours : 0;
-        std::printf("%6d cards: this client %.1f× faster (goal ≥ %g×)%s\n", count, ratio,
-            goals.value(count, 5), ratio >= goals.value(count, 5) ? "" : "  BELOW GOAL");
+        const double wholeRatio = figures->oursWhole > 0 ? figures->jsWhole / figures->oursWhole : 0;
+        std::printf("%6d cards: this client %.1f× faster from the last bytes (goal ≥ %g×)%s; %.1f× from the "
+                    "first (the server's sending included)\n",
+            count, ratio, goal, ratio >= goal ? "" : ", BELOW THE GOAL", wholeRatio);
         std::fflush(stdout);
     }
     return 0;

@@ -1,6 +1,6 @@
 // The backend's own JavaScript client, subscribed to "hub:overview", for bench_jsclient: it prints
-// one JSON line per result, with the milliseconds from the first bytes of the frame read from the
-// socket to the client's onUpdate callback. Run by bench_jsclient (see its header); by hand:
+// one JSON line per result: the milliseconds to the client's onUpdate callback from the first
+// bytes of the frame read from the socket ("first") and from its last bytes ("last"). Run by bench_jsclient (see its header); by hand:
 //   node live.mjs http://127.0.0.1:PORT TOKEN
 import { ConvexClient } from "convex/browser";
 import { makeFunctionReference } from "convex/server";
@@ -12,16 +12,18 @@ if (!url || !token) {
   process.exit(2);
 }
 
-// The first bytes after the last delivery: a frame's arrival on the socket (the server's pings
-// are turned off by the bench, and writes go through its test hooks, so nothing else comes).
-let arrival = null;
+// The first and the latest bytes read since the last delivery: a frame's arrival on the socket
+// (the bench turns the server's pings off and writes through its test hooks: nothing else comes).
+let first = null;
+let last = null;
 
 class TimedWebSocket extends WebSocket {
   constructor(address, protocols) {
     super(address, protocols);
     this.once("open", () => {
       this._socket.prependListener("data", () => {
-        if (arrival === null) arrival = performance.now();
+        last = performance.now();
+        if (first === null) first = last;
       });
     });
   }
@@ -34,14 +36,19 @@ const client = new ConvexClient(url, {
 });
 client.setAuth(async () => token);
 
-let first = true;
+let ready = false;
 client.onUpdate(makeFunctionReference("hub:overview"), {}, (value) => {
   const delivered = performance.now();
   const cards = Array.isArray(value?.cards) ? value.cards.length : -1;
-  const ms = arrival === null ? -1 : delivered - arrival;
-  arrival = null;
-  process.stdout.write(JSON.stringify({ event: first ? "ready" : "update", ms, cards }) + "\n");
-  first = false;
+  const line = {
+    event: ready ? "update" : "ready",
+    first: first === null ? -1 : delivered - first,
+    last: last === null ? -1 : delivered - last,
+    cards,
+  };
+  first = last = null;
+  ready = true;
+  process.stdout.write(JSON.stringify(line) + "\n");
 });
 
 process.stdin.on("end", () => {
