@@ -351,14 +351,14 @@ void ConvexClient::decodeNext()
             } else {
                 frame = pieces.first();
             }
-            Decoded decoded {sync::decodeServerMessage(frame), {}};
+            Decoded decoded {sync::decodeServerMessage(frame, held), {}};
             if (auto *transition
                 = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr) {
                 for (const auto &modification : transition->modifications) {
                     if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
                         const auto it = held.find(update->queryId);
                         decoded.equalToHeld[update->queryId]
-                            = it != held.end() && it->second == update->value;
+                            = it != held.end() && JSON::equalSharing(it->second, update->value);
                     }
                 }
             }

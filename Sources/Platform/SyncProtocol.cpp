@@ -452,7 +452,30 @@ AuthError decodeAuthError(const JSON &message)
 
 std::optional<ServerMessage> decodeServerMessage(QByteArrayView frame)
 {
-    const std::optional<JSON> parsed = JSON::parse(frame);
+    return decodeServerMessage(frame, {});
+}
+
+std::optional<ServerMessage> decodeServerMessage(
+    QByteArrayView frame, const std::unordered_map<quint32, JSON> &held)
+{
+    // A QueryUpdated's value (a member of an element of "modifications", depth 2) is most likely
+    // its query's held result; its "queryId" comes before it in the server's messages.
+    const JSON::Earlier earlier
+        = [&held](int depth, std::span<const JSON::Member> before, QStringView key) -> const JSON * {
+        if (depth != 2 || key != u"value")
+            return nullptr;
+        for (const auto &[name, value] : before) {
+            if (name == u"queryId" && value.isNumber()) {
+                const double id = value.toDouble();
+                if (!(id >= 0 && id <= double(std::numeric_limits<quint32>::max())))
+                    return nullptr;
+                const auto it = held.find(quint32(id));
+                return it == held.end() ? nullptr : &it->second;
+            }
+        }
+        return nullptr;
+    };
+    const std::optional<JSON> parsed = held.empty() ? JSON::parse(frame) : JSON::parse(frame, earlier);
     if (!parsed || !parsed->isObject())
         return std::nullopt;
     const JSON &message = *parsed;

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -165,5 +166,10 @@ using ServerMessage
 // One text frame; none when it is not a well-formed message (not JSON, a missing or mistyped
 // field, a version or id out of range, a timestamp that is not eight bytes).
 std::optional<ServerMessage> decodeServerMessage(QByteArrayView frame);
+// The same message, decoded with the results held now (by query id): a QueryUpdated value shares
+// with the held result of its query every part that is exactly the same, instead of building a
+// copy of it (a live result comes again whole when one of its records changed).
+std::optional<ServerMessage> decodeServerMessage(
+    QByteArrayView frame, const std::unordered_map<quint32, JSON> &held);
 
 } // namespace tarnu::sync

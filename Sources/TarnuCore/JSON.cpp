@@ -356,34 +356,56 @@ bool canonicallyEqual(const QString &a, const QString &b)
 
 } // namespace
 
+namespace {
+
+template<bool Sharing> bool equalValues(const JSON &a, const JSON &b);
+
+} // namespace
+
 bool operator==(const JSON &a, const JSON &b)
 {
-    if (a.m_kind != b.m_kind)
+    return equalValues<false>(a, b);
+}
+
+bool JSON::equalSharing(const JSON &a, const JSON &b)
+{
+    return equalValues<true>(a, b);
+}
+
+namespace {
+
+template<bool Sharing> bool equalValues(const JSON &a, const JSON &b)
+{
+    if (a.kind() != b.kind())
         return false;
-    switch (a.m_kind) {
+    switch (a.kind()) {
     case JSON::Kind::Null:
         return true;
     case JSON::Kind::Bool:
-        return a.m_bool == b.m_bool;
+        return a.toBool() == b.toBool();
     case JSON::Kind::Number:
-        return a.m_number == b.m_number;
+        return JSONAccess::number(a) == JSONAccess::number(b);
     case JSON::Kind::String:
-        return canonicallyEqual(a.m_string, b.m_string);
+        return canonicallyEqual(JSONAccess::string(a), JSONAccess::string(b));
     case JSON::Kind::Array: {
+        if (Sharing && JSONAccess::node(a) == JSONAccess::node(b))
+            return true;
         const auto x = a.elements();
         const auto y = b.elements();
-        return std::equal(x.begin(), x.end(), y.begin(), y.end());
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), equalValues<Sharing>);
     }
     case JSON::Kind::Object: {
-        const auto *x = static_cast<const JSON::ObjectNode *>(a.m_node);
-        const auto *y = static_cast<const JSON::ObjectNode *>(b.m_node);
+        if (Sharing && JSONAccess::node(a) == JSONAccess::node(b))
+            return true;
+        const auto *x = static_cast<const JSONAccess::ObjectNode *>(JSONAccess::node(a));
+        const auto *y = static_cast<const JSONAccess::ObjectNode *>(JSONAccess::node(b));
         if (x->size != y->size)
             return false;
         // Keys are unique by canonical equivalence on both sides, so equal sizes and every key
         // of one found in the other means equal key sets.
         for (quint32 i = 0; i < x->size; ++i) {
             const JSON *other = y->lookup(x->matchKey(i));
-            if (!other || !(x->members()[i].second == *other))
+            if (!other || !equalValues<Sharing>(x->members()[i].second, *other))
                 return false;
         }
         return true;
@@ -391,6 +413,8 @@ bool operator==(const JSON &a, const JSON &b)
     }
     return false;
 }
+
+} // namespace
 
 // ---- Diagnostics ---------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -87,6 +88,16 @@ public:
     // deeper than 1024 levels and trailing garbage are all "not JSON". Integer literals beyond
     // 64 bits are numbers like any other (their nearest double). Each thread reuses one parser.
     static std::optional<JSON> parse(QByteArrayView utf8);
+    // Where a text probably repeats an earlier value (a live result sent again with one record
+    // changed): asked for members of objects nested less than kEarlierDepth deep that no earlier
+    // value covers yet, with the object's members decoded before it; answers an earlier value the
+    // member's value may equal, or null. Not called while parsing anything deeper.
+    using Earlier = std::function<const JSON *(int depth, std::span<const Member> before, QStringView key)>;
+    static constexpr int kEarlierDepth = 3;
+    // The same value as parse(utf8); every part that is exactly the same-placed part of an earlier
+    // value (the same member of an object, the same index of an array; texts equal code unit for
+    // code unit, numbers bit for bit) is that part, shared, instead of a copy built anew.
+    static std::optional<JSON> parse(QByteArrayView utf8, const Earlier &earlier);
 
     // Bridges to Qt's JSON, for the development server and tests. Decoding applies the "$integer"
     // rule; QJsonValue's undefined becomes null; nesting deeper than 1024 levels becomes null.
@@ -146,6 +157,9 @@ public:
     // Same kind and equal payloads: numbers by double comparison (NaN equals nothing, 0 equals
     // -0), strings by canonical equivalence, arrays element-wise, objects by key set and values.
     friend bool operator==(const JSON &a, const JSON &b);
+    // The same as ==, but parts that both hold as one shared payload count as equal without being
+    // compared: it differs from == only for values holding NaN, which parsing never gives.
+    static bool equalSharing(const JSON &a, const JSON &b);
 
 private:
     struct Node;

@@ -221,6 +221,37 @@ private Q_SLOTS:
         QCOMPARE(std::get<QueryRemoved>(t->modifications[2]).queryId, 2u);
     }
 
+    // Each QueryUpdated value is decoded against its own query's held result: what comes out is
+    // the value the frame says, whichever query is held and in whichever order the updates come.
+    void transitionDecodesAgainstHeldResults()
+    {
+        const QByteArray frame = R"({"type":"Transition",
+            "startVersion":{"querySet":1,"identity":1,"ts":"AAAAAAAAAAA="},
+            "endVersion":{"querySet":1,"identity":1,"ts":"FU39J8zaXRg="},
+            "modifications":[
+              {"type":"QueryUpdated","queryId":1,"value":{"cards":[{"_id":"a","n":1},{"_id":"b","n":3}]},"logLines":[],"journal":null},
+              {"type":"QueryUpdated","value":[1,2],"queryId":0,"logLines":[],"journal":null},
+              {"type":"QueryUpdated","queryId":7,"value":"new","logLines":[],"journal":null}],
+            "clientClockSkew":0,"serverTs":0})";
+        const std::unordered_map<quint32, JSON> held {
+            {0, *JSON::parse("[1]")},
+            {1, *JSON::parse(R"({"cards":[{"_id":"a","n":1},{"_id":"b","n":2}]})")},
+            {2, *JSON::parse(R"({"cards":[{"_id":"a","n":1},{"_id":"b","n":3}]})")},
+        };
+        const auto plain = decodeServerMessage(frame);
+        const auto shared = decodeServerMessage(frame, held);
+        QVERIFY(plain && shared);
+        const auto &a = std::get<Transition>(*plain).modifications;
+        const auto &b = std::get<Transition>(*shared).modifications;
+        QCOMPARE(b.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            QCOMPARE(std::get<QueryUpdated>(b[i]).queryId, std::get<QueryUpdated>(a[i]).queryId);
+            QCOMPARE(
+                std::get<QueryUpdated>(b[i]).value.rawUtf8(), std::get<QueryUpdated>(a[i]).value.rawUtf8());
+        }
+        QCOMPARE(std::get<QueryUpdated>(b[0]).value[u"cards"].at(1)[u"n"], JSON(3));
+    }
+
     void responsesDecode()
     {
         auto ok = decodeServerMessage(

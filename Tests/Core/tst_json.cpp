@@ -144,6 +144,76 @@ private Q_SLOTS:
         QCOMPARE(value->raw(), QString::fromUtf8(raw));
     }
 
+    // Parsing with an earlier value shares the parts that are exactly the same; the value itself
+    // is what a plain parse gives, to the code unit, the bit and the member order.
+    void parsingWithAnEarlierValueGivesThePlainResult_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray cards
+            = R"([{"_id":"a","topic":"مساحة 🌿","n":1,"on":true,"people":[{"name":"Lina"}]},)"
+              R"({"_id":"b","topic":"Plan","n":2.5,"on":false,"x":null,"tags":[]}])";
+        QTest::newRow("the same") << cards << cards;
+        QTest::newRow("one member changed")
+            << cards << QByteArray(cards).replace(R"("topic":"Plan")", R"("topic":"Plans")");
+        QTest::newRow("a text changed in its last character") << cards << QByteArray(cards).replace("🌿", "🌱");
+        QTest::newRow("an element added") << QByteArray(R"([1,2])") << QByteArray(R"([1,2,3])");
+        QTest::newRow("an element dropped") << QByteArray(R"([1,2,3])") << QByteArray(R"([1,2])");
+        QTest::newRow("members in another order")
+            << QByteArray(R"({"a":1,"b":2})") << QByteArray(R"({"b":2,"a":1})");
+        QTest::newRow("a member renamed") << QByteArray(R"({"a":1,"b":2})") << QByteArray(R"({"a":1,"c":2})");
+        QTest::newRow("a repeated key") << QByteArray(R"({"a":1,"b":2})") << QByteArray(R"({"a":1,"a":2})");
+        QTest::newRow("canonically equal, spelled otherwise")
+            << QByteArray("{\"t\":\"\u00e9\"}") << QByteArray("{\"t\":\"e\u0301\"}");
+        QTest::newRow("Latin-1 look-alike of UTF-8 bytes")
+            << QByteArray("{\"t\":\"\u00c3\u00a9\"}") << QByteArray("{\"t\":\"\xc3\xa9\"}");
+        QTest::newRow("integer object after its number")
+            << QByteArray(R"({"n":1})") << QByteArray(R"({"n":{"$integer":"AQAAAAAAAAA="}})");
+        QTest::newRow("integer object changed") << QByteArray(R"({"n":{"$integer":"AQAAAAAAAAA="}})")
+                                                << QByteArray(R"({"n":{"$integer":"AgAAAAAAAAA="}})");
+        QTest::newRow("object that is no integer")
+            << QByteArray(R"({"n":{"$integer":"x"}})") << QByteArray(R"({"n":{"$integer":"y"}})");
+        QTest::newRow("other kinds") << QByteArray(R"(["1",true,null,{},[],1])")
+                                     << QByteArray(R"([1,1,{},null,{},[]])");
+        QTest::newRow("empty containers")
+            << QByteArray(R"({"a":[],"b":{}})") << QByteArray(R"({"a":[],"b":{}})");
+    }
+
+    void parsingWithAnEarlierValueGivesThePlainResult()
+    {
+        QFETCH(QByteArray, earlier);
+        QFETCH(QByteArray, text);
+        const JSON before = parsed(earlier);
+        int asked = 0;
+        const JSON::Earlier resolve = [&](int depth, std::span<const JSON::Member> members, QStringView key) {
+            ++asked;
+            return depth == 1 && members.empty() && key == u"value" ? &before : nullptr;
+        };
+        // The earlier value is offered for the member "value" of the first element.
+        const auto value = JSON::parse("[{\"value\":" + text + "}]", resolve);
+        QVERIFY(value);
+        QVERIFY(asked > 0);
+        const JSON plain = parsed(text);
+        QCOMPARE((*value).at(0)["value"].rawUtf8(), plain.rawUtf8());
+        QCOMPARE((*value).at(0)["value"].keys(), plain.keys());
+        QVERIFY((*value).at(0)["value"] == plain);
+        QVERIFY(JSON::equalSharing((*value).at(0)["value"], plain));
+    }
+
+    void parsingWithAnEarlierValueKeepsTheSignOfZero()
+    {
+        const JSON before = parsed(R"({"z":0})");
+        const JSON::Earlier resolve = [&](int, std::span<const JSON::Member>, QStringView key) {
+            return key == u"v" ? &before : nullptr;
+        };
+        const auto value = JSON::parse(R"({"v":{"z":-0.0}})", resolve);
+        QVERIFY(value);
+        QVERIFY(std::signbit((*value)["v"]["z"].toDouble()));
+        // Unchanged, the earlier value itself comes back.
+        const auto same = JSON::parse(R"({"v":{"z":0}})", resolve);
+        QVERIFY(same && !std::signbit((*same)["v"]["z"].toDouble()) && (*same)["v"] == before);
+    }
+
     void integerRuleMakesNumbersNotObjects()
     {
         const JSON value = parsed(R"({"n":{"$integer":"AQAAAAAAAAA="},"s":{"$integer":"AQAAAA=="}})");

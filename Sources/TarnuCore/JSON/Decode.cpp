@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <memory>
 #include <string>
@@ -104,26 +105,94 @@ JSON finishObject(ObjectHold node, bool asciiKeys)
 
 // ---- simdjson's DOM to JSON ----------------------------------------------------------------
 
+// Whether the text of a string value (or member name) is exactly these UTF-8 bytes, which the
+// parser has checked to be valid UTF-8. A text with any non-ASCII character has fewer UTF-16 units
+// than UTF-8 bytes, so equal counts can only be equal ASCII.
+bool sameText(const QString &text, std::string_view bytes) noexcept
+{
+    const size_t units = size_t(text.size());
+    if (units >= bytes.size())
+        return units == bytes.size() && json::sameLatin1(text, bytes) && json::isAscii(bytes);
+    const auto *u = reinterpret_cast<const char16_t *>(text.utf16());
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    size_t j = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned char lead = b[i];
+        char32_t point;
+        if (lead < 0x80) {
+            point = lead;
+            i += 1;
+        } else if (lead < 0xE0) {
+            point = char32_t(lead & 0x1F) << 6 | (b[i + 1] & 0x3F);
+            i += 2;
+        } else if (lead < 0xF0) {
+            point = char32_t(lead & 0x0F) << 12 | char32_t(b[i + 1] & 0x3F) << 6 | (b[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            point = char32_t(lead & 0x07) << 18 | char32_t(b[i + 1] & 0x3F) << 12
+                | char32_t(b[i + 2] & 0x3F) << 6 | (b[i + 3] & 0x3F);
+            i += 4;
+        }
+        if (point < 0x10000) {
+            if (j >= units || u[j] != point)
+                return false;
+            j += 1;
+        } else {
+            if (j + 1 >= units || u[j] != char16_t(0xD7C0 + (point >> 10))
+                || u[j + 1] != char16_t(0xDC00 | (point & 0x3FF)))
+                return false;
+            j += 2;
+        }
+    }
+    return j == units;
+}
+
+bool sameNumber(double a, double b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Recursive, bounded by the parser: it rejects documents nested deeper than kMaxDepth before
 // any of them reaches this walk. The depth check here only makes that bound visible.
+//
+// With an earlier value for a part (the same-placed part of what the caller expects the text to
+// repeat), a part that is exactly that value is that value, shared: comparing costs a walk of the
+// text, building costs an allocation for every array, object and text in it.
 class DomDecoder {
 public:
-    JSON decode(simdjson::dom::element element, size_t depth)
+    explicit DomDecoder(const JSON::Earlier *earlier = nullptr)
+        : m_earlier(earlier)
+    {
+    }
+
+    // whole: compare an object with `earlier` whole before building it (see object()).
+    JSON decode(
+        simdjson::dom::element element, size_t depth, const JSON *earlier = nullptr, bool whole = true)
     {
         using simdjson::dom::element_type;
         switch (element.type()) {
         case element_type::ARRAY:
-            return depth < json::kMaxDepth ? array(element.get_array().value_unsafe(), depth) : JSON();
+            return depth < json::kMaxDepth ? array(element.get_array().value_unsafe(), depth, earlier)
+                                           : JSON();
         case element_type::OBJECT:
-            return depth < json::kMaxDepth ? object(element.get_object().value_unsafe(), depth) : JSON();
+            if (depth >= json::kMaxDepth)
+                return JSON();
+            if (whole && earlier && earlier->isObject() && matches(element, *earlier, depth))
+                return *earlier;
+            return object(element.get_object().value_unsafe(), depth, earlier);
         case element_type::INT64:
             return JSON(static_cast<double>(element.get_int64().value_unsafe()));
         case element_type::UINT64:
             return JSON(static_cast<double>(element.get_uint64().value_unsafe()));
         case element_type::DOUBLE:
             return JSON(element.get_double().value_unsafe());
-        case element_type::STRING:
-            return JSON(json::stringValue(element.get_string().value_unsafe()));
+        case element_type::STRING: {
+            const std::string_view text = element.get_string().value_unsafe();
+            if (earlier && earlier->isString() && sameText(JSONAccess::string(*earlier), text))
+                return *earlier;
+            return JSON(json::stringValue(text));
+        }
         case element_type::BOOL:
             return JSON(element.get_bool().value_unsafe());
         case element_type::NULL_VALUE:
@@ -133,7 +202,78 @@ public:
     }
 
 private:
-    JSON array(simdjson::dom::array array, size_t depth)
+    // Whether the text's element decodes to exactly `earlier` (see the class comment).
+    bool matches(simdjson::dom::element element, const JSON &earlier, size_t depth) const
+    {
+        using simdjson::dom::element_type;
+        switch (element.type()) {
+        case element_type::ARRAY: {
+            if (!earlier.isArray() || depth >= json::kMaxDepth)
+                return false;
+            const auto items = earlier.elements();
+            const simdjson::dom::array array = element.get_array().value_unsafe();
+            size_t i = 0;
+            for (simdjson::dom::element child : array) {
+                if (i >= items.size() || !matches(child, items[i], depth + 1))
+                    return false;
+                ++i;
+            }
+            return i == items.size();
+        }
+        case element_type::OBJECT: {
+            if (depth >= json::kMaxDepth)
+                return false;
+            const simdjson::dom::object object = element.get_object().value_unsafe();
+            if (const auto number = integerField(object))
+                return earlier.isNumber() && sameNumber(JSONAccess::number(earlier), *number);
+            if (!earlier.isObject())
+                return false;
+            // Same names in the same order: the earlier object's names are unique, so these are.
+            const auto members = earlier.members();
+            size_t i = 0;
+            for (const simdjson::dom::key_value_pair field : object) {
+                if (i >= members.size() || !sameText(members[i].first, field.key)
+                    || !matches(field.value, members[i].second, depth + 1))
+                    return false;
+                ++i;
+            }
+            return i == members.size();
+        }
+        case element_type::INT64:
+            return earlier.isNumber()
+                && sameNumber(
+                    JSONAccess::number(earlier), static_cast<double>(element.get_int64().value_unsafe()));
+        case element_type::UINT64:
+            return earlier.isNumber()
+                && sameNumber(
+                    JSONAccess::number(earlier), static_cast<double>(element.get_uint64().value_unsafe()));
+        case element_type::DOUBLE:
+            return earlier.isNumber()
+                && sameNumber(JSONAccess::number(earlier), element.get_double().value_unsafe());
+        case element_type::STRING:
+            return earlier.isString()
+                && sameText(JSONAccess::string(earlier), element.get_string().value_unsafe());
+        case element_type::BOOL:
+            return earlier.isBool() && earlier.toBool() == element.get_bool().value_unsafe();
+        case element_type::NULL_VALUE:
+            return earlier.isNull();
+        }
+        return false;
+    }
+
+    // The number of a {"$integer": <8 bytes in base64>} object.
+    static std::optional<double> integerField(simdjson::dom::object object)
+    {
+        if (object.size() != 1)
+            return std::nullopt;
+        const auto field = *object.begin();
+        if (field.key != "$integer" || !field.value.is_string())
+            return std::nullopt;
+        const std::string_view text = field.value.get_string().value_unsafe();
+        return integerFromBase64(text.data(), text.size());
+    }
+
+    JSON array(simdjson::dom::array array, size_t depth, const JSON *earlier)
     {
         size_t count = array.size();
         if (count >= 0xFFFFFF) { // the tape's element count saturates here
@@ -141,41 +281,63 @@ private:
             for ([[maybe_unused]] auto child : array)
                 ++count;
         }
+        const auto before = earlier && earlier->isArray() ? earlier->elements() : std::span<const JSON>();
         ArrayHold node(ArrayNode::create(qsizetype(count)));
         JSON *items = node->items();
+        bool allEarlier = before.size() == count;
         for (simdjson::dom::element child : array) {
-            new (items + node->size) JSON(decode(child, depth + 1));
+            const JSON *hint = node->size < before.size() ? &before[node->size] : nullptr;
+            new (items + node->size) JSON(decode(child, depth + 1, hint));
+            allEarlier = allEarlier && JSONAccess::same(items[node->size], *hint);
             ++node->size;
         }
+        // Every element the earlier one's: the earlier array is the same array.
+        if (allEarlier && count > 0)
+            return *earlier;
         return JSONAccess::wrap(node.release());
     }
 
-    JSON object(simdjson::dom::object object, size_t depth)
+    JSON object(simdjson::dom::object object, size_t depth, const JSON *earlier)
     {
         size_t count = object.size();
         if (count == 1) {
             // The common "$integer" shape, without building the object first.
-            const auto field = *object.begin();
-            if (field.key == "$integer" && field.value.is_string()) {
-                const std::string_view text = field.value.get_string().value_unsafe();
-                if (const auto number = integerFromBase64(text.data(), text.size()))
-                    return JSON(*number);
-            }
+            if (const auto number = integerField(object))
+                return JSON(*number);
         } else if (count >= 0xFFFFFF) {
             count = 0;
             for ([[maybe_unused]] auto field : object)
                 ++count;
         }
+        const auto before
+            = earlier && earlier->isObject() ? earlier->members() : std::span<const JSON::Member>();
+        const bool ask = !earlier && m_earlier && depth < size_t(JSON::kEarlierDepth);
         ObjectHold node(ObjectNode::create(qsizetype(count)));
         JSON::Member *members = node->members();
         bool asciiKeys = true;
+        bool allEarlier = before.size() == count;
         for (const simdjson::dom::key_value_pair field : object) {
             bool ascii;
             QString name = this->name(field.key, depth, node->size, ascii);
-            new (members + node->size) JSON::Member(std::move(name), decode(field.value, depth + 1));
+            const JSON *hint = nullptr;
+            bool whole = true;
+            if (node->size < before.size() && before[node->size].first == name) {
+                hint = &before[node->size].second;
+            } else if (ask) {
+                hint = (*m_earlier)(int(depth), std::span<const JSON::Member>(members, node->size), name);
+                // An earlier value given for a whole result most likely differs somewhere in it:
+                // its parts are compared as they are built, so that the text is walked once.
+                whole = false;
+            }
+            JSON value = decode(field.value, depth + 1, hint, whole);
+            allEarlier = allEarlier && hint && JSONAccess::same(value, *hint);
+            new (members + node->size) JSON::Member(std::move(name), std::move(value));
             asciiKeys = asciiKeys && ascii;
             ++node->size;
         }
+        // Every member the earlier one's, under the same names in the same order.
+        if (allEarlier && count > 0)
+            return *earlier;
         return finishObject(std::move(node), asciiKeys);
     }
 
@@ -200,6 +362,7 @@ private:
 
     static constexpr size_t kRememberedDepth = 8;
     static constexpr quint32 kRememberedWidth = 24;
+    const JSON::Earlier *m_earlier = nullptr;
     QString m_lastNames[kRememberedDepth][kRememberedWidth];
 };
 
@@ -357,7 +520,32 @@ JSON fromQt(const QJsonValue &value, size_t depth)
 
 } // namespace
 
+bool JSONAccess::same(const JSON &a, const JSON &b) noexcept
+{
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case JSON::Kind::Null:
+        return true;
+    case JSON::Kind::Bool:
+        return a.m_bool == b.m_bool;
+    case JSON::Kind::Number:
+        return sameNumber(a.m_number, b.m_number);
+    case JSON::Kind::String:
+        return a.m_string.constData() == b.m_string.constData() && a.m_string.size() == b.m_string.size();
+    case JSON::Kind::Array:
+    case JSON::Kind::Object:
+        return a.m_node == b.m_node;
+    }
+    return false;
+}
+
 std::optional<JSON> JSON::parse(QByteArrayView utf8)
+{
+    return parse(utf8, Earlier());
+}
+
+std::optional<JSON> JSON::parse(QByteArrayView utf8, const Earlier &earlier)
 {
     if (utf8.isEmpty())
         return std::nullopt;
@@ -370,7 +558,7 @@ std::optional<JSON> JSON::parse(QByteArrayView utf8)
     }
     std::optional<JSON> result;
     if (!error)
-        result = DomDecoder().decode(root, 0);
+        result = DomDecoder(earlier ? &earlier : nullptr).decode(root, 0);
     parser.trim();
     return result;
 }

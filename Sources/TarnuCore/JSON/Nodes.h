@@ -77,6 +77,13 @@ struct JSONAccess {
     static JSON wrap(JSON::ObjectNode *node) noexcept { return JSON(node); }
     static const QString &string(const JSON &value) noexcept { return value.m_string; }
     static double number(const JSON &value) noexcept { return value.m_number; }
+    // The shared payload of an array or object (null for other kinds).
+    static const JSON::Node *node(const JSON &value) noexcept
+    {
+        return value.isArray() || value.isObject() ? value.m_node : nullptr;
+    }
+    // Whether two values are one: the same shared payload or text, the same number bit for bit.
+    static bool same(const JSON &a, const JSON &b) noexcept;
 };
 
 } // namespace tarnu
