@@ -249,9 +249,10 @@ std::optional<Figures> measure(int count, int rounds)
     tokens->token = token;
     auto owned = std::make_unique<ConvexClient>(QUrl(server.httpBase()), tokens);
     ConvexClient *client = owned.get();
-    Backend::shared().setClient(std::move(owned));
+    Backend slot;
+    slot.setClient(std::move(owned));
     TaskProbe<> login(client->logIn());
-    Hub hub;
+    Hub hub(&slot);
     hub.setConnectedCheck([] { return true; });
     hub.start();
     // (The hub's `cards` leaves the archived ones out.)
@@ -261,7 +262,7 @@ std::optional<Figures> measure(int count, int rounds)
     };
     if (!waitFor([&] { return received() == count; }, 120000)) {
         std::fprintf(stderr, "this client did not get %d cards (got %lld)\n", count, qlonglong(received()));
-        Backend::shared().setClient(nullptr);
+        slot.setClient(nullptr);
         return std::nullopt;
     }
     const QString ourSession = sessionOtherThan(server, {});
@@ -269,7 +270,7 @@ std::optional<Figures> measure(int count, int rounds)
     const QList<QTcpSocket *> sockets = client->findChildren<QTcpSocket *>();
     if (sockets.size() != 1) {
         std::fprintf(stderr, "expected one socket, found %lld\n", qlonglong(sockets.size()));
-        Backend::shared().setClient(nullptr);
+        slot.setClient(nullptr);
         return std::nullopt;
     }
     watch.fd = sockets.first()->socketDescriptor();
@@ -289,7 +290,7 @@ std::optional<Figures> measure(int count, int rounds)
     const auto stopAll = [&] {
         js.stop();
         QCoreApplication::instance()->removeEventFilter(&watch);
-        Backend::shared().setClient(nullptr);
+        slot.setClient(nullptr);
     };
     if (!js.start(server.httpBase(), token) || !waitFor([&] { return !js.lines.empty(); }, 120000)
         || js.lines.front().value(QStringLiteral("cards")).toInt() != count) {
