@@ -51,12 +51,6 @@ std::optional<QDateTime> dateOf(std::optional<double> ms)
     return QDateTime::fromMSecsSinceEpoch(*whole, Qt::UTC);
 }
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
 // The 7-point accent dot at the start of the header.
 class AccentDot final : public QWidget {
 public:
@@ -281,7 +275,7 @@ void BlockCard::paintEvent(QPaintEvent *)
     }
     Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::raised));
     Paint::strokeInside(p, r, kRadius, 1,
-        mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
+        Paint::mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
 }
 
 void BlockCard::enterEvent(QEnterEvent *e)
