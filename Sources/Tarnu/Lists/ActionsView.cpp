@@ -129,9 +129,8 @@ void ActionRow::refresh(const JSON &item)
     m_tick->setDone(done);
 
     const auto due = Records::msMember(item, "dueAt");
-    const QString locale = m_objects.prefs ? m_objects.prefs->locale() : QStringLiteral("en");
     if (due) {
-        m_due->setText(lists::dueText(double(*due), locale));
+        m_due->setText(lists::dueText(double(*due), m_objects.prefs ? m_objects.prefs->copy() : Copy()));
         m_due->setColor(lists::isOverdue(double(*due), done, QDateTime::currentDateTime())
                 ? &ColorScheme::dangerInk
                 : &ColorScheme::inkMuted);

@@ -410,8 +410,7 @@ void TodayView::refresh()
 {
     // The date is taken at every drawing; no timer keeps it.
     if (eyebrowLabel())
-        eyebrowLabel()->setText(
-            Today::eyebrowDate(m_objects.prefs->copy().locale(), QDateTime::currentDateTime()));
+        eyebrowLabel()->setText(Today::eyebrowDate(m_objects.prefs->copy(), now()));
     Hub *hub = m_objects.hub;
     m_loading = !(hub->overview() && hub->overview()->value().has_value());
     const QList<JSON> invitations = Today::listOf(hub->invitations()->value());
