@@ -212,11 +212,6 @@ QString Hub::excerpt(const QString &text, int limit)
     return text;
 }
 
-Hub::Rendered Hub::render(const JSON &notification, const Copy &copy)
-{
-    return render(notification, copy, QDateTime::currentDateTime());
-}
-
 Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now)
 {
     return render(notification, copy, now, false);
@@ -382,11 +377,6 @@ const Hub::Selection &Hub::selection() const
     }
     m_selection = std::move(chosen);
     return *m_selection;
-}
-
-QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy) const
-{
-    return needsYou(copy, QDateTime::currentDateTime());
 }
 
 QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const

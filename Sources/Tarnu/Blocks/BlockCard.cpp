@@ -2,6 +2,7 @@
 
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
@@ -168,7 +169,8 @@ void BlockCard::refresh()
     const QString author = Block::authorName(m_block);
     m_avatar->setPerson(author, Block::authorImageUrl(m_block));
     m_author->setUserText(author);
-    m_time->setText(copy.ago(dateOf(Block::creationTime(m_block))));
+    m_time->setText(
+        copy.ago(dateOf(Block::creationTime(m_block)), Clock::orSystem(m_objects.clock).wallNow()));
     m_menuButton->setHelp(copy[u"t.space.more"]);
     // Each card's menu button names its card: "More: Poll by Layla Haddad".
     m_menuButton->setAccessibleName(author.isEmpty()

@@ -1,6 +1,7 @@
 #include "Tarnu/Lists/ActionsView.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
@@ -131,7 +132,7 @@ void ActionRow::refresh(const JSON &item)
     const auto due = Records::msMember(item, "dueAt");
     if (due) {
         m_due->setText(lists::dueText(double(*due), m_objects.prefs ? m_objects.prefs->copy() : Copy()));
-        m_due->setColor(lists::isOverdue(double(*due), done, QDateTime::currentDateTime())
+        m_due->setColor(lists::isOverdue(double(*due), done, Clock::orSystem(m_objects.clock).wallNow())
                 ? &ColorScheme::dangerInk
                 : &ColorScheme::inkMuted);
         m_due->show();

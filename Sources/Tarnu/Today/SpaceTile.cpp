@@ -188,7 +188,7 @@ void SpaceTile::refreshTexts()
 
 void SpaceTile::refreshCaption()
 {
-    const QDateTime now = m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = Clock::orSystem(m_objects.clock).wallNow();
     const Today::Tile tile = Today::readTile(m_card);
     m_captionFollowsClock = tile.total() == 0;
     m_caption->setText(Today::tileCaption(tile, m_objects.prefs->copy(), now));

@@ -382,7 +382,7 @@ void TodayView::retitle()
 
 QDateTime TodayView::now() const
 {
-    return m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
+    return Clock::orSystem(m_objects.clock).wallNow();
 }
 
 void TodayView::showEvent(QShowEvent *e)
@@ -442,7 +442,7 @@ void TodayView::refreshNeedsYou(bool loading)
         return;
     }
     const Copy &copy = m_objects.prefs->copy();
-    const QList<Hub::NeedsYou> entries = m_objects.hub->needsYou(copy);
+    const QList<Hub::NeedsYou> entries = m_objects.hub->needsYou(copy, now().toLocalTime());
     if (entries.isEmpty()) {
         m_needsYouColumn->show({m_needsYouEmpty});
         qDeleteAll(m_needsYou);
