@@ -9,6 +9,7 @@
 #include "Tarnu/Session.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,7 +76,7 @@ Tally tally(const JSON &content, const QString &myId)
 {
     Tally t;
     t.open = !Block::pollClosed(content);
-    const JSON options = content["options"];
+    const JSON options = Records::member(content, "options", JSON::Kind::Array);
     if (!options.isArray())
         return t;
     t.optionCount = options.size();
@@ -83,7 +84,7 @@ Tally tally(const JSON &content, const QString &myId)
     const std::span<const JSON> all = options.elements();
     for (qsizetype i = 0; i < qsizetype(all.size()); ++i) {
         const JSON &option = all[size_t(i)];
-        const JSON votes = option[QLatin1StringView("votes")];
+        const JSON votes = Records::member(option, "votes", JSON::Kind::Array);
         const qsizetype count = votes.isArray() ? votes.size() : 0;
         t.total += count;
         t.leadingCount = std::max(t.leadingCount, count);

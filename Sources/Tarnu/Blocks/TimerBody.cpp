@@ -6,6 +6,7 @@
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -27,18 +28,18 @@ namespace Timer {
 
 bool counting(const JSON &content)
 {
-    return content.isObject() && Block::text(content, "status") == u"running" && content["endsAt"].isNumber();
+    return Records::textIs(content, "status", u"running") && Records::number(content, "endsAt").has_value();
 }
 
 double remainingSeconds(const JSON &content, double nowMs)
 {
     double seconds = kDefaultSeconds;
     if (counting(content))
-        seconds = (content["endsAt"].toDouble() - nowMs) / 1000;
-    else if (content["remainingMs"].isNumber())
-        seconds = content["remainingMs"].toDouble() / 1000;
-    else if (content["durationMs"].isNumber())
-        seconds = content["durationMs"].toDouble() / 1000;
+        seconds = (*Records::number(content, "endsAt") - nowMs) / 1000;
+    else if (const auto remaining = Records::number(content, "remainingMs"))
+        seconds = *remaining / 1000;
+    else if (const auto duration = Records::number(content, "durationMs"))
+        seconds = *duration / 1000;
     if (!std::isfinite(seconds) || seconds < 0)
         return 0;
     return seconds;

@@ -182,7 +182,7 @@ QString actionKey(const JSON &item)
 {
     const auto itemId = checklistItemNumber(item);
     return text(item, "blockId").value_or(QString()) + u'#'
-        + (itemId ? QString::number(*itemId) : item["itemId"].raw());
+        + (itemId ? QString::number(*itemId) : QStringLiteral("?") + item.raw());
 }
 
 namespace {
