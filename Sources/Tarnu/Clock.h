@@ -43,6 +43,8 @@ public:
 
     // Real time, on the main event loop.
     static std::shared_ptr<Clock> system();
+    // `clock`, else the real one: for views built without a bundle's clock.
+    static Clock &orSystem(const std::shared_ptr<Clock> &clock) { return clock ? *clock : *system(); }
 };
 
 } // namespace tarnu

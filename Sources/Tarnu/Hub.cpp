@@ -119,7 +119,7 @@ QList<JSON> Hub::orderCards(const JSON &overview)
 void Hub::orderCards(const JSON &overview, QList<JSON> &into)
 {
     into.clear(); // keeps the storage of a list nobody else holds
-    const JSON cards = overview.isObject() ? overview[u"cards"] : JSON();
+    const JSON cards = Records::member(overview, "cards", JSON::Kind::Array);
     if (!cards.isArray())
         return;
 
@@ -212,11 +212,6 @@ QString Hub::excerpt(const QString &text, int limit)
     return text;
 }
 
-Hub::Rendered Hub::render(const JSON &notification, const Copy &copy)
-{
-    return render(notification, copy, QDateTime::currentDateTime());
-}
-
 Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now)
 {
     return render(notification, copy, now, false);
@@ -232,7 +227,7 @@ Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDat
         return {};
     }
 
-    const JSON params = notification[u"params"].isObject() ? notification[u"params"] : JSON();
+    const JSON params = Records::member(notification, "params", JSON::Kind::Object);
     // What people wrote is set apart from the sentence around it when the sentence is shown in
     // the client (a name in the other script must not reorder it); the copy's own words are not.
     const auto user = [isolate](const QString &text) { return isolate ? Bidi::isolate(text) : text; };
@@ -384,11 +379,6 @@ const Hub::Selection &Hub::selection() const
     return *m_selection;
 }
 
-QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy) const
-{
-    return needsYou(copy, QDateTime::currentDateTime());
-}
-
 QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
 {
     const Selection &chosen = selection();
@@ -396,7 +386,7 @@ QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
     entries.reserve(chosen.notifications.size() + chosen.cards.size());
     for (const JSON &notification : chosen.notifications) {
         const Rendered texts = render(notification, copy, now, true);
-        const JSON params = notification[u"params"];
+        const JSON params = Records::member(notification, "params", JSON::Kind::Object);
         const QString id = notification.id();
         entries.append({id, texts.title, texts.body,
             Records::text(notification, "path").value_or(QStringLiteral("/inbox")),

@@ -77,8 +77,8 @@ public:
     int unread() const;
     // Up to 4 unread actionable notifications in server order, then unread unmuted cards in
     // `cards` order, at most 6 entries in all. Which entries qualify is worked out once per change
-    // of the holders; only the chosen few are worded with `copy` on each call.
-    QList<NeedsYou> needsYou(const Copy &copy) const;
+    // of the holders; only the chosen few are worded with `copy` on each call, due dates seen
+    // from `now` (local time).
     QList<NeedsYou> needsYou(const Copy &copy, const QDateTime &now) const;
 
     // The notification kinds that need the user.
@@ -86,7 +86,6 @@ public:
 
     // The title and body of a notification in the language of `copy`; due dates are read as
     // calendar days seen from `now` (and in its time zone).
-    static Rendered render(const JSON &notification, const Copy &copy);
     static Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now);
     // As above; with `isolate`, the names, topics and excerpts inside are set apart from the
     // sentence (for texts shown in the client's own rows).

@@ -113,18 +113,22 @@ struct Copy::Data {
         return withYear ? m_dayMonthYear.get() : m_dayMonth.get();
     }
 
-    // The full month and the day in the plain locale; null when ICU cannot make it. Callers
-    // format with a clone, as above.
-    const icu::DateFormat *monthDayFormat() const
+    // A calendar day's format in the plain locale (Arabic digits in Arabic): the full month and
+    // the day, the abbreviated month and the day, or the weekday with them. Null when ICU cannot
+    // make it. Callers format with a clone, as above.
+    enum class Day { monthDay, shortMonthDay, weekdayMonthDay };
+    const icu::DateFormat *dayFormat(Day which) const
     {
-        std::call_once(m_monthDayOnce, [this] {
+        static constexpr const char16_t *kSkeletons[] = {u"MMMMd", u"MMMd", u"EEEEMMMMd"};
+        const auto i = std::size_t(which);
+        std::call_once(m_dayOnce[i], [this, i] {
             UErrorCode status = U_ZERO_ERROR;
-            m_monthDay.reset(icu::DateFormat::createInstanceForSkeleton(
-                u"MMMMd", icu::Locale(arabic ? "ar" : "en"), status));
+            m_day[i].reset(icu::DateFormat::createInstanceForSkeleton(
+                kSkeletons[i], icu::Locale(arabic ? "ar" : "en"), status));
             if (U_FAILURE(status))
-                m_monthDay.reset();
+                m_day[i].reset();
         });
-        return m_monthDay.get();
+        return m_day[i].get();
     }
 
     const icu::RelativeDateTimeFormatter *relativeFormatter() const
@@ -145,8 +149,8 @@ private:
     mutable std::once_flag m_datesOnce;
     mutable std::unique_ptr<icu::DateFormat> m_dayMonth;
     mutable std::unique_ptr<icu::DateFormat> m_dayMonthYear;
-    mutable std::once_flag m_monthDayOnce;
-    mutable std::unique_ptr<icu::DateFormat> m_monthDay;
+    mutable std::once_flag m_dayOnce[3];
+    mutable std::unique_ptr<icu::DateFormat> m_day[3];
     mutable std::once_flag m_relativeOnce;
     mutable std::unique_ptr<icu::RelativeDateTimeFormatter> m_relative;
 };
@@ -435,9 +439,13 @@ QString Copy::ago(const std::optional<QDateTime> &date, const QDateTime &now) co
         .toString(date->toLocalTime(), QLocale::ShortFormat);
 }
 
-QString Copy::monthAndDay(const QDate &date) const
+namespace {
+
+// The calendar day `date` in `prototype`'s pattern, else in `fallback`'s through QLocale.
+QString formatCalendarDay(
+    const icu::DateFormat *prototype, const QDate &date, bool arabic, const QString &fallback)
 {
-    if (const icu::DateFormat *prototype = m_data->monthDayFormat()) {
+    if (prototype && date.isValid()) {
         std::unique_ptr<icu::DateFormat> formatter(prototype->clone());
         if (formatter) {
             // The day is already the user's calendar day; format it at noon UTC so no zone moves it.
@@ -448,8 +456,27 @@ QString Copy::monthAndDay(const QDate &date) const
             return fromIcu(text);
         }
     }
-    return QLocale(isArabic() ? QStringLiteral("ar") : QStringLiteral("en"))
-        .toString(date, QStringLiteral("MMMM d"));
+    return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en")).toString(date, fallback);
+}
+
+} // namespace
+
+QString Copy::monthAndDay(const QDate &date) const
+{
+    return formatCalendarDay(
+        m_data->dayFormat(Data::Day::monthDay), date, isArabic(), QStringLiteral("MMMM d"));
+}
+
+QString Copy::shortMonthAndDay(const QDate &date) const
+{
+    return formatCalendarDay(
+        m_data->dayFormat(Data::Day::shortMonthDay), date, isArabic(), QStringLiteral("MMM d"));
+}
+
+QString Copy::weekdayMonthAndDay(const QDate &date) const
+{
+    return formatCalendarDay(
+        m_data->dayFormat(Data::Day::weekdayMonthDay), date, isArabic(), QStringLiteral("dddd, MMMM d"));
 }
 
 } // namespace tarnu

@@ -64,6 +64,10 @@ public:
     // The calendar day `date` as the month in full and the day: "March 5", "٥ مارس" (Arabic
     // digits here, as the due dates have always shown them).
     QString monthAndDay(const QDate &date) const;
+    // The same with the month abbreviated ("Mar 5", "٥ مارس"), and with the weekday in full
+    // ("Monday, December 14").
+    QString shortMonthAndDay(const QDate &date) const;
+    QString weekdayMonthAndDay(const QDate &date) const;
 
 private:
     struct Data;

@@ -85,7 +85,7 @@ private Q_SLOTS:
         (*m_fake)->push("hub:overview", m_overview);
         (*m_fake)->push("notifications:list", m_inbox);
         QVERIFY(m_hub->cards().size() > 9000);
-        QCOMPARE(m_hub->needsYou(englishCopy()).size(), 6);
+        QCOMPARE(m_hub->needsYou(englishCopy(), QDateTime::currentDateTime()).size(), 6);
     }
 
     void cleanupTestCase()
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QBENCHMARK
         {
             (*m_fake)->push("notifications:list", m_inbox);
-            const qsizetype n = m_hub->needsYou(copy).size();
+            const qsizetype n = m_hub->needsYou(copy, QDateTime::currentDateTime()).size();
             Q_UNUSED(n);
         }
     }
@@ -138,10 +138,10 @@ private Q_SLOTS:
     void secondReadOfNeedsYou()
     {
         const Copy copy = englishCopy();
-        m_hub->needsYou(copy);
+        m_hub->needsYou(copy, QDateTime::currentDateTime());
         QBENCHMARK
         {
-            const qsizetype n = m_hub->needsYou(copy).size();
+            const qsizetype n = m_hub->needsYou(copy, QDateTime::currentDateTime()).size();
             Q_UNUSED(n);
         }
     }

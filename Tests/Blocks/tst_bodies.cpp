@@ -20,6 +20,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/SteppedClock.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -548,24 +549,23 @@ private Q_SLOTS:
 
     void runningTimerCountsDownOnlyWhileShown()
     {
-        double now = 1.7e12;
+        const double now = 1.7e12;
+        auto clock = std::make_shared<SteppedClock>();
+        clock->setWallNow(QDateTime::fromMSecsSinceEpoch(qint64(now), Qt::UTC));
         const JSON block = JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
             {u"content"_qs,
                 JSON::object({{u"title"_qs, u"Break"_qs}, {u"status"_qs, u"running"_qs},
                     {u"endsAt"_qs, now + 2500}})}});
-        TimerBody body(block);
-        body.setNow([&] { return now; });
+        TimerBody body(block, clock);
         QCOMPARE(body.countText(), u"0:02"_qs);
         QVERIFY(!body.ticking()); // not shown yet
         body.resize(200, 100);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         QVERIFY(body.ticking());
-        now += 1000;
-        body.tick();
+        clock->advance(1.0); // one tick of the once-a-second redraw
         QCOMPARE(body.countText(), u"0:01"_qs);
-        now += 5000;
-        body.tick();
+        clock->advance(5.0);
         QCOMPARE(body.countText(), u"0:00"_qs);
         body.hide();
         QVERIFY(!body.ticking());
@@ -579,10 +579,13 @@ private Q_SLOTS:
 
     void timerSleepsWhenMinimised()
     {
-        double now = 1.7e12;
+        const double now = 1.7e12;
+        auto clock = std::make_shared<SteppedClock>();
+        clock->setWallNow(QDateTime::fromMSecsSinceEpoch(qint64(now), Qt::UTC));
         TimerBody body(JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
-            {u"content"_qs, JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600000}})}}));
-        body.setNow([&] { return now; });
+                           {u"content"_qs,
+                               JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600000}})}}),
+            clock);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         QVERIFY(body.ticking());
@@ -596,14 +599,18 @@ private Q_SLOTS:
     // scrolled back, it is brought up to date and counts on.
     void timerSleepsScrolledOutOfView()
     {
-        double now = 1.7e12;
+        const double now = 1.7e12;
+        auto clock = std::make_shared<SteppedClock>();
+        clock->setWallNow(QDateTime::fromMSecsSinceEpoch(qint64(now), Qt::UTC));
         QScrollArea area;
         area.resize(240, 120);
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
-        auto *timer = new TimerBody(JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
-            {u"content"_qs, JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600000}})}}));
-        timer->setNow([&] { return now; });
+        auto *timer = new TimerBody(
+            JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
+                {u"content"_qs,
+                    JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600000}})}}),
+            clock);
         column->addWidget(timer);
         column->addSpacing(2000);
         area.setWidget(content);
@@ -618,7 +625,7 @@ private Q_SLOTS:
         QVERIFY(!timer->ticking());
         const QString asleep = timer->countText();
 
-        now += 5000;
+        clock->advance(5.0);
         area.verticalScrollBar()->setValue(0);
         QTRY_VERIFY(timer->ticking());
         QVERIFY(timer->countText() != asleep);

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Records::wholeMember(r, key);
         if (const auto n = Records::number(r, key)) {
             copy.ago(*n, now);
-            lists::dueText(*n, QStringLiteral("en"));
+            lists::dueText(*n, Copy());
         }
     }
 

@@ -125,9 +125,11 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start());
-        const auto count = [&] { return rig.hub.needsYou(Prefs::shared()->copy()).size(); };
+        const auto count
+            = [&] { return rig.hub.needsYou(Prefs::shared()->copy(), QDateTime::currentDateTime()).size(); };
         QTRY_VERIFY_WITH_TIMEOUT(count() > 0, 10000);
-        const QList<Hub::NeedsYou> entries = rig.hub.needsYou(Prefs::shared()->copy());
+        const QList<Hub::NeedsYou> entries
+            = rig.hub.needsYou(Prefs::shared()->copy(), QDateTime::currentDateTime());
         int index = -1;
         for (int i = 0; i < entries.size(); ++i) {
             if (entries.at(i).notification) {
@@ -140,7 +142,8 @@ private Q_SLOTS:
         const qsizetype unreadBefore = rig.hub.unread();
         rig.view->needsYouRows().at(index)->click();
         QTRY_COMPARE_WITH_TIMEOUT(rig.hub.unread(), unreadBefore - 1, 10000);
-        for (const Hub::NeedsYou &entry : rig.hub.needsYou(Prefs::shared()->copy()))
+        for (const Hub::NeedsYou &entry :
+            rig.hub.needsYou(Prefs::shared()->copy(), QDateTime::currentDateTime()))
             QVERIFY(entry.id != id);
     }
 };

@@ -99,6 +99,35 @@ private Q_SLOTS:
         QCOMPARE(alphaAt(img, 30, 20), 0); // stroked, not filled
     }
 
+    void mixRunsEachChannelAlphaIncludedAndClampsTheAmount_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<qreal>("t");
+        QTest::addColumn<QColor>("expected");
+        const QColor black(0, 0, 0);
+        const QColor white(255, 255, 255);
+        QTest::newRow("start") << black << white << 0.0 << black;
+        QTest::newRow("end") << black << white << 1.0 << white;
+        QTest::newRow("quarter") << QColor(0, 100, 200) << QColor(200, 100, 0) << 0.25
+                                 << QColor(50, 100, 150);
+        QTest::newRow("below 0 stays at a") << black << white << -0.5 << black;
+        QTest::newRow("past 1 stays at b") << black << white << 1.5 << white;
+        QTest::newRow("alpha mixes too")
+            << QColor(0, 0, 0, 0) << QColor(0, 0, 0, 255) << 0.5 << QColor(0, 0, 0, 128);
+        QTest::newRow("opaque ends stay opaque")
+            << QColor(230, 227, 224) << QColor(210, 206, 201) << 0.37 << QColor(223, 219, 215);
+    }
+
+    void mixRunsEachChannelAlphaIncludedAndClampsTheAmount()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(qreal, t);
+        QFETCH(QColor, expected);
+        QCOMPARE(Paint::mix(a, b, t).toRgb().rgba(), expected.rgba());
+    }
+
     void shadowsAreRenderedOncePerKey()
     {
         Paint::clearShadowCache();

@@ -8,6 +8,7 @@
 #include "Tarnu/Router.h"
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace tarnu;
@@ -296,20 +297,36 @@ private Q_SLOTS:
     void dueDate_data()
     {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QTime>("utcTime");
         QTest::addColumn<QString>("text");
-        // March 5, 2026 at noon UTC: the same calendar day in every zone within 11 hours.
-        QTest::newRow("en") << "en"
-                            << "Mar 5";
-        QTest::newRow("ar in its own digits") << "ar"
-                                              << "٥ مارس";
+        // On March 5, 2026: at noon UTC it is the same calendar day in every zone within 11 hours;
+        // late in the UTC evening it is already March 6 in Auckland (13 hours ahead).
+        QTest::newRow("en") << "en" << QByteArray("UTC") << QTime(12, 0) << "Mar 5";
+        QTest::newRow("ar in its own digits") << "ar" << QByteArray("UTC") << QTime(12, 0) << "٥ مارس";
+        QTest::newRow("en, the next day in a zone ahead")
+            << "en" << QByteArray("Pacific/Auckland") << QTime(23, 30) << "Mar 6";
+        QTest::newRow("ar, the next day in a zone ahead")
+            << "ar" << QByteArray("Pacific/Auckland") << QTime(23, 30) << "٦ مارس";
     }
 
     void dueDate()
     {
         QFETCH(QString, locale);
+        QFETCH(QByteArray, zone);
+        QFETCH(QTime, utcTime);
         QFETCH(QString, text);
-        const double ms = double(QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
-        QCOMPARE(lists::dueText(ms, locale), text);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const double ms = double(QDateTime(QDate(2026, 3, 5), utcTime, Qt::UTC).toMSecsSinceEpoch());
+        const QString shown = lists::dueText(ms, Copy(locale, QJsonObject()));
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        tzset();
+        QCOMPARE(shown, text);
     }
 
     void overdue()

@@ -215,12 +215,14 @@ private Q_SLOTS:
     {
         // Monday, 14 December 2026, at noon local time.
         const QDateTime day(QDate(2026, 12, 14), QTime(12, 0));
-        QCOMPARE(Today::eyebrowDate(QStringLiteral("en"), day), QStringLiteral("Monday, December 14"));
-        const QString ar = Today::eyebrowDate(QStringLiteral("ar"), day);
+        QCOMPARE(Today::eyebrowDate(Copy(QStringLiteral("en"), QJsonObject()), day),
+            QStringLiteral("Monday, December 14"));
+        const QString ar = Today::eyebrowDate(Copy(QStringLiteral("ar"), QJsonObject()), day);
         QVERIFY2(ar.contains(QStringLiteral("الاثنين")), qPrintable(ar));
         QVERIFY2(ar.contains(QStringLiteral("ديسمبر")), qPrintable(ar));
         // Any stored value but "ar" is English.
-        QCOMPARE(Today::eyebrowDate(QStringLiteral("fr"), day), QStringLiteral("Monday, December 14"));
+        QCOMPARE(Today::eyebrowDate(Copy(QStringLiteral("fr"), QJsonObject()), day),
+            QStringLiteral("Monday, December 14"));
     }
 
     void gridColumnsAdaptToTheWidth_data()

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
@@ -49,12 +50,6 @@ std::optional<QDateTime> dateOf(std::optional<double> ms)
     if (!whole)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*whole, Qt::UTC);
-}
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
 // The 7-point accent dot at the start of the header.
@@ -174,7 +169,8 @@ void BlockCard::refresh()
     const QString author = Block::authorName(m_block);
     m_avatar->setPerson(author, Block::authorImageUrl(m_block));
     m_author->setUserText(author);
-    m_time->setText(copy.ago(dateOf(Block::creationTime(m_block))));
+    m_time->setText(
+        copy.ago(dateOf(Block::creationTime(m_block)), Clock::orSystem(m_objects.clock).wallNow()));
     m_menuButton->setHelp(copy[u"t.space.more"]);
     // Each card's menu button names its card: "More: Poll by Layla Haddad".
     m_menuButton->setAccessibleName(author.isEmpty()
@@ -281,7 +277,7 @@ void BlockCard::paintEvent(QPaintEvent *)
     }
     Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::raised));
     Paint::strokeInside(p, r, kRadius, 1,
-        mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
+        Paint::mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
 }
 
 void BlockCard::enterEvent(QEnterEvent *e)

@@ -97,8 +97,8 @@ const QList<BlockKind> &all()
             .labelKey = [](const JSON &) { return QStringLiteral("ui.inserter.link"); },
             .adds = NewBlockKind::link},
         {.type = QStringLiteral("timer"),
-            .body = [](const JSON &block, const BlockRights &, const Objects &) -> BlockBody * {
-                return new TimerBody(block);
+            .body = [](const JSON &block, const BlockRights &, const Objects &objects) -> BlockBody * {
+                return new TimerBody(block, objects.clock);
             },
             .accent = fixedAccent<&ColorScheme::blockLink>,
             .labelKey = [](const JSON &) { return QStringLiteral("mac.timer"); }},

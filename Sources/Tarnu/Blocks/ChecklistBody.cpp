@@ -9,6 +9,7 @@
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ namespace Checklist {
 Progress progress(const JSON &content)
 {
     Progress p;
-    const JSON items = content["items"];
+    const JSON items = Records::member(content, "items", JSON::Kind::Array);
     if (!items.isArray())
         return p;
     // Every item is counted, read in place; only the drawn ones are read further.

@@ -6,6 +6,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -51,7 +52,6 @@ namespace Link {
 Row row(const JSON &content)
 {
     Row r;
-    const JSON url = content["url"];
     const QUrl address(Block::text(content, "url"), QUrl::StrictMode);
     const bool parsed = address.isValid() && !address.isRelative();
     if (parsed)
@@ -62,7 +62,7 @@ Row row(const JSON &content)
     else if (!r.host.isEmpty())
         r.title = r.host;
     else
-        r.title = url.isString() ? url.toString() : QString();
+        r.title = Records::text(content, "url").value_or(QString());
     if (parsed && Opener::isSafeUserContent(address))
         r.target = address;
     return r;

@@ -5,11 +5,11 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ Tally tally(const JSON &content, const QString &myId)
 {
     Tally t;
     t.open = !Block::pollClosed(content);
-    const JSON options = content["options"];
+    const JSON options = Records::member(content, "options", JSON::Kind::Array);
     if (!options.isArray())
         return t;
     t.optionCount = options.size();
@@ -84,7 +84,7 @@ Tally tally(const JSON &content, const QString &myId)
     const std::span<const JSON> all = options.elements();
     for (qsizetype i = 0; i < qsizetype(all.size()); ++i) {
         const JSON &option = all[size_t(i)];
-        const JSON votes = option[QLatin1StringView("votes")];
+        const JSON votes = Records::member(option, "votes", JSON::Kind::Array);
         const qsizetype count = votes.isArray() ? votes.size() : 0;
         t.total += count;
         t.leadingCount = std::max(t.leadingCount, count);
@@ -106,39 +106,6 @@ Tally tally(const JSON &content, const QString &myId)
 }
 
 } // namespace Poll
-
-// ---- BarSpring ---------------------------------------------------------------------------------
-
-void BarSpring::animate(double to)
-{
-    const double now = Motion::shared()->now();
-    if (running())
-        step(now);
-    m_origin = {m_value, running() ? m_velocity : 0.0};
-    m_target = to;
-    m_start = now;
-    run();
-}
-
-void BarSpring::jump(double to)
-{
-    halt();
-    m_value = m_target = to;
-    m_velocity = 0;
-}
-
-bool BarSpring::step(double now)
-{
-    const SpringState s = springAt(m_origin, m_target, kParams, now - m_start);
-    if (springSettled(s, m_target, 1e-3) || !std::isfinite(s.position)) {
-        m_value = m_target;
-        m_velocity = 0;
-        return false;
-    }
-    m_value = s.position;
-    m_velocity = s.velocity;
-    return true;
-}
 
 // ---- PollRow -----------------------------------------------------------------------------------
 
@@ -167,6 +134,7 @@ PollRow::PollRow(QWidget *parent)
     for (QWidget *w :
         {static_cast<QWidget *>(m_mark), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
         Accessible::setDecorative(w);
+    m_bar.setFollowsReduceMotion(false);
     m_bar.setOnStep([this] { update(); });
     Kit::follow(this);
 }

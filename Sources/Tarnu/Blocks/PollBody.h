@@ -4,8 +4,7 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
-#include "Tarnu/Motion/Animation.h"
-#include "Tarnu/Motion/SpringMath.h"
+#include "Tarnu/Motion/Spring.h"
 #include "TarnuCore/Tokens.generated.h"
 
 #include <QAbstractButton>
@@ -62,27 +61,6 @@ Tally tally(const JSON &content, const QString &myId);
 
 } // namespace Poll
 
-// A bar length moving like a spring of response 0.35 s and damping 0.85, whatever the
-// reduce-motion setting.
-class BarSpring final : public Animation {
-public:
-    static constexpr SpringParams kParams {0.35, 0.85};
-    double value() const { return m_value; }
-    double target() const { return m_target; }
-    void animate(double to);
-    void jump(double to);
-
-protected:
-    bool step(double now) override;
-
-private:
-    double m_value = 0;
-    double m_velocity = 0;
-    double m_target = 0;
-    SpringState m_origin;
-    double m_start = 0;
-};
-
 class PollRow final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -104,7 +82,9 @@ protected:
 
 private:
     Poll::Option m_option;
-    BarSpring m_bar;
+    // The bar's length: a spring of response 0.35 s and damping 0.85, whatever the reduce-motion
+    // setting.
+    Spring m_bar {0, {0.35, 0.85}};
     BodyMark *m_mark;
     Txt *m_text;
     Txt *m_count;

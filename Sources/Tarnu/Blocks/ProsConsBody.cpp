@@ -5,6 +5,7 @@
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -49,14 +50,13 @@ Side side(const JSON &content, bool pros, const QString &fallback)
 {
     const char *key = pros ? "pros" : "cons";
     Side s;
-    const JSON label = content["labels"][key];
-    if (label.isString()) {
-        s.title = label.toString();
+    if (const auto label = Records::text(Records::member(content, "labels", JSON::Kind::Object), key)) {
+        s.title = *label;
     } else {
         s.title = fallback;
         s.defaultTitle = true;
     }
-    const JSON list = content[key];
+    const JSON list = Records::member(content, key, JSON::Kind::Array);
     if (list.isArray()) {
         s.total = list.size();
         for (qsizetype i = 0; i < std::min(list.size(), kMaxElementRows); ++i)

@@ -6,6 +6,7 @@
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -27,18 +28,18 @@ namespace Timer {
 
 bool counting(const JSON &content)
 {
-    return content.isObject() && Block::text(content, "status") == u"running" && content["endsAt"].isNumber();
+    return Records::textIs(content, "status", u"running") && Records::number(content, "endsAt").has_value();
 }
 
 double remainingSeconds(const JSON &content, double nowMs)
 {
     double seconds = kDefaultSeconds;
     if (counting(content))
-        seconds = (content["endsAt"].toDouble() - nowMs) / 1000;
-    else if (content["remainingMs"].isNumber())
-        seconds = content["remainingMs"].toDouble() / 1000;
-    else if (content["durationMs"].isNumber())
-        seconds = content["durationMs"].toDouble() / 1000;
+        seconds = (*Records::number(content, "endsAt") - nowMs) / 1000;
+    else if (const auto remaining = Records::number(content, "remainingMs"))
+        seconds = *remaining / 1000;
+    else if (const auto duration = Records::number(content, "durationMs"))
+        seconds = *duration / 1000;
     if (!std::isfinite(seconds) || seconds < 0)
         return 0;
     return seconds;
@@ -123,9 +124,9 @@ void TimerCount::paintEvent(QPaintEvent *)
 
 // ---- TimerBody ---------------------------------------------------------------------------------
 
-TimerBody::TimerBody(const JSON &block, QWidget *parent)
+TimerBody::TimerBody(const JSON &block, std::shared_ptr<Clock> clock, QWidget *parent)
     : BlockBody(parent)
-    , m_now([] { return double(QDateTime::currentMSecsSinceEpoch()); })
+    , m_clock(clock ? std::move(clock) : Clock::system())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,10 +136,12 @@ TimerBody::TimerBody(const JSON &block, QWidget *parent)
     layout->addWidget(m_title);
     layout->addWidget(m_count);
     placeCount();
-    m_tick.setInterval(1000);
-    m_tick.setTimerType(Qt::CoarseTimer);
-    connect(&m_tick, &QTimer::timeout, this, &TimerBody::tick);
     setBlock(block);
+}
+
+TimerBody::~TimerBody()
+{
+    sleep();
 }
 
 void TimerBody::setBlock(const JSON &block)
@@ -149,15 +152,9 @@ void TimerBody::setBlock(const JSON &block)
     m_title->setUserText(title);
     m_title->setVisible(!title.isEmpty());
     // A new record starts a new schedule from this moment.
-    m_tick.stop();
+    sleep();
     redraw();
     wake();
-}
-
-void TimerBody::setNow(Now now)
-{
-    m_now = std::move(now);
-    redraw();
 }
 
 QString TimerBody::countText() const
@@ -167,7 +164,8 @@ QString TimerBody::countText() const
 
 void TimerBody::redraw()
 {
-    m_count->setText(Timer::format(Timer::remainingSeconds(Block::content(m_block), m_now())));
+    m_count->setText(Timer::format(
+        Timer::remainingSeconds(Block::content(m_block), double(m_clock->wallNow().toMSecsSinceEpoch()))));
 }
 
 bool TimerBody::onScreen() const
@@ -179,15 +177,21 @@ bool TimerBody::onScreen() const
 void TimerBody::wake()
 {
     // Only a running count changes; the others show the same value at every tick.
-    if (!m_tick.isActive() && Timer::counting(Block::content(m_block)) && isVisible())
-        m_tick.start();
+    if (!ticking() && Timer::counting(Block::content(m_block)) && isVisible())
+        m_tick = m_clock->every(1.0, this, [this] { tick(); });
+}
+
+void TimerBody::sleep()
+{
+    m_clock->cancel(m_tick);
+    m_tick = 0;
 }
 
 void TimerBody::tick()
 {
     if (!onScreen()) {
         // Hidden, scrolled away or minimised: sleep until the next paint.
-        m_tick.stop();
+        sleep();
         return;
     }
     redraw();
@@ -216,14 +220,14 @@ void TimerBody::showEvent(QShowEvent *e)
 
 void TimerBody::hideEvent(QHideEvent *e)
 {
-    m_tick.stop();
+    sleep();
     BlockBody::hideEvent(e);
 }
 
 void TimerBody::paintEvent(QPaintEvent *e)
 {
     // Painted again after a sleep (scrolled back, window restored): bring the count up to date.
-    if (!m_tick.isActive() && Timer::counting(Block::content(m_block))) {
+    if (!ticking() && Timer::counting(Block::content(m_block))) {
         redraw();
         wake();
     }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
+#include "Tarnu/Clock.h"
 
-#include <QTimer>
-
-#include <functional>
+#include <memory>
 
 namespace tarnu {
 
@@ -49,17 +48,15 @@ private:
 class TimerBody final : public BlockBody {
     Q_OBJECT
 public:
-    using Now = std::function<double()>; // milliseconds since 1970
-
-    explicit TimerBody(const JSON &block, QWidget *parent = nullptr);
+    // The count is read against `clock`'s wall time and redrawn on its timers (the real clock
+    // when null).
+    explicit TimerBody(const JSON &block, std::shared_ptr<Clock> clock = nullptr, QWidget *parent = nullptr);
+    ~TimerBody() override;
     void setBlock(const JSON &block) override;
-
-    // The clock the count is read against (the system's unless set).
-    void setNow(Now now);
     Txt *titleView() const { return m_title; }
     QString countText() const;
     // Whether the once-a-second redraw is running now.
-    bool ticking() const { return m_tick.isActive(); }
+    bool ticking() const { return m_tick != 0 && m_clock->isPending(m_tick); }
     // One tick of the redraw (the timer's timeout).
     void tick();
 
@@ -73,11 +70,13 @@ private:
     void placeCount();
     void redraw();
     void wake();
+    void sleep();
     bool onScreen() const;
 
     JSON m_block;
-    Now m_now;
-    QTimer m_tick;
+    std::shared_ptr<Clock> m_clock;
+    Clock::Handle m_tick = 0; // the once-a-second redraw while it runs
+
     Txt *m_title;
     TimerCount *m_count;
 };

@@ -3,6 +3,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Language.h"
+#include "Tarnu/Paint/Shapes.h"
 
 #include <QChildEvent>
 #include <QMouseEvent>
@@ -181,10 +182,7 @@ void SplitHandle::paintEvent(QPaintEvent *)
     const QColor rest = Kit::color(&ColorScheme::line);
     const QColor hot = Kit::color(&ColorScheme::lineMid);
     const double t = m_start ? 1.0 : m_hoverFade.value();
-    const QColor c = QColor::fromRgbF(float(rest.redF() + (hot.redF() - rest.redF()) * t),
-        float(rest.greenF() + (hot.greenF() - rest.greenF()) * t),
-        float(rest.blueF() + (hot.blueF() - rest.blueF()) * t));
-    p.fillRect(rect(), c);
+    p.fillRect(rect(), Paint::mix(rest, hot, t));
 }
 
 } // namespace tarnu

@@ -22,14 +22,6 @@ constexpr int kBarHeight = 52;
 constexpr int kFirstCentre = 15;
 constexpr int kPitch = 20;
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 } // namespace
 
 WindowButton::WindowButton(Kind kind, QWidget *parent)
@@ -73,7 +65,7 @@ void WindowButton::paintEvent(QPaintEvent *)
     const QColor rest = c.block(&ColorScheme::fillStrong);
     const QColor hot = m_kind == Kind::close ? c.block(&ColorScheme::danger) : c.block(&ColorScheme::lineMid);
     p.setPen(Qt::NoPen);
-    p.setBrush(mix(rest, hot, h));
+    p.setBrush(Paint::mix(rest, hot, h));
     p.drawEllipse(circle);
     if (isDown()) {
         p.setBrush(c.press());
@@ -83,7 +75,7 @@ void WindowButton::paintEvent(QPaintEvent *)
     const QColor idleGlyph = c.block(active ? &ColorScheme::inkMuted : &ColorScheme::inkFaint);
     const QColor hotGlyph
         = m_kind == Kind::close ? c.block(&ColorScheme::onDanger) : c.block(&ColorScheme::ink);
-    QPen pen(mix(idleGlyph, hotGlyph, h), 1.3);
+    QPen pen(Paint::mix(idleGlyph, hotGlyph, h), 1.3);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);

@@ -20,14 +20,6 @@ namespace tarnu {
 
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // Set while a field writes its focus link from a focus event: Qt has already placed the keyboard,
 // so the other fields tied to the same state only follow with their look. Without it, the field
 // losing the keyboard to a click on its neighbour writes "none", and the neighbour, which Qt has
@@ -442,11 +434,13 @@ void TarnuField::paintEvent(QPaintEvent *)
     const Colors &c = Kit::colors();
     const qreal t = m_look.value();
     const QRectF r(rect());
-    Paint::fillContinuous(p, r, kRadius, mix(c.block(&ColorScheme::fill), c.block(&ColorScheme::raised), t));
+    Paint::fillContinuous(
+        p, r, kRadius, Paint::mix(c.block(&ColorScheme::fill), c.block(&ColorScheme::raised), t));
     if (t > 0)
         Paint::strokeInside(p, r, kRadius, 1, Paint::withOpacity(c.block(&ColorScheme::accent), 0.7 * t));
     if (m_symbol && !m_symbolRect.isEmpty()) {
-        const QColor symbolColor = mix(c.block(&ColorScheme::inkFaint), c.block(&ColorScheme::inkMuted), t);
+        const QColor symbolColor
+            = Paint::mix(c.block(&ColorScheme::inkFaint), c.block(&ColorScheme::inkMuted), t);
         Symbols::paint(
             p, m_symbolRect, *m_symbol, 0.8 * m_size, symbolColor, Symbols::Weight::Medium, isRightToLeft());
     }

@@ -11,17 +11,6 @@
 
 namespace tarnu {
 
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
-} // namespace
-
 TarnuSwitch::TarnuSwitch(const QString &label, QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -119,7 +108,7 @@ void TarnuSwitch::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(0.4);
     p.setPen(Qt::NoPen);
-    p.setBrush(mix(c.block(&ColorScheme::fillStrong), c.block(&ColorScheme::accentFill), t));
+    p.setBrush(Paint::mix(c.block(&ColorScheme::fillStrong), c.block(&ColorScheme::accentFill), t));
     p.drawPath(Paint::capsule(s));
     if (m_keyboardFocus && hasFocus()) {
         QPen ring(c.focus(), 2);
@@ -131,7 +120,7 @@ void TarnuSwitch::paintEvent(QPaintEvent *)
     const QRectF thumb = thumbRect();
     Paint::drawShadow(p, thumb,
         {Paint::withOpacity(c.block(&ColorScheme::shadow), 0.18), 1.5, QPointF(0, 1), thumb.height() / 2});
-    p.setBrush(mix(c.block(&ColorScheme::raised), c.block(&ColorScheme::onAccent), t));
+    p.setBrush(Paint::mix(c.block(&ColorScheme::raised), c.block(&ColorScheme::onAccent), t));
     p.drawEllipse(thumb);
 }
 

@@ -1,6 +1,7 @@
 #include "Tarnu/Lists/ActionsView.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
@@ -129,10 +130,9 @@ void ActionRow::refresh(const JSON &item)
     m_tick->setDone(done);
 
     const auto due = Records::msMember(item, "dueAt");
-    const QString locale = m_objects.prefs ? m_objects.prefs->locale() : QStringLiteral("en");
     if (due) {
-        m_due->setText(lists::dueText(double(*due), locale));
-        m_due->setColor(lists::isOverdue(double(*due), done, QDateTime::currentDateTime())
+        m_due->setText(lists::dueText(double(*due), m_objects.prefs ? m_objects.prefs->copy() : Copy()));
+        m_due->setColor(lists::isOverdue(double(*due), done, Clock::orSystem(m_objects.clock).wallNow())
                 ? &ColorScheme::dangerInk
                 : &ColorScheme::inkMuted);
         m_due->show();

@@ -1,6 +1,7 @@
 #include "Tarnu/Lists/InboxView.h"
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -133,8 +134,8 @@ bool InboxRow::unread() const
 void InboxRow::refresh(const JSON &record)
 {
     m_record = record;
-    const lists::InboxTexts texts
-        = lists::inboxTexts(record, copyOf(m_objects), QDateTime::currentDateTime());
+    const lists::InboxTexts texts = lists::inboxTexts(
+        record, copyOf(m_objects), Clock::orSystem(m_objects.clock).wallNow().toLocalTime());
     // Worded in the page's language; the names and excerpts inside are isolated already. A
     // notification's own title and body (a kind without wording) are the server's text.
     if (texts.ownTitle)

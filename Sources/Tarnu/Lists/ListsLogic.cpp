@@ -6,14 +6,8 @@
 #include "TarnuCore/Records/Member.h"
 
 #include "TarnuCore/TextBudget.h"
-#include <QLocale>
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
-#include <memory>
 
 namespace tarnu::lists {
 
@@ -173,26 +167,10 @@ std::optional<Args> toggleArgs(const JSON &item)
         {QStringLiteral("itemId"), double(*itemId)}};
 }
 
-QString dueText(double ms, const QString &locale)
+QString dueText(double ms, const Copy &copy)
 {
-    const bool arabic = locale == u"ar";
-    static std::unique_ptr<icu::DateFormat> formats[2];
-    std::unique_ptr<icu::DateFormat> &format = formats[arabic ? 1 : 0];
-    if (!format) {
-        UErrorCode status = U_ZERO_ERROR;
-        format.reset(icu::DateFormat::createInstanceForSkeleton(
-            icu::UnicodeString(u"MMMd"), icu::Locale(arabic ? "ar" : "en"), status));
-        if (U_FAILURE(status))
-            format.reset();
-    }
-    if (!format) {
-        return QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
-            .toString(QDateTime::fromMSecsSinceEpoch(Records::wholeMs(ms).value_or(0)).date(),
-                QStringLiteral("MMM d"));
-    }
-    icu::UnicodeString out;
-    format->format(static_cast<UDate>(ms), out);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+    const qint64 at = Records::wholeMs(ms).value_or(0);
+    return copy.shortMonthAndDay(QDateTime::fromMSecsSinceEpoch(at).toLocalTime().date());
 }
 
 bool isOverdue(double ms, bool done, const QDateTime &now)
@@ -204,7 +182,7 @@ QString actionKey(const JSON &item)
 {
     const auto itemId = checklistItemNumber(item);
     return text(item, "blockId").value_or(QString()) + u'#'
-        + (itemId ? QString::number(*itemId) : item["itemId"].raw());
+        + (itemId ? QString::number(*itemId) : QStringLiteral("?") + item.raw());
 }
 
 namespace {

@@ -73,8 +73,9 @@ std::optional<qint64> checklistItemNumber(const JSON &item);
 // The toggle's arguments, or nothing when the item number cannot be sent.
 std::optional<Args> toggleArgs(const JSON &item);
 
-// Abbreviated month and day of a due moment ("Mar 5"), in the language's own digits.
-QString dueText(double ms, const QString &locale);
+// Abbreviated month and day of a due moment ("Mar 5"), in the language's own digits, for its
+// calendar day in local time.
+QString dueText(double ms, const Copy &copy);
 // A due moment earlier than `now` on an open item.
 bool isOverdue(double ms, bool done, const QDateTime &now);
 // Identity of an action across live updates: its checklist block and item number.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -46,7 +47,11 @@ void MenuBarLabel::recount()
 {
     const bool ready = m_objects.session->phase() == Session::Phase::ready;
     // The list is only worded (and so only asked for) while it can be shown.
-    const int entries = ready ? int(m_objects.hub->needsYou(m_objects.prefs->copy()).size()) : 0;
+    const int entries = ready ? int(m_objects.hub
+                                        ->needsYou(m_objects.prefs->copy(),
+                                            Clock::orSystem(m_objects.clock).wallNow().toLocalTime())
+                                        .size())
+                              : 0;
     const int count = countFor(ready, entries);
     const Copy &copy = m_objects.prefs->copy();
     const QString tip = count > 0

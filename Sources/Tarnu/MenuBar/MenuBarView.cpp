@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Tarnu/Backend.h"
+#include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
@@ -286,8 +287,9 @@ void MenuBarView::rebuild()
     const bool ready = m_objects.session->phase() == Session::Phase::ready;
     m_newSpace->setEnabled(ready);
     const bool loaded = m_objects.hub->overview() && m_objects.hub->overview()->value().has_value();
-    const QList<Hub::NeedsYou> entries
-        = ready && loaded ? m_objects.hub->needsYou(copy) : QList<Hub::NeedsYou>();
+    const QList<Hub::NeedsYou> entries = ready && loaded
+        ? m_objects.hub->needsYou(copy, Clock::orSystem(m_objects.clock).wallNow().toLocalTime())
+        : QList<Hub::NeedsYou>();
     const ListState state = listStateFor(ready, loaded, int(entries.size()));
 
     QStringList keys {QString::number(int(state))};

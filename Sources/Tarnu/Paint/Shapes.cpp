@@ -150,4 +150,12 @@ QColor withOpacity(QColor c, qreal opacity)
     return c;
 }
 
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    t = std::clamp<qreal>(t, 0, 1);
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 } // namespace tarnu::Paint

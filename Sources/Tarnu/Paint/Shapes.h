@@ -32,4 +32,9 @@ void strokeCircleInside(QPainter &p, const QRectF &rect, qreal width, const QCol
 // the opacities that views name are applied through this).
 QColor withOpacity(QColor c, qreal opacity);
 
+// The colour `t` of the way from `a` to `b` (t clamped to 0…1), each channel alpha included
+// mixed straight in sRGB at float precision: the hover, focus and toggle fades between two
+// palette colours.
+QColor mix(const QColor &a, const QColor &b, qreal t);
+
 } // namespace tarnu::Paint

@@ -17,16 +17,6 @@
 
 namespace tarnu {
 
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t);
-}
-
-} // namespace
-
 SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
     : QAbstractButton(parent)
     , m_router(router ? router : Router::shared())
@@ -59,12 +49,14 @@ SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
 
 QColor SearchPill::backgroundColor() const
 {
-    return mix(Kit::color(&ColorScheme::fill), Kit::color(&ColorScheme::fillStrong), m_hoverFade.value());
+    return Paint::mix(
+        Kit::color(&ColorScheme::fill), Kit::color(&ColorScheme::fillStrong), m_hoverFade.value());
 }
 
 QColor SearchPill::foregroundColor() const
 {
-    return mix(Kit::color(&ColorScheme::inkMuted), Kit::color(&ColorScheme::ink2), m_hoverFade.value());
+    return Paint::mix(
+        Kit::color(&ColorScheme::inkMuted), Kit::color(&ColorScheme::ink2), m_hoverFade.value());
 }
 
 void SearchPill::setHover(bool hover)

@@ -15,6 +15,7 @@
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Async.h"
+#include "TarnuCore/Records/Member.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -65,16 +66,14 @@ AccountButton::AccountButton(Session *session, Router *router, Prefs *prefs, QWi
 
 QString AccountButton::name(const JSON &me)
 {
-    return me.isObject() && me["name"].isString() ? me["name"].toString() : QString();
+    return Records::text(me, "name").value_or(QString());
 }
 
 std::optional<QString> AccountButton::avatarUrl(const JSON &me)
 {
-    if (me["customAvatarUrl"].isString())
-        return me["customAvatarUrl"].toString();
-    if (me["imageUrl"].isString())
-        return me["imageUrl"].toString();
-    return std::nullopt;
+    if (auto custom = Records::text(me, "customAvatarUrl"))
+        return custom;
+    return Records::text(me, "imageUrl");
 }
 
 void AccountButton::refresh()

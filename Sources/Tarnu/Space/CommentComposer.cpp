@@ -42,13 +42,6 @@ QColor faded(QColor c, qreal opacity)
     return c;
 }
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 } // namespace
 
 CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, QWidget *parent)
@@ -248,7 +241,7 @@ void CommentComposer::paintEvent(QPaintEvent *)
     const QRectF box = rect();
     Paint::fillContinuous(p, box, kRadius, Kit::color(&ColorScheme::raised));
     Paint::strokeInside(p, box, kRadius, 1,
-        mix(Kit::color(&ColorScheme::line), faded(Kit::color(&ColorScheme::accent), 0.6), t));
+        Paint::mix(Kit::color(&ColorScheme::line), faded(Kit::color(&ColorScheme::accent), 0.6), t));
 }
 
 void CommentComposer::mousePressEvent(QMouseEvent *e)

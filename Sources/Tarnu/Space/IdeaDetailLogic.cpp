@@ -2,6 +2,7 @@
 
 #include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/Records/Idea.h"
+#include "TarnuCore/Records/Member.h"
 #include "TarnuCore/Records/Room.h"
 
 namespace tarnu::IdeaDetailLogic {
@@ -13,10 +14,7 @@ std::optional<QString> bodyJson(const std::optional<JSON> &bodies)
     const JSON first = bodies->at(0);
     if (!first.isObject())
         return std::nullopt;
-    const JSON text = first["bodyJson"];
-    if (!text.isString())
-        return std::nullopt;
-    return text.toString();
+    return Records::text(first, "bodyJson");
 }
 
 BodyContent bodyContent(const std::optional<JSON> &bodies, const JSON &idea)

@@ -109,9 +109,7 @@ void AddIdeaRow::paintEvent(QPaintEvent *)
         Paint::fillContinuous(p, QRectF(0, 0, w, h), kRadius, Paint::withOpacity(c.hover(), hover));
     const QColor faint = c.block(&ColorScheme::inkFaint);
     const QColor strong = c.block(&ColorScheme::ink2);
-    const QColor ink = QColor::fromRgbF(faint.redF() + (strong.redF() - faint.redF()) * hover,
-        faint.greenF() + (strong.greenF() - faint.greenF()) * hover,
-        faint.blueF() + (strong.blueF() - faint.blueF()) * hover);
+    const QColor ink = Paint::mix(faint, strong, hover);
     // The plus against the trailing edge of the number's box.
     const qreal side = Symbols::boxSide(11);
     const QRectF plus(kPadding + kNumberWidth - side, (h - side) / 2, side, side);

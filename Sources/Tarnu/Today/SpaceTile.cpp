@@ -48,12 +48,6 @@ protected:
     }
 };
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
 } // namespace
 
 // ---- StatusStrip --------------------------------------------------------------------------------
@@ -194,7 +188,7 @@ void SpaceTile::refreshTexts()
 
 void SpaceTile::refreshCaption()
 {
-    const QDateTime now = m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = Clock::orSystem(m_objects.clock).wallNow();
     const Today::Tile tile = Today::readTile(m_card);
     m_captionFollowsClock = tile.total() == 0;
     m_caption->setText(Today::tileCaption(tile, m_objects.prefs->copy(), now));
@@ -242,8 +236,8 @@ void SpaceTile::paintEvent(QPaintEvent *)
     card = QRectF(centre.x() - card.width() * scale / 2, centre.y() - card.height() * scale / 2,
         card.width() * scale, card.height() * scale);
     Paint::fillContinuous(p, card, kRadius, Kit::color(&ColorScheme::raised));
-    Paint::strokeInside(
-        p, card, kRadius, 1, mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), t));
+    Paint::strokeInside(p, card, kRadius, 1,
+        Paint::mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), t));
     if (m_keyboardFocus && hasFocus())
         Paint::strokeInside(p, card.adjusted(-1, -1, 1, 1), kRadius + 1, 2, Kit::colors().focus());
 }

@@ -1,18 +1,10 @@
 #include "Tarnu/Today/TodayModel.h"
 
-#include <QLocale>
-
 #include "TarnuCore/Records/Member.h"
 #include "TarnuCore/Records/SpaceCard.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/simpletz.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace tarnu::Today {
 
@@ -61,34 +53,9 @@ QList<JSON> shownDecisions(const std::optional<JSON> &value)
     return listOf(value).mid(0, kDecisionsShown);
 }
 
-QString eyebrowDate(const QString &locale, const QDateTime &now)
+QString eyebrowDate(const Copy &copy, const QDateTime &now)
 {
-    const bool arabic = locale == u"ar";
-    // One formatter per language for the run: making one costs far more than using it.
-    static std::unique_ptr<icu::DateFormat> formats[2];
-    std::unique_ptr<icu::DateFormat> &format = formats[arabic ? 1 : 0];
-    if (!format) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale icuLocale = icu::Locale::forLanguageTag(arabic ? "ar" : "en", status);
-        if (U_FAILURE(status))
-            icuLocale = icu::Locale::getEnglish();
-        status = U_ZERO_ERROR;
-        format.reset(
-            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"EEEEMMMMd"), icuLocale, status));
-        if (U_FAILURE(status))
-            format.reset();
-    }
-    const QDateTime local = now.toLocalTime();
-    if (format) {
-        // The offset Qt uses for `now`, so that ICU names the same calendar day.
-        format->adoptTimeZone(
-            new icu::SimpleTimeZone(local.offsetFromUtc() * 1000, icu::UnicodeString(u"local")));
-        icu::UnicodeString text;
-        format->format(UDate(local.toMSecsSinceEpoch()), text);
-        if (!text.isEmpty())
-            return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-    }
-    return QLocale(arabic ? QLocale::Arabic : QLocale::English).toString(local.date(), u"dddd, MMMM d");
+    return copy.weekdayMonthAndDay(now.toLocalTime().date());
 }
 
 int columnCount(int width)

@@ -33,7 +33,7 @@ QList<JSON> shownDecisions(const std::optional<JSON> &value);
 
 // The eyebrow over the title: weekday, month and day in full, in the locale's own order and
 // digits ("Monday, December 14" / its Arabic form), for the calendar day of `now` in local time.
-QString eyebrowDate(const QString &locale, const QDateTime &now);
+QString eyebrowDate(const Copy &copy, const QDateTime &now);
 
 // The adaptive grid of tiles: as many columns of at least kMinColumn as fit, kSpacing apart,
 // sharing the width equally; always at least one.

@@ -382,7 +382,7 @@ void TodayView::retitle()
 
 QDateTime TodayView::now() const
 {
-    return m_objects.clock ? m_objects.clock->wallNow() : QDateTime::currentDateTimeUtc();
+    return Clock::orSystem(m_objects.clock).wallNow();
 }
 
 void TodayView::showEvent(QShowEvent *e)
@@ -410,8 +410,7 @@ void TodayView::refresh()
 {
     // The date is taken at every drawing; no timer keeps it.
     if (eyebrowLabel())
-        eyebrowLabel()->setText(
-            Today::eyebrowDate(m_objects.prefs->copy().locale(), QDateTime::currentDateTime()));
+        eyebrowLabel()->setText(Today::eyebrowDate(m_objects.prefs->copy(), now()));
     Hub *hub = m_objects.hub;
     m_loading = !(hub->overview() && hub->overview()->value().has_value());
     const QList<JSON> invitations = Today::listOf(hub->invitations()->value());
@@ -443,7 +442,7 @@ void TodayView::refreshNeedsYou(bool loading)
         return;
     }
     const Copy &copy = m_objects.prefs->copy();
-    const QList<Hub::NeedsYou> entries = m_objects.hub->needsYou(copy);
+    const QList<Hub::NeedsYou> entries = m_objects.hub->needsYou(copy, now().toLocalTime());
     if (entries.isEmpty()) {
         m_needsYouColumn->show({m_needsYouEmpty});
         qDeleteAll(m_needsYou);
