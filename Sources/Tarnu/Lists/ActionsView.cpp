@@ -281,7 +281,7 @@ void ActionsView::refresh()
     m_state = !value ? State::loading : items.isEmpty() ? State::empty : State::groups;
 
     // Due dates are drawn against the time: once it has moved on, every row is drawn again.
-    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toSecsSinceEpoch();
+    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toMSecsSinceEpoch();
     if (now != m_drawnAt) {
         m_drawnAt = now;
         m_sections.redrawAll();

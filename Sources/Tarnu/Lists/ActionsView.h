@@ -126,7 +126,7 @@ private:
     StateView *m_emptyState;
     QWidget *m_groups;
     KeyedRowsOf<QString, lists::ActionGroup> m_sections;
-    qint64 m_drawnAt = -1; // the second the rows were last drawn against
+    qint64 m_drawnAt = -1; // the wall time the rows were last drawn against, in ms
 };
 
 } // namespace tarnu

@@ -261,7 +261,7 @@ void InboxView::refresh()
     m_emptyState->titleLabel()->setText(
         copy[m_unreadOnly ? u"t.inboxPage.emptyFiltered" : u"t.inboxPage.emptyTitle"]);
     // Rows tell how long ago things happened: once the time has moved on, every row is drawn again.
-    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toSecsSinceEpoch();
+    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toMSecsSinceEpoch();
     if (now != m_drawnAt) {
         m_drawnAt = now;
         m_rows.redrawAll();
