@@ -84,10 +84,11 @@ public:
             const bool fresh = !entry.row;
             if (fresh)
                 entry.row = m_make(item);
-            const bool changed = fresh || m_redraw || !m_same || !m_same(entry.item, item);
-            entry.item = item;
-            if (changed && m_refresh)
-                m_refresh(entry.row, item);
+            if (fresh || m_redraw || !m_same || !m_same(entry.item, item)) {
+                entry.item = item;
+                if (m_refresh)
+                    m_refresh(entry.row, item);
+            }
             rows.append(entry.row);
             keys.append(std::move(key));
         }
@@ -139,7 +140,7 @@ public:
 private:
     struct Entry {
         QPointer<QWidget> row;
-        Item item; // as last given
+        Item item; // as last drawn (an equal item that came later is not kept)
         quint64 seen = 0; // the update that last listed it
     };
 
