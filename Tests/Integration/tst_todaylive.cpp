@@ -1,6 +1,7 @@
 // The today page and the new-space sheet against tarnu-devserver: accepting an invitation lands in
 // its space, every template of the copy makes a space that reaches the sidebar and the grid, and
-// opening a needs-you notification marks it read, which the tray's count follows.
+// opening a needs-you notification marks it read, which the tray's count follows; a needs-you row
+// that has the focus keeps it, and stays the same row, when a live update moves it.
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
@@ -16,6 +17,7 @@
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/InvitationRow.h"
+#include "Tarnu/Today/NeedsYouRow.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "Tarnu/Today/TodayView.h"
 
@@ -24,6 +26,7 @@
 #include "Support/TaskProbe.h"
 
 #include "Support/LiveRigs.h"
+#include "Support/ShowActive.h"
 #include <QtTest>
 
 using namespace tarnu;
@@ -145,6 +148,78 @@ private Q_SLOTS:
         for (const Hub::NeedsYou &entry :
             rig.hub.needsYou(Prefs::shared()->copy(), QDateTime::currentDateTime()))
             QVERIFY(entry.id != id);
+    }
+
+    void aFocusedNeedsYouRowKeepsItsFocusWhenPinningItsSpaceMovesItUp()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        rig.view->resize(1180, 780);
+        QVERIFY(test::showActive(*rig.view));
+        const auto spaceEntries = [&] {
+            QStringList ids;
+            for (const Hub::NeedsYou &entry :
+                rig.hub.needsYou(Prefs::shared()->copy(), QDateTime::currentDateTime())) {
+                if (!entry.notification)
+                    ids << entry.id;
+            }
+            return ids;
+        };
+        const auto pinned = [&](const QString &id) {
+            for (const JSON &card : rig.hub.cards()) {
+                if (card.id() == id)
+                    return !card["pinnedAt"].isNull();
+            }
+            return false;
+        };
+        const auto rowOf = [&](const QString &id) -> RowButton * {
+            for (RowButton *row : rig.view->needsYouRows()) {
+                auto *entry = qobject_cast<NeedsYouRow *>(row);
+                if (entry && entry->entry().id == id)
+                    return row;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(spaceEntries().size() >= 2, 10000);
+        // No space of the list is pinned, so pinning the last one takes it to the top.
+        for (const QString &id : spaceEntries()) {
+            if (pinned(id)) {
+                QVERIFY(!rig.server
+                             .mutate(QStringLiteral("hub:setPinned"),
+                                 {{QStringLiteral("spaceId"), id}, {QStringLiteral("pinned"), false}})
+                             .contains(QStringLiteral("error")));
+                QTRY_VERIFY_WITH_TIMEOUT(!pinned(id), 10000);
+            }
+        }
+        const QString moving = spaceEntries().last();
+        const QStringList before = spaceEntries();
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(moving), 10000);
+        const QPointer<RowButton> row = rowOf(moving);
+        const QPointer<RowButton> first = rowOf(before.first());
+        const int rows = int(rig.view->needsYouRows().size());
+        QVERIFY(rig.view->needsYouRows().indexOf(row) > rig.view->needsYouRows().indexOf(first));
+
+        // Tab along the page until the row has the focus.
+        for (int i = 0; i < 100 && QApplication::focusWidget() != row; ++i)
+            QTest::keyClick(
+                QApplication::focusWidget() ? QApplication::focusWidget() : rig.view.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row.data());
+
+        QVERIFY(!rig.server
+                     .mutate(QStringLiteral("hub:setPinned"),
+                         {{QStringLiteral("spaceId"), moving}, {QStringLiteral("pinned"), true}})
+                     .contains(QStringLiteral("error")));
+        QTRY_COMPARE_WITH_TIMEOUT(spaceEntries().first(), moving, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.view->needsYouRows().indexOf(row) < rig.view->needsYouRows().indexOf(first), 10000);
+        // The very rows moved; none was built anew, and the focus stayed where it was.
+        QVERIFY(row);
+        QVERIFY(first);
+        QCOMPARE(rowOf(moving), row.data());
+        QCOMPARE(rowOf(before.first()), first.data());
+        QCOMPARE(int(rig.view->needsYouRows().size()), rows);
+        QCOMPARE(QApplication::focusWidget(), row.data());
+        QVERIFY(row->hasFocus());
     }
 };
 

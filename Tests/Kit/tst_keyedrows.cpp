@@ -1,9 +1,12 @@
-// KeyedRows: rows kept by record id across updates, moved rather than rebuilt, with their typed
-// text and focus surviving.
+// KeyedRows: rows kept by key across updates, moved rather than rebuilt, untouched while their
+// item stays as it was, with their typed text and focus surviving.
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 #include "Support/ShowActive.h"
 #include "Tarnu/Kit/KeyedRows.h"
@@ -52,6 +55,58 @@ struct List {
     }
 };
 
+// An item of a list of its own kind: an integer key and the text its row shows.
+struct Item {
+    int key = 0;
+    QString text;
+    friend bool operator==(const Item &, const Item &) = default;
+};
+
+// "1:a 2:b" is key 1 showing a, then key 2 showing b.
+QList<Item> items(const QString &spec)
+{
+    QList<Item> out;
+    for (const QString &piece : spec.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = piece.split(u':');
+        out.append({parts.at(0).toInt(), parts.value(1)});
+    }
+    return out;
+}
+
+// Labels in a column, one per item, counting how often a row is built and drawn.
+struct TypedList {
+    QWidget window;
+    QVBoxLayout *column = new QVBoxLayout(&window);
+    int made = 0;
+    QStringList drawn; // "key:text" of every refresh, in order
+    KeyedRowsOf<int, Item> rows {[](const Item &item) { return item.key; },
+        [this](const Item &) {
+            ++made;
+            return new QWidget;
+        },
+        [this](QWidget *row, const Item &item) {
+            row->setObjectName(QString::number(item.key) + u':' + item.text);
+            drawn << row->objectName();
+        }};
+
+    void set(const QString &spec)
+    {
+        drawn.clear();
+        rows.update(items(spec));
+        rows.arrange(column);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString order() const
+    {
+        QStringList names;
+        for (int i = 0; i < column->count(); ++i) {
+            if (QWidget *w = column->itemAt(i)->widget())
+                names << w->objectName();
+        }
+        return names.join(u' ');
+    }
+};
+
 } // namespace
 
 class KeyedRowsTest : public QObject {
@@ -95,6 +150,111 @@ private Q_SLOTS:
             QCOMPARE(list.order(), expected);
             QCOMPARE(list.rows.keys(), orders[i].split(u' ', Qt::SkipEmptyParts));
         }
+    }
+
+    // From the list of the first step to the second: which rows are built, which are drawn
+    // (refreshed) and the column afterwards. Keys are integers and items are not records.
+    void reconcilesTypedItems_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("made"); // rows built by the second step
+        QTest::addColumn<QStringList>("drawn"); // rows drawn by the second step
+        QTest::addColumn<QString>("order");
+        QTest::newRow("unchanged list touches nothing")
+            << QStringLiteral("1:a 2:b 3:c") << QStringLiteral("1:a 2:b 3:c") << 0 << QStringList {}
+            << QStringLiteral("1:a 2:b 3:c");
+        QTest::newRow("insert builds and draws only the new row")
+            << QStringLiteral("1:a 3:c") << QStringLiteral("1:a 2:b 3:c") << 1 << QStringList {"2:b"}
+            << QStringLiteral("1:a 2:b 3:c");
+        QTest::newRow("remove touches the others not at all")
+            << QStringLiteral("1:a 2:b 3:c") << QStringLiteral("1:a 3:c") << 0 << QStringList {}
+            << QStringLiteral("1:a 3:c");
+        QTest::newRow("move places rows without drawing them")
+            << QStringLiteral("1:a 2:b 3:c") << QStringLiteral("3:c 1:a 2:b") << 0 << QStringList {}
+            << QStringLiteral("3:c 1:a 2:b");
+        QTest::newRow("a changed item is drawn, its unchanged neighbours are not")
+            << QStringLiteral("1:a 2:b 3:c") << QStringLiteral("1:a 2:B 3:c") << 0 << QStringList {"2:B"}
+            << QStringLiteral("1:a 2:B 3:c");
+        QTest::newRow("moved and changed at once")
+            << QStringLiteral("1:a 2:b 3:c") << QStringLiteral("2:B 3:c 1:a") << 0 << QStringList {"2:B"}
+            << QStringLiteral("2:B 3:c 1:a");
+        QTest::newRow("a repeated key keeps its first place")
+            << QStringLiteral("1:a") << QStringLiteral("2:b 1:a 2:x") << 1 << QStringList {"2:b"}
+            << QStringLiteral("2:b 1:a");
+        QTest::newRow("everything leaves")
+            << QStringLiteral("1:a 2:b") << QStringLiteral("") << 0 << QStringList {} << QStringLiteral("");
+    }
+    void reconcilesTypedItems()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, made);
+        QFETCH(QStringList, drawn);
+        QFETCH(QString, order);
+        TypedList list;
+        list.set(first);
+        QCOMPARE(list.order(), first);
+        QCOMPARE(list.drawn, first.split(u' ', Qt::SkipEmptyParts));
+        const int before = list.made;
+        QList<QPointer<QWidget>> kept;
+        for (const Item &item : items(first))
+            kept << list.rows.row(item.key);
+        list.set(second);
+        QCOMPARE(list.made - before, made);
+        QCOMPARE(list.drawn, drawn);
+        QCOMPARE(list.order(), order);
+        // A key that stays keeps its very widget; one that left took its widget with it.
+        const QList<Item> after = items(second);
+        for (int i = 0; i < kept.size(); ++i) {
+            const int key = items(first).at(i).key;
+            const bool stays
+                = std::any_of(after.begin(), after.end(), [key](const Item &x) { return x.key == key; });
+            QCOMPARE(bool(kept.at(i)), stays);
+            if (stays)
+                QCOMPARE(list.rows.row(key), kept.at(i).data());
+        }
+    }
+
+    void aKeyReusedAfterItLeftGetsAFreshRowDrawnFromItsNewItem()
+    {
+        TypedList list;
+        list.set(QStringLiteral("1:a 2:b"));
+        const QPointer<QWidget> first = list.rows.row(2);
+        list.set(QStringLiteral("1:a"));
+        QVERIFY(!first);
+        QVERIFY(!list.rows.row(2));
+        // Back with the very same item: not taken for the row that left, but built and drawn anew.
+        list.set(QStringLiteral("1:a 2:b"));
+        QCOMPARE(list.made, 3);
+        QCOMPARE(list.drawn, QStringList {"2:b"});
+        QVERIFY(list.rows.row(2));
+        QCOMPARE(list.rows.item(2).text, QStringLiteral("b"));
+        QCOMPARE(list.order(), QStringLiteral("1:a 2:b"));
+    }
+
+    void redrawAllDrawsEveryRowOnceEvenWhenNothingChanged()
+    {
+        TypedList list;
+        list.set(QStringLiteral("1:a 2:b"));
+        list.rows.redrawAll();
+        list.set(QStringLiteral("2:b 1:a"));
+        QCOMPARE(list.drawn, (QStringList {"2:b", "1:a"}));
+        QCOMPARE(list.made, 2);
+        list.set(QStringLiteral("2:b 1:a"));
+        QCOMPARE(list.drawn, QStringList {});
+    }
+
+    void aRecordEqualToTheLastIsNotDrawnAgain()
+    {
+        List list;
+        list.set(recs("a b"));
+        list.rows.row(QStringLiteral("a"))->setObjectName(QStringLiteral("untouched"));
+        // Equal records parsed apart from each other, not one shared value.
+        list.set({rec("a", "t-a"), rec("b", "t-b")});
+        QCOMPARE(list.rows.row(QStringLiteral("a"))->objectName(), QStringLiteral("untouched"));
+        list.set({rec("a", "t-a2"), rec("b", "t-b")});
+        QCOMPARE(list.rows.row(QStringLiteral("a"))->objectName(), QStringLiteral("t-a2"));
     }
 
     void aRowKeepsItsWidgetTypedTextAndFocusAcrossMovesAndNewValues()

@@ -277,6 +277,31 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), host.palette->queryField());
     }
 
+    void theHighlightStaysOnItsEntryWhenTheListMovesUnderIt()
+    {
+        Host host(objects());
+        QVERIFY(host.showActive());
+        // The third entry from the end: a space in the middle of the palette's few.
+        host.key(Qt::Key_Up);
+        host.key(Qt::Key_Up);
+        host.key(Qt::Key_Up);
+        const int before = host.palette->selected();
+        QCOMPARE(before, int(host.list()->entries().size()) - 3);
+        const QString id = host.list()->entries().at(before).id;
+        // A space with newer activity arrives and goes above the highlighted entry.
+        QList<JSON> cards {
+            JSON::object({{"_id", "spNew"}, {"topic", "A new space"}, {"latestActivityAt", double(5000)}})};
+        for (const JSON &card : overview(7)["cards"])
+            cards << card;
+        (*m_fake)->push(QStringLiteral("hub:overview"), JSON::object({{"cards", JSON(cards)}}));
+        QVERIFY(host.list()->entries().at(before).id != id);
+        QCOMPARE(host.list()->entries().at(host.palette->selected()).id, id);
+        QCOMPARE(host.list()->selected(), host.palette->selected());
+        // Typing still starts again from the first entry.
+        QTest::keyClicks(host.palette->queryField(), QStringLiteral("s"));
+        QCOMPARE(host.palette->selected(), 0);
+    }
+
     void onlyRealPointerMovementHighlights()
     {
         Host host(objects());

@@ -1,5 +1,7 @@
 #include "Tarnu/Lists/ActionsView.h"
 
+#include <algorithm>
+
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
@@ -191,6 +193,11 @@ QList<ActionRow *> ActionSection::rows() const
     return rows;
 }
 
+void ActionSection::redrawRows()
+{
+    m_rows.redrawAll();
+}
+
 void ActionSection::refresh(const QString &title, const QList<JSON> &items)
 {
     m_section->titleLabel()->setText(title);
@@ -205,8 +212,16 @@ ActionsView::ActionsView(const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
     , m_actions(new Live(objects.backend, this))
-    , m_sections([this](const JSON &) -> QWidget * { return new ActionSection(m_objects, m_groups); }, {},
-          [](const JSON &group) { return group["key"].toString(); })
+    , m_sections([](const lists::ActionGroup &group) { return group.key; },
+          [this](const lists::ActionGroup &) -> QWidget * { return new ActionSection(m_objects, m_groups); },
+          [](QWidget *section, const lists::ActionGroup &group) {
+              static_cast<ActionSection *>(section)->refresh(group.title, group.items);
+          },
+          [](const lists::ActionGroup &a, const lists::ActionGroup &b) {
+              return a.title == b.title
+                  && std::equal(
+                      a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), JSON::equalSharing);
+          })
 {
     const Copy &copy = copyOf(objects);
     m_switchLabel = new Txt(copy[u"mac.showDone"], TypeScale::caption, std::nullopt, &ColorScheme::ink2);
@@ -265,14 +280,16 @@ void ActionsView::refresh()
     const QList<JSON> items = lists::actionItems(value);
     m_state = !value ? State::loading : items.isEmpty() ? State::empty : State::groups;
 
-    const QList<lists::ActionGroup> groups = lists::groupActions(items);
-    QList<JSON> keys;
-    for (const lists::ActionGroup &group : groups)
-        keys.append(JSON::object({{"key", group.key}}));
-    const QList<QWidget *> &sections = m_sections.update(keys);
+    // Due dates are drawn against the time: once it has moved on, every row is drawn again.
+    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toMSecsSinceEpoch();
+    if (now != m_drawnAt) {
+        m_drawnAt = now;
+        m_sections.redrawAll();
+        for (ActionSection *section : sections())
+            section->redrawRows();
+    }
+    m_sections.update(lists::groupActions(items));
     m_sections.arrange(static_cast<QVBoxLayout *>(m_groups->layout()));
-    for (int i = 0; i < sections.size(); ++i)
-        static_cast<ActionSection *>(sections[i])->refresh(groups[i].title, groups[i].items);
 
     m_loading->setVisible(m_state == State::loading);
     m_empty->setVisible(m_state == State::empty);

@@ -5,6 +5,7 @@
 
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Lists/ListFrame.h"
+#include "Tarnu/Lists/ListsLogic.h"
 #include "Tarnu/Objects.h"
 #include "TarnuCore/JSON.h"
 
@@ -78,6 +79,8 @@ class ActionSection final : public QWidget {
 public:
     ActionSection(const Objects &objects, QWidget *parent = nullptr);
     void refresh(const QString &title, const QList<JSON> &items);
+    // The next refresh draws every row again, its item changed or not.
+    void redrawRows();
     PageSection *section() const { return m_section; }
     QList<ActionRow *> rows() const;
 
@@ -122,7 +125,8 @@ private:
     Card *m_empty;
     StateView *m_emptyState;
     QWidget *m_groups;
-    KeyedRows m_sections;
+    KeyedRowsOf<QString, lists::ActionGroup> m_sections;
+    qint64 m_drawnAt = -1; // the wall time the rows were last drawn against, in ms
 };
 
 } // namespace tarnu

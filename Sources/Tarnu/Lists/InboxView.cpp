@@ -260,6 +260,12 @@ void InboxView::refresh()
     const Copy &copy = copyOf(m_objects);
     m_emptyState->titleLabel()->setText(
         copy[m_unreadOnly ? u"t.inboxPage.emptyFiltered" : u"t.inboxPage.emptyTitle"]);
+    // Rows tell how long ago things happened: once the time has moved on, every row is drawn again.
+    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toMSecsSinceEpoch();
+    if (now != m_drawnAt) {
+        m_drawnAt = now;
+        m_rows.redrawAll();
+    }
     const QList<QWidget *> &rows = m_rows.update(records);
     m_rows.arrange(m_list->content());
     lists::RuledRow::markFirst(rows);

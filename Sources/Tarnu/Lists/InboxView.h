@@ -87,6 +87,7 @@ private:
     StateView *m_emptyState;
     Card *m_list;
     KeyedRows m_rows;
+    qint64 m_drawnAt = -1; // the wall time the rows were last drawn against, in ms
 };
 
 } // namespace tarnu

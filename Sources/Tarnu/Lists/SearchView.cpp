@@ -32,14 +32,15 @@ const Copy &copyOf(const Objects &objects)
 
 // Results carry no id of their own and the same place may match twice: a row is known by its
 // target and by how often that target came before it in the list.
-QList<JSON> keyed(const QList<JSON> &records)
+QList<SearchView::Entry> keyed(const QList<JSON> &records)
 {
-    QList<JSON> out;
+    QList<SearchView::Entry> out;
+    out.reserve(records.size());
     QHash<QString, int> seen;
     for (const JSON &record : records) {
         const QString target = SearchResult::read(record).target().value_or(QString());
         const int n = seen[target]++;
-        out.append(JSON::object({{"key", target + u'#' + QString::number(n)}, {"record", record}}));
+        out.append({target + u'#' + QString::number(n), record});
     }
     return out;
 }
@@ -89,11 +90,14 @@ SearchView::SearchView(const Objects &objects, QWidget *parent)
     , m_objects(objects)
     , m_run(new SearchRun(objects.backend, objects.clock, this))
     , m_focused(new FocusFlag(false, this))
-    , m_rows([this](const JSON &) -> QWidget * { return new SearchResultRow(m_objects, m_list); },
-          [](QWidget *row, const JSON &entry) {
-              static_cast<SearchResultRow *>(row)->refresh(entry["record"]);
+    , m_rows([](const Entry &entry) { return entry.key; },
+          [this](const Entry &) -> QWidget * { return new SearchResultRow(m_objects, m_list); },
+          [](QWidget *row, const Entry &entry) {
+              static_cast<SearchResultRow *>(row)->refresh(entry.record);
           },
-          [](const JSON &entry) { return entry["key"].toString(); })
+          [](const Entry &a, const Entry &b) {
+              return a.key == b.key && JSON::equalSharing(a.record, b.record);
+          })
 {
     const Copy &copy = copyOf(objects);
     auto *content = new QWidget;
@@ -185,7 +189,7 @@ void SearchView::retranslate()
     m_field->editor()->setAccessibleName(copy[u"t.shell.search"]);
     m_noResults->titleLabel()->setText(copy[u"t.searchOverlay.noResults"]);
     for (const QString &key : m_rows.keys())
-        static_cast<SearchResultRow *>(m_rows.row(key))->refresh(m_rows.record(key)["record"]);
+        static_cast<SearchResultRow *>(m_rows.row(key))->refresh(m_rows.item(key).record);
 }
 
 } // namespace tarnu

@@ -61,6 +61,12 @@ public:
     // As if typed into the field.
     void setQuery(const QString &text);
 
+    // One result with the key its row is kept by.
+    struct Entry {
+        QString key;
+        JSON record;
+    };
+
 protected:
     void showEvent(QShowEvent *e) override;
 
@@ -78,7 +84,7 @@ private:
     Card *m_loading;
     Card *m_list;
     StateView *m_noResults;
-    KeyedRows m_rows;
+    KeyedRowsOf<QString, Entry> m_rows;
 };
 
 } // namespace tarnu

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -156,10 +157,9 @@ MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
     , m_hooks(std::move(hooks))
-    , m_entryRows([this](const JSON &record) { return makeEntryRow(record.id()); },
-          [this](QWidget *row, const JSON &record) {
-              static_cast<EntryRow *>(row)->show(m_entries.value(record.id()));
-          })
+    , m_entryRows([](const Hub::NeedsYou &entry) { return entry.id; },
+          [this](const Hub::NeedsYou &entry) { return makeEntryRow(entry.id); },
+          [](QWidget *row, const Hub::NeedsYou &entry) { static_cast<EntryRow *>(row)->show(entry); })
 {
     setObjectName(QStringLiteral("menuBarPanel"));
     setFixedWidth(kWidth);
@@ -301,20 +301,16 @@ void MenuBarView::rebuild()
     m_state = state;
 
     auto *listColumn = static_cast<QVBoxLayout *>(m_list->layout());
-    m_entries.clear();
-    QList<JSON> records;
-    if (state == ListState::entries) {
-        for (const Hub::NeedsYou &entry : entries) {
-            m_entries.insert(entry.id, entry);
-            records.append(JSON::object({{"id", entry.id}}));
-        }
-    }
+    const QList<Hub::NeedsYou> shown = state == ListState::entries ? entries : QList<Hub::NeedsYou>();
+    QSet<QString> staying;
+    for (const Hub::NeedsYou &entry : shown)
+        staying.insert(entry.id);
     // The state's own widgets go; entry rows leave the column unless their entry stays, and the
     // rows themselves are kept or deleted by id.
     for (int i = listColumn->count() - 1; i >= 0; --i) {
         QWidget *w = listColumn->itemAt(i)->widget();
         const bool entryRow = w && m_entryRows.rows().contains(w);
-        if (entryRow && m_entries.contains(w->property("entryId").toString()))
+        if (entryRow && staying.contains(w->property("entryId").toString()))
             continue;
         delete listColumn->takeAt(i);
         if (w && !entryRow) {
@@ -322,7 +318,7 @@ void MenuBarView::rebuild()
             w->deleteLater();
         }
     }
-    m_entryRows.update(records);
+    m_entryRows.update(shown);
 
     switch (state) {
     case ListState::signedOut: {
@@ -363,10 +359,9 @@ QWidget *MenuBarView::makeEntryRow(const QString &id)
     button->setProperty("entryId", id);
     connect(button, &QAbstractButton::clicked, this, [this, id] {
         // The entry as it stands at the click.
-        const auto found = m_entries.constFind(id);
-        if (found == m_entries.cend())
+        if (!m_entryRows.row(id))
             return;
-        const Hub::NeedsYou chosen = *found;
+        const Hub::NeedsYou chosen = m_entryRows.item(id);
         run([this, chosen] {
             if (chosen.notification) {
                 // A quick write: no client, or a failure, shows nothing.

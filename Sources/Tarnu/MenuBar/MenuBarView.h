@@ -78,9 +78,8 @@ private:
     // The list's identity: the entries it was last built from, so a change that leaves them as
     // they are touches nothing under the pointer.
     QStringList m_shownKeys;
-    // The rows of the `entries` state by entry id, and the entries they show.
-    KeyedRows m_entryRows;
-    QHash<QString, Hub::NeedsYou> m_entries;
+    // The rows of the `entries` state by entry id, each with the entry it shows.
+    KeyedRowsOf<QString, Hub::NeedsYou> m_entryRows;
 };
 
 } // namespace tarnu

@@ -156,12 +156,17 @@ void CommandPalette::queryEdited()
     m_search->setQuery(text);
     // A lone space counts: the field can be cleared of it.
     m_clear->appear(!text.isEmpty());
-    refresh();
+    showEntries(false);
     // Any edit, even one of white space only, highlights the first entry again.
     select(0);
 }
 
 void CommandPalette::refresh()
+{
+    showEntries(true);
+}
+
+void CommandPalette::showEntries(bool keepSelection)
 {
     const Copy &copy = m_objects.prefs->copy();
     const QString q = palette::trimmed(query());
@@ -175,7 +180,22 @@ void CommandPalette::refresh()
     state.loading = palette::characterCount(q) >= palette::kMinSearchLength && !m_search->results()->value();
     state.emptyText
         = Copy::fill(copy[u"t.commandPalette.noResults"], {{QStringLiteral("query"), UserTexts::isolate(q)}});
+    // The highlighted entry stays highlighted wherever the new list puts it; one that left
+    // leaves its place highlighted.
+    const QList<Entry> &before = m_list->entries();
+    const QString selectedId = keepSelection && m_selected >= 0 && m_selected < before.size()
+        ? before.at(m_selected).id
+        : QString();
     m_list->setEntries(entries(), state);
+    if (!selectedId.isEmpty()) {
+        const QList<Entry> &after = m_list->entries();
+        for (int i = 0; i < after.size(); ++i) {
+            if (after.at(i).id == selectedId) {
+                m_selected = i;
+                break;
+            }
+        }
+    }
     m_list->setSelected(m_selected);
 }
 

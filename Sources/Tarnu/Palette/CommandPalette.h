@@ -79,6 +79,8 @@ protected:
 private:
     bool handleKey(QKeyEvent *event);
     void refresh();
+    // Shows the entries for the query; `keepSelection` keeps the highlight on its entry by id.
+    void showEntries(bool keepSelection);
     void select(int index);
     void scrollToSelected();
     void queryEdited();

@@ -11,6 +11,7 @@
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
+#include "Tarnu/Space/IdeaListRow.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,6 @@
 #include <optional>
 
 class QScrollArea;
-class QGraphicsDropShadowEffect;
 
 namespace tarnu {
 
@@ -33,69 +33,6 @@ class AddIdeaRow;
 class IconButton;
 class NewIdeaRow;
 class TarnuField;
-
-// One idea's row: its number, its title and its status dot. Readers see an item of the list of
-// ideas, selected when it is the idea shown.
-class IdeaRow final : public QAbstractButton, public Accessible::Described {
-    Q_OBJECT
-public:
-    IdeaRow(const JSON &idea, int number, const Objects &objects, QWidget *parent = nullptr);
-
-    const JSON &idea() const { return m_idea; }
-    QString ideaId() const;
-    int number() const { return m_number; }
-    bool selected() const { return m_selected; }
-    // Each returns whether anything changed (and so was repainted).
-    bool setIdea(const JSON &idea);
-    bool setNumber(int number);
-    void setSelected(bool selected);
-    // The idea's title, or the copy text shown in its place.
-    QString shownTitle() const;
-    bool hovered() const { return m_hover; }
-    // Lifted while it is dragged: raised, outlined, shadowed and slightly larger.
-    bool lifted() const { return m_lifted; }
-    void setLifted(bool lifted);
-    // The scale the row is drawn at now (1.02 when lifted, 1 with reduced motion).
-    qreal scale() const;
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
-    void addAccessibleState(QAccessible::State &state) const override;
-
-    // The row's vertical place in the list, moving with the list motion.
-    Spring &place() { return m_place; }
-    // How far a drag moves it from its place.
-    Spring &shift() { return m_shift; }
-
-    static constexpr int kHeight = 30;
-    static constexpr int kPitch = 31; // row plus the gap to the next
-    static constexpr qreal kPadding = 8;
-    static constexpr qreal kNumberWidth = 18;
-    static constexpr qreal kGap = 8;
-    static constexpr qreal kRadius = 7;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    void focusInEvent(QFocusEvent *) override;
-    void focusOutEvent(QFocusEvent *) override;
-
-private:
-    void describe();
-
-    JSON m_idea;
-    int m_number;
-    Objects m_objects;
-    bool m_selected = false;
-    bool m_hover = false;
-    Tween m_hoverFade;
-    Tween m_selectFade;
-    Tween m_liftFade;
-    bool m_lifted = false;
-    Spring m_place;
-    Spring m_shift;
-    QGraphicsDropShadowEffect *m_shadow = nullptr;
-};
 
 class IdeaList final : public QWidget {
     Q_OBJECT

@@ -1,15 +1,12 @@
 #include "Tarnu/Today/TodayView.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
-#include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/PageSection.h"
@@ -20,11 +17,14 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Tooltip.h"
-#include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/Write.h"
+#include "Tarnu/Today/DecisionRow.h"
 #include "Tarnu/Today/InvitationRow.h"
+#include "Tarnu/Today/NeedsYouRow.h"
+#include "Tarnu/Today/RowColumn.h"
+#include "Tarnu/Today/SkeletonTile.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "Tarnu/Today/TileGrid.h"
 #include "TarnuCore/Async.h"
@@ -35,161 +35,6 @@ using Today::Section;
 
 namespace {
 
-// The mark of a needs-you entry without a person: a four-pointed star on a soft accent disc.
-class StarMark final : public QWidget {
-public:
-    StarMark()
-    {
-        setFixedSize(28, 28);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *centre = new QHBoxLayout(this);
-        centre->setContentsMargins(0, 0, 0, 0);
-        centre->addWidget(
-            new SymbolView(QStringLiteral("sparkle"), 11, &ColorScheme::accentSoftInk), 0, Qt::AlignCenter);
-        Kit::follow(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Kit::color(&ColorScheme::accentSoft));
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
-// One entry of the needs-you list: the person or the star, title and meta, a chevron.
-class NeedsYouRow final : public RowButton {
-public:
-    NeedsYouRow()
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
-        m_avatar = new Avatar(QString(), std::nullopt, 28);
-        m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_star = new StarMark;
-        row->addWidget(m_avatar, 0, Qt::AlignVCenter);
-        row->addWidget(m_star, 0, Qt::AlignVCenter);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(1);
-        m_title = new Txt(QString(), TypeScale::label);
-        m_title->setMaximumLines(1);
-        m_meta = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
-        m_meta->setMaximumLines(1);
-        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
-        lines->addWidget(m_title);
-        lines->addWidget(m_meta);
-        row->addLayout(lines, 1);
-        row->addSpacing(8);
-        m_chevron = new SymbolView(
-            QStringLiteral("chevron.right"), 11, &ColorScheme::inkFaint, Symbols::Weight::Semibold);
-        m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(m_chevron, 0, Qt::AlignVCenter);
-    }
-
-    void setEntry(const Hub::NeedsYou &entry, bool arabic)
-    {
-        m_entry = entry;
-        m_avatar->setVisible(entry.actor.has_value());
-        m_star->setVisible(!entry.actor.has_value());
-        if (entry.actor)
-            m_avatar->setPerson(*entry.actor, entry.actorImage);
-        // A space's entry is titled with its topic; a notification's texts are the client's own
-        // sentences with the names already inside.
-        if (entry.notification) {
-            m_title->setText(entry.title);
-        } else {
-            m_title->setUserText(entry.title);
-        }
-        m_meta->setText(entry.meta);
-        m_chevron->setName(arabic ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"));
-        setAccessibleName(entry.title);
-        setAccessibleDescription(entry.meta);
-    }
-    const Hub::NeedsYou &entry() const { return m_entry; }
-
-private:
-    Hub::NeedsYou m_entry;
-    Avatar *m_avatar;
-    StarMark *m_star;
-    Txt *m_title;
-    Txt *m_meta;
-    SymbolView *m_chevron;
-};
-
-// The outcome bar at the leading edge of a decision row, as tall as the row gives it.
-class OutcomeBar final : public QWidget {
-public:
-    OutcomeBar()
-    {
-        setFixedWidth(3);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        Kit::follow(this);
-    }
-    QSize sizeHint() const override { return {3, 0}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Paint::fillContinuous(p, QRectF(rect()), 2, Kit::color(&ColorScheme::outcome));
-    }
-};
-
-// One recent decision: the outcome bar, the decision and where and when it was made.
-class DecisionRow final : public RowButton {
-public:
-    DecisionRow()
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        row->addWidget(new OutcomeBar);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        m_text = new Txt(QString(), TypeScale::body, 700);
-        m_text->setMaximumLines(2);
-        m_where = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
-        m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_where->setAttribute(Qt::WA_TransparentForMouseEvents);
-        lines->addWidget(m_text);
-        lines->addWidget(m_where);
-        row->addLayout(lines, 1);
-    }
-
-    void setDecision(const Today::Decision &decision, const Copy &copy, const QDateTime &now)
-    {
-        m_text->setUserText(decision.text);
-        m_where->setText(Today::decisionWhere(decision, copy, now));
-        setAccessibleName(decision.text);
-        setAccessibleDescription(m_where->text());
-    }
-
-private:
-    Txt *m_text;
-    Txt *m_where;
-};
-
-// A placeholder tile while the overview loads.
-QWidget *skeletonTile()
-{
-    auto *card = new Card(16);
-    card->setMinimumHeight(int(SpaceTile::kMinHeight));
-    card->content()->setSpacing(10);
-    card->addWidget(new Skeleton(150, 14, 5));
-    card->content()->addSpacing(22);
-    card->content()->addStretch(1);
-    card->addWidget(new Skeleton(std::nullopt, 4, 5));
-    card->addWidget(new Skeleton(80, 9, 5));
-    return card;
-}
-
 TarnuButton *makeNewSpaceButton()
 {
     auto *button = new TarnuButton(QString(), QStringLiteral("plus"), TarnuButton::Kind::primary, false);
@@ -198,55 +43,6 @@ TarnuButton *makeNewSpaceButton()
 }
 
 } // namespace
-
-// The rows inside one section's card, kept as widgets and re-stacked in order, with a hairline
-// before every row but the first.
-class TodayView::RowColumn {
-public:
-    RowColumn(Card *card, qreal inset)
-        : m_card(card)
-        , m_inset(inset)
-    {
-    }
-
-    Card *card() const { return m_card; }
-
-    void show(const QList<QWidget *> &rows)
-    {
-        if (rows == m_rows)
-            return;
-        QVBoxLayout *column = m_card->content();
-        while (QLayoutItem *item = column->takeAt(0))
-            delete item;
-        for (QWidget *old : std::as_const(m_rows)) {
-            if (!rows.contains(old))
-                old->hide();
-        }
-        while (m_hairlines.size() < rows.size() - 1)
-            m_hairlines.append(new Hairline(m_inset, m_card));
-        for (int i = 0; i < rows.size(); ++i) {
-            if (i > 0) {
-                column->addWidget(m_hairlines.at(i - 1));
-                m_hairlines.at(i - 1)->show();
-            }
-            if (rows.at(i)->parentWidget() != m_card)
-                rows.at(i)->setParent(m_card);
-            column->addWidget(rows.at(i));
-            rows.at(i)->show();
-        }
-        for (qsizetype i = std::max<qsizetype>(0, rows.size() - 1); i < m_hairlines.size(); ++i)
-            m_hairlines.at(i)->hide();
-        m_rows = rows;
-    }
-
-    int hairlines() const { return int(std::max<qsizetype>(0, m_rows.size() - 1)); }
-
-private:
-    Card *m_card;
-    qreal m_inset;
-    QList<QWidget *> m_rows;
-    QList<Hairline *> m_hairlines;
-};
 
 TodayView::TodayView(const Objects &objects, QWidget *parent)
     : Page(QString(), QString(), makeNewSpaceButton(), nullptr, parent)
@@ -290,6 +86,16 @@ void TodayView::build()
 
     auto *needsYouCard = new Card(0);
     m_needsYouColumn = new RowColumn(needsYouCard, 52);
+    // Rows are their entries: a row keeps its hover and focus while its entry stays.
+    m_needsYou = std::make_unique<NeedsYouRows>([](const Hub::NeedsYou &entry) { return entry.id; },
+        [this](const Hub::NeedsYou &) -> QWidget * {
+            auto *row = new NeedsYouRow;
+            connect(row, &QAbstractButton::clicked, this, [this, row] { openNeedsYou(row->entry()); });
+            return row;
+        },
+        [this](QWidget *row, const Hub::NeedsYou &entry) {
+            static_cast<NeedsYouRow *>(row)->setEntry(entry, m_objects.prefs->copy().isArabic());
+        });
     m_needsYouSection = new PageSection(QString(), nullptr, needsYouCard);
     m_needsYouSkeleton = new SkeletonRows(3, true, needsYouCard);
     m_needsYouEmpty = new QWidget(needsYouCard);
@@ -377,6 +183,8 @@ void TodayView::retitle()
         m_noSpaces->actionButton()->setText(copy[u"t.shell.newSpace"]);
         m_noSpaces->actionButton()->setAccessibleName(copy[u"t.shell.newSpace"]);
     }
+    // The rows' own wording follows the language even where their items stay as they were.
+    m_needsYou->redrawAll();
     refresh();
 }
 
@@ -445,30 +253,11 @@ void TodayView::refreshNeedsYou(bool loading)
     const QList<Hub::NeedsYou> entries = m_objects.hub->needsYou(copy, now().toLocalTime());
     if (entries.isEmpty()) {
         m_needsYouColumn->show({m_needsYouEmpty});
-        qDeleteAll(m_needsYou);
-        m_needsYou.clear();
+        m_needsYou->clear();
         return;
     }
     m_needsYouEmpty->hide();
-    const bool arabic = copy.isArabic();
-    QHash<QString, RowButton *> kept;
-    QList<QWidget *> rows;
-    for (const Hub::NeedsYou &entry : entries) {
-        if (kept.contains(entry.id))
-            continue;
-        auto *row = static_cast<NeedsYouRow *>(m_needsYou.take(entry.id));
-        if (!row) {
-            row = new NeedsYouRow;
-            connect(row, &QAbstractButton::clicked, this, [this, row] { openNeedsYou(row->entry()); });
-        }
-        row->setEntry(entry, arabic);
-        kept.insert(entry.id, row);
-        rows << row;
-    }
-    m_needsYouColumn->show(rows);
-    for (RowButton *gone : std::as_const(m_needsYou))
-        gone->deleteLater();
-    m_needsYou = kept;
+    m_needsYouColumn->show(m_needsYou->update(entries));
 }
 
 void TodayView::refreshSpaces(bool loading)

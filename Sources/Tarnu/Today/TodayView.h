@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Page.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Today/TodayModel.h"
@@ -18,8 +19,8 @@ namespace tarnu {
 
 class Card;
 class InvitationRow;
-class KeyedRows;
 class PageSection;
+class RowColumn;
 class RowButton;
 class SpaceTile;
 class StateView;
@@ -57,7 +58,7 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    class RowColumn;
+    using NeedsYouRows = KeyedRowsOf<QString, Hub::NeedsYou>;
 
     // The wall clock of the page's clock (the system's without one).
     QDateTime now() const;
@@ -86,7 +87,7 @@ private:
     RowColumn *m_needsYouColumn = nullptr;
     QWidget *m_needsYouSkeleton = nullptr;
     QWidget *m_needsYouEmpty = nullptr;
-    QHash<QString, RowButton *> m_needsYou;
+    std::unique_ptr<NeedsYouRows> m_needsYou;
 
     PageSection *m_spacesSection = nullptr;
     TileGrid *m_grid = nullptr;
