@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyleHints>
 #include <QVBoxLayout>
 
 #include "Kit/KitFixture.h"
@@ -108,6 +109,9 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         Fonts::registerFonts();
+        // A steady caret: the picture is taken while the composer holds the keyboard, and a blinking
+        // caret would be caught on or off depending on how long the grab waits.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
         m_rig = std::make_unique<test::SessionRig>();
         m_rig->signIn();
         m_rig->pushMe(*JSON::parse(R"({"_id":"u1","name":"Ada"})"));

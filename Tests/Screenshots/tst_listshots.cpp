@@ -24,13 +24,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-qint64 ago(qint64 minutes)
+// Records are stamped from the test's own clock, so an age reads the same on every run.
+JSON inbox(bool arabic, qint64 now)
 {
-    return QDateTime::currentMSecsSinceEpoch() - minutes * 60'000;
-}
-
-JSON inbox(bool arabic)
-{
+    const auto ago = [now](qint64 minutes) { return now - minutes * 60'000; };
     const auto n = [](const char *id, const char *kind, bool read, qint64 at, const QString &actor,
                        const QString &space, const QString &excerpt) {
         return JSON::object({{"_id", id}, {"kind", kind}, {"read", read}, {"path", "inbox"},
@@ -57,10 +54,10 @@ JSON inbox(bool arabic)
         n("n4", "due_soon", true, ago(60 * 24 * 4), QString(), QStringLiteral("Marketing"), QString())});
 }
 
-JSON actions(bool arabic)
+JSON actions(bool arabic, qint64 wallNow)
 {
     const double day = 86'400'000;
-    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    const double now = double(wallNow);
     const auto a = [](const char *space, const QString &topic, const char *block, double item,
                        const QString &text, const QString &idea, std::optional<double> due, bool done) {
         QList<JSON::Member> m {{"spaceId", space}, {"spaceTopic", topic}, {"blockId", block},
@@ -164,13 +161,13 @@ private Q_SLOTS:
             if (state == u"empty")
                 fake->push(QStringLiteral("notifications:list"), JSON::array());
             else if (state == u"full")
-                fake->push(QStringLiteral("notifications:list"), inbox(arabic));
+                fake->push(QStringLiteral("notifications:list"), inbox(arabic, clock->wallNow().toMSecsSinceEpoch()));
         } else if (page == u"actions") {
             view = std::make_unique<ActionsView>(objects);
             if (state == u"empty")
                 fake->push(QStringLiteral("outcomes:getMyActions"), JSON::object({{"page", JSON::array()}}));
             else if (state == u"full")
-                fake->push(QStringLiteral("outcomes:getMyActions"), actions(arabic));
+                fake->push(QStringLiteral("outcomes:getMyActions"), actions(arabic, clock->wallNow().toMSecsSinceEpoch()));
         } else {
             auto *search = new SearchView(objects);
             view.reset(search);
