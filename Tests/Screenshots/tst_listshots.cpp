@@ -161,13 +161,15 @@ private Q_SLOTS:
             if (state == u"empty")
                 fake->push(QStringLiteral("notifications:list"), JSON::array());
             else if (state == u"full")
-                fake->push(QStringLiteral("notifications:list"), inbox(arabic, clock->wallNow().toMSecsSinceEpoch()));
+                fake->push(QStringLiteral("notifications:list"),
+                    inbox(arabic, clock->wallNow().toMSecsSinceEpoch()));
         } else if (page == u"actions") {
             view = std::make_unique<ActionsView>(objects);
             if (state == u"empty")
                 fake->push(QStringLiteral("outcomes:getMyActions"), JSON::object({{"page", JSON::array()}}));
             else if (state == u"full")
-                fake->push(QStringLiteral("outcomes:getMyActions"), actions(arabic, clock->wallNow().toMSecsSinceEpoch()));
+                fake->push(QStringLiteral("outcomes:getMyActions"),
+                    actions(arabic, clock->wallNow().toMSecsSinceEpoch()));
         } else {
             auto *search = new SearchView(objects);
             view.reset(search);
