@@ -64,8 +64,17 @@ QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
 struct CardKey {
     quint64 order; // ascending order = newest first
     quint32 slot; // position among the kept cards
+    quint32 index; // position in the server's list
     bool pinned;
 };
+
+// Whether `a` comes before `b` in the card list.
+bool before(const CardKey &a, const CardKey &b)
+{
+    if (a.pinned != b.pinned)
+        return a.pinned;
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
+}
 
 // A time as an unsigned key whose ascending order is the times' descending order.
 quint64 newestFirst(double time)
@@ -98,28 +107,31 @@ void sortStably(std::vector<CardKey> &keys, std::vector<CardKey> &scratch)
     }
 }
 
-} // namespace
-
-// ---- Pure parts ---------------------------------------------------------------------------------
-
-const QSet<QString> &Hub::actionable()
+// The key of a card; none for an archived one. One pass over the members instead of three
+// lookups. The names are plain ASCII, so comparing code units finds exactly what a lookup would.
+std::optional<CardKey> cardKey(const JSON &card, quint32 index)
 {
-    static const QSet<QString> kinds {QStringLiteral("mention"), QStringLiteral("reply"),
-        QStringLiteral("assigned"), QStringLiteral("due_soon"), QStringLiteral("access_request")};
-    return kinds;
+    bool pinned = false;
+    double time = 0;
+    for (const JSON::Member &member : card.members()) {
+        const QString &name = member.first;
+        if (is(name, u"archivedAt")) {
+            if (!member.second.isNull())
+                return std::nullopt;
+        } else if (is(name, u"pinnedAt")) {
+            pinned = !member.second.isNull();
+        } else if (is(name, u"latestActivityAt") && member.second.isNumber()) {
+            time = member.second.toDouble();
+        }
+    }
+    return CardKey {newestFirst(time), 0, index, pinned};
 }
 
-QList<JSON> Hub::orderCards(const JSON &overview)
-{
-    QList<JSON> cards;
-    orderCards(overview, cards);
-    return cards;
-}
-
-void Hub::orderCards(const JSON &overview, QList<JSON> &into)
+// Orders `cards` (the overview's list) into `into`, with each card's key in `order`.
+void orderCardList(const JSON &cards, QList<JSON> &into, std::vector<CardKey> &order)
 {
     into.clear(); // keeps the storage of a list nobody else holds
-    const JSON cards = Records::member(overview, "cards", JSON::Kind::Array);
+    order.clear();
     if (!cards.isArray())
         return;
 
@@ -134,37 +146,105 @@ void Hub::orderCards(const JSON &overview, QList<JSON> &into)
     kept.clear();
     keys.reserve(size_t(cards.size()));
     kept.reserve(cards.size());
+    quint32 index = 0;
     for (const JSON &card : cards) {
-        bool archived = false;
-        bool pinned = false;
-        double time = 0;
-        // One pass over the members instead of three lookups. The names are plain ASCII, so
-        // comparing code units finds exactly what a lookup would.
-        for (const JSON::Member &member : card.members()) {
-            const QString &name = member.first;
-            if (is(name, u"archivedAt"))
-                archived = !member.second.isNull();
-            else if (is(name, u"pinnedAt"))
-                pinned = !member.second.isNull();
-            else if (is(name, u"latestActivityAt") && member.second.isNumber())
-                time = member.second.toDouble();
+        if (auto key = cardKey(card, index++)) {
+            key->slot = quint32(kept.size());
+            keys.push_back(*key);
+            kept.append(card);
         }
-        if (archived)
-            continue;
-        keys.push_back({newestFirst(time), quint32(kept.size()), pinned});
-        kept.append(card);
     }
 
     sortStably(keys, scratch);
 
     into.reserve(kept.size());
+    order.reserve(keys.size());
     for (const bool pinnedPass : {true, false}) {
         for (const CardKey &key : keys) {
-            if (key.pinned == pinnedPass)
+            if (key.pinned == pinnedPass) {
                 into.append(std::move(kept[key.slot]));
+                order.push_back(key);
+            }
         }
     }
     kept.clear();
+}
+
+// A live update changes a few cards of thousands, in place: at most this many are taken out of the
+// order and put back where they now belong; more, and the order is worked out afresh.
+constexpr size_t kMaxMovedCards = 64;
+
+} // namespace
+
+// The order last worked out, and the list it was worked out from.
+struct Hub::CardOrder {
+    JSON source;
+    std::vector<CardKey> keys; // the keys of `Hub::m_cards`, in its order
+
+    // Brings `cards` (in this order) up to date with `list` when it differs from `source` only
+    // in a few cards, each still at its place in the list; false otherwise.
+    bool update(const JSON &list, QList<JSON> &cards)
+    {
+        if (!list.isArray() || !source.isArray() || list.size() != source.size()
+            || cards.size() != qsizetype(keys.size()))
+            return false;
+        const auto was = source.elements();
+        const auto now = list.elements();
+        // An unchanged card is the same shared record as before (the sync client shares every
+        // record whose text did not change): comparing where its members live is enough.
+        std::vector<quint32> changed;
+        for (size_t i = 0; i < now.size(); ++i) {
+            const auto members = now[i].members();
+            if (!now[i].isObject() || !was[i].isObject() || members.data() != was[i].members().data()) {
+                if (changed.size() == kMaxMovedCards)
+                    return false;
+                changed.push_back(quint32(i));
+            }
+        }
+        source = list;
+        if (changed.empty())
+            return true;
+        // Take the changed cards out...
+        qsizetype to = 0;
+        for (qsizetype from = 0; from < cards.size(); ++from) {
+            if (std::binary_search(changed.begin(), changed.end(), keys[size_t(from)].index))
+                continue;
+            if (to != from) {
+                cards[to] = std::move(cards[from]);
+                keys[size_t(to)] = keys[size_t(from)];
+            }
+            ++to;
+        }
+        cards.resize(to);
+        keys.resize(size_t(to));
+        // ...and put them back where they now belong.
+        for (const quint32 index : changed) {
+            const auto key = cardKey(now[index], index);
+            if (!key)
+                continue;
+            const auto at = std::lower_bound(keys.begin(), keys.end(), *key, before);
+            cards.insert(at - keys.begin(), now[index]);
+            keys.insert(at, *key);
+        }
+        return true;
+    }
+};
+
+// ---- Pure parts ---------------------------------------------------------------------------------
+
+const QSet<QString> &Hub::actionable()
+{
+    static const QSet<QString> kinds {QStringLiteral("mention"), QStringLiteral("reply"),
+        QStringLiteral("assigned"), QStringLiteral("due_soon"), QStringLiteral("access_request")};
+    return kinds;
+}
+
+QList<JSON> Hub::orderCards(const JSON &overview)
+{
+    QList<JSON> cards;
+    std::vector<CardKey> order;
+    orderCardList(Records::member(overview, "cards", JSON::Kind::Array), cards, order);
+    return cards;
 }
 
 int Hub::countUnread(const JSON &inbox)
@@ -261,6 +341,7 @@ Hub *Hub::shared()
 Hub::Hub(Backend *backend, QObject *parent)
     : QObject(parent)
     , m_backend(backend)
+    , m_cardOrder(std::make_unique<CardOrder>())
 {
     createHolders();
 }
@@ -339,7 +420,11 @@ void Hub::invalidate(bool overviewChanged, bool inboxChanged)
 const QList<JSON> &Hub::cards() const
 {
     if (m_cardsDirty) {
-        orderCards(m_overview->value().value_or(JSON()), m_cards);
+        const JSON list = Records::member(m_overview->value().value_or(JSON()), "cards", JSON::Kind::Array);
+        if (!m_cardOrder->update(list, m_cards)) {
+            orderCardList(list, m_cards, m_cardOrder->keys);
+            m_cardOrder->source = list;
+        }
         m_cardsDirty = false;
     }
     return m_cards;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "TarnuCore/Copy.h"
@@ -108,7 +109,7 @@ private:
         QList<JSON> cards; // at most 6
     };
 
-    static void orderCards(const JSON &overview, QList<JSON> &into);
+    struct CardOrder;
     void createHolders();
     void invalidate(bool overviewChanged, bool inboxChanged);
     const Selection &selection() const;
@@ -123,6 +124,7 @@ private:
     std::function<bool()> m_isConnected;
 
     mutable QList<JSON> m_cards;
+    std::unique_ptr<CardOrder> m_cardOrder; // how m_cards was worked out, to follow small changes
     mutable bool m_cardsDirty = true;
     mutable std::optional<int> m_unread;
     mutable std::optional<Selection> m_selection;
