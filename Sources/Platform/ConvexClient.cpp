@@ -432,8 +432,10 @@ void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decod
     };
     std::vector<Delivery> deliveries;
     // Large results being replaced: freeing one is as slow as building it, so the last hold on
-    // each is let go on the decoder's thread once every subscriber has taken the new one.
+    // each (and on the text it came from) is let go on the decoder's thread once every subscriber
+    // has taken the new one.
     std::vector<JSON> retired;
+    std::vector<std::shared_ptr<const JSONText>> retiredTexts;
     bool removedQueries = false;
     for (auto &modification : transition.modifications) {
         if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
@@ -441,8 +443,11 @@ void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decod
             const auto knownEqual
                 = known == equalToHeld.end() ? std::nullopt : std::optional<bool>(known->second);
             if (known != equalToHeld.end() && !known->second) {
-                if (const auto *query = m_queries.query(update->queryId); query && query->value)
+                if (const auto *query = m_queries.query(update->queryId); query && query->value) {
                     retired.push_back(*query->value);
+                    if (query->text)
+                        retiredTexts.push_back(query->text);
+                }
             }
             const auto text = decoded.texts.find(update->queryId);
             for (quint64 subscriber : m_queries.applyUpdate(
@@ -492,8 +497,10 @@ void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decod
             unprepared.push_back(text);
     }
     if (!retired.empty() || !unprepared.empty()) {
-        decoderPool()->start([retired = std::move(retired), unprepared = std::move(unprepared)]() mutable {
+        decoderPool()->start([retired = std::move(retired), retiredTexts = std::move(retiredTexts),
+                                 unprepared = std::move(unprepared)]() mutable {
             retired.clear();
+            retiredTexts.clear();
             for (const auto &text : unprepared)
                 text->prepare();
         });
