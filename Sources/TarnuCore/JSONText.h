@@ -52,6 +52,7 @@ public:
     // quotes and brackets tell; -1 when the text ends first. Does not validate.
     static qsizetype skip(QByteArrayView text, qsizetype at);
 
+    // Where the text's lists and their elements lie (defined with the decoder).
     struct Index;
 
 private:
