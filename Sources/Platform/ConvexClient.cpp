@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -268,7 +269,9 @@ void ConvexClient::receiveFrame(QByteArray frame)
     if (m_socket)
         m_inactivityTimer->start(m_options.inactivityTimeoutMs);
     if (m_frames.empty() && !m_decoding && frame.size() < kWorkerDecodeBytes) {
-        handleMessage({sync::decodeServerMessage(frame), {}});
+        // Small enough to decode here; a held result's text is compared only when its lists are
+        // known already (finding them walks the whole held text).
+        handleMessage(decode(frame, heldResults(), heldTexts(), true));
         return;
     }
     m_frames.push_back({std::move(frame)});
@@ -300,6 +303,47 @@ QThreadPool *decoderPool()
 
 } // namespace
 
+std::unordered_map<quint32, JSON> ConvexClient::heldResults() const
+{
+    std::unordered_map<quint32, JSON> held;
+    for (const auto &[id, query] : m_queries.queries()) {
+        if (query.value)
+            held.emplace(id, *query.value);
+    }
+    return held;
+}
+
+sync::HeldTexts ConvexClient::heldTexts() const
+{
+    sync::HeldTexts texts;
+    for (const auto &[id, query] : m_queries.queries()) {
+        if (query.value && query.text)
+            texts.emplace(id, query.text);
+    }
+    return texts;
+}
+
+ConvexClient::Decoded ConvexClient::decode(const QByteArray &frame,
+    const std::unordered_map<quint32, JSON> &held, const sync::HeldTexts &texts, bool preparedOnly)
+{
+    sync::DecodedFrame frameDecoded = sync::decodeServerMessage(frame, held, texts, preparedOnly);
+    Decoded decoded {std::move(frameDecoded.message), {}, std::move(frameDecoded.texts)};
+    auto *transition = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr;
+    if (!transition)
+        return decoded;
+    for (const auto &modification : transition->modifications) {
+        if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
+            const auto it = held.find(update->queryId);
+            const bool sameText
+                = std::find(frameDecoded.unchanged.begin(), frameDecoded.unchanged.end(), update->queryId)
+                != frameDecoded.unchanged.end();
+            decoded.equalToHeld[update->queryId]
+                = it != held.end() && (sameText || JSON::equalSharing(it->second, update->value));
+        }
+    }
+    return decoded;
+}
+
 void ConvexClient::decodeNext()
 {
     if (m_decoding || m_frames.empty())
@@ -309,11 +353,8 @@ void ConvexClient::decodeNext()
     m_frames.pop_front();
     // The results held now are the ones this frame's results are compared with when it is
     // handled: only frames change them, and they are handled one after another.
-    std::unordered_map<quint32, JSON> held;
-    for (const auto &[id, query] : m_queries.queries()) {
-        if (query.value)
-            held.emplace(id, *query.value);
-    }
+    std::unordered_map<quint32, JSON> held = heldResults();
+    sync::HeldTexts texts = heldTexts();
     const quint64 generation = m_frameGeneration;
     auto *watcher = new QFutureWatcher<Decoded>;
     connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
@@ -338,8 +379,9 @@ void ConvexClient::decodeNext()
             size += piece.size();
         whole = std::make_shared<QByteArray>(size, Qt::Uninitialized);
     }
-    watcher->setFuture(QtConcurrent::run(
-        decoderPool(), [pieces = std::move(pieces), whole = std::move(whole), held = std::move(held)] {
+    watcher->setFuture(QtConcurrent::run(decoderPool(),
+        [pieces = std::move(pieces), whole = std::move(whole), held = std::move(held),
+            texts = std::move(texts)] {
             QByteArray frame;
             if (whole) {
                 char *to = whole->data();
@@ -351,18 +393,7 @@ void ConvexClient::decodeNext()
             } else {
                 frame = pieces.first();
             }
-            Decoded decoded {sync::decodeServerMessage(frame, held), {}};
-            if (auto *transition
-                = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr) {
-                for (const auto &modification : transition->modifications) {
-                    if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
-                        const auto it = held.find(update->queryId);
-                        decoded.equalToHeld[update->queryId]
-                            = it != held.end() && JSON::equalSharing(it->second, update->value);
-                    }
-                }
-            }
-            return decoded;
+            return decode(frame, held, texts, false);
         }));
 }
 
@@ -374,7 +405,7 @@ void ConvexClient::handleMessage(Decoded decoded)
         return;
     }
     if (auto *transition = std::get_if<sync::Transition>(&*message))
-        handleTransition(*transition, decoded.equalToHeld);
+        handleTransition(*transition, decoded);
     else if (auto *response = std::get_if<sync::MutationResponse>(&*message))
         handleMutationResponse(*response);
     else if (auto *actionResponse = std::get_if<sync::ActionResponse>(&*message))
@@ -386,9 +417,9 @@ void ConvexClient::handleMessage(Decoded decoded)
     // Ping and messages of unknown kinds only count as signs of life.
 }
 
-void ConvexClient::handleTransition(
-    sync::Transition &transition, const std::unordered_map<quint32, bool> &equalToHeld)
+void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decoded)
 {
+    const std::unordered_map<quint32, bool> &equalToHeld = decoded.equalToHeld;
     if (!(transition.startVersion == m_serverVersion)) {
         closeAndReconnect(QStringLiteral("InvalidTransitionStartVersion"), true);
         return;
@@ -401,8 +432,10 @@ void ConvexClient::handleTransition(
     };
     std::vector<Delivery> deliveries;
     // Large results being replaced: freeing one is as slow as building it, so the last hold on
-    // each is let go on the decoder's thread once every subscriber has taken the new one.
+    // each (and on the text it came from) is let go on the decoder's thread once every subscriber
+    // has taken the new one.
     std::vector<JSON> retired;
+    std::vector<std::shared_ptr<const JSONText>> retiredTexts;
     bool removedQueries = false;
     for (auto &modification : transition.modifications) {
         if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
@@ -410,10 +443,15 @@ void ConvexClient::handleTransition(
             const auto knownEqual
                 = known == equalToHeld.end() ? std::nullopt : std::optional<bool>(known->second);
             if (known != equalToHeld.end() && !known->second) {
-                if (const auto *query = m_queries.query(update->queryId); query && query->value)
+                if (const auto *query = m_queries.query(update->queryId); query && query->value) {
                     retired.push_back(*query->value);
+                    if (query->text)
+                        retiredTexts.push_back(query->text);
+                }
             }
-            for (quint64 subscriber : m_queries.applyUpdate(*update, knownEqual))
+            const auto text = decoded.texts.find(update->queryId);
+            for (quint64 subscriber : m_queries.applyUpdate(
+                     *update, knownEqual, text == decoded.texts.end() ? nullptr : text->second))
                 deliveries.push_back({subscriber, update->value, std::nullopt});
         } else if (auto *failure = std::get_if<sync::QueryFailed>(&modification)) {
             if (auto failed = m_queries.applyFailure(*failure)) {
@@ -452,8 +490,21 @@ void ConvexClient::handleTransition(
         if (!self)
             return;
     }
-    if (!retired.empty())
-        decoderPool()->start([retired = std::move(retired)]() mutable { retired.clear(); });
+    // The texts just kept are taken apart before the next frame needs them, off this thread.
+    std::vector<std::shared_ptr<const JSONText>> unprepared;
+    for (const auto &[id, text] : decoded.texts) {
+        if (!text->prepared())
+            unprepared.push_back(text);
+    }
+    if (!retired.empty() || !unprepared.empty()) {
+        decoderPool()->start([retired = std::move(retired), retiredTexts = std::move(retiredTexts),
+                                 unprepared = std::move(unprepared)]() mutable {
+            retired.clear();
+            retiredTexts.clear();
+            for (const auto &text : unprepared)
+                text->prepare();
+        });
+    }
     // Mutations resolve after the results that include their writes have been delivered.
     completeCommitted();
     checkSynced();

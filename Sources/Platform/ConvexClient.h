@@ -118,16 +118,24 @@ private:
         std::optional<sync::ServerMessage> message;
         // For each query result in it: whether it equals the result held when the decode began.
         std::unordered_map<quint32, bool> equalToHeld;
+        // The texts of large results, kept with them.
+        sync::HeldTexts texts;
     };
+    // Decodes a frame against the results held when it was queued (see decodeServerMessage).
+    static Decoded decode(const QByteArray &frame, const std::unordered_map<quint32, JSON> &held,
+        const sync::HeldTexts &texts, bool preparedOnly);
     void decodeNext();
     void handleMessage(Decoded decoded);
-    void handleTransition(sync::Transition &transition, const std::unordered_map<quint32, bool> &equalToHeld);
+    void handleTransition(sync::Transition &transition, Decoded &decoded);
     void handleMutationResponse(const sync::MutationResponse &response);
     void handleActionResponse(const sync::ActionResponse &response);
     void handleAuthError(const sync::AuthError &error);
     void checkSynced();
 
     // Queries.
+    // The results held now, and the texts of those that have one.
+    std::unordered_map<quint32, JSON> heldResults() const;
+    sync::HeldTexts heldTexts() const;
     void unsubscribe(quint64 subscriberId);
     void scheduleQuerySetFlush();
     void flushQuerySet();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace tarnu::sync {
@@ -497,6 +498,237 @@ std::optional<ServerMessage> decodeServerMessage(
     } catch (const Malformed &) {
         return std::nullopt;
     }
+}
+
+namespace {
+
+// A frame at least this long keeps its results' texts for the next frame to be compared with.
+constexpr qsizetype kKeepTextsFrom = 32 * 1024;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+qsizetype skipSpace(QByteArrayView text, qsizetype i)
+{
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    return i;
+}
+
+// The member name starting at text[i] ('"') when it is plain ASCII without escapes (a name that
+// could be spelled another way is not taken apart here), and where it ends.
+std::optional<QByteArrayView> plainName(QByteArrayView text, qsizetype i, qsizetype &end)
+{
+    if (i >= text.size() || text[i] != '"')
+        return std::nullopt;
+    for (qsizetype j = i + 1; j < text.size(); ++j) {
+        const auto c = static_cast<unsigned char>(text[j]);
+        if (c == '"') {
+            end = j + 1;
+            return text.sliced(i + 1, j - i - 1);
+        }
+        if (c == '\\' || c < 0x20 || c >= 0x80)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Where the value at text[i] ends; `atValue` (see walkTransition) answers for "value" members.
+using AtValue = std::function<qsizetype(int index, std::optional<quint32> queryId, qsizetype at)>;
+constexpr qsizetype kStop = -2;
+
+// Walks an object's members from its '{' at text[i]: `member(name, at)` answers where each value
+// ends (or kStop). Past the object, or -1.
+template<typename F> qsizetype walkObject(QByteArrayView text, qsizetype i, F &&member)
+{
+    if (i >= text.size() || text[i] != '{')
+        return -1;
+    i = skipSpace(text, i + 1);
+    if (i < text.size() && text[i] == '}')
+        return i + 1;
+    for (;;) {
+        qsizetype end = 0;
+        const auto name = plainName(text, i, end);
+        if (!name)
+            return -1;
+        i = skipSpace(text, end);
+        if (i >= text.size() || text[i] != ':')
+            return -1;
+        i = skipSpace(text, i + 1);
+        const qsizetype past = member(*name, i);
+        if (past < 0)
+            return -1;
+        i = skipSpace(text, past);
+        if (i >= text.size())
+            return -1;
+        if (text[i] == '}')
+            return i + 1;
+        if (text[i] != ',')
+            return -1;
+        i = skipSpace(text, i + 1);
+    }
+}
+
+// Walks a Transition's text: its members, and the members of each of its modifications. At the
+// "value" member of modification `index`, `atValue` is asked where the value ends (with the
+// "queryId" named before it in the same modification, if one was); it answers -1 to have the value
+// skipped, or kStop. False when the text is not laid out plainly enough to take apart (a name
+// escaped or not ASCII, "modifications", "value" or "queryId" repeated, not an object at all) or
+// the walk was stopped: the caller decodes it whole.
+bool walkTransition(QByteArrayView text, const AtValue &atValue)
+{
+    bool seenModifications = false;
+    const auto skipOver = [&text](qsizetype at) { return JSONText::skip(text, at); };
+    const auto modification = [&](int index, qsizetype at) {
+        std::optional<quint32> queryId;
+        bool seenId = false;
+        bool seenValue = false;
+        return walkObject(text, at, [&](QByteArrayView name, qsizetype at) -> qsizetype {
+            if (name == "queryId") {
+                if (seenId)
+                    return -1;
+                seenId = true;
+                const qsizetype end = skipOver(at);
+                bool ok = end > at && end - at <= 10;
+                quint64 id = 0;
+                for (qsizetype i = at; ok && i < end; ++i) {
+                    ok = text[i] >= '0' && text[i] <= '9';
+                    id = id * 10 + quint64(text[i] - '0');
+                }
+                if (ok && id <= std::numeric_limits<quint32>::max())
+                    queryId = quint32(id);
+                return end;
+            }
+            if (name == "value") {
+                if (seenValue)
+                    return -1;
+                seenValue = true;
+                const qsizetype end = atValue(index, queryId, at);
+                return end == -1 ? skipOver(at) : end;
+            }
+            return skipOver(at);
+        });
+    };
+    qsizetype at = skipSpace(text, 0);
+    at = walkObject(text, at, [&](QByteArrayView name, qsizetype at) -> qsizetype {
+        if (name != "modifications")
+            return skipOver(at);
+        if (seenModifications || at >= text.size() || text[at] != '[')
+            return -1;
+        seenModifications = true;
+        qsizetype i = skipSpace(text, at + 1);
+        if (i < text.size() && text[i] == ']')
+            return i + 1;
+        for (int index = 0;; ++index) {
+            const qsizetype end = modification(index, i);
+            if (end < 0)
+                return -1;
+            i = skipSpace(text, end);
+            if (i >= text.size())
+                return -1;
+            if (text[i] == ']')
+                return i + 1;
+            if (text[i] != ',')
+                return -1;
+            i = skipSpace(text, i + 1);
+        }
+    });
+    return at >= 0 && skipSpace(text, at) == text.size();
+}
+
+// The text of modification `index`'s value, found when it is first needed.
+std::shared_ptr<const JSONText> keptText(const QByteArray &frame, int index, const JSON &value)
+{
+    return std::make_shared<const JSONText>(
+        frame,
+        [index](QByteArrayView text) -> std::optional<JSONText::Range> {
+            std::optional<JSONText::Range> range;
+            const bool plain = walkTransition(text, [&](int at, std::optional<quint32>, qsizetype begin) {
+                if (at != index)
+                    return qsizetype(-1);
+                const qsizetype end = JSONText::skip(text, begin);
+                if (end >= 0)
+                    range = JSONText::Range {begin, end};
+                return end;
+            });
+            return plain ? range : std::nullopt;
+        },
+        value);
+}
+
+// Keeps the texts of a large frame's results (other than those already kept).
+void keepTexts(const QByteArray &frame, DecodedFrame &decoded)
+{
+    if (frame.size() < kKeepTextsFrom || !decoded.message)
+        return;
+    const auto *transition = std::get_if<Transition>(&*decoded.message);
+    if (!transition)
+        return;
+    for (size_t i = 0; i < transition->modifications.size(); ++i) {
+        const auto *update = std::get_if<QueryUpdated>(&transition->modifications[i]);
+        if (!update || decoded.texts.count(update->queryId))
+            continue;
+        if (update->value.isArray() || update->value.isObject())
+            decoded.texts.emplace(update->queryId, keptText(frame, int(i), update->value));
+    }
+}
+
+} // namespace
+
+DecodedFrame decodeServerMessage(const QByteArray &frame, const std::unordered_map<quint32, JSON> &held,
+    const HeldTexts &texts, bool preparedOnly)
+{
+    DecodedFrame decoded;
+    if (!texts.empty() && frame.size() >= kKeepTextsFrom / 2) {
+        // The first held result in the frame is decoded by what changed; the rest of the frame
+        // (small, unless several large results changed at once) is decoded with it in null's place.
+        struct Found {
+            int index = 0;
+            quint32 queryId = 0;
+            qsizetype begin = 0;
+            JSONText::Next next;
+        };
+        std::optional<Found> found;
+        const bool plain = walkTransition(
+            frame, [&](int index, std::optional<quint32> queryId, qsizetype at) -> qsizetype {
+                if (found || !queryId)
+                    return -1;
+                const auto it = texts.find(*queryId);
+                if (it == texts.end() || !it->second || (preparedOnly && !it->second->prepared()))
+                    return -1;
+                auto next = it->second->next(frame, at);
+                if (!next)
+                    return kStop;
+                found = Found {index, *queryId, at, std::move(*next)};
+                return found->next.end;
+            });
+        if (plain && found) {
+            QByteArray rest;
+            rest.reserve(frame.size() - (found->next.end - found->begin) + 4);
+            rest.append(frame.constData(), found->begin);
+            rest.append("null", 4);
+            rest.append(frame.constData() + found->next.end, frame.size() - found->next.end);
+            auto message = decodeServerMessage(rest, held);
+            auto *transition = message ? std::get_if<Transition>(&*message) : nullptr;
+            auto *update = transition && size_t(found->index) < transition->modifications.size()
+                ? std::get_if<QueryUpdated>(&transition->modifications[size_t(found->index)])
+                : nullptr;
+            if (update && update->queryId == found->queryId && update->value.isNull()) {
+                update->value = std::move(found->next.value);
+                decoded.texts.emplace(found->queryId, std::move(found->next.text));
+                if (found->next.same)
+                    decoded.unchanged.push_back(found->queryId);
+                decoded.message = std::move(message);
+                keepTexts(frame, decoded);
+                return decoded;
+            }
+        }
+    }
+    decoded.message = decodeServerMessage(frame, held);
+    keepTexts(frame, decoded);
+    return decoded;
 }
 
 } // namespace tarnu::sync

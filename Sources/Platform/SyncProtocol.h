@@ -4,6 +4,7 @@
 
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
+#include "TarnuCore/JSONText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <variant>
@@ -171,5 +173,22 @@ std::optional<ServerMessage> decodeServerMessage(QByteArrayView frame);
 // copy of it (a live result comes again whole when one of its records changed).
 std::optional<ServerMessage> decodeServerMessage(
     QByteArrayView frame, const std::unordered_map<quint32, JSON> &held);
+
+// The results held now with the texts they came from, by query id (large results only).
+using HeldTexts = std::unordered_map<quint32, std::shared_ptr<const JSONText>>;
+struct DecodedFrame {
+    std::optional<ServerMessage> message;
+    // The QueryUpdated values of a large frame kept with their texts, by query id, for the next
+    // frame to be decoded by what changed.
+    HeldTexts texts;
+    // Query ids whose new result came as exactly the held text: the value is the held one.
+    std::vector<quint32> unchanged;
+};
+// The same message. A held result sent again is decoded by comparing its new text with the held
+// one, reading only the records that changed (the rest of the frame is decoded as above); when
+// that cannot be followed, the frame is decoded whole. `preparedOnly`: use only held texts whose
+// lists have been found already (never walk a large held text here).
+DecodedFrame decodeServerMessage(const QByteArray &frame, const std::unordered_map<quint32, JSON> &held,
+    const HeldTexts &texts, bool preparedOnly = false);
 
 } // namespace tarnu::sync

@@ -1,8 +1,5 @@
 #include "Tarnu/Hub.h"
 
-#include <QTextBoundaryFinder>
-#include <QTimeZone>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,7 +8,6 @@
 #include <span>
 
 #include "Tarnu/Backend.h"
-#include "TarnuCore/Bidi.h"
 #include "TarnuCore/Records/Member.h"
 
 namespace tarnu {
@@ -27,45 +23,22 @@ template<size_t N> bool is(const QString &name, const char16_t (&literal)[N])
     return name.size() == qsizetype(N - 1) && std::equal(name.begin(), name.end(), literal);
 }
 
-// The instant `ms` seen in the time zone of `reference`.
-QDateTime inZoneOf(qint64 ms, const QDateTime &reference)
-{
-    switch (reference.timeSpec()) {
-    case Qt::LocalTime:
-        return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-    case Qt::UTC:
-        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    case Qt::OffsetFromUTC:
-        return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, reference.offsetFromUtc());
-    case Qt::TimeZone:
-        return QDateTime::fromMSecsSinceEpoch(ms, reference.timeZone());
-    }
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-}
-
-QString dueText(const JSON &params, const Copy &copy, const QDateTime &now)
-{
-    const QString today = copy[u"t.notifyCopy.dueToday"];
-    // Beyond what a calendar can name (±100 million days) a due date means nothing: say today.
-    const std::optional<qint64> dueAt = Records::msMember(params, "dueAt");
-    if (!dueAt)
-        return today;
-    const QDate day = inZoneOf(*dueAt, now).date();
-    const QDate nowDay = now.date();
-    if (!day.isValid() || day == nowDay)
-        return today;
-    if (day == nowDay.addDays(1))
-        return copy[u"t.notifyCopy.dueTomorrow"];
-    return copy.monthAndDay(day);
-}
-
 // The order of the card list: pinned cards first, then the latest activity, newest first; equal
 // times keep the server's order.
 struct CardKey {
     quint64 order; // ascending order = newest first
     quint32 slot; // position among the kept cards
+    quint32 index; // position in the server's list
     bool pinned;
 };
+
+// Whether `a` comes before `b` in the card list.
+bool before(const CardKey &a, const CardKey &b)
+{
+    if (a.pinned != b.pinned)
+        return a.pinned;
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
+}
 
 // A time as an unsigned key whose ascending order is the times' descending order.
 quint64 newestFirst(double time)
@@ -98,28 +71,31 @@ void sortStably(std::vector<CardKey> &keys, std::vector<CardKey> &scratch)
     }
 }
 
-} // namespace
-
-// ---- Pure parts ---------------------------------------------------------------------------------
-
-const QSet<QString> &Hub::actionable()
+// The key of a card; none for an archived one. One pass over the members instead of three
+// lookups. The names are plain ASCII, so comparing code units finds exactly what a lookup would.
+std::optional<CardKey> cardKey(const JSON &card, quint32 index)
 {
-    static const QSet<QString> kinds {QStringLiteral("mention"), QStringLiteral("reply"),
-        QStringLiteral("assigned"), QStringLiteral("due_soon"), QStringLiteral("access_request")};
-    return kinds;
+    bool pinned = false;
+    double time = 0;
+    for (const JSON::Member &member : card.members()) {
+        const QString &name = member.first;
+        if (is(name, u"archivedAt")) {
+            if (!member.second.isNull())
+                return std::nullopt;
+        } else if (is(name, u"pinnedAt")) {
+            pinned = !member.second.isNull();
+        } else if (is(name, u"latestActivityAt") && member.second.isNumber()) {
+            time = member.second.toDouble();
+        }
+    }
+    return CardKey {newestFirst(time), 0, index, pinned};
 }
 
-QList<JSON> Hub::orderCards(const JSON &overview)
-{
-    QList<JSON> cards;
-    orderCards(overview, cards);
-    return cards;
-}
-
-void Hub::orderCards(const JSON &overview, QList<JSON> &into)
+// Orders `cards` (the overview's list) into `into`, with each card's key in `order`.
+void orderCardList(const JSON &cards, QList<JSON> &into, std::vector<CardKey> &order)
 {
     into.clear(); // keeps the storage of a list nobody else holds
-    const JSON cards = Records::member(overview, "cards", JSON::Kind::Array);
+    order.clear();
     if (!cards.isArray())
         return;
 
@@ -134,37 +110,105 @@ void Hub::orderCards(const JSON &overview, QList<JSON> &into)
     kept.clear();
     keys.reserve(size_t(cards.size()));
     kept.reserve(cards.size());
+    quint32 index = 0;
     for (const JSON &card : cards) {
-        bool archived = false;
-        bool pinned = false;
-        double time = 0;
-        // One pass over the members instead of three lookups. The names are plain ASCII, so
-        // comparing code units finds exactly what a lookup would.
-        for (const JSON::Member &member : card.members()) {
-            const QString &name = member.first;
-            if (is(name, u"archivedAt"))
-                archived = !member.second.isNull();
-            else if (is(name, u"pinnedAt"))
-                pinned = !member.second.isNull();
-            else if (is(name, u"latestActivityAt") && member.second.isNumber())
-                time = member.second.toDouble();
+        if (auto key = cardKey(card, index++)) {
+            key->slot = quint32(kept.size());
+            keys.push_back(*key);
+            kept.append(card);
         }
-        if (archived)
-            continue;
-        keys.push_back({newestFirst(time), quint32(kept.size()), pinned});
-        kept.append(card);
     }
 
     sortStably(keys, scratch);
 
     into.reserve(kept.size());
+    order.reserve(keys.size());
     for (const bool pinnedPass : {true, false}) {
         for (const CardKey &key : keys) {
-            if (key.pinned == pinnedPass)
+            if (key.pinned == pinnedPass) {
                 into.append(std::move(kept[key.slot]));
+                order.push_back(key);
+            }
         }
     }
     kept.clear();
+}
+
+// A live update changes a few cards of thousands, in place: at most this many are taken out of the
+// order and put back where they now belong; more, and the order is worked out afresh.
+constexpr size_t kMaxMovedCards = 64;
+
+} // namespace
+
+// The order last worked out, and the list it was worked out from.
+struct Hub::CardOrder {
+    JSON source;
+    std::vector<CardKey> keys; // the keys of `Hub::m_cards`, in its order
+
+    // Brings `cards` (in this order) up to date with `list` when it differs from `source` only
+    // in a few cards, each still at its place in the list; false otherwise.
+    bool update(const JSON &list, QList<JSON> &cards)
+    {
+        if (!list.isArray() || !source.isArray() || list.size() != source.size()
+            || cards.size() != qsizetype(keys.size()))
+            return false;
+        const auto was = source.elements();
+        const auto now = list.elements();
+        // An unchanged card is the same shared record as before (the sync client shares every
+        // record whose text did not change): comparing where its members live is enough.
+        std::vector<quint32> changed;
+        for (size_t i = 0; i < now.size(); ++i) {
+            const auto members = now[i].members();
+            if (!now[i].isObject() || !was[i].isObject() || members.data() != was[i].members().data()) {
+                if (changed.size() == kMaxMovedCards)
+                    return false;
+                changed.push_back(quint32(i));
+            }
+        }
+        source = list;
+        if (changed.empty())
+            return true;
+        // Take the changed cards out...
+        qsizetype to = 0;
+        for (qsizetype from = 0; from < cards.size(); ++from) {
+            if (std::binary_search(changed.begin(), changed.end(), keys[size_t(from)].index))
+                continue;
+            if (to != from) {
+                cards[to] = std::move(cards[from]);
+                keys[size_t(to)] = keys[size_t(from)];
+            }
+            ++to;
+        }
+        cards.resize(to);
+        keys.resize(size_t(to));
+        // ...and put them back where they now belong.
+        for (const quint32 index : changed) {
+            const auto key = cardKey(now[index], index);
+            if (!key)
+                continue;
+            const auto at = std::lower_bound(keys.begin(), keys.end(), *key, before);
+            cards.insert(at - keys.begin(), now[index]);
+            keys.insert(at, *key);
+        }
+        return true;
+    }
+};
+
+// ---- Pure parts ---------------------------------------------------------------------------------
+
+const QSet<QString> &Hub::actionable()
+{
+    static const QSet<QString> kinds {QStringLiteral("mention"), QStringLiteral("reply"),
+        QStringLiteral("assigned"), QStringLiteral("due_soon"), QStringLiteral("access_request")};
+    return kinds;
+}
+
+QList<JSON> Hub::orderCards(const JSON &overview)
+{
+    QList<JSON> cards;
+    std::vector<CardKey> order;
+    orderCardList(Records::member(overview, "cards", JSON::Kind::Array), cards, order);
+    return cards;
 }
 
 int Hub::countUnread(const JSON &inbox)
@@ -175,79 +219,6 @@ int Hub::countUnread(const JSON &inbox)
             ++count;
     }
     return count;
-}
-
-QString Hub::keyWord(const QString &kind)
-{
-    const QList<QStringView> pieces = QStringView(kind).split(u'_', Qt::SkipEmptyParts);
-    QString word;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QStringView piece = pieces[i];
-        if (i == 0) {
-            word += piece;
-            continue;
-        }
-        const qsizetype first
-            = piece.size() > 1 && piece[0].isHighSurrogate() && piece[1].isLowSurrogate() ? 2 : 1;
-        word += piece.left(first).toString().toUpper();
-        word += piece.mid(first).toString().toLower();
-    }
-    return word;
-}
-
-QString Hub::excerpt(const QString &text, int limit)
-{
-    if (text.size() <= limit)
-        return text; // never more clusters than code units
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype cutAt = 0; // the end of cluster number limit - 1
-    while (clusters.toNextBoundary() >= 0) {
-        ++count;
-        if (count == limit - 1)
-            cutAt = clusters.position();
-        if (count > limit)
-            return text.left(cutAt) + QChar(0x2026);
-    }
-    return text;
-}
-
-Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now)
-{
-    return render(notification, copy, now, false);
-}
-
-Hub::Rendered Hub::render(const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate)
-{
-    const QString kind = Records::text(notification, "kind").value_or(QString());
-    if (kind.isEmpty()) {
-        if (notification.isObject() && notification.size() > 0)
-            return {Records::text(notification, "title").value_or(QString()),
-                Records::text(notification, "body").value_or(QString())};
-        return {};
-    }
-
-    const JSON params = Records::member(notification, "params", JSON::Kind::Object);
-    // What people wrote is set apart from the sentence around it when the sentence is shown in
-    // the client (a name in the other script must not reorder it); the copy's own words are not.
-    const auto user = [isolate](const QString &text) { return isolate ? Bidi::isolate(text) : text; };
-    const auto orCopy = [&copy, &user](std::optional<QString> value, QStringView key) {
-        return value ? user(*value) : copy[key];
-    };
-    std::optional<QString> excerptText = Records::trimmedText(params, "excerpt");
-    if (!excerptText || excerptText->isEmpty())
-        excerptText = Records::trimmedText(params, "ideaTitle");
-
-    const QHash<QString, QString> vars {
-        {QStringLiteral("excerpt"),
-            excerptText ? user(excerpt(*excerptText)) : excerpt(copy[u"t.notifyCopy.anIdea"])},
-        {QStringLiteral("due"), dueText(params, copy, now)},
-        {QStringLiteral("actor"), orCopy(Records::trimmedText(params, "actorName"), u"t.notifyCopy.someone")},
-        {QStringLiteral("space"), orCopy(Records::trimmedText(params, "spaceTopic"), u"t.notifyCopy.aSpace")},
-    };
-    const QString base = QStringLiteral("t.notifyCopy.") + keyWord(kind);
-    return {Copy::fill(copy[QString(base + QStringLiteral(".title"))], vars),
-        Copy::fill(copy[QString(base + QStringLiteral(".body"))], vars)};
 }
 
 // ---- Hub ----------------------------------------------------------------------------------------
@@ -261,6 +232,7 @@ Hub *Hub::shared()
 Hub::Hub(Backend *backend, QObject *parent)
     : QObject(parent)
     , m_backend(backend)
+    , m_cardOrder(std::make_unique<CardOrder>())
 {
     createHolders();
 }
@@ -339,7 +311,11 @@ void Hub::invalidate(bool overviewChanged, bool inboxChanged)
 const QList<JSON> &Hub::cards() const
 {
     if (m_cardsDirty) {
-        orderCards(m_overview->value().value_or(JSON()), m_cards);
+        const JSON list = Records::member(m_overview->value().value_or(JSON()), "cards", JSON::Kind::Array);
+        if (!m_cardOrder->update(list, m_cards)) {
+            orderCardList(list, m_cards, m_cardOrder->keys);
+            m_cardOrder->source = list;
+        }
         m_cardsDirty = false;
     }
     return m_cards;
@@ -385,7 +361,7 @@ QList<Hub::NeedsYou> Hub::needsYou(const Copy &copy, const QDateTime &now) const
     QList<NeedsYou> entries;
     entries.reserve(chosen.notifications.size() + chosen.cards.size());
     for (const JSON &notification : chosen.notifications) {
-        const Rendered texts = render(notification, copy, now, true);
+        const HubWording::Rendered texts = HubWording::render(notification, copy, now, true);
         const JSON params = Records::member(notification, "params", JSON::Kind::Object);
         const QString id = notification.id();
         entries.append({id, texts.title, texts.body,

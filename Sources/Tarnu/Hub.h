@@ -1,5 +1,5 @@
 // The live queries of the signed-in user's overview and what several screens derive from them:
-// the ordered space cards, the unread count, the needs-you list and the notification texts.
+// the ordered space cards, the unread count and the needs-you list.
 #pragma once
 
 #include <QDateTime>
@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "Tarnu/HubWording.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
 
@@ -37,13 +39,15 @@ public:
         friend bool operator==(const NeedsYou &, const NeedsYou &) = default;
     };
 
-    // The texts of one notification.
-    struct Rendered {
-        QString title;
-        QString body;
-
-        friend bool operator==(const Rendered &, const Rendered &) = default;
-    };
+    // The wording of notifications (HubWording.h), under the names the screens know it by.
+    using Rendered = HubWording::Rendered;
+    static Rendered render(
+        const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate = false)
+    {
+        return HubWording::render(notification, copy, now, isolate);
+    }
+    static QString keyWord(const QString &kind) { return HubWording::keyWord(kind); }
+    static QString excerpt(const QString &text, int limit = 80) { return HubWording::excerpt(text, limit); }
 
     static Hub *shared();
 
@@ -84,20 +88,9 @@ public:
     // The notification kinds that need the user.
     static const QSet<QString> &actionable();
 
-    // The title and body of a notification in the language of `copy`; due dates are read as
-    // calendar days seen from `now` (and in its time zone).
-    static Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now);
-    // As above; with `isolate`, the names, topics and excerpts inside are set apart from the
-    // sentence (for texts shown in the client's own rows).
-    static Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate);
-
     // The pieces of the above, for the pages and tests that need them on their own.
     static QList<JSON> orderCards(const JSON &overview);
     static int countUnread(const JSON &inbox);
-    // The copy key word of a kind: "due_soon" gives "dueSoon".
-    static QString keyWord(const QString &kind);
-    // At most `limit` user-perceived characters: a longer text keeps `limit` - 1 and gains "…".
-    static QString excerpt(const QString &text, int limit = 80);
 
 Q_SIGNALS:
     void changed();
@@ -108,7 +101,7 @@ private:
         QList<JSON> cards; // at most 6
     };
 
-    static void orderCards(const JSON &overview, QList<JSON> &into);
+    struct CardOrder;
     void createHolders();
     void invalidate(bool overviewChanged, bool inboxChanged);
     const Selection &selection() const;
@@ -123,6 +116,7 @@ private:
     std::function<bool()> m_isConnected;
 
     mutable QList<JSON> m_cards;
+    std::unique_ptr<CardOrder> m_cardOrder; // how m_cards was worked out, to follow small changes
     mutable bool m_cardsDirty = true;
     mutable std::optional<int> m_unread;
     mutable std::optional<Selection> m_selection;

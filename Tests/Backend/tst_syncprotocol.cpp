@@ -17,6 +17,33 @@ Q_DECLARE_METATYPE(std::optional<tarnu::Args>)
 
 class SyncProtocolTest : public QObject {
     Q_OBJECT
+
+    // An overview of `count` cards; card `changed` differs from the others' pattern.
+    static QByteArray cards(int count, int changed)
+    {
+        QByteArray out = R"({"cards":[)";
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                out += ',';
+            out += QStringLiteral(R"({"_id":"sp%1","topic":"Space %1 مساحة","n":%2})")
+                       .arg(i)
+                       .arg(i == changed ? 7 : 1)
+                       .toUtf8();
+        }
+        return out + "]}";
+    }
+
+    // A Transition carrying `value` for query 0; `more` goes after the value in its modification.
+    static QByteArray frame(const QByteArray &value, const QByteArray &more = {}, bool valueFirst = false)
+    {
+        const QByteArray update = valueFirst
+            ? R"({"type":"QueryUpdated","value":)" + value + more + R"(,"queryId":0,"journal":null})"
+            : R"({"type":"QueryUpdated","queryId":0,"value":)" + value + more + R"(,"journal":null})";
+        return R"({"type":"Transition","startVersion":{"querySet":1,"identity":0,"ts":"AAAAAAAAAAA="},)"
+               R"("endVersion":{"querySet":1,"identity":0,"ts":"AQAAAAAAAAA="},"modifications":[)"
+            + update + R"(],"clientClockSkew":0,"serverTs":0})";
+    }
+
 private Q_SLOTS:
     // ---- Values
 
@@ -250,6 +277,61 @@ private Q_SLOTS:
                 std::get<QueryUpdated>(b[i]).value.rawUtf8(), std::get<QueryUpdated>(a[i]).value.rawUtf8());
         }
         QCOMPARE(std::get<QueryUpdated>(b[0]).value[u"cards"].at(1)[u"n"], JSON(3));
+    }
+
+    // A large held result sent again is decoded by what changed in its text; the message is
+    // always exactly what the plain decoder makes of the frame, however the frame is laid out.
+    void largeResultsDecodeByWhatChanged_data()
+    {
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<bool>("followed");
+        QTest::addColumn<bool>("same");
+        const QByteArray cards = this->cards(800, -1);
+        const QByteArray changed = this->cards(800, 420);
+        QTest::newRow("one card changed") << frame(changed) << true << false;
+        QTest::newRow("the same text") << frame(cards) << true << true;
+        QTest::newRow("value before queryId") << frame(changed, "", true) << false << false;
+        QTest::newRow("value repeated") << frame(changed, R"(,"value":[1])") << false << false;
+        QTest::newRow("modifications repeated")
+            << frame(changed).replace(R"("clientClockSkew")", R"("modifications":[],"clientClockSkew")")
+            << false << false;
+        QTest::newRow("an escaped name")
+            << frame(changed).replace(R"("journal")", "\"jo\\u0075rnal\"") << false << false;
+        QTest::newRow("another query too")
+            << frame(changed).replace("]}],", R"(]}]},{"type":"QueryUpdated","queryId":4,"value":7}],)")
+            << true << false;
+        QTest::newRow("invalid UTF-8 in the change")
+            << frame(changed).replace("Space 420", "Space \xff") << false << false;
+    }
+
+    void largeResultsDecodeByWhatChanged()
+    {
+        QFETCH(QByteArray, next);
+        QFETCH(bool, followed);
+        QFETCH(bool, same);
+        const QByteArray first = frame(cards(800, -1));
+        const DecodedFrame before = decodeServerMessage(first, {}, {});
+        QVERIFY(before.message && before.texts.count(0));
+        const JSON held
+            = std::get<QueryUpdated>(std::get<Transition>(*before.message).modifications[0]).value;
+        before.texts.at(0)->prepare();
+
+        const DecodedFrame decoded = decodeServerMessage(next, {{0, held}}, before.texts);
+        const auto plain = decodeServerMessage(QByteArrayView(next));
+        QCOMPARE(bool(decoded.message), bool(plain));
+        if (!plain)
+            return;
+        const auto &a = std::get<Transition>(*plain).modifications;
+        const auto &b = std::get<Transition>(*decoded.message).modifications;
+        QCOMPARE(b.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            QCOMPARE(std::get<QueryUpdated>(b[i]).queryId, std::get<QueryUpdated>(a[i]).queryId);
+            QCOMPARE(
+                std::get<QueryUpdated>(b[i]).value.rawUtf8(), std::get<QueryUpdated>(a[i]).value.rawUtf8());
+        }
+        // Followed: the new text is kept taken apart already, ready for the frame after.
+        QCOMPARE(decoded.texts.count(0) && decoded.texts.at(0)->prepared(), followed);
+        QCOMPARE(decoded.unchanged == std::vector<quint32> {0}, same);
     }
 
     void responsesDecode()

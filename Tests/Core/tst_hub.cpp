@@ -267,6 +267,43 @@ private Q_SLOTS:
         QCOMPARE(idsOf(Hub::orderCards(overview)), idsOf(expected));
     }
 
+    // A live update shares the records that did not change; the hub then moves only the changed
+    // cards. Whatever changes, the order is the one worked out afresh.
+    void cardOrderFollowsChangedCards()
+    {
+        HubFixture f;
+        f.hub.start();
+        QRandomGenerator random(9);
+        const auto card = [&random](int id) {
+            QList<JSON::Member> members {{"_id", QString::number(id)},
+                {"latestActivityAt", random.bounded(4) ? JSON(double(random.bounded(50))) : JSON()}};
+            if (random.bounded(6) == 0)
+                members.append({"pinnedAt", JSON(1)});
+            if (random.bounded(12) == 0)
+                members.append({"archivedAt", JSON(2)});
+            return JSON::object(members);
+        };
+        QList<JSON> cards;
+        for (int i = 0; i < 400; ++i)
+            cards.append(card(i));
+        for (int round = 0; round < 60; ++round) {
+            // Mostly a few cards changed in place; now and then many, a card more or fewer, or
+            // one that is not a record at all.
+            const int changes = round % 10 == 9 ? 100 : 1 + int(random.bounded(4));
+            for (int c = 0; c < changes; ++c)
+                cards[random.bounded(cards.size())] = card(int(random.bounded(1000)));
+            if (round % 15 == 7)
+                cards.append(card(2000 + round));
+            if (round % 15 == 11)
+                cards.removeAt(random.bounded(cards.size()));
+            if (round == 30)
+                cards[5] = JSON(5);
+            const JSON overview = JSON::object({{"cards", JSON::array(cards)}});
+            f.fake->push("hub:overview", overview);
+            QCOMPARE(idsOf(f.hub.cards()), idsOf(Hub::orderCards(overview)));
+        }
+    }
+
     void derivedValuesAreWorkedOutOncePerChange()
     {
         HubFixture f;

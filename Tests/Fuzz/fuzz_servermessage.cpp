@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the sync protocol's server-message decoder, and what decodes into the
-// client's query bookkeeping.
+// client's query bookkeeping; then the same bytes in place of one record of a large held result,
+// where decoding by what changed must give exactly what the plain decoder gives.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,12 +21,58 @@ void checkTimestamp(quint64 ts)
 {
     check(decodeTimestamp(encodeTimestamp(ts)) == ts);
 }
+// A Transition carrying a list of records for query 0, with record `changed` (if any) spelled
+// `instead`.
+QByteArray largeFrame(int changed = -1, const QByteArray &instead = {})
+{
+    QByteArray out = R"({"type":"Transition","startVersion":{"querySet":1,"identity":0,"ts":"AAAAAAAAAAA="},)"
+                     R"("endVersion":{"querySet":1,"identity":0,"ts":"AQAAAAAAAAA="},"modifications":[)"
+                     R"({"type":"QueryUpdated","queryId":0,"value":{"cards":[)";
+    for (int i = 0; i < 1000; ++i) {
+        if (i)
+            out += ',';
+        out += i == changed ? instead : R"({"_id":"sp)" + QByteArray::number(i) + R"(","n":1,"t":"مساحة"})";
+    }
+    return out + R"(]},"journal":null}],"clientClockSkew":0,"serverTs":0})";
+}
+
+void checkFollowed(QByteArrayView input)
+{
+    static const QByteArray base = largeFrame();
+    static const DecodedFrame held = [] {
+        DecodedFrame decoded = decodeServerMessage(base, {}, {});
+        decoded.texts.at(0)->prepare();
+        return decoded;
+    }();
+    static const JSON heldValue
+        = std::get<QueryUpdated>(std::get<Transition>(*held.message).modifications[0]).value;
+    const QByteArray frame = largeFrame(400, input.toByteArray());
+    const auto plain = decodeServerMessage(QByteArrayView(frame));
+    const DecodedFrame followed = decodeServerMessage(frame, {{0, heldValue}}, held.texts);
+    check(bool(plain) == bool(followed.message));
+    if (!plain)
+        return;
+    check(plain->index() == followed.message->index());
+    const auto *a = std::get_if<Transition>(&*plain);
+    if (!a)
+        return;
+    const auto &b = std::get<Transition>(*followed.message);
+    check(a->modifications.size() == b.modifications.size());
+    for (size_t i = 0; i < a->modifications.size(); ++i) {
+        check(a->modifications[i].index() == b.modifications[i].index());
+        const auto *x = std::get_if<QueryUpdated>(&a->modifications[i]);
+        const auto *y = std::get_if<QueryUpdated>(&b.modifications[i]);
+        check(!x || (x->queryId == y->queryId && x->value.rawUtf8() == y->value.rawUtf8()));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto message
-        = decodeServerMessage(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkFollowed(input);
+    const auto message = decodeServerMessage(input);
     if (!message)
         return 0;
     if (const auto *transition = std::get_if<Transition>(&*message)) {

@@ -79,7 +79,8 @@ void LocalQuerySet::dropQuery(quint32 queryId)
     m_queries.erase(q);
 }
 
-std::vector<quint64> LocalQuerySet::applyUpdate(const QueryUpdated &update, std::optional<bool> knownEqual)
+std::vector<quint64> LocalQuerySet::applyUpdate(
+    const QueryUpdated &update, std::optional<bool> knownEqual, std::shared_ptr<const JSONText> text)
 {
     auto q = m_queries.find(update.queryId);
     if (q == m_queries.end())
@@ -90,6 +91,7 @@ std::vector<quint64> LocalQuerySet::applyUpdate(const QueryUpdated &update, std:
     if (query.value && (knownEqual ? *knownEqual : *query.value == update.value))
         return {};
     query.value = update.value;
+    query.text = std::move(text);
     return query.subscribers;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +24,8 @@ public:
         QByteArray args;
         std::optional<QString> journal;
         std::optional<JSON> value;
+        // The text `value` came from, when it is large: the next result is compared with it.
+        std::shared_ptr<const JSONText> text;
         bool awaitingResult = false; // sent in the current socket's full set, no result yet
         std::vector<quint64> subscribers;
     };
@@ -49,8 +53,9 @@ public:
     // A new result: stores it and returns the subscribers to tell, none when it equals the last one.
     // `knownEqual`, when given, is the outcome of that comparison made elsewhere (off the main
     // thread, against the same last result).
-    std::vector<quint64> applyUpdate(
-        const QueryUpdated &update, std::optional<bool> knownEqual = std::nullopt);
+    // `text`: the text the new result came from, kept with it (see Query::text).
+    std::vector<quint64> applyUpdate(const QueryUpdated &update,
+        std::optional<bool> knownEqual = std::nullopt, std::shared_ptr<const JSONText> text = nullptr);
     // A failed query ends every subscriber's stream and is dropped (a pending Remove).
     std::optional<Failure> applyFailure(const QueryFailed &failure);
 
