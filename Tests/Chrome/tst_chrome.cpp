@@ -205,7 +205,7 @@ private Q_SLOTS:
         host.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         auto *l = new QVBoxLayout(&host);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new TopBar(false, leading, trailing, nullptr, &router, &prefs);
+        auto *bar = new TopBar(false, leading, trailing, nullptr, &router, &prefs, WindowState::shared());
         l->addWidget(bar);
         host.resize(600, 100);
         host.show();
@@ -242,7 +242,7 @@ private Q_SLOTS:
         prefs.setLocale(QStringLiteral("en"));
         auto *leading = new QWidget;
         leading->setFixedSize(40, 20);
-        TopBar bar(false, leading, nullptr, nullptr, &router, &prefs);
+        TopBar bar(false, leading, nullptr, nullptr, &router, &prefs, WindowState::shared());
         bar.resize(500, 52);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -270,8 +270,8 @@ private Q_SLOTS:
     {
         Router router;
         Prefs prefs(QStringList {QStringLiteral("en")});
-        TopBar with(true, nullptr, nullptr, nullptr, &router, &prefs);
-        TopBar without(false, nullptr, nullptr, nullptr, &router, &prefs);
+        TopBar with(true, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
+        TopBar without(false, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
         for (TopBar *bar : {&with, &without}) {
             bar->setAutoFillBackground(true);
             QPalette pal;
@@ -349,7 +349,7 @@ private Q_SLOTS:
             = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), std::nullopt, 28);
         int clicks = 0;
         connect(trailing, &QAbstractButton::clicked, this, [&] { ++clicks; });
-        TopBar bar(false, nullptr, trailing, nullptr, &router, &prefs);
+        TopBar bar(false, nullptr, trailing, nullptr, &router, &prefs, WindowState::shared());
         bar.resize(500, 52);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));

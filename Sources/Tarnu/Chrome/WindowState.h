@@ -18,6 +18,8 @@ public:
     // Created on first use: the buttons start on the left when the application is laid out left
     // to right at that moment (the language's direction, not a later change of it).
     static WindowState *shared();
+    // A state of its own (tests); the application has one.
+    explicit WindowState(QObject *parent = nullptr);
 
     // The window's close button sits left of the middle of the window.
     bool lightsOnLeft() const { return m_lightsOnLeft; }
@@ -32,8 +34,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    explicit WindowState(QObject *parent = nullptr);
-
     bool m_lightsOnLeft = true;
     bool m_fullScreen = false;
 };

@@ -72,7 +72,8 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     m_title = new SpaceTitleGroup(nullptr);
     m_actions = new SpaceActions(m_spaceId, m_objects, nullptr);
     m_actions->hide();
-    m_bar = new TopBar(true, m_title, m_actions, this, m_objects.router, m_objects.prefs);
+    m_bar = new TopBar(
+        true, m_title, m_actions, this, m_objects.router, m_objects.prefs, m_objects.windowState);
     screen->addWidget(m_bar);
     auto *body = new QWidget(this);
     m_looks = new QStackedLayout(body);
