@@ -185,9 +185,10 @@ QString IdeaDetail::ideaId() const
 
 void IdeaDetail::setRecords(const JSON &room, const JSON &idea, int index)
 {
-    if (room == m_room && idea == m_idea && index == m_index)
+    // Records that arrive unchanged share their payloads with the ones held: no deep comparison.
+    const bool roomChanged = !JSON::equalSharing(room, m_room);
+    if (!roomChanged && index == m_index && JSON::equalSharing(idea, m_idea))
         return;
-    const bool roomChanged = room != m_room;
     m_room = room;
     m_idea = idea;
     m_index = index;
