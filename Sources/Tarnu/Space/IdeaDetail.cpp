@@ -379,7 +379,8 @@ void IdeaDetail::refreshBlockRow(QWidget *row, const JSON &block)
 {
     auto *card = static_cast<BlockCard *>(row);
     card->setRights(rights());
-    if (card->block() != block)
+    // An untouched block of a live update shares its payload with the card's: no deep comparison.
+    if (!JSON::equalSharing(card->block(), block))
         card->setBlock(block);
 }
 
