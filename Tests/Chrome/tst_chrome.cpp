@@ -235,6 +235,23 @@ private Q_SLOTS:
         }
     }
 
+    void theButtonsStartOnTheSideOfTheDirectionFirstAskedIn()
+    {
+        // The state may be made before the appearance sets the direction; its first reader sees
+        // the buttons where that direction puts them, and a later change of direction moves
+        // nothing until the chrome measures them.
+        const Qt::LayoutDirection was = QGuiApplication::layoutDirection();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        WindowState state;
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(!state.lightsOnLeft());
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QVERIFY(!state.lightsOnLeft());
+        state.setLightsOnLeft(true);
+        QVERIFY(state.lightsOnLeft());
+        QGuiApplication::setLayoutDirection(was);
+    }
+
     void topBarFollowsTheRouterAndTheWindowState()
     {
         Router router;
