@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include "Tarnu/Chrome/WindowState.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Theme.h"
+
 namespace tarnu {
 
 class Backend;
@@ -30,6 +34,12 @@ struct Objects {
     // The backend slot: live queries subscribe and writes go through its client (see
     // Shared/Write.h); null is a backend with no connection.
     Backend *backend = nullptr;
+    // The palette screens follow, the one menu on screen and the window's state (the buttons'
+    // side, full screen). Each is the application's one instance unless whoever builds the bundle
+    // puts another (tests); taken where the bundle is built, never by a screen.
+    Theme *theme = Theme::shared();
+    MenuController *menus = MenuController::shared();
+    WindowState *windowState = WindowState::shared();
 };
 
 } // namespace tarnu

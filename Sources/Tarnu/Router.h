@@ -1,7 +1,7 @@
-// Navigation state of the main window, the commands for the open space, and the links that move them.
+// The navigation state of the main window, the commands for the open space, and the links that
+// move them.
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -9,131 +9,9 @@
 #include <optional>
 
 #include "Tarnu/Chrome/SidebarState.h"
+#include "Tarnu/Destination.h"
 
 namespace tarnu {
-
-// The kind of block the add-block sheet creates. Its raw text is the case name and the block's
-// "type" on the server; `highlight` is the decision block.
-enum class NewBlockKind { poll, checklist, highlight, link };
-
-// The kind's identity: "poll", "checklist", "highlight" or "link".
-QString rawValue(NewBlockKind kind);
-// Only those four texts, written exactly so, name a kind.
-std::optional<NewBlockKind> newBlockKindFromRaw(const QString &raw);
-// The symbol of the kind's menu item and sheet header ("chart.bar", "checklist", "seal", "link").
-QString symbolName(NewBlockKind kind);
-// The copy key of the kind's name ("ui.inserter.poll" …).
-QString titleKey(NewBlockKind kind);
-// Every kind, in case order.
-const QList<NewBlockKind> &allNewBlockKinds();
-inline size_t qHash(NewBlockKind kind, size_t seed = 0) noexcept
-{
-    return ::qHash(static_cast<int>(kind), seed);
-}
-
-// What the main window shows.
-class Destination {
-public:
-    enum class Kind { today, inbox, actions, search, space };
-
-    Destination() = default; // today
-    static Destination today() { return Destination(Kind::today); }
-    static Destination inbox() { return Destination(Kind::inbox); }
-    static Destination actions() { return Destination(Kind::actions); }
-    static Destination search() { return Destination(Kind::search); }
-    static Destination space(const QString &id) { return Destination(Kind::space, id); }
-
-    Kind kind() const { return m_kind; }
-    bool isSpace() const { return m_kind == Kind::space; }
-    // The space id; empty for every other kind.
-    const QString &spaceId() const { return m_spaceId; }
-
-    friend bool operator==(const Destination &, const Destination &) = default;
-
-private:
-    explicit Destination(Kind kind, QString id = {})
-        : m_kind(kind)
-        , m_spaceId(std::move(id))
-    {
-    }
-    Kind m_kind = Kind::today;
-    QString m_spaceId;
-};
-
-size_t qHash(const Destination &destination, size_t seed = 0) noexcept;
-
-// The sheet shown over the main window.
-class Modal {
-public:
-    enum class Kind { addBlock, newSpace, palette };
-
-    static Modal addBlock(NewBlockKind kind, const QString &ideaId)
-    {
-        return Modal(Kind::addBlock, kind, ideaId);
-    }
-    static Modal newSpace() { return Modal(Kind::newSpace); }
-    static Modal palette() { return Modal(Kind::palette); }
-
-    Kind kind() const { return m_kind; }
-    // The block kind and idea of an add-block sheet; poll and empty for the other sheets.
-    NewBlockKind blockKind() const { return m_blockKind; }
-    const QString &ideaId() const { return m_ideaId; }
-
-    friend bool operator==(const Modal &, const Modal &) = default;
-
-private:
-    explicit Modal(Kind kind, NewBlockKind blockKind = NewBlockKind::poll, QString ideaId = {})
-        : m_kind(kind)
-        , m_blockKind(blockKind)
-        , m_ideaId(std::move(ideaId))
-    {
-    }
-    Kind m_kind;
-    NewBlockKind m_blockKind;
-    QString m_ideaId;
-};
-
-// The column of the main window that receives the arrow keys.
-enum class Pane { sidebar, ideas, content };
-
-// A command for the open space's idea list.
-enum class SpaceCommand { newIdea, nextIdea, previousIdea, moveUp, moveDown, deleteIdea };
-
-inline size_t qHash(Pane pane, size_t seed = 0) noexcept
-{
-    return ::qHash(static_cast<int>(pane), seed);
-}
-inline size_t qHash(SpaceCommand command, size_t seed = 0) noexcept
-{
-    return ::qHash(static_cast<int>(command), seed);
-}
-
-// What an in-app path asks for.
-struct PathRoute {
-    Destination destination;
-    // Paths into a space always write `focusIdea` (nil when the path names no idea) before going
-    // there, so an earlier focus does not leak into the new space; other paths leave it alone.
-    bool writesFocus = false;
-    std::optional<QString> focusIdea;
-
-    friend bool operator==(const PathRoute &, const PathRoute &) = default;
-};
-
-// Resolves an in-app path with an optional query ("/spaces/a/ideas/b", "/inbox", "/spaces/a?idea=b").
-// Returns nothing when the text is not a URL reference, in which case nothing should happen.
-std::optional<PathRoute> routeForPath(const QString &text);
-
-// What a URL of the application's scheme asks for.
-struct UrlRoute {
-    enum class Kind { authCallback, newSpace, path };
-    Kind kind = Kind::path;
-    // For `path`: the in-app path, followed by "?" and the query text when the URL has a query.
-    QString path;
-
-    friend bool operator==(const UrlRoute &, const UrlRoute &) = default;
-};
-
-UrlRoute routeForUrl(const QUrl &url);
 
 // The navigation state. One instance for the run; main thread only.
 // Every write through a setter notifies its observers, even of an equal value; `go` is careful not
@@ -209,5 +87,3 @@ private:
 };
 
 } // namespace tarnu
-
-Q_DECLARE_METATYPE(tarnu::SpaceCommand)

@@ -72,6 +72,8 @@ class Theme : public QObject {
 
 public:
     static Theme *shared();
+    // A palette of its own, light until told otherwise (tests); the application has one.
+    explicit Theme(QObject *parent = nullptr);
 
     const Colors &colors() const { return m_colors; }
     bool isDark() const { return m_colors.isDark(); }
@@ -84,8 +86,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    explicit Theme(QObject *parent = nullptr);
-
     Colors m_colors;
     quint64 m_version = 0;
 };

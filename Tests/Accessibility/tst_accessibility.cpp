@@ -16,6 +16,7 @@
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/MainWindow.h"
 #include "Tarnu/Shell/ModalHost.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
 
     void mainWindowIsAFrame()
     {
-        std::unique_ptr<QWidget> window(makeMainWindow());
+        std::unique_ptr<QWidget> window(makeMainWindow({.session = Session::shared()}));
         QCOMPARE(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
     }
 

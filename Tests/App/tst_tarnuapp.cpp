@@ -38,7 +38,7 @@ struct Rig {
         updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
         session.auth->setLoaded(true);
         TarnuApp::Options o;
-        o.makeMainWindow = [this] {
+        o.makeMainWindow = [this](const Objects &) {
             ++windowsMade;
             return new QWidget;
         };

@@ -274,6 +274,28 @@ private Q_SLOTS:
         QCOMPARE(card.timeLabel()->text(), QString());
     }
 
+    void aNewRecordRedrawsTheHeaderOnlyWhenItsFieldsChange()
+    {
+        signIn();
+        BlockCard card(parsed(kComment), {.canComment = true}, objects());
+        const Copy copy = Prefs::shared()->copy();
+        QCOMPARE(card.kindLabel()->text(), copy[u"mac.kind.question"]);
+        // A new text: the body follows, the header stays as it was.
+        card.setBlock(parsed(R"({"_id":"c1","type":"comment","authorId":"u2","authorName":"Sami",
+            "content":{"category":"question","text":"Shall we ship on Tuesday?","agrees":["u2"]}})"));
+        auto *body = qobject_cast<CommentBody *>(card.body());
+        QVERIFY(body);
+        QCOMPARE(body->textView()->text(), u"Shall we ship on Tuesday?"_qs);
+        QCOMPARE(card.kindLabel()->text(), copy[u"mac.kind.question"]);
+        QCOMPARE(card.authorLabel()->text(), u"Sami"_qs);
+        // The category names the card and the author signs it: a record changing them relabels it.
+        card.setBlock(parsed(R"({"_id":"c1","type":"comment","authorId":"u2","authorName":"Mona",
+            "content":{"category":"concern","text":"Shall we ship on Tuesday?","agrees":["u2"]}})"));
+        QCOMPARE(card.kindLabel()->text(), copy[u"mac.kind.concern"]);
+        QCOMPARE(card.authorLabel()->text(), u"Mona"_qs);
+        QCOMPARE(card.accessibleName(), copy[u"mac.kind.concern"] + u", Mona"_qs);
+    }
+
     void menuGroupsFollowOwnershipAndEditRight_data()
     {
         QTest::addColumn<JSON>("me");

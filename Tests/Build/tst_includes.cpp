@@ -5,7 +5,8 @@
 // only its own layer and those below; the pure core includes no widgets either; a screen never
 // includes another screen's folder (the space screen may include the body, block and add-block
 // folders, which exist for it); no two folders include each other, however long the way round;
-// and only the tests include the stepped test clock.
+// only the tests include the stepped test clock; and no screen, shared piece or shell file reaches
+// for a shared instance (`X::shared()`): it takes its objects from its owner.
 #include "Support/Paths.h"
 #include <QDirIterator>
 #include <QFileInfo>
@@ -133,7 +134,29 @@ QList<QStringList> loops(const QMap<QString, QSet<QString>> &edges)
     return found;
 }
 
+// Where the shared instances may be named: the main view, which builds the bundle every screen
+// and sheet receives (filling what its caller left out with the application's instances). The
+// application (App/) and everything below the screens are outside the rule anyway.
+const QStringList kBundleBuilders {QStringLiteral("Tarnu/Shell/MainView.cpp")};
+
 } // namespace
+
+// The shared instance `file` (a path below Sources/) reaches for in `text`, such as
+// "Theme::shared()"; empty when it reaches for none or may.
+QString reachedGlobal(const QString &file, const QString &text)
+{
+    const Layer layer = layerOf(file);
+    if (layer != Layer::screen && layer != Layer::shared && layer != Layer::shell)
+        return {};
+    if (kBundleBuilders.contains(file))
+        return {};
+    static const QRegularExpression comment(QStringLiteral("//[^\n]*"));
+    static const QRegularExpression call(QStringLiteral("\\b[A-Za-z_][A-Za-z_0-9]*::shared\\s*\\(\\s*\\)"));
+    QString code = text;
+    code.remove(comment);
+    const QRegularExpressionMatch match = call.match(code);
+    return match.hasMatch() ? match.captured(0) : QString();
+}
 
 // Why `file` (a path below Sources/) may not include `include` (as written between the quotes or
 // angle brackets); empty when it may.
@@ -255,6 +278,55 @@ private Q_SLOTS:
         QCOMPARE(breach(file, include, angled).isEmpty(), allowed);
     }
 
+    void globalRule_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("a screen asks for the palette")
+            << "Tarnu/Sidebar/Sidebar.cpp"
+            << "connect(Theme::shared(), &Theme::changed, this, f);"
+            << "Theme::shared()";
+        QTest::newRow("a screen's header defaults to one") << "Tarnu/Space/X.h"
+                                                           << "X(Toasts *toasts = Toasts::shared());"
+                                                           << "Toasts::shared()";
+        QTest::newRow("a shell file falls back to one")
+            << "Tarnu/Shell/RootView.cpp"
+            << "m_session(session ? session : Session::shared ( ))"
+            << "Session::shared ( )";
+        QTest::newRow("a shared piece") << "Tarnu/Shared/X.cpp"
+                                        << "MenuController::shared()->show(i, this);"
+                                        << "MenuController::shared()";
+        QTest::newRow("the bundle's builder") << "Tarnu/Shell/MainView.cpp"
+                                              << "objects.router = Router::shared();"
+                                              << "";
+        QTest::newRow("the application") << "Tarnu/App/TarnuApp.cpp"
+                                         << "Prefs::shared()"
+                                         << "";
+        QTest::newRow("the kit") << "Tarnu/Kit/Environment.cpp"
+                                 << "Theme::shared()->colors()"
+                                 << "";
+        QTest::newRow("the live state") << "Tarnu/Session.cpp"
+                                        << "Router::shared()"
+                                        << "";
+        QTest::newRow("a comment") << "Tarnu/Today/X.cpp"
+                                   << "// unlike Theme::shared(), this\nint a;"
+                                   << "";
+        QTest::newRow("a member named so") << "Tarnu/Today/X.cpp"
+                                           << "m_objects.shared();"
+                                           << "";
+        QTest::newRow("a shared pointer") << "Tarnu/Today/X.cpp"
+                                          << "std::shared_ptr<Clock> c;"
+                                          << "";
+    }
+    void globalRule()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QString, reached);
+        QCOMPARE(reachedGlobal(file, text), reached);
+    }
+
     void loopsAreFound()
     {
         QMap<QString, QSet<QString>> edges;
@@ -289,6 +361,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             ++files;
             const QString text = QString::fromUtf8(file.readAll());
+            if (const QString reached = reachedGlobal(relative, text); !reached.isEmpty())
+                breaches << relative + QStringLiteral(": reaches for ") + reached
+                        + QStringLiteral(" instead of taking it from its owner");
             for (auto m = line.globalMatch(text); m.hasNext();) {
                 const auto match = m.next();
                 const QString included = match.captured(2);

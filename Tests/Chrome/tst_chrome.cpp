@@ -205,7 +205,7 @@ private Q_SLOTS:
         host.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         auto *l = new QVBoxLayout(&host);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new TopBar(false, leading, trailing, nullptr, &router, &prefs);
+        auto *bar = new TopBar(false, leading, trailing, nullptr, &router, &prefs, WindowState::shared());
         l->addWidget(bar);
         host.resize(600, 100);
         host.show();
@@ -235,6 +235,23 @@ private Q_SLOTS:
         }
     }
 
+    void theButtonsStartOnTheSideOfTheDirectionFirstAskedIn()
+    {
+        // The state may be made before the appearance sets the direction; its first reader sees
+        // the buttons where that direction puts them, and a later change of direction moves
+        // nothing until the chrome measures them.
+        const Qt::LayoutDirection was = QGuiApplication::layoutDirection();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        WindowState state;
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(!state.lightsOnLeft());
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QVERIFY(!state.lightsOnLeft());
+        state.setLightsOnLeft(true);
+        QVERIFY(state.lightsOnLeft());
+        QGuiApplication::setLayoutDirection(was);
+    }
+
     void topBarFollowsTheRouterAndTheWindowState()
     {
         Router router;
@@ -242,7 +259,7 @@ private Q_SLOTS:
         prefs.setLocale(QStringLiteral("en"));
         auto *leading = new QWidget;
         leading->setFixedSize(40, 20);
-        TopBar bar(false, leading, nullptr, nullptr, &router, &prefs);
+        TopBar bar(false, leading, nullptr, nullptr, &router, &prefs, WindowState::shared());
         bar.resize(500, 52);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -270,8 +287,8 @@ private Q_SLOTS:
     {
         Router router;
         Prefs prefs(QStringList {QStringLiteral("en")});
-        TopBar with(true, nullptr, nullptr, nullptr, &router, &prefs);
-        TopBar without(false, nullptr, nullptr, nullptr, &router, &prefs);
+        TopBar with(true, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
+        TopBar without(false, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
         for (TopBar *bar : {&with, &without}) {
             bar->setAutoFillBackground(true);
             QPalette pal;
@@ -349,7 +366,7 @@ private Q_SLOTS:
             = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), std::nullopt, 28);
         int clicks = 0;
         connect(trailing, &QAbstractButton::clicked, this, [&] { ++clicks; });
-        TopBar bar(false, nullptr, trailing, nullptr, &router, &prefs);
+        TopBar bar(false, nullptr, trailing, nullptr, &router, &prefs, WindowState::shared());
         bar.resize(500, 52);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));

@@ -145,7 +145,7 @@ private Q_SLOTS:
                                                width = w;
                                                ++writes;
                                            }},
-            {200, 320}, &host);
+            {200, 320}, &host, Language::shared());
         handle->setGeometry(100, 0, 1, 200);
         host.show();
         send(handle->hitArea(), QEvent::MouseButtonPress, {4, 50}, 700);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         auto *left = new QWidget;
         left->setFixedWidth(250);
         row->addWidget(left);
-        auto *handle = new SplitHandle(Binding<double>::to(&width), {200, 320});
+        auto *handle = new SplitHandle(Binding<double>::to(&width), {200, 320}, nullptr, Language::shared());
         row->addWidget(handle);
         auto *right = new QWidget;
         row->addWidget(right, 1);
@@ -226,8 +226,9 @@ private Q_SLOTS:
         content->setFixedHeight(120);
         auto *footer = new QWidget;
         footer->setFixedSize(160, 32);
-        Dialog dialog(QStringLiteral("New space"), std::nullopt, 500, content, footer, nullptr,
-            [&] { router.setModal(std::nullopt); });
+        Dialog dialog(
+            QStringLiteral("New space"), std::nullopt, 500, content, footer, nullptr,
+            [&] { router.setModal(std::nullopt); }, Language::shared());
         dialog.resize(dialog.sizeHint());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -270,7 +271,7 @@ private Q_SLOTS:
         QFETCH(bool, symbol);
         const QString title = QString(QStringLiteral("A very long title that cannot fit ")).repeated(6);
         Dialog dialog(title, symbol ? std::optional<QString>(QStringLiteral("checklist")) : std::nullopt, 460,
-            nullptr, nullptr, nullptr);
+            nullptr, nullptr, nullptr, {}, Language::shared());
         dialog.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         dialog.resize(dialog.sizeHint());
         dialog.show();
@@ -312,7 +313,8 @@ private Q_SLOTS:
         // backdrop colour than the light one's.
         const auto shadowBelow = [](bool dark) {
             Theme::shared()->setDark(dark);
-            Dialog d(QStringLiteral("T"), std::nullopt, 300, nullptr, nullptr, nullptr);
+            Dialog d(
+                QStringLiteral("T"), std::nullopt, 300, nullptr, nullptr, nullptr, {}, Language::shared());
             d.resize(d.sizeHint());
             QImage img(d.size(), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::white);
@@ -327,7 +329,8 @@ private Q_SLOTS:
     {
         Backdrop backdrop;
         backdrop.resize(900, 700);
-        auto *dialog = new Dialog(QStringLiteral("T"), std::nullopt, 400, nullptr, nullptr, &backdrop);
+        auto *dialog = new Dialog(
+            QStringLiteral("T"), std::nullopt, 400, nullptr, nullptr, &backdrop, {}, Language::shared());
         dialog->resize(dialog->sizeHint());
         dialog->move(100, 100);
         backdrop.show();

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "Tarnu/Router.h"
+#include "Tarnu/Routes.h"
 
 using namespace tarnu;
 

@@ -11,6 +11,7 @@
 
 #include "Platform/AuthService.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Routes.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Session/BrowserSignIn.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Tarnu/Router.h"
+#include "Tarnu/Routes.h"
 
 using namespace tarnu;
 

@@ -155,7 +155,7 @@ private Q_SLOTS:
         window.resize(600, 400);
         auto *under = new QPushButton("content", &window);
         under->setGeometry(0, 0, 600, 400);
-        auto *overlay = new ToastOverlay(&window);
+        auto *overlay = new ToastOverlay(&window, Toasts::shared());
         overlay->setGeometry(0, 0, 600, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -200,6 +200,30 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 4);
     }
 
+    void theActionIsTheOverlaysOwnToasts()
+    {
+        // A window with toasts of its own: its action runs there, not on the application's.
+        Toasts own;
+        QWidget window;
+        window.resize(600, 400);
+        auto *overlay = new ToastOverlay(&window, &own);
+        overlay->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int ownUndone = 0;
+        int sharedUndone = 0;
+        toasts->show("Elsewhere", Toasts::Action {"Undo", [&] { ++sharedUndone; }});
+        own.show("Idea deleted", Toasts::Action {"Undo", [&] { ++ownUndone; }});
+        Stepping::advanceMotionFrames(1.5);
+        clickAt(&window, overlay->actionRect().center().toPoint());
+        QCOMPARE(ownUndone, 1);
+        QCOMPARE(sharedUndone, 0);
+        QVERIFY(!own.current());
+        QVERIFY(toasts->current());
+        toasts->runAction();
+        Stepping::advanceMotionFrames(1.5);
+    }
+
     void theToastStaysASpringWithReduceMotion()
     {
         // Reduce motion turns the kit's springs into a 0.14 s ease-out; the toast keeps its
@@ -209,7 +233,7 @@ private Q_SLOTS:
             Motion::setReduceMotion(reduce);
             QWidget window;
             window.resize(600, 400);
-            auto *overlay = new ToastOverlay(&window);
+            auto *overlay = new ToastOverlay(&window, Toasts::shared());
             overlay->setGeometry(window.rect());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -228,7 +252,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(600, 400);
-        auto *overlay = new ToastOverlay(&window);
+        auto *overlay = new ToastOverlay(&window, Toasts::shared());
         overlay->setGeometry(window.rect());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -249,7 +273,7 @@ private Q_SLOTS:
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
         window.resize(600, 400);
-        auto *overlay = new ToastOverlay(&window);
+        auto *overlay = new ToastOverlay(&window, Toasts::shared());
         overlay->setGeometry(window.rect());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -265,7 +289,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(320, 200);
-        auto *overlay = new ToastOverlay(&window);
+        auto *overlay = new ToastOverlay(&window, Toasts::shared());
         overlay->setGeometry(window.rect());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -134,8 +134,8 @@ struct SignedIn {
         QObject::connect(Router::shared(), &Router::authCallbackReceived, &session, &Session::handleCallback);
 
         hub.setConnectedCheck([&session] { return session.connected(); });
-        root
-            = new RootView(nullptr, &session, {.router = Router::shared(), .hub = &hub, .backend = &backend});
+        root = new RootView(nullptr, &session,
+            {.router = Router::shared(), .prefs = Prefs::shared(), .hub = &hub, .backend = &backend});
         window = windowAround(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(locale);
         Prefs::shared()->setTheme(theme);
         ShellRig rig;
-        auto *root = new RootView(nullptr, rig.session.get());
+        auto *root = new RootView(nullptr, rig.session.get(), {.prefs = Prefs::shared()});
         const auto window = windowAround(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

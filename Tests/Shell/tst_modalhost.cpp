@@ -341,7 +341,7 @@ private Q_SLOTS:
         Router router;
         QWidget window;
         tarnuAppearance(&window);
-        auto *pill = new SearchPill(&window, &router);
+        auto *pill = new SearchPill(&window, &router, Prefs::shared());
         window.resize(400, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -359,7 +359,7 @@ private Q_SLOTS:
     void searchPillHoverFadesItsColours()
     {
         Router router;
-        SearchPill pill(nullptr, &router);
+        SearchPill pill(nullptr, &router, Prefs::shared());
         const Colors &colors = Theme::shared()->colors();
         QCOMPARE(pill.backgroundColor(), colors.block(&ColorScheme::fill));
         QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::inkMuted));

@@ -14,6 +14,7 @@
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/MainWindow.h"
@@ -88,7 +89,8 @@ private Q_SLOTS:
         ShellRig rig;
         Router router;
         Hub hub {&rig.slot};
-        RootView root(nullptr, rig.session.get(), {.router = &router, .hub = &hub, .backend = &rig.slot});
+        RootView root(nullptr, rig.session.get(),
+            {.router = &router, .prefs = Prefs::shared(), .hub = &hub, .backend = &rig.slot});
         root.resize(1180, 780);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
@@ -108,7 +110,7 @@ private Q_SLOTS:
 
         // A stored sign-in would have gone straight to ready; here the sign-in completes.
         ShellRig ready;
-        RootView readyRoot(nullptr, ready.session.get(), {nullptr, &router, nullptr, &hub, nullptr});
+        RootView readyRoot(nullptr, ready.session.get(), {nullptr, &router, Prefs::shared(), &hub, nullptr});
         readyRoot.resize(1180, 780);
         readyRoot.show();
         ready.startReady();
@@ -135,7 +137,7 @@ private Q_SLOTS:
     void theWindowIsTheMainOneAndNeverSmallerThan860By560()
     {
         ShellRig rig; // keeps the shared session out of this test's way
-        std::unique_ptr<QWidget> window(makeMainWindow());
+        std::unique_ptr<QWidget> window(makeMainWindow({.session = Session::shared()}));
         QCOMPARE(window->objectName(), QStringLiteral("main"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Tarnu"));
         QCOMPARE(window->size(), QSize(1180, 780));
@@ -223,7 +225,7 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(locale);
         ShellRig rig;
         rig.startSignedOut();
-        SignInView view(nullptr, rig.session.get());
+        SignInView view(nullptr, rig.session.get(), Prefs::shared());
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -251,7 +253,7 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(QStringLiteral("ar"));
         ShellRig rig;
         rig.startSignedOut();
-        SignInView view(nullptr, rig.session.get());
+        SignInView view(nullptr, rig.session.get(), Prefs::shared());
         tarnuAppearance(&view);
         view.resize(900, 600);
         view.show();

@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
-        AccountButton button(rig.session.get(), nullptr, Prefs::shared());
+        AccountButton button(rig.session.get(), nullptr, Prefs::shared(), MenuController::shared());
         QCOMPARE(button.avatar()->name(), QString());
         QCOMPARE(button.avatar()->url(), std::nullopt);
         rig.backend->push(QStringLiteral("users:getMe"),
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(bool, loads);
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
-        AccountButton button(rig.session.get(), nullptr, Prefs::shared());
+        AccountButton button(rig.session.get(), nullptr, Prefs::shared(), MenuController::shared());
         rig.backend->push(QStringLiteral("users:getMe"),
             JSON::object({{"name", JSON("A")}, {"customAvatarUrl", JSON(url)}}));
         QCOMPARE(button.avatar()->url(), url);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, checked);
         Prefs::shared()->setTheme(theme);
         Prefs::shared()->setLocale(locale);
-        AccountButton button(nullptr, nullptr, Prefs::shared());
+        AccountButton button(nullptr, nullptr, Prefs::shared(), MenuController::shared());
         const MenuItems items = button.items();
         QCOMPARE(items.size(), 13);
         QCOMPARE(checks(items), checked);
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void rowsDoWhatTheySay()
     {
         Router router;
-        AccountButton button(nullptr, &router, Prefs::shared());
+        AccountButton button(nullptr, &router, Prefs::shared(), MenuController::shared());
         int settingsOpened = 0;
         setOpenSettingsHandler([&settingsOpened] { ++settingsOpened; });
         QList<QUrl> opened;
@@ -248,7 +248,8 @@ private Q_SLOTS:
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
         rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{"name", JSON("Ada")}}));
-        auto *button = new AccountButton(rig.session.get(), nullptr, Prefs::shared());
+        auto *button
+            = new AccountButton(rig.session.get(), nullptr, Prefs::shared(), MenuController::shared());
         const MenuItem signOut = button->items().last();
         delete button; // the menu's action may outlive the button
         signOut.action();
@@ -260,7 +261,8 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(400, 400);
-        auto *button = new AccountButton(nullptr, nullptr, Prefs::shared(), &window);
+        auto *button
+            = new AccountButton(nullptr, nullptr, Prefs::shared(), MenuController::shared(), &window);
         button->setGeometry(10, 300, 100, AccountButton::kHeight);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -273,7 +275,7 @@ private Q_SLOTS:
 
     void hoverFadesTheBackgroundIn()
     {
-        AccountButton button(nullptr, nullptr, Prefs::shared());
+        AccountButton button(nullptr, nullptr, Prefs::shared(), MenuController::shared());
         button.setGeometry(400, 400, 200, AccountButton::kHeight);
         QCursor::setPos(0, 0);
         button.show();

@@ -2,6 +2,7 @@
 // marks and menus, what a click on a row does, the collapsible sections that persist, and the
 // small views it is made of (rows, headers, letter marks).
 #include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/WindowState.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
@@ -505,6 +506,31 @@ private Q_SLOTS:
         rig.sidebar->newSpaceButton()->click();
         QCOMPARE(rig.router.modal(), Modal::newSpace());
         QCOMPARE(rig.sidebar->newSpaceButton()->help(), Prefs::shared()->copy()[u"t.shell.newSpace"]);
+    }
+
+    void theStripLeavesRoomForTheButtonsOfItsOwnWindow()
+    {
+        // The sidebar follows the window state it is handed, not the application's.
+        Rig rig;
+        WindowState state;
+        state.setLightsOnLeft(true);
+        Sidebar sidebar(Objects {.router = &rig.router,
+            .prefs = Prefs::shared(),
+            .hub = &rig.hub,
+            .toasts = Toasts::shared(),
+            .backend = rig.fake.backend(),
+            .windowState = &state});
+        const auto leadingRoom = [&] {
+            return sidebar.collapseButton()->parentWidget()->layout()->itemAt(0)->sizeHint().width();
+        };
+        const bool sharedFullScreen = WindowState::shared()->fullScreen();
+        QCOMPARE(leadingRoom(), 66 + 10);
+        state.setFullScreen(true);
+        QCOMPARE(leadingRoom(), 10);
+        state.setFullScreen(false);
+        state.setLightsOnLeft(false);
+        QCOMPARE(leadingRoom(), 10);
+        QCOMPARE(WindowState::shared()->fullScreen(), sharedFullScreen);
     }
 
     void rightClickOpensTheSpaceMenuOfThatMoment()

@@ -145,7 +145,7 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
                                                *sidebarWidth = w;
                                                side->setFixedWidth(int(std::lround(w)));
                                            }},
-            {200, 320}));
+            {200, 320}, nullptr, Prefs::shared()));
     }
     auto *content = new QWidget;
     auto *cl = new QVBoxLayout(content);
@@ -153,8 +153,8 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
     cl->setSpacing(0);
     auto *search = new TarnuButton(
         t("Search", u"بحث"), QStringLiteral("magnifyingglass"), TarnuButton::Kind::soft, true);
-    cl->addWidget(new TopBar(
-        true, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label), search, nullptr, router));
+    cl->addWidget(new TopBar(true, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label), search,
+        nullptr, router, Prefs::shared(), WindowState::shared()));
     cl->addStretch(1);
     row->addWidget(content, 1);
 
@@ -195,10 +195,11 @@ void addControlsSections(QVBoxLayout *sections)
         auto *buttons = row({new TarnuButton(t("Cancel", u"إلغاء"), TarnuButton::Kind::quiet, false),
                                 new TarnuButton(t("Add", u"إضافة"), TarnuButton::Kind::primary, false)},
             8);
-        auto *dialog = new Dialog(
-            t("Add a checklist", u"إضافة قائمة مهام"), QStringLiteral("checklist"), 460, body, buttons);
+        auto *dialog = new Dialog(t("Add a checklist", u"إضافة قائمة مهام"), QStringLiteral("checklist"), 460,
+            body, buttons, nullptr, {}, Prefs::shared());
         auto *plain = new Dialog(t("New space", u"مساحة جديدة"), std::nullopt, 300,
-            new Txt(t("A dialog without a symbol.", u"نافذة بلا رمز."), TypeScale::body), nullptr);
+            new Txt(t("A dialog without a symbol.", u"نافذة بلا رمز."), TypeScale::body), nullptr, nullptr,
+            {}, Prefs::shared());
         // The dialogs' shadows need their room: the cards stand apart by it.
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
@@ -292,7 +293,7 @@ QWidget *makeChromeDemoWindow()
                                            sidebarWidth = w;
                                            side->setFixedWidth(int(std::lround(w)));
                                        }},
-        {200, 320});
+        {200, 320}, nullptr, Prefs::shared());
     row->addWidget(side);
     row->addWidget(handle);
 
@@ -303,7 +304,8 @@ QWidget *makeChromeDemoWindow()
     auto *search = new TarnuField(
         t("Search", u"بحث"), QStringLiteral("magnifyingglass"), 14, 32, 1, true, FocusLink::none());
     search->setFixedWidth(240);
-    cl->addWidget(new TopBar(false, new Txt(t("Today", u"اليوم"), TypeScale::label), search));
+    cl->addWidget(new TopBar(false, new Txt(t("Today", u"اليوم"), TypeScale::label), search, nullptr, nullptr,
+        Prefs::shared(), WindowState::shared()));
     auto *body = new QWidget;
     auto *bl = new QVBoxLayout(body);
     bl->setContentsMargins(24, 16, 24, 24);

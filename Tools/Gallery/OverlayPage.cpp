@@ -88,7 +88,7 @@ QWidget *stillOverlays()
 QWidget *stillToast()
 {
     auto *stage = new Stage(96);
-    auto *overlay = new ToastOverlay(stage);
+    auto *overlay = new ToastOverlay(stage, Toasts::shared());
     overlay->showSpecimen({QUuid::createUuid(), t("Idea moved to the trash", u"نُقلت الفكرة إلى المهملات"),
         t("Undo", u"تراجع")});
     auto *l = new QVBoxLayout(stage);
@@ -134,7 +134,7 @@ QWidget *liveTriggers()
     hl->setContentsMargins(16, 12, 16, 12);
     hl->addWidget(hint);
     al->addWidget(hintBox, 0, 0, Qt::AlignTop | Qt::AlignLeading);
-    al->addWidget(new ToastOverlay(area), 0, 0);
+    al->addWidget(new ToastOverlay(area, Toasts::shared()), 0, 0);
     col->addWidget(area);
     return w;
 }

@@ -67,7 +67,7 @@ MenuItems AddBlockMenu::items() const
 
 void AddBlockMenu::open()
 {
-    MenuController::shared()->show(items(), this, kMenuWidth);
+    m_objects.menus->show(items(), this, kMenuWidth);
 }
 
 void AddBlockMenu::refreshTexts()

@@ -119,7 +119,7 @@ Objects TarnuApp::objects() const
 
 void TarnuApp::createMainWindow()
 {
-    QWidget *window = m_options.makeMainWindow ? m_options.makeMainWindow() : new QWidget;
+    QWidget *window = m_options.makeMainWindow ? m_options.makeMainWindow(objects()) : new QWidget;
     window->setObjectName(QStringLiteral("main"));
     window->setWindowTitle(QStringLiteral("Tarnu"));
     window->resize(kMainWidth, kMainHeight);

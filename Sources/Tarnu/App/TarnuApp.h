@@ -31,7 +31,7 @@ public:
     struct Options {
         // Builds the main window's root (its content, chrome and key handling). Called at launch
         // and again when the window is opened after it was closed and destroyed.
-        std::function<QWidget *()> makeMainWindow;
+        std::function<QWidget *(const Objects &)> makeMainWindow;
         // Whether to put the menu-bar extra in the tray; the desktop's answer when unset. Without
         // a tray the application ends with its last window, like any other.
         std::optional<bool> tray;

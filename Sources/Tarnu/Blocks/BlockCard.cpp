@@ -138,10 +138,25 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
 
 BlockCard::~BlockCard() = default;
 
+BlockCard::Header BlockCard::headerOf(const JSON &block)
+{
+    const QString type = Block::type(block);
+    const JSON content = Block::content(block);
+    return {type, BlockLook::accent(type, content), BlockLook::labelKey(type, content),
+        Block::authorName(block), Block::authorImageUrl(block), Block::creationTime(block),
+        BlockLook::isFinalDecision(block)};
+}
+
 void BlockCard::setBlock(const JSON &block)
 {
+    // A vote, a tick or an edited text changes the body alone: the header keeps its texts.
+    const Header before = headerOf(m_block);
     m_block = block;
-    refresh();
+    if (headerOf(m_block) != before) {
+        refresh();
+        return;
+    }
+    refreshBody();
 }
 
 void BlockCard::setRights(const BlockRights &rights)

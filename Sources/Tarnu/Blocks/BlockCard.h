@@ -10,6 +10,8 @@
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/Tokens.generated.h"
 
+#include <optional>
+
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
@@ -65,6 +67,18 @@ protected:
     void leaveEvent(QEvent *) override;
 
 private:
+    // What the header and the card's own frame are drawn from.
+    struct Header {
+        QString type;
+        quint32 ColorScheme::*accent;
+        QString labelKey;
+        QString author;
+        std::optional<QString> imageUrl;
+        std::optional<double> creationTime;
+        bool finalDecision;
+        friend bool operator==(const Header &, const Header &) = default;
+    };
+    static Header headerOf(const JSON &block);
     void refresh();
     void refreshBody();
     void setHover(bool hover);

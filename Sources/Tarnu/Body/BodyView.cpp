@@ -463,7 +463,7 @@ BodyView::BodyView(Prefs *prefs, QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
     BodyAccessible::attach(this);
     // Colours live in the laid-out text, so a new palette lays it out again.
-    connect(Theme::shared(), &Theme::changed, this, [this] {
+    Kit::followPalette(this, [this] {
         invalidate();
         update();
     });

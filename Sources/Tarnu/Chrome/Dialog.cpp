@@ -57,7 +57,7 @@ void setMargins(QLayout *l, int leading, int top, int trailing, int bottom, bool
 Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content,
     QWidget *footer, QWidget *parent, std::function<void()> onClose, Language *language)
     : QWidget(parent)
-    , m_language(language ? language : Language::shared())
+    , m_language(language)
     , m_width(std::max<qreal>(0, width))
     , m_onClose(std::move(onClose))
 {

@@ -30,10 +30,9 @@ public:
 
     // `title` is already localised; `symbol` names a symbol shown before it; `width` is the card's
     // width in points. The dialog takes `content` and `footer` (either may be null). The close
-    // button runs `onClose` (see setOnClose); the language is the shared one unless given.
+    // button runs `onClose` (see setOnClose); the close button is named in `language`.
     Dialog(const QString &title, const std::optional<QString> &symbol, qreal width, QWidget *content,
-        QWidget *footer, QWidget *parent = nullptr, std::function<void()> onClose = {},
-        Language *language = nullptr);
+        QWidget *footer, QWidget *parent, std::function<void()> onClose, Language *language);
 
     // The card's shadows in the current palette: the wide one, then the tight one.
     static Paint::ShadowSpec wideShadow(bool dark);

@@ -63,7 +63,7 @@ SplitHandle::SplitHandle(Binding<double> width, Range range, QWidget *parent, La
     : QWidget(parent)
     , m_width(std::move(width))
     , m_range(range)
-    , m_language(language ? language : Language::shared())
+    , m_language(language)
 {
     setFixedWidth(1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

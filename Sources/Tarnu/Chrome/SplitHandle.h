@@ -30,7 +30,8 @@ public:
     // The handle takes one point of the row; its hit area reaches 4 points into each neighbour.
     static constexpr int kHitWidth = 9;
 
-    SplitHandle(Binding<double> width, Range range, QWidget *parent = nullptr, Language *language = nullptr);
+    // The handle's name for screen readers is in `language`.
+    SplitHandle(Binding<double> width, Range range, QWidget *parent, Language *language);
     ~SplitHandle() override;
 
     Range range() const { return m_range; }

@@ -25,10 +25,10 @@ public:
     static constexpr int kMinGap = 12; // between the leading and trailing slots
 
     // `leading` and `trailing` may be null (empty). The sidebar's state is the navigation's (a
-    // bar given none keeps its own); the language and the window state are the shared ones unless
-    // given (tests).
-    TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent = nullptr,
-        SidebarState *sidebar = nullptr, Language *language = nullptr, WindowState *chrome = nullptr);
+    // bar given none keeps its own); the language names its button and, with the window state,
+    // places the row beside the window buttons.
+    TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, SidebarState *sidebar,
+        Language *language, WindowState *chrome);
 
     bool divider() const { return m_divider; }
     void setDivider(bool divider);

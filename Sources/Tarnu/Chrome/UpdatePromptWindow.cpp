@@ -2,6 +2,7 @@
 
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 
@@ -61,7 +62,7 @@ UpdatePromptWindow::UpdatePromptWindow(
 
     m_dialog
         = new Dialog(prompt.title, prompt.warning ? QStringLiteral("flag") : QStringLiteral("arrow.down"),
-            kWidth, content, footer, this);
+            kWidth, content, footer, this, {}, Language::shared());
     m_dialog->setOnClose([this] { answer(UpdatePrompt::Choice::dismiss); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -12,8 +12,14 @@ WindowState *WindowState::shared()
 
 WindowState::WindowState(QObject *parent)
     : QObject(parent)
-    , m_lightsOnLeft(QGuiApplication::layoutDirection() != Qt::RightToLeft)
 {
+}
+
+bool WindowState::lightsOnLeft() const
+{
+    if (!m_lightsOnLeft)
+        m_lightsOnLeft = QGuiApplication::layoutDirection() != Qt::RightToLeft;
+    return *m_lightsOnLeft;
 }
 
 void WindowState::setLightsOnLeft(bool onLeft)

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace tarnu {
 
 // One instance for the run; main thread only. Only the main window's chrome writes it.
@@ -15,12 +17,16 @@ class WindowState final : public QObject {
     Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
 
 public:
-    // Created on first use: the buttons start on the left when the application is laid out left
-    // to right at that moment (the language's direction, not a later change of it).
+    // Created on first use. Until the chrome writes their side, the buttons are on the left when
+    // the application is laid out left to right the first time anyone asks (the language's
+    // direction then, not a later change of it): the bundle makes the state before the
+    // appearance is applied, and top bars first ask once it is.
     static WindowState *shared();
+    // A state of its own (tests); the application has one.
+    explicit WindowState(QObject *parent = nullptr);
 
     // The window's close button sits left of the middle of the window.
-    bool lightsOnLeft() const { return m_lightsOnLeft; }
+    bool lightsOnLeft() const;
     void setLightsOnLeft(bool onLeft);
     bool fullScreen() const { return m_fullScreen; }
     void setFullScreen(bool fullScreen);
@@ -32,9 +38,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    explicit WindowState(QObject *parent = nullptr);
-
-    bool m_lightsOnLeft = true;
+    mutable std::optional<bool> m_lightsOnLeft;
     bool m_fullScreen = false;
 };
 

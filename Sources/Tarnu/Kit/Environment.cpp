@@ -46,6 +46,11 @@ bool arabic()
     return Language::shared()->isArabic();
 }
 
+void followPalette(QObject *receiver, std::function<void()> run)
+{
+    QObject::connect(Theme::shared(), &Theme::changed, receiver, std::move(run));
+}
+
 void follow(QWidget *w, std::function<void()> relayout)
 {
     // Every kit view comes through here, so screens built on the kit reach screen readers too.

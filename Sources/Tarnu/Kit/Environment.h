@@ -8,6 +8,7 @@
 
 #include "Tarnu/Theme.h"
 
+class QObject;
 class QWidget;
 
 namespace tarnu::Kit {
@@ -27,5 +28,8 @@ bool arabic();
 // repaint) whenever the language or the widget's own layout direction changes. The connections
 // end with the widget.
 void follow(QWidget *w, std::function<void()> relayout = {});
+// Runs `run` whenever the palette the kit draws with changes, for a view that keeps colours of
+// its own (laid-out text, a style sheet); the connection ends with `receiver`.
+void followPalette(QObject *receiver, std::function<void()> run);
 
 } // namespace tarnu::Kit

@@ -77,8 +77,8 @@ protected:
             = m_pressedOnAction && event->button() == Qt::LeftButton && onAction(event->position());
         m_pressedOnAction = false;
         event->accept();
-        if (run)
-            Toasts::shared()->runAction();
+        if (run && m_overlay && m_overlay->toasts())
+            m_overlay->toasts()->runAction();
     }
 
     void mouseMoveEvent(QMouseEvent *event) override

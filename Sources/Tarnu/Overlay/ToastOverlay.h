@@ -29,8 +29,11 @@ public:
     static constexpr double kTextSize = 15; // fixed sizes, not passed through the type scale
     static constexpr double kSideRoom = 16; // least room beside a toast as wide as the window
 
-    explicit ToastOverlay(QWidget *parent = nullptr, Toasts *toasts = Toasts::shared());
+    // Shows the toasts of `toasts`; a click on the action runs theirs.
+    ToastOverlay(QWidget *parent, Toasts *toasts);
     ~ToastOverlay() override;
+
+    Toasts *toasts() const { return m_toasts; }
 
     // The width of a toast's capsule: its natural width, or, in an overlay too narrow for that,
     // what the overlay leaves (the message is then cut short; the action always shows whole).

@@ -31,6 +31,8 @@ public:
     static constexpr double kLifetime = 5.0; // seconds
 
     static Toasts *shared();
+    // Toasts of their own (tests); the application's windows show the one above.
+    explicit Toasts(QObject *parent = nullptr);
 
     const std::optional<Item> &current() const { return m_current; }
     // The shown toast carries an action (the main window's Ctrl+Z takes it only then).
@@ -50,7 +52,6 @@ Q_SIGNALS:
     void currentChanged();
 
 private:
-    explicit Toasts(QObject *parent = nullptr);
     void finish(bool expired);
 
     std::optional<Item> m_current;

@@ -114,7 +114,7 @@ CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     connect(m_objects.router, &Router::currentChanged, this, &CommandPalette::refresh);
     connect(m_objects.prefs, &Prefs::copyChanged, this, &CommandPalette::refresh);
     connect(m_objects.prefs, &Prefs::localeChanged, this, &CommandPalette::refresh);
-    connect(Theme::shared(), &Theme::changed, this, [this] {
+    connect(m_objects.theme, &Theme::changed, this, [this] {
         refresh();
         update();
     });
@@ -136,7 +136,7 @@ QList<CommandPalette::Entry> CommandPalette::entries() const
     sources.prefs = m_objects.prefs;
     sources.cards = m_objects.hub->cards();
     sources.results = m_search->results()->value();
-    sources.dark = Theme::shared()->isDark();
+    sources.dark = m_objects.theme->isDark();
     return palette::entries(query(), sources);
 }
 

@@ -49,7 +49,7 @@ PaletteQueryField::PaletteQueryField(QWidget *parent)
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { m_caret->restart(hasFocus()); });
     connect(this, &QLineEdit::textChanged, this, [this] { m_caret->restart(hasFocus()); });
     applyColors();
-    connect(Theme::shared(), &Theme::changed, this, &PaletteQueryField::applyColors);
+    Kit::followPalette(this, [this] { applyColors(); });
 }
 
 void PaletteQueryField::applyColors()

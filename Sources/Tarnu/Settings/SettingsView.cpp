@@ -71,7 +71,7 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
     new WindowChrome(false, &ColorScheme::canvas, this);
     // Everything inside takes the interactive accent as its tint (selection and links).
     applyTint();
-    connect(Theme::shared(), &Theme::changed, this, &SettingsView::applyTint);
+    connect(m_objects.theme, &Theme::changed, this, &SettingsView::applyTint);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 34, 28, 24);

@@ -135,8 +135,8 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
-    m_topBar
-        = new TopBar(false, nullptr, new SearchPill(nullptr, m_router, m_prefs), m_column, m_router, m_prefs);
+    m_topBar = new TopBar(false, nullptr, new SearchPill(nullptr, m_router, m_prefs), m_column, m_router,
+        m_prefs, m_objects.windowState);
     m_columnLayout->addWidget(m_topBar);
     row->addWidget(m_sidebarColumn);
     row->addWidget(m_handle);

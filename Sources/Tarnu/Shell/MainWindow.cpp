@@ -9,7 +9,7 @@
 
 namespace tarnu {
 
-QWidget *makeMainWindow()
+QWidget *makeMainWindow(const Objects &objects)
 {
     auto *window = new QWidget;
     window->setObjectName(QStringLiteral("main"));
@@ -19,7 +19,7 @@ QWidget *makeMainWindow()
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new RootView(window));
+    layout->addWidget(new RootView(window, objects.session, objects));
     tarnuAppearance(window);
     return window;
 }

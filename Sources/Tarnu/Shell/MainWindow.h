@@ -2,12 +2,14 @@
 // frameless with the client's own chrome, showing the root view.
 #pragma once
 
+#include "Tarnu/Objects.h"
+
 class QWidget;
 
 namespace tarnu {
 
-// Builds the main window (not yet shown), with the preferences' appearance applied. Register
-// the fonts before calling it.
-QWidget *makeMainWindow();
+// Builds the main window (not yet shown) on the application's `objects`, with the preferences'
+// appearance applied. Register the fonts before calling it.
+QWidget *makeMainWindow(const Objects &objects);
 
 } // namespace tarnu

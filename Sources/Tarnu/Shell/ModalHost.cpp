@@ -146,7 +146,7 @@ ModalHost::ModalHost(QWidget *parent, const Objects &objects)
     m_scrim.setOnStep([this] { update(); });
     connect(m_router, &Router::modalChanged, this, &ModalHost::sync);
     // A theme switch changes the scrim at once.
-    connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(m_objects.theme, &Theme::changed, this, qOverload<>(&QWidget::update));
     onKeyDown(
         this, [this](QKeyEvent *event) { return handleKey(event); }, KeyRouter::Level::Modal);
     // The keyboard stays in an open sheet, whoever asks for it behind the scrim.

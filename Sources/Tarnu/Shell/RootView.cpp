@@ -22,7 +22,7 @@ RootView::Screen RootView::screenFor(Session::Phase phase)
 
 RootView::RootView(QWidget *parent, Session *session, Objects objects)
     : QWidget(parent)
-    , m_session(session ? session : Session::shared())
+    , m_session(session)
     , m_objects(objects)
 {
     setObjectName(QStringLiteral("root"));
@@ -54,7 +54,7 @@ void RootView::follow(bool animated)
         case Screen::nothing:
             break;
         case Screen::signIn:
-            m_screenWidget = new SignInView(this, m_session);
+            m_screenWidget = new SignInView(this, m_session, m_objects.prefs);
             break;
         case Screen::main:
             m_screenWidget = new MainView(this, m_objects);

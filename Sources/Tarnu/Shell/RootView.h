@@ -27,9 +27,9 @@ public:
     enum class Screen { nothing, signIn, main };
     static Screen screenFor(Session::Phase phase);
 
-    // The session is the shared one unless given; the main layout is built with `objects`
-    // (tests pass their own router, hub and toasts).
-    explicit RootView(QWidget *parent = nullptr, Session *session = nullptr, Objects objects = {});
+    // Follows `session`; the sign-in screen speaks `objects`' preferences and the main layout is
+    // built with `objects` (tests pass their own router, hub and toasts).
+    RootView(QWidget *parent, Session *session, Objects objects);
 
     Screen screen() const { return m_screen; }
     // The sign-in screen or the main layout; null while starting.

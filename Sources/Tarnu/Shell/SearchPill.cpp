@@ -19,8 +19,8 @@ namespace tarnu {
 
 SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
     : QAbstractButton(parent)
-    , m_router(router ? router : Router::shared())
-    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_router(router)
+    , m_prefs(prefs)
 {
     setObjectName(QStringLiteral("searchPill"));
     setFixedSize(kWidth, kHeight);

@@ -24,8 +24,8 @@ public:
     static constexpr qreal kSymbolSize = 11.5;
     static constexpr qreal kTextSize = 13.5;
 
-    // The router and preferences are the shared ones unless given (tests).
-    explicit SearchPill(QWidget *parent = nullptr, Router *router = nullptr, Prefs *prefs = nullptr);
+    // Opens the palette through `router`; its texts are in `prefs`' language.
+    SearchPill(QWidget *parent, Router *router, Prefs *prefs);
 
     bool hovered() const { return m_hover; }
     // The hover fade, 0 resting to 1 hovered.

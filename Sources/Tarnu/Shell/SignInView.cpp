@@ -69,8 +69,8 @@ TarnuButton::Kind SignInView::kindFor(const QString &providerId)
 
 SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl site)
     : QWidget(parent)
-    , m_session(session ? session : Session::shared())
-    , m_prefs(prefs ? prefs : Prefs::shared())
+    , m_session(session)
+    , m_prefs(prefs)
     , m_site(site.isEmpty() ? Config::site() : std::move(site))
 {
     setObjectName(QStringLiteral("signIn"));

@@ -39,10 +39,9 @@ public:
     // primary for "oauth_google", soft for any other provider.
     static TarnuButton::Kind kindFor(const QString &providerId);
 
-    // The session and preferences are the shared ones unless given; `site` is the product web
-    // site whose "terms" and "privacy" pages the footer links to.
-    explicit SignInView(
-        QWidget *parent = nullptr, Session *session = nullptr, Prefs *prefs = nullptr, QUrl site = {});
+    // Signs in through `session`, in `prefs`' language; `site` is the product web site whose
+    // "terms" and "privacy" pages the footer links to.
+    SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl site = {});
 
     State state() const;
 

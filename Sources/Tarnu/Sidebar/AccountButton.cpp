@@ -46,11 +46,13 @@ constexpr ThemeChoice kThemes[] = {{"system", "themeSystem"}, {"light", "themeLi
 
 } // namespace
 
-AccountButton::AccountButton(Session *session, Router *router, Prefs *prefs, QWidget *parent)
+AccountButton::AccountButton(
+    Session *session, Router *router, Prefs *prefs, MenuController *menus, QWidget *parent)
     : SidebarButton(parent)
     , m_session(session)
     , m_router(router)
     , m_prefs(prefs)
+    , m_menus(menus)
 {
     setFixedHeight(kHeight);
     m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
@@ -139,7 +141,7 @@ MenuItems AccountButton::items() const
 
 void AccountButton::openMenu()
 {
-    MenuController::shared()->show(items(), QPointer<QWidget>(this), kMenuWidth);
+    m_menus->show(items(), QPointer<QWidget>(this), kMenuWidth);
 }
 
 QSize AccountButton::sizeHint() const

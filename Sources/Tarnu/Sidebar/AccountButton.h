@@ -17,13 +17,16 @@ namespace tarnu {
 class Avatar;
 class Prefs;
 class Router;
+class MenuController;
 class Session;
 
 class AccountButton : public SidebarButton, public Accessible::Described {
     Q_OBJECT
 
 public:
-    AccountButton(Session *session, Router *router, Prefs *prefs, QWidget *parent = nullptr);
+    // The menu opens on `menus`.
+    AccountButton(
+        Session *session, Router *router, Prefs *prefs, MenuController *menus, QWidget *parent = nullptr);
 
     // The account menu as it stands now: titles in the current language, check marks from the
     // current preferences.
@@ -61,6 +64,7 @@ private:
     QPointer<Session> m_session;
     QPointer<Router> m_router;
     QPointer<Prefs> m_prefs;
+    MenuController *m_menus;
     Avatar *m_avatar = nullptr;
 };
 

@@ -159,7 +159,8 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     foot->setObjectName(QStringLiteral("sidebarFoot"));
     auto *footLayout = new QVBoxLayout(foot);
     footLayout->setContentsMargins(10, 10, 10, 10);
-    m_account = new AccountButton(m_objects.session, m_objects.router, m_objects.prefs, foot);
+    m_account
+        = new AccountButton(m_objects.session, m_objects.router, m_objects.prefs, m_objects.menus, foot);
     footLayout->addWidget(m_account);
     column->addWidget(foot);
 
@@ -172,8 +173,8 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
         rebuild();
     });
     connect(m_objects.prefs, &Prefs::localeChanged, this, &Sidebar::applyInsets);
-    connect(WindowState::shared(), &WindowState::changed, this, &Sidebar::applyInsets);
-    connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(m_objects.windowState, &WindowState::changed, this, &Sidebar::applyInsets);
+    connect(m_objects.theme, &Theme::changed, this, qOverload<>(&QWidget::update));
     applyCopy();
     applyInsets();
     rebuild();
@@ -207,7 +208,7 @@ void Sidebar::buildStrip(QVBoxLayout *column)
 
 void Sidebar::applyInsets()
 {
-    const TopBarInsets::Insets insets = TopBarInsets::sidebar(*m_objects.prefs, *WindowState::shared());
+    const TopBarInsets::Insets insets = TopBarInsets::sidebar(*m_objects.prefs, *m_objects.windowState);
     // Spacers sit in layout order, so a right-to-left layout mirrors them with the button.
     m_stripLeading->changeSize(int(insets.leading + 10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_stripTrailing->changeSize(int(insets.trailing + 10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);

@@ -100,7 +100,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
 
     if (objects.prefs)
         connect(objects.prefs, &Prefs::copyChanged, this, &CommentComposer::refreshTexts);
-    connect(Theme::shared(), &Theme::changed, this, [this] {
+    connect(m_objects.theme, &Theme::changed, this, [this] {
         applyColors();
         update();
     });

@@ -185,9 +185,10 @@ QString IdeaDetail::ideaId() const
 
 void IdeaDetail::setRecords(const JSON &room, const JSON &idea, int index)
 {
-    if (room == m_room && idea == m_idea && index == m_index)
+    // Records that arrive unchanged share their payloads with the ones held: no deep comparison.
+    const bool roomChanged = !JSON::equalSharing(room, m_room);
+    if (!roomChanged && index == m_index && JSON::equalSharing(idea, m_idea))
         return;
-    const bool roomChanged = room != m_room;
     m_room = room;
     m_idea = idea;
     m_index = index;
@@ -378,7 +379,8 @@ void IdeaDetail::refreshBlockRow(QWidget *row, const JSON &block)
 {
     auto *card = static_cast<BlockCard *>(row);
     card->setRights(rights());
-    if (card->block() != block)
+    // An untouched block of a live update shares its payload with the card's: no deep comparison.
+    if (!JSON::equalSharing(card->block(), block))
         card->setBlock(block);
 }
 

@@ -224,7 +224,7 @@ void StatusMenu::open(const QString &current)
 {
     if (!editable())
         return;
-    MenuController::shared()->show(items(current), this, 160);
+    m_objects.menus->show(items(current), this, 160);
 }
 
 QSize StatusMenu::sizeHint() const

@@ -72,7 +72,8 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     m_title = new SpaceTitleGroup(nullptr);
     m_actions = new SpaceActions(m_spaceId, m_objects, nullptr);
     m_actions->hide();
-    m_bar = new TopBar(true, m_title, m_actions, this, m_objects.router, m_objects.prefs);
+    m_bar = new TopBar(
+        true, m_title, m_actions, this, m_objects.router, m_objects.prefs, m_objects.windowState);
     screen->addWidget(m_bar);
     auto *body = new QWidget(this);
     m_looks = new QStackedLayout(body);
@@ -291,35 +292,56 @@ void SpaceView::setAdding(bool adding)
     m_list->setAdding(adding);
 }
 
+namespace {
+
+bool same(const std::optional<JSON> &a, const std::optional<JSON> &b)
+{
+    return a.has_value() == b.has_value() && (!a || JSON::equalSharing(*a, *b));
+}
+
+} // namespace
+
 void SpaceView::refresh()
 {
-    const SpaceLogic::Look shown = look();
+    // A live update touches the room or the ideas, not both: each part is pushed only when what
+    // it is made from changed (records compare by their shared payloads, so an untouched record
+    // costs a pointer comparison). The list keeps the selection it was handed by setSelected.
     const std::optional<JSON> &roomValue = m_space->value();
-    m_title->setRoom(roomValue);
-    // The actions show only for a room the user can see.
-    const bool known = roomValue && !roomValue->isNull();
-    if (known)
-        m_actions->setRoom(*roomValue);
-    m_actions->setVisible(known);
-    switch (shown) {
-    case SpaceLogic::Look::loading:
-        m_looks->setCurrentWidget(m_loading);
-        break;
-    case SpaceLogic::Look::noAccess:
-        m_looks->setCurrentWidget(m_noAccessArea);
-        break;
-    case SpaceLogic::Look::space:
-        m_looks->setCurrentWidget(m_spaceArea);
-        break;
-    }
+    const bool failed = m_space->failed();
+    const bool roomNew = !m_pushed.valid || failed != m_pushed.failed || !same(roomValue, m_pushed.room);
     const JSON room = roomValue && !roomValue->isNull() ? *roomValue : JSON();
-    const bool loaded = m_ideas->value().has_value();
-    m_shown = ordered(Idea::list(m_ideas->value()));
-    m_list->setRoom(room);
-    m_list->setIdeas(m_shown, loaded);
-    m_list->setSelected(m_selected);
+    if (roomNew) {
+        m_title->setRoom(roomValue);
+        // The actions show only for a room the user can see.
+        const bool known = roomValue && !roomValue->isNull();
+        if (known)
+            m_actions->setRoom(*roomValue);
+        m_actions->setVisible(known);
+        switch (SpaceLogic::look(roomValue, failed)) {
+        case SpaceLogic::Look::loading:
+            m_looks->setCurrentWidget(m_loading);
+            break;
+        case SpaceLogic::Look::noAccess:
+            m_looks->setCurrentWidget(m_noAccessArea);
+            break;
+        case SpaceLogic::Look::space:
+            m_looks->setCurrentWidget(m_spaceArea);
+            break;
+        }
+        m_list->setRoom(room);
+    }
+    const std::optional<JSON> &ideasValue = m_ideas->value();
+    const bool loaded = ideasValue.has_value();
+    const bool ideasNew
+        = !m_pushed.valid || !same(ideasValue, m_pushed.ideas) || m_pending.order() != m_pushed.order;
+    if (ideasNew) {
+        m_shown = ordered(Idea::list(ideasValue));
+        m_list->setIdeas(m_shown, loaded);
+    }
     m_list->setAdding(m_adding);
-    refreshDetail(room, loaded);
+    m_pushed = {true, roomValue, failed, ideasValue, m_pending.order()};
+    if (roomNew || ideasNew)
+        refreshDetail(room, loaded);
 }
 
 void SpaceView::refreshDetail(const JSON &room, bool loaded)
@@ -385,6 +407,7 @@ void SpaceView::rebuildStates()
     // The empty state's texts follow the language too.
     delete m_empty;
     m_emptyCanEdit.reset();
+    m_pushed.valid = false;
     refresh();
 }
 

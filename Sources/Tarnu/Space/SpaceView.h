@@ -93,7 +93,7 @@ private:
     void takeFocusIdea();
     void roomChanged();
     void ideasChanged();
-    // Redraws everything from the state: the look, the columns and the detail.
+    // Brings the look, the columns and the detail up to the state, each only when its inputs changed.
     void refresh();
     void refreshDetail(const JSON &room, bool loaded);
     void rebuildStates();
@@ -110,6 +110,14 @@ private:
     SpaceLogic::PendingOrder m_pending;
     QList<JSON> m_shown;
     double m_ideasWidth;
+    // What the screen's parts were last built from, so a live update pushes only what changed.
+    struct Pushed {
+        bool valid = false;
+        std::optional<JSON> room;
+        bool failed = false;
+        std::optional<JSON> ideas;
+        std::optional<QStringList> order;
+    } m_pushed;
 
     TopBar *m_bar = nullptr;
     SpaceTitleGroup *m_title = nullptr;

@@ -146,7 +146,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
     tarnuContextMenu(this, [this] {
         m_menuOpened = true;
         connect(
-            MenuController::shared(), &MenuController::closed, this, [this] { m_menuOpened = false; },
+            m_objects.menus, &MenuController::closed, this, [this] { m_menuOpened = false; },
             Qt::SingleShotConnection);
         return spaceMenuItems(m_card, m_objects);
     });
