@@ -159,9 +159,17 @@ private Q_SLOTS:
         composer->editor()->setFocus();
         QTRY_VERIFY(composer->focused());
         canvas.resize(680, layout->sizeHint().height());
-        QTest::qWait(100);
-
-        const QImage image = canvas.grab().toImage();
+        // Focus arrives when the window server activates the window, and its ring then fades in:
+        // take the picture once two grabs a little apart agree.
+        QImage image = canvas.grab().toImage();
+        for (int i = 0; i < 40; ++i) {
+            QTest::qWait(60);
+            const QImage next = canvas.grab().toImage();
+            const bool settled = next == image;
+            image = next;
+            if (settled)
+                break;
+        }
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/blocks-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
