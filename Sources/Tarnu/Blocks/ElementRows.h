@@ -1,0 +1,128 @@
+// The rows of a poll's options or a checklist's items, kept by the element's id across live
+// updates: an element that stays keeps its row widget (focus and hover with it), a moved one moves
+// its row, a new one gets a new row and one that goes takes its row with it.
+#pragma once
+
+#include "Tarnu/Blocks/BlockBody.h"
+#include "TarnuCore/JSON.h"
+
+#include <QBoxLayout>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+
+namespace tarnu {
+
+// The key that keeps an element's row: its numeric "id" as the record holds it, else its place.
+// A key met again further down the list is told apart by how often it was met.
+QStringList elementKeys(std::span<const JSON> elements);
+
+// How many rows a body makes in one turn of the event loop: about two windows' worth.
+// Making a widget, showing it and laying it out costs a tenth of a millisecond or so; a record
+// of a hundred new entries gets its rows over a few turns, each well within a frame.
+inline constexpr qsizetype kRowsPerTurn = 40;
+
+template<typename Row> class ElementRows {
+public:
+    // Rows are made by `make` and placed in `layout` from index `start` on, in the elements'
+    // order; `anchor` is the widget the first row follows in the Tab order.
+    ElementRows(QBoxLayout *layout, int start, QWidget *anchor, std::function<Row *()> make)
+        : m_layout(layout)
+        , m_start(start)
+        , m_anchor(anchor)
+        , m_make(std::move(make))
+    {
+    }
+
+    // Makes the rows follow `keys` (at most kMaxElementRows of them), keeping rows by key. At
+    // most `budget` rows are made this time: an element beyond it waits for the next call, and
+    // the rows kept stay in the elements' order. Answers whether some element is still without
+    // its row.
+    bool follow(const QStringList &keys, qsizetype budget)
+    {
+        QHash<QString, Row *> old;
+        old.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            old.insert(m_keys[i], m_rows[i]);
+        QList<Row *> rows;
+        QStringList placed;
+        QList<qsizetype> places;
+        bool waiting = false;
+        const qsizetype count = std::min(qsizetype(keys.size()), kMaxElementRows);
+        rows.reserve(count);
+        placed.reserve(count);
+        places.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            Row *row = old.take(keys[i]);
+            if (!row) {
+                if (budget <= 0) {
+                    waiting = true;
+                    continue;
+                }
+                --budget;
+                row = m_make();
+            }
+            rows.append(row);
+            placed.append(keys[i]);
+            places.append(i);
+        }
+        for (Row *gone : std::as_const(old))
+            delete gone;
+        const bool moved = rows != m_rows;
+        m_rows = std::move(rows);
+        m_keys = std::move(placed);
+        m_places = std::move(places);
+        if (moved)
+            place();
+        return waiting;
+    }
+
+    const QList<Row *> &rows() const { return m_rows; }
+    const QStringList &keys() const { return m_keys; }
+    // The place in the keys followed of each row's element.
+    const QList<qsizetype> &places() const { return m_places; }
+
+private:
+    void place()
+    {
+        // A row shown in a shown body lays the body out again at once: new rows are shown with
+        // the layout held, and the body is laid out once after.
+        const bool wasEnabled = m_layout->isEnabled();
+        m_layout->setEnabled(false);
+        QWidget *parent = m_layout->parentWidget();
+        const bool shown = parent && parent->isVisible();
+        QWidget *before = m_anchor;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            Row *row = m_rows[i];
+            const int at = m_start + int(i);
+            const int now = m_layout->indexOf(row);
+            if (now != at) {
+                if (now >= 0)
+                    m_layout->removeWidget(row);
+                m_layout->insertWidget(at, row);
+            }
+            if (shown && row->isHidden())
+                row->show();
+            // Tab follows the rows as the eye reads them, moved or new.
+            if (before)
+                QWidget::setTabOrder(before, row);
+            before = row;
+        }
+        m_layout->setEnabled(wasEnabled);
+        m_layout->invalidate();
+    }
+
+    QBoxLayout *m_layout;
+    int m_start;
+    QWidget *m_anchor;
+    std::function<Row *()> m_make;
+    QList<Row *> m_rows;
+    QStringList m_keys;
+    QList<qsizetype> m_places;
+};
+
+} // namespace tarnu
