@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarnu {
@@ -159,20 +158,13 @@ void ChecklistBody::refresh()
 
 void ChecklistBody::showRows()
 {
-    const bool waiting = m_rows.follow(m_keys, kRowsPerTurn);
+    m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {
         rows()[i]->setItem(m_counted.items[m_rows.places()[i]]);
         rows()[i]->setEnabled(m_rights.canComment);
     }
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     countRest(m_rest, this, m_layout, m_counted.total, copy);
-    if (waiting && !m_continuing) {
-        m_continuing = true;
-        QTimer::singleShot(0, this, [this] {
-            m_continuing = false;
-            showRows();
-        });
-    }
 }
 
 void ChecklistBody::toggle(int index)

@@ -77,7 +77,7 @@ public:
 
 private:
     void refresh() override;
-    // Brings the rows up to the progress; many new rows are made over several turns.
+    // Brings the rows up to the progress.
     void showRows();
 
     Objects m_objects;
@@ -88,7 +88,6 @@ private:
     ElementRows<ChecklistRow> m_rows;
     Checklist::Progress m_counted;
     QStringList m_keys;
-    bool m_continuing = false;
 };
 
 } // namespace tarnu

@@ -21,11 +21,6 @@ namespace tarnu {
 // A key met again further down the list is told apart by how often it was met.
 QStringList elementKeys(std::span<const JSON> elements);
 
-// How many rows a body makes in one turn of the event loop: about two windows' worth.
-// Making a widget, showing it and laying it out costs a tenth of a millisecond or so; a record
-// of a hundred new entries gets its rows over a few turns, each well within a frame.
-inline constexpr qsizetype kRowsPerTurn = 40;
-
 template<typename Row> class ElementRows {
 public:
     // Rows are made by `make` and placed in `layout` from index `start` on, in the elements'
@@ -38,11 +33,8 @@ public:
     {
     }
 
-    // Makes the rows follow `keys` (at most kMaxElementRows of them), keeping rows by key. At
-    // most `budget` rows are made this time: an element beyond it waits for the next call, and
-    // the rows kept stay in the elements' order. Answers whether some element is still without
-    // its row.
-    bool follow(const QStringList &keys, qsizetype budget)
+    // Makes the rows follow `keys` (at most kMaxElementRows of them), keeping rows by key.
+    void follow(const QStringList &keys)
     {
         QHash<QString, Row *> old;
         old.reserve(m_rows.size());
@@ -51,21 +43,14 @@ public:
         QList<Row *> rows;
         QStringList placed;
         QList<qsizetype> places;
-        bool waiting = false;
         const qsizetype count = std::min(qsizetype(keys.size()), kMaxElementRows);
         rows.reserve(count);
         placed.reserve(count);
         places.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
             Row *row = old.take(keys[i]);
-            if (!row) {
-                if (budget <= 0) {
-                    waiting = true;
-                    continue;
-                }
-                --budget;
+            if (!row)
                 row = m_make();
-            }
             rows.append(row);
             placed.append(keys[i]);
             places.append(i);
@@ -78,12 +63,11 @@ public:
         m_places = std::move(places);
         if (moved)
             place();
-        return waiting;
     }
 
     const QList<Row *> &rows() const { return m_rows; }
     const QStringList &keys() const { return m_keys; }
-    // The place in the keys followed of each row's element.
+    // The place of each row's element in the keys followed.
     const QList<qsizetype> &places() const { return m_places; }
 
 private:

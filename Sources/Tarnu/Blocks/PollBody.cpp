@@ -7,7 +7,6 @@
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarnu {
@@ -47,7 +46,7 @@ void PollBody::showRows()
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     const QList<PollRow *> before = rows();
-    const bool waiting = m_rows.follow(m_keys, kRowsPerTurn);
+    m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {
         PollRow *row = rows()[i];
         const Poll::Option &option = m_tally.options[m_rows.places()[i]];
@@ -58,13 +57,6 @@ void PollBody::showRows()
         row->setEnabled(m_tally.open && m_rights.canComment);
     }
     countRest(m_rest, this, m_layout, m_tally.optionCount, copy);
-    if (waiting && !m_continuing) {
-        m_continuing = true;
-        QTimer::singleShot(0, this, [this] {
-            m_continuing = false;
-            showRows();
-        });
-    }
 }
 
 void PollBody::vote(int index)

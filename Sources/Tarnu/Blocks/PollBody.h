@@ -30,7 +30,7 @@ public:
 
 private:
     void refresh() override;
-    // Brings the rows up to the tally; a shown body makes many new rows over several turns.
+    // Brings the rows up to the tally.
     void showRows();
 
     Objects m_objects;
@@ -40,7 +40,6 @@ private:
     ElementRows<PollRow> m_rows;
     Poll::Tally m_tally;
     QStringList m_keys;
-    bool m_continuing = false;
 };
 
 } // namespace tarnu

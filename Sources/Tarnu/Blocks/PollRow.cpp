@@ -32,6 +32,7 @@ PollRow::PollRow(QWidget *parent)
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     m_mark = new BodyMark(QStringLiteral("checkmark.circle.fill"), 13, &ColorScheme::accent, this);
+    m_mark->hide(); // until the option is the user's
     m_text = new Txt(QString(), TypeScale::body, 400, std::nullopt, this);
     m_text->setMaximumLines(1);
     m_count = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted, this);
@@ -52,7 +53,9 @@ PollRow::PollRow(QWidget *parent)
 void PollRow::setOption(const Poll::Option &option, const QString &countText, bool animated)
 {
     m_option = option;
-    m_mark->setVisible(option.mine);
+    // Showing or hiding a child costs a layout pass: only when the mark comes or goes.
+    if (m_mark->isHidden() == option.mine)
+        m_mark->setVisible(option.mine);
     m_text->setWeight(option.mine ? 700 : 400);
     m_text->setUserText(option.text);
     m_count->setText(countText);
