@@ -379,6 +379,12 @@ private Q_SLOTS:
             << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Mon"},{"id":9,"text":"Sun"},
                 {"id":2,"text":"Tue"},{"id":3,"text":"Wed"}]})")
             << 2 << 2;
+        QTest::newRow("poll option inserted first")
+            << QByteArray("poll")
+            << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Mon"},{"id":2,"text":"Tue"}]})")
+            << QByteArray(R"({"question":"Day?","options":[{"id":9,"text":"Sun"},{"id":1,"text":"Mon"},
+                {"id":2,"text":"Tue"}]})")
+            << 1 << 1;
         QTest::newRow("checklist items reordered")
             << QByteArray("checklist")
             << QByteArray(
@@ -407,6 +413,8 @@ private Q_SLOTS:
                     new PollBody(withContent("poll", before.constData()), kMember, objects()))
                 : new ChecklistBody(withContent("checklist", before.constData()), kMember, objects());
             layout->addWidget(body);
+            auto *last = new QLineEdit;
+            layout->addWidget(last);
             layout->addStretch(1);
             const auto rowsOf = [&] {
                 QList<QAbstractButton *> list;
@@ -432,7 +440,7 @@ private Q_SLOTS:
             // The live record brings an entry before the focused one: the row stays the same
             // widget, keeps the keys, moves down, and Tab goes on in the order the rows are read.
             body->setBlock(withContent(type.constData(), after.constData()));
-            QCOMPARE(rowsOf().size(), 4);
+            QCOMPARE(rowsOf().size(), before.count("\"id\"") + 1);
             QCOMPARE(rowsOf()[focusedAfter], focused);
             QCOMPARE(focused->accessibleName(), label);
             QVERIFY(focused->hasFocus());
@@ -445,6 +453,14 @@ private Q_SLOTS:
                 QTest::keyClick(focused, Qt::Key_Tab);
                 QVERIFY(rowsOf()[focusedAfter + 1]->hasFocus());
             }
+            // The rows, new ones too, sit between the widgets around the body.
+            QTest::mouseClick(last, Qt::LeftButton);
+            for (qsizetype i = rowsOf().size() - 1; i >= 0; --i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                QVERIFY(rowsOf()[i]->hasFocus());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QVERIFY(first->hasFocus());
         }
     }
 

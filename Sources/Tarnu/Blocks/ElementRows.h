@@ -24,7 +24,7 @@ QStringList elementKeys(std::span<const JSON> elements);
 template<typename Row> class ElementRows {
 public:
     // Rows are made by `make` and placed in `layout` from index `start` on, in the elements'
-    // order; `anchor` is the widget the first row follows in the Tab order.
+    // order; `anchor` is a widget of the body before the rows, which they follow in Tab order.
     ElementRows(QBoxLayout *layout, int start, QWidget *anchor, std::function<Row *()> make)
         : m_layout(layout)
         , m_start(start)
@@ -79,7 +79,7 @@ private:
         m_layout->setEnabled(false);
         QWidget *parent = m_layout->parentWidget();
         const bool shown = parent && parent->isVisible();
-        QWidget *before = m_anchor;
+        QWidget *before = stopBefore();
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             Row *row = m_rows[i];
             const int at = m_start + int(i);
@@ -98,6 +98,19 @@ private:
         }
         m_layout->setEnabled(wasEnabled);
         m_layout->invalidate();
+    }
+
+    // The nearest Tab stop before the rows: the Tab order is set after a widget that takes the
+    // focus (Qt ignores one that does not). Null when the rows are the window's first stops.
+    QWidget *stopBefore() const
+    {
+        QWidget *w = m_anchor;
+        while (w && !(w->focusPolicy() & Qt::TabFocus)) {
+            w = w->previousInFocusChain();
+            if (w == m_anchor || w->isWindow())
+                return nullptr;
+        }
+        return w;
     }
 
     QBoxLayout *m_layout;
