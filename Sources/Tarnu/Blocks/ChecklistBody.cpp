@@ -74,7 +74,8 @@ void ChecklistRow::setItem(const Checklist::Item &item)
     m_text->setColor(item.done ? &ColorScheme::inkMuted : &ColorScheme::ink);
     m_text->setStruck(item.done);
     setChecked(item.done);
-    setAccessibleName(item.text);
+    if (accessibleName() != item.text)
+        setAccessibleName(item.text);
     updateGeometry();
 }
 

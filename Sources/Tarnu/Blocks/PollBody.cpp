@@ -51,9 +51,11 @@ void PollBody::showRows()
         PollRow *row = rows()[i];
         const Poll::Option &option = m_tally.options[m_rows.places()[i]];
         row->setOption(option, copy.number(option.count), before.contains(row));
-        // Readers hear the count as what it is.
-        row->setAccessibleDescription(
-            Copy::fill(copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(option.count)}}));
+        // Readers hear the count as what it is; told again only when it changes.
+        const QString votes
+            = Copy::fill(copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(option.count)}});
+        if (row->accessibleDescription() != votes)
+            row->setAccessibleDescription(votes);
         row->setEnabled(m_tally.open && m_rights.canComment);
     }
     countRest(m_rest, this, m_layout, m_tally.optionCount, copy);

@@ -60,7 +60,8 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, bo
     m_text->setUserText(option.text);
     m_count->setText(countText);
     setChecked(option.mine);
-    setAccessibleName(option.text);
+    if (accessibleName() != option.text)
+        setAccessibleName(option.text);
     if (!animated)
         m_bar.jump(option.share);
     else if (option.share != m_bar.target())
