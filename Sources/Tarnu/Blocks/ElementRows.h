@@ -36,6 +36,9 @@ public:
     // Makes the rows follow `keys` (at most kMaxElementRows of them), keeping rows by key.
     void follow(const QStringList &keys)
     {
+        // Most live updates change an entry, not the list: the rows stay as they are.
+        if (keys.size() <= kMaxElementRows && keys == m_keys)
+            return;
         QHash<QString, Row *> old;
         old.reserve(m_rows.size());
         for (qsizetype i = 0; i < m_rows.size(); ++i)
