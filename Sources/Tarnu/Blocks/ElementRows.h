@@ -46,12 +46,15 @@ public:
         QList<Row *> rows;
         QStringList placed;
         QList<qsizetype> places;
+        QList<bool> made;
         const qsizetype count = std::min(qsizetype(keys.size()), kMaxElementRows);
         rows.reserve(count);
         placed.reserve(count);
         places.reserve(count);
+        made.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
             Row *row = old.take(keys[i]);
+            made.append(!row);
             if (!row)
                 row = m_make();
             rows.append(row);
@@ -65,7 +68,7 @@ public:
         m_keys = std::move(placed);
         m_places = std::move(places);
         if (moved)
-            place();
+            place(made);
     }
 
     const QList<Row *> &rows() const { return m_rows; }
@@ -74,7 +77,7 @@ public:
     const QList<qsizetype> &places() const { return m_places; }
 
 private:
-    void place()
+    void place(const QList<bool> &made)
     {
         // A row shown in a shown body lays the body out again at once: new rows are shown with
         // the layout held, and the body is laid out once after.
@@ -86,7 +89,7 @@ private:
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             Row *row = m_rows[i];
             const int at = m_start + int(i);
-            const int now = m_layout->indexOf(row);
+            const int now = made[i] ? -1 : m_layout->indexOf(row);
             if (now != at) {
                 if (now >= 0)
                     m_layout->removeWidget(row);
@@ -95,12 +98,25 @@ private:
             if (shown && row->isHidden())
                 row->show();
             // Tab follows the rows as the eye reads them, moved or new.
-            if (before)
+            if (before && !nextStop(before, row))
                 QWidget::setTabOrder(before, row);
             before = row;
         }
         m_layout->setEnabled(wasEnabled);
         m_layout->invalidate();
+    }
+
+    // Whether Tab already goes from `from` to `row`: nothing but widgets that take no Tab stop
+    // lies between them in the focus chain.
+    static bool nextStop(QWidget *from, QWidget *row)
+    {
+        for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+            if (w == row)
+                return true;
+            if (w->focusPolicy() & Qt::TabFocus)
+                return false;
+        }
+        return false;
     }
 
     // The nearest Tab stop before the rows: the Tab order is set after a widget that takes the
