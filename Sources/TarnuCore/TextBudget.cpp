@@ -14,6 +14,9 @@ constexpr qsizetype kUnitsPerGrapheme = 2 * (1 + kMarksPerBase);
 
 bool isMark(char32_t c)
 {
+    // No combining mark comes before U+0300: most letters of most texts need no table.
+    if (c < 0x300)
+        return false;
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
@@ -114,20 +117,25 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
     return kept;
 }
 
-QString capMarks(QStringView text)
+namespace {
+
+// Where the first run of marks to cut (or the first surrogate) starts; the size when none does.
+qsizetype firstToCap(QStringView text)
 {
     int marks = 0;
     qsizetype i = 0;
-    // Most texts have no run to cut: found, the copy starts there.
     for (; i < text.size(); ++i) {
         marks = isMark(text[i].unicode()) ? marks + 1 : 0;
         if (marks > kMarksPerBase || text[i].isSurrogate())
             break;
     }
-    if (i == text.size())
-        return text.toString();
+    return i;
+}
+
+QString capMarksFrom(QStringView text, qsizetype i)
+{
     QString kept = text.first(i).toString();
-    marks = 0;
+    int marks = 0;
     for (qsizetype k = i - 1; k >= 0 && isMark(text[k].unicode()); --k)
         ++marks;
     while (i < text.size()) {
@@ -138,6 +146,22 @@ QString capMarks(QStringView text)
         i += length;
     }
     return kept;
+}
+
+} // namespace
+
+QString capMarks(QStringView text)
+{
+    // Most texts have no run to cut: found, the copy starts there.
+    const qsizetype i = firstToCap(text);
+    return i == text.size() ? text.toString() : capMarksFrom(text, i);
+}
+
+QString capMarks(const QString &text)
+{
+    // A text with nothing to cut is the same text, shared rather than copied.
+    const qsizetype i = firstToCap(text);
+    return i == text.size() ? text : capMarksFrom(text, i);
 }
 
 qsizetype cut(QStringView text, qsizetype units)

@@ -42,6 +42,7 @@ inline QString line(QStringView text)
 
 // `text` with runs of combining marks cut to kMarksPerBase after each base letter.
 QString capMarks(QStringView text);
+QString capMarks(const QString &text);
 
 // The characters of `text` as people see them: its grapheme clusters.
 qsizetype graphemes(QStringView text);

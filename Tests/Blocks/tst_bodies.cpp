@@ -22,6 +22,7 @@
 #include "Tarnu/Session.h"
 #include "Tarnu/SteppedClock.h"
 
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -165,6 +166,8 @@ private Q_SLOTS:
         QVERIFY(body.rows()[0]->markShown());
         QVERIFY(body.rows()[0]->isChecked());
         QCOMPARE(body.rows()[1]->countText(), u"1"_qs);
+        // The ticked state is written once, by the record: a click never flips it and back.
+        QSignalSpy toggled(body.rows()[0], &QAbstractButton::toggled);
         body.rows()[0]->click();
         body.rows()[1]->click();
         // An option whose id is beyond a whole number sends nothing and does not stop.
@@ -184,6 +187,7 @@ private Q_SLOTS:
                 {"id":2.7,"text":"Tue","votes":["u2","u1"]},{"id":1e30,"text":"Never"}]})"));
         QCOMPARE(body.rows()[0], first);
         QVERIFY(!first->isChecked());
+        QCOMPARE(toggled.count(), 1);
         QVERIFY(body.rows()[1]->markShown());
         QCOMPARE(body.rows()[1]->barTarget(), 1.0);
         QCOMPARE(first->barTarget(), 0.0);
@@ -311,6 +315,7 @@ private Q_SLOTS:
         QVERIFY(!body.rows()[1]->struck());
         QCOMPARE(body.rows()[1]->symbol(), u"circle"_qs);
         // A done item and an open one send the same toggle; nothing changes until the record does.
+        QSignalSpy toggled(docs, &QAbstractButton::toggled);
         docs->click();
         body.rows()[1]->click();
         QTRY_COMPARE(blockWrites().size(), 2);
@@ -319,6 +324,7 @@ private Q_SLOTS:
         QCOMPARE(blockWrites()[1].args, (Args {{"blockId", "b1"}, {"itemId", 2.0}}));
         QVERIFY(docs->isChecked());
         QVERIFY(!body.rows()[1]->isChecked());
+        QCOMPARE(toggled.count(), 0);
 
         body.setBlock(withContent("checklist", R"({"items":[{"id":1,"text":"Docs","status":"todo"},
                                   {"id":2,"text":"Tests","checked":true}]})"));
@@ -357,6 +363,105 @@ private Q_SLOTS:
         QVERIFY(body.rows()[1]->hasFocus());
         QTest::keyClick(body.rows()[1], Qt::Key_Tab);
         QVERIFY(body.rows()[2]->hasFocus());
+    }
+
+    void rowsKeepTheirWidgetAndFocusByIdWhenAnEntryComesBefore_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("tabs"); // Tab presses from the field before the body to the row
+        QTest::addColumn<int>("focusedAfter"); // where the focused row's entry is in the new record
+        QTest::newRow("poll option inserted before")
+            << QByteArray("poll")
+            << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Mon"},{"id":2,"text":"Tue"},
+                {"id":3,"text":"Wed"}]})")
+            << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Mon"},{"id":9,"text":"Sun"},
+                {"id":2,"text":"Tue"},{"id":3,"text":"Wed"}]})")
+            << 2 << 2;
+        QTest::newRow("poll option inserted first")
+            << QByteArray("poll")
+            << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Mon"},{"id":2,"text":"Tue"}]})")
+            << QByteArray(R"({"question":"Day?","options":[{"id":9,"text":"Sun"},{"id":1,"text":"Mon"},
+                {"id":2,"text":"Tue"}]})")
+            << 1 << 1;
+        QTest::newRow("checklist items reordered")
+            << QByteArray("checklist")
+            << QByteArray(
+                   R"({"items":[{"id":1,"text":"Docs"},{"id":2,"text":"Tests"},{"id":3,"text":"Ship"}]})")
+            << QByteArray(R"({"items":[{"id":3,"text":"Ship"},{"id":7,"text":"Plan"},{"id":1,"text":"Docs"},
+                {"id":2,"text":"Tests"}]})")
+            << 2 << 3;
+    }
+
+    void rowsKeepTheirWidgetAndFocusByIdWhenAnEntryComesBefore()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(int, tabs);
+        QFETCH(int, focusedAfter);
+        signIn();
+        // The default window, and a column as narrow as the smallest window leaves one.
+        for (const QSize size : {QSize(1180, 780), QSize(320, 480)}) {
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            auto *first = new QLineEdit;
+            layout->addWidget(first);
+            BlockBody *body = type == "poll"
+                ? static_cast<BlockBody *>(
+                    new PollBody(withContent("poll", before.constData()), kMember, objects()))
+                : new ChecklistBody(withContent("checklist", before.constData()), kMember, objects());
+            layout->addWidget(body);
+            auto *last = new QLineEdit;
+            layout->addWidget(last);
+            layout->addStretch(1);
+            const auto rowsOf = [&] {
+                QList<QAbstractButton *> list;
+                if (auto *poll = qobject_cast<PollBody *>(body))
+                    list.append(QList<QAbstractButton *>(poll->rows().begin(), poll->rows().end()));
+                else
+                    for (ChecklistRow *row : qobject_cast<ChecklistBody *>(body)->rows())
+                        list.append(row);
+                return list;
+            };
+            window.resize(size);
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::mouseClick(first, Qt::LeftButton);
+            QVERIFY(first->hasFocus());
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QAbstractButton *focused = rowsOf()[tabs - 1];
+            QVERIFY(focused->hasFocus());
+            const QString label = focused->accessibleName();
+
+            // The live record brings an entry before the focused one: the row stays the same
+            // widget, keeps the keys, moves down, and Tab goes on in the order the rows are read.
+            body->setBlock(withContent(type.constData(), after.constData()));
+            QCOMPARE(rowsOf().size(), before.count("\"id\"") + 1);
+            QCOMPARE(rowsOf()[focusedAfter], focused);
+            QCOMPARE(focused->accessibleName(), label);
+            QVERIFY(focused->hasFocus());
+            QTRY_VERIFY(rowsOf()[focusedAfter - 1]->geometry().bottom() < focused->geometry().top());
+            QTest::keyClick(focused, Qt::Key_Backtab);
+            QVERIFY(rowsOf()[focusedAfter - 1]->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(focused->hasFocus());
+            if (focusedAfter + 1 < rowsOf().size()) {
+                QTest::keyClick(focused, Qt::Key_Tab);
+                QVERIFY(rowsOf()[focusedAfter + 1]->hasFocus());
+            }
+            // The rows, new ones too, sit between the widgets around the body.
+            QTest::mouseClick(last, Qt::LeftButton);
+            for (qsizetype i = rowsOf().size() - 1; i >= 0; --i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                QVERIFY(rowsOf()[i]->hasFocus());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QVERIFY(first->hasFocus());
+        }
     }
 
     void checklistWithoutRightIsDisabled()

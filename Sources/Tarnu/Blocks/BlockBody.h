@@ -11,7 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <algorithm>
 #include <functional>
 
 class QBoxLayout;
@@ -75,34 +74,6 @@ protected:
 // of 100). A list far longer (written by a peer or an older client) draws this many and a line
 // counting the rest.
 inline constexpr qsizetype kMaxElementRows = Block::kChecklistItemCount;
-
-// Keeps one row per entry of a record's list, by place, for at most kMaxElementRows entries:
-// rows past the end go, missing rows are made by `make(index)` and added to `layout` in order.
-// Answers how many rows were kept, so the caller knows which rows are new.
-template<typename Row, typename Layout, typename Make>
-qsizetype fitRows(QList<Row *> &rows, qsizetype count, Layout *layout, Make make)
-{
-    count = std::min(count, kMaxElementRows);
-    while (rows.size() > count)
-        delete rows.takeLast();
-    const qsizetype kept = rows.size();
-    if (rows.size() == count)
-        return kept;
-    // A row shown in a shown body lays the body out again at once: many new rows are shown with
-    // its layout held, and the body is laid out once after.
-    const bool wasEnabled = layout->isEnabled();
-    layout->setEnabled(false);
-    while (rows.size() < count) {
-        Row *row = make(int(rows.size()));
-        rows.append(row);
-        layout->addWidget(row);
-        if (row->parentWidget() && row->parentWidget()->isVisible())
-            row->show();
-    }
-    layout->setEnabled(wasEnabled);
-    layout->invalidate();
-    return kept;
-}
 
 // The line after a list cut at kMaxElementRows, counting the `total - kMaxElementRows` entries
 // not shown: made in `parent` when first needed and kept last in `layout`; hidden when nothing is

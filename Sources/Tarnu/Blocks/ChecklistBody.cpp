@@ -1,7 +1,7 @@
 #include "Tarnu/Blocks/ChecklistBody.h"
 
 #include "Tarnu/Blocks/BlockWrites.h"
-#include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Blocks/BodyMark.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
@@ -29,12 +29,13 @@ Progress progress(const JSON &content)
         return p;
     // Every item is counted, read in place; only the drawn ones are read further.
     const std::span<const JSON> all = items.elements();
-    for (qsizetype i = 0; i < qsizetype(all.size()); ++i) {
+    for (const JSON &element : all)
+        p.done += Block::itemDone(element) ? 1 : 0;
+    const qsizetype drawn = std::min(qsizetype(all.size()), kMaxElementRows);
+    p.items.reserve(drawn);
+    for (qsizetype i = 0; i < drawn; ++i) {
         const JSON &element = all[size_t(i)];
-        const bool done = Block::itemDone(element);
-        p.done += done ? 1 : 0;
-        if (i < kMaxElementRows)
-            p.items.append({element, Block::text(element, "text"), done});
+        p.items.append({element, Block::text(element, "text"), Block::itemDone(element)});
     }
     p.total = items.size();
     return p;
@@ -73,7 +74,8 @@ void ChecklistRow::setItem(const Checklist::Item &item)
     m_text->setColor(item.done ? &ColorScheme::inkMuted : &ColorScheme::ink);
     m_text->setStruck(item.done);
     setChecked(item.done);
-    setAccessibleName(item.text);
+    if (accessibleName() != item.text)
+        setAccessibleName(item.text);
     updateGeometry();
 }
 
@@ -116,14 +118,19 @@ ChecklistBody::ChecklistBody(
     const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
     : RedrawnBody(block, rights, parent)
     , m_objects(objects)
+    , m_layout(new QVBoxLayout(this))
+    , m_title(new Txt(QString(), TypeScale::title, std::nullopt, std::nullopt, this))
+    , m_rows(m_layout, 1, m_title, [this] {
+        auto *row = new ChecklistRow(this);
+        connect(row, &QAbstractButton::clicked, this, [this, row] { toggle(int(rows().indexOf(row))); });
+        return row;
+    })
 {
-    m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(6);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    m_title = new Txt(QString(), TypeScale::title, std::nullopt, std::nullopt, this);
     m_progress = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted, this);
     m_progress->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
@@ -141,32 +148,31 @@ void ChecklistBody::refresh()
     const QString title = Block::text(content, "title");
     m_title->setUserText(title);
     m_title->setVisible(!title.isEmpty());
-    const Checklist::Progress progress = Checklist::progress(content);
+    m_counted = Checklist::progress(content);
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],
-        {{QStringLiteral("done"), copy.number(progress.done)},
-            {QStringLiteral("total"), copy.number(progress.total)}}));
-    fitRows(m_rows, progress.items.size(), m_layout, [this](int index) {
-        auto *row = new ChecklistRow(this);
-        connect(row, &QAbstractButton::clicked, this, [this, row, index] {
-            // The mark follows the record, not the click.
-            row->setChecked(row->item().done);
-            toggle(index);
-        });
-        return row;
-    });
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_rows[i]->setItem(progress.items[i]);
-        m_rows[i]->setEnabled(m_rights.canComment);
+        {{QStringLiteral("done"), copy.number(m_counted.done)},
+            {QStringLiteral("total"), copy.number(m_counted.total)}}));
+    m_keys = elementKeys(Records::member(content, "items", JSON::Kind::Array).elements());
+    showRows();
+}
+
+void ChecklistBody::showRows()
+{
+    m_rows.follow(m_keys);
+    for (qsizetype i = 0; i < rows().size(); ++i) {
+        rows()[i]->setItem(m_counted.items[m_rows.places()[i]]);
+        rows()[i]->setEnabled(m_rights.canComment);
     }
-    countRest(m_rest, this, m_layout, progress.total, copy);
+    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    countRest(m_rest, this, m_layout, m_counted.total, copy);
 }
 
 void ChecklistBody::toggle(int index)
 {
-    if (index < 0 || index >= m_rows.size() || !m_rows[index]->isEnabled())
+    if (index < 0 || index >= rows().size() || !rows()[index]->isEnabled())
         return;
-    if (auto write = BlockWrites::toggleChecklistItem(m_block, m_rows[index]->item().item))
+    if (auto write = BlockWrites::toggleChecklistItem(m_block, rows()[index]->item().item))
         tarnu::write(m_objects, *write);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
+#include "Tarnu/Blocks/ElementRows.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -52,6 +53,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // A click changes nothing on the row: the mark follows the record, not the click.
+    void nextCheckState() override { }
 
 private:
     Checklist::Item m_item;
@@ -67,19 +70,24 @@ public:
 
     Txt *titleView() const { return m_title; }
     Txt *progressView() const { return m_progress; }
-    const QList<ChecklistRow *> &rows() const { return m_rows; }
+    // The rows, by the items' ids: a ticked or moved row keeps its focus and hover.
+    const QList<ChecklistRow *> &rows() const { return m_rows.rows(); }
     // A click on the row at `index`: one toggle of the item.
     void toggle(int index);
 
 private:
     void refresh() override;
+    // Brings the rows up to the progress.
+    void showRows();
 
     Objects m_objects;
     QVBoxLayout *m_layout;
     Txt *m_title;
     Txt *m_progress;
     Txt *m_rest = nullptr; // counts the items past the rows drawn
-    QList<ChecklistRow *> m_rows; // by the item's place: a ticked row keeps its focus
+    ElementRows<ChecklistRow> m_rows;
+    Checklist::Progress m_counted;
+    QStringList m_keys;
 };
 
 } // namespace tarnu

@@ -1,6 +1,6 @@
 #include "Tarnu/Blocks/LinkBody.h"
 
-#include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Blocks/BodyMark.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"

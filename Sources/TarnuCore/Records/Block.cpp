@@ -144,7 +144,19 @@ bool pollClosed(const JSON &content)
 
 bool itemDone(const JSON &item)
 {
-    return Records::textIs(item, "status", u"done") || Records::isTrue(item, "checked");
+    // Read in place: a checklist's progress walks every item of it.
+    const JSON *status = Records::peek(item, QLatin1StringView("status"), JSON::Kind::String);
+    if (status && status->toString() == u"done")
+        return true;
+    const JSON *checked = Records::peek(item, QLatin1StringView("checked"), JSON::Kind::Bool);
+    return checked && checked->toBool();
+}
+
+qsizetype voteCount(const JSON &option)
+{
+    // Read in place: a poll's tally walks every option of it.
+    const JSON *votes = Records::peek(option, QLatin1StringView("votes"), JSON::Kind::Array);
+    return votes ? votes->size() : 0;
 }
 
 bool decisionFinal(const JSON &content)

@@ -76,6 +76,8 @@ bool pollClosed(const JSON &content);
 // A checklist item is done when it is an object whose "status" is "done" or whose "checked" is
 // the boolean true.
 bool itemDone(const JSON &item);
+// The entries of a poll option's "votes" when it is an array, else 0.
+qsizetype voteCount(const JSON &option);
 // A decision is final exactly when "status" is "final".
 bool decisionFinal(const JSON &content);
 

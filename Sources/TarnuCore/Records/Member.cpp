@@ -18,6 +18,16 @@ JSON member(const JSON &record, const char *key, JSON::Kind kind)
     return found.kind() == kind ? found : JSON();
 }
 
+const JSON *peek(const JSON &record, QLatin1StringView key, JSON::Kind kind)
+{
+    // Repeated keys are merged when the object is read: each key is here once.
+    for (const JSON::Member &m : record.members()) {
+        if (m.first.size() == key.size() && m.first == key)
+            return m.second.kind() == kind ? &m.second : nullptr;
+    }
+    return nullptr;
+}
+
 std::optional<QString> text(const JSON &record, const char *key)
 {
     const JSON found = record[key];

@@ -14,6 +14,11 @@ namespace tarnu::Records {
 
 // The member `key` of `record` when it holds a value of `kind`, else null.
 JSON member(const JSON &record, const char *key, JSON::Kind kind);
+// The same member read in place, for walks over every element of a long list: no copy, no
+// lookup index. Null when `record` is no object or holds no such member of `kind`. `key` is
+// lower-case ASCII, which no other text is canonically equivalent to, so a plain comparison finds
+// what `member` finds.
+const JSON *peek(const JSON &record, QLatin1StringView key, JSON::Kind kind);
 
 // The member as a string, a Boolean or a number when it is one, else nothing.
 std::optional<QString> text(const JSON &record, const char *key);

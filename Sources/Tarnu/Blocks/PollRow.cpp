@@ -1,0 +1,117 @@
+#include "Tarnu/Blocks/PollRow.h"
+
+#include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Txt.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace tarnu {
+
+namespace {
+
+constexpr int kRowHeight = 36;
+constexpr qreal kRadius = 9;
+
+} // namespace
+
+PollRow::PollRow(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    // Checked when the option is the user's: screen readers hear the vote as the state.
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kRowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    m_mark = new BodyMark(QStringLiteral("checkmark.circle.fill"), 13, &ColorScheme::accent, this);
+    m_mark->hide(); // until the option is the user's
+    m_text = new Txt(QString(), TypeScale::body, 400, std::nullopt, this);
+    m_text->setMaximumLines(1);
+    m_count = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted, this);
+    for (QWidget *w : {static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_mark, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 1, Qt::AlignVCenter);
+    row->addWidget(m_count, 0, Qt::AlignVCenter);
+    // The row's name, state and description say all that these show.
+    for (QWidget *w :
+        {static_cast<QWidget *>(m_mark), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
+        Accessible::setDecorative(w);
+    m_bar.setFollowsReduceMotion(false);
+    m_bar.setOnStep([this] { update(); });
+    Kit::follow(this);
+}
+
+void PollRow::setOption(const Poll::Option &option, const QString &countText, bool animated)
+{
+    m_option = option;
+    // Showing or hiding a child costs a layout pass: only when the mark comes or goes.
+    if (m_mark->isHidden() == option.mine)
+        m_mark->setVisible(option.mine);
+    m_text->setWeight(option.mine ? 700 : 400);
+    m_text->setUserText(option.text);
+    m_count->setText(countText);
+    setChecked(option.mine);
+    if (accessibleName() != option.text)
+        setAccessibleName(option.text);
+    if (!animated)
+        m_bar.jump(option.share);
+    else if (option.share != m_bar.target())
+        m_bar.animate(option.share);
+    update();
+}
+
+QString PollRow::labelText() const
+{
+    return m_text->text();
+}
+
+QString PollRow::countText() const
+{
+    return m_count->text();
+}
+
+bool PollRow::markShown() const
+{
+    return !m_mark->isHidden();
+}
+
+QSize PollRow::sizeHint() const
+{
+    return {QAbstractButton::sizeHint().width(), kRowHeight};
+}
+
+void PollRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    const double share = std::max(0.0, m_bar.value());
+    const qreal width = box.width() * share;
+    if (width > 0) {
+        QRectF bar(box.left(), box.top(), width, box.height());
+        if (layoutDirection() == Qt::RightToLeft)
+            bar.moveRight(box.right());
+        QPainterPath path;
+        path.addRoundedRect(bar, std::min(kRadius, width / 2), kRadius);
+        p.fillPath(path, Kit::color(m_option.leading ? &ColorScheme::accentSoft : &ColorScheme::fill));
+    }
+    QPen pen(Kit::color(m_option.mine ? &ColorScheme::lineStrong : &ColorScheme::line), 1);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    if (hasFocus()) {
+        p.setPen(QPen(Kit::colors().focus(), 2));
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+    }
+}
+
+} // namespace tarnu
