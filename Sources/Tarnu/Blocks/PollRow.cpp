@@ -122,7 +122,11 @@ bool PollRow::markShown() const
 
 QSize PollRow::sizeHint() const
 {
-    return {QAbstractButton::sizeHint().width(), kRowHeight};
+    // The width the row's layout asks for, as the widget's own hint gives it, without the text's
+    // height at that width, which the hint would also measure: the row's height is fixed.
+    ensurePolished();
+    const QMargins margins = contentsMargins();
+    return {layout()->sizeHint().width() + margins.left() + margins.right(), kRowHeight};
 }
 
 void PollRow::paintEvent(QPaintEvent *)
