@@ -11,9 +11,11 @@
 #include "Tarnu/Blocks/DecisionBody.h"
 #include "Tarnu/Blocks/LinkBody.h"
 #include "Tarnu/Blocks/PollBody.h"
+#include "Tarnu/Blocks/PollRow.h"
 #include "Tarnu/Blocks/ProsConsBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
 #include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -22,7 +24,9 @@
 #include "Tarnu/Session.h"
 #include "Tarnu/SteppedClock.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -222,6 +226,46 @@ private Q_SLOTS:
         body.vote(0);
         QTest::qWait(0);
         QCOMPARE(blockWrites().isEmpty(), !enabled);
+    }
+
+    void pollRowOutlineIsOneRoundedStroke_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<bool>("mine");
+        QTest::newRow("column width") << 1100 << 1.0 << false;
+        QTest::newRow("column width, the user's") << 1100 << 1.0 << true;
+        QTest::newRow("column width, double ratio") << 1100 << 2.0 << false;
+        QTest::newRow("odd width, fractional ratio") << 517 << 1.5 << true;
+        QTest::newRow("narrow") << 60 << 1.0 << false;
+    }
+
+    // However the outline is drawn, it is the one antialiased rounded stroke, pixel for pixel.
+    void pollRowOutlineIsOneRoundedStroke()
+    {
+        QFETCH(int, width);
+        QFETCH(qreal, dpr);
+        QFETCH(bool, mine);
+        PollRow row;
+        Poll::Option option;
+        option.text = u"A"_qs;
+        option.mine = mine;
+        row.setOption(option, u"0"_qs, false);
+        row.resize(width, 36);
+        QImage drawn(QSize(width, 36) * dpr, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(dpr);
+        drawn.fill(QColor(246, 244, 240));
+        const QImage plain = drawn.copy();
+        QImage stroked = drawn.copy();
+        row.render(&drawn, {}, {}, QWidget::RenderFlags());
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Kit::color(mine ? &ColorScheme::lineStrong : &ColorScheme::line), 1));
+            p.drawRoundedRect(QRectF(0, 0, width, 36).adjusted(0.5, 0.5, -0.5, -0.5), 8.5, 8.5);
+        }
+        QVERIFY(stroked != plain);
+        QCOMPARE(drawn, stroked);
     }
 
     // ---- Pros and cons -------------------------------------------------------------------------

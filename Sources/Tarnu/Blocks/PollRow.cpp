@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnu {
 
@@ -16,6 +17,41 @@ namespace {
 
 constexpr int kRowHeight = 36;
 constexpr qreal kRadius = 9;
+
+void strokeBorder(QPainter &p, const QRectF &box)
+{
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+}
+
+// The row's outline, as strokeBorder draws it, pixel for pixel. Antialiasing an outline the width
+// of the column costs as much as all else a row paints, yet only its corners need it: at a whole
+// pixel ratio its straight top and bottom runs cover whole pixels, exactly what a one-pixel fill
+// covers. So each end (its two corners and the side between) is stroked from a narrow outline of
+// the same corners, clipped to the end, and the runs between are filled.
+void drawBorder(QPainter &p, const QRect &box, const QColor &color)
+{
+    p.setPen(QPen(color, 1));
+    p.setBrush(Qt::NoBrush);
+    const int corner = int(kRadius);
+    const int end = 2 * corner + 4; // the narrow outline: both corners and a straight run between
+    const QTransform &t = p.deviceTransform();
+    const bool whole = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() == std::round(t.m11())
+        && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    if (!whole || box.width() < 2 * end || box.height() < 2 * corner) {
+        strokeBorder(p, QRectF(box));
+        return;
+    }
+    for (const bool leading : {true, false}) {
+        const int x = leading ? box.left() : box.right() - corner + 1;
+        p.save();
+        p.setClipRect(QRect(x, box.top(), corner, box.height()), Qt::IntersectClip);
+        strokeBorder(p, QRectF(leading ? box.left() : box.right() + 1 - end, box.top(), end, box.height()));
+        p.restore();
+    }
+    const int run = box.width() - 2 * corner;
+    p.fillRect(QRect(box.left() + corner, box.top(), run, 1), color);
+    p.fillRect(QRect(box.left() + corner, box.bottom(), run, 1), color);
+}
 
 } // namespace
 
@@ -86,7 +122,11 @@ bool PollRow::markShown() const
 
 QSize PollRow::sizeHint() const
 {
-    return {QAbstractButton::sizeHint().width(), kRowHeight};
+    // The width the row's layout asks for, as the widget's own hint gives it, without the text's
+    // height at that width, which the hint would also measure: the row's height is fixed.
+    ensurePolished();
+    const QMargins margins = contentsMargins();
+    return {layout()->sizeHint().width() + margins.left() + margins.right(), kRowHeight};
 }
 
 void PollRow::paintEvent(QPaintEvent *)
@@ -104,10 +144,7 @@ void PollRow::paintEvent(QPaintEvent *)
         path.addRoundedRect(bar, std::min(kRadius, width / 2), kRadius);
         p.fillPath(path, Kit::color(m_option.leading ? &ColorScheme::accentSoft : &ColorScheme::fill));
     }
-    QPen pen(Kit::color(m_option.mine ? &ColorScheme::lineStrong : &ColorScheme::line), 1);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    drawBorder(p, rect(), Kit::color(m_option.mine ? &ColorScheme::lineStrong : &ColorScheme::line));
     if (hasFocus()) {
         p.setPen(QPen(Kit::colors().focus(), 2));
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);

@@ -27,6 +27,8 @@ public:
     bool markShown() const;
 
     QSize sizeHint() const override;
+    // The row's height is fixed: the body's layout need not measure the text at its width.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
