@@ -161,7 +161,7 @@ void ChecklistBody::showRows()
 {
     m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {
-        rows()[i]->setItem(m_counted.items[m_rows.places()[i]]);
+        rows()[i]->setItem(m_counted.items[i]);
         rows()[i]->setEnabled(m_rights.canComment);
     }
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();

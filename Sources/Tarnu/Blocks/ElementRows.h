@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
+#include "Tarnu/Kit/KeyedRows.h"
 #include "TarnuCore/JSON.h"
 
 #include <QBoxLayout>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -21,6 +21,8 @@ namespace tarnu {
 // A key met again further down the list is told apart by how often it was met.
 QStringList elementKeys(std::span<const JSON> elements);
 
+// The list's own keeping is `KeyedRowsOf`'s; this adds what a body's rows need beside it: the
+// layout held while rows come and go, and the Tab order following the rows as they are read.
 template<typename Row> class ElementRows {
 public:
     // Rows are made by `make` and placed in `layout` from index `start` on, in the elements'
@@ -29,75 +31,32 @@ public:
         : m_layout(layout)
         , m_start(start)
         , m_anchor(anchor)
-        , m_make(std::move(make))
+        , m_keyed([](const QString &key) { return key; },
+              [make = std::move(make)](const QString &) -> QWidget * { return make(); })
     {
     }
 
-    // Makes the rows follow `keys` (at most kMaxElementRows of them), keeping rows by key.
+    // Makes the rows follow `keys` (the first kMaxElementRows of them), keeping rows by key; the
+    // row at index i shows the element at index i.
     void follow(const QStringList &keys)
     {
+        const QStringList shown = keys.size() > kMaxElementRows ? keys.first(kMaxElementRows) : keys;
         // Most live updates change an entry, not the list: the rows stay as they are.
-        if (keys.size() <= kMaxElementRows && keys == m_keys)
+        if (shown == m_keyed.keys())
             return;
-        QHash<QString, Row *> old;
-        old.reserve(m_rows.size());
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            old.insert(m_keys[i], m_rows[i]);
-        QList<Row *> rows;
-        QStringList placed;
-        QList<qsizetype> places;
-        QList<bool> made;
-        const qsizetype count = std::min(qsizetype(keys.size()), kMaxElementRows);
-        rows.reserve(count);
-        placed.reserve(count);
-        places.reserve(count);
-        made.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            Row *row = old.take(keys[i]);
-            made.append(!row);
-            if (!row)
-                row = m_make();
-            rows.append(row);
-            placed.append(keys[i]);
-            places.append(i);
-        }
-        for (Row *gone : std::as_const(old))
-            delete gone;
-        const bool moved = rows != m_rows;
-        m_rows = std::move(rows);
-        m_keys = std::move(placed);
-        m_places = std::move(places);
-        if (moved)
-            place(made);
-    }
-
-    const QList<Row *> &rows() const { return m_rows; }
-    const QStringList &keys() const { return m_keys; }
-    // The place of each row's element in the keys followed.
-    const QList<qsizetype> &places() const { return m_places; }
-
-private:
-    void place(const QList<bool> &made)
-    {
-        // A row shown in a shown body lays the body out again at once: new rows are shown with
-        // the layout held, and the body is laid out once after.
+        // A row shown or hidden in a shown body lays the body out again at once: rows come and go
+        // with the layout held, and the body is laid out once after.
         const bool wasEnabled = m_layout->isEnabled();
         m_layout->setEnabled(false);
-        QWidget *parent = m_layout->parentWidget();
-        const bool shown = parent && parent->isVisible();
+        const QList<QWidget *> &rows = m_keyed.update(shown);
+        m_rows.clear();
+        m_rows.reserve(rows.size());
+        for (QWidget *row : rows)
+            m_rows.append(static_cast<Row *>(row));
+        KeyedRowsCore::arrange(rows, m_layout, m_start);
+        // Tab follows the rows as the eye reads them, moved or new.
         QWidget *before = stopBefore();
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            Row *row = m_rows[i];
-            const int at = m_start + int(i);
-            const int now = made[i] ? -1 : m_layout->indexOf(row);
-            if (now != at) {
-                if (now >= 0)
-                    m_layout->removeWidget(row);
-                m_layout->insertWidget(at, row);
-            }
-            if (shown && row->isHidden())
-                row->show();
-            // Tab follows the rows as the eye reads them, moved or new.
+        for (QWidget *row : rows) {
             if (before && !nextStop(before, row))
                 QWidget::setTabOrder(before, row);
             before = row;
@@ -106,6 +65,10 @@ private:
         m_layout->invalidate();
     }
 
+    const QList<Row *> &rows() const { return m_rows; }
+    const QList<QString> &keys() const { return m_keyed.keys(); }
+
+private:
     // Whether Tab already goes from `from` to `row`: nothing but widgets that take no Tab stop
     // lies between them in the focus chain.
     static bool nextStop(QWidget *from, QWidget *row)
@@ -135,10 +98,8 @@ private:
     QBoxLayout *m_layout;
     int m_start;
     QWidget *m_anchor;
-    std::function<Row *()> m_make;
+    KeyedRowsOf<QString, QString> m_keyed;
     QList<Row *> m_rows;
-    QStringList m_keys;
-    QList<qsizetype> m_places;
 };
 
 } // namespace tarnu

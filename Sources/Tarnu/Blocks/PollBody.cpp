@@ -49,7 +49,7 @@ void PollBody::showRows()
     m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {
         PollRow *row = rows()[i];
-        const Poll::Option &option = m_tally.options[m_rows.places()[i]];
+        const Poll::Option &option = m_tally.options[i];
         row->setOption(option, copy.number(option.count), before.contains(row));
         // Readers hear the count as what it is; told again only when it changes.
         const QString votes
