@@ -1,4 +1,5 @@
 #include "Tarnu/Hub.h"
+#include "Tarnu/HubWording.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "Tarnu/HubWording.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
 
@@ -38,16 +37,6 @@ public:
 
         friend bool operator==(const NeedsYou &, const NeedsYou &) = default;
     };
-
-    // The wording of notifications (HubWording.h), under the names the screens know it by.
-    using Rendered = HubWording::Rendered;
-    static Rendered render(
-        const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate = false)
-    {
-        return HubWording::render(notification, copy, now, isolate);
-    }
-    static QString keyWord(const QString &kind) { return HubWording::keyWord(kind); }
-    static QString excerpt(const QString &text, int limit = 80) { return HubWording::excerpt(text, limit); }
 
     static Hub *shared();
 

@@ -7,6 +7,7 @@
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/HubWording.h"
 
 using namespace tarnu;
 
@@ -487,7 +488,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, notification);
         QFETCH(QString, title);
         QFETCH(QString, body);
-        const Hub::Rendered rendered = Hub::render(parse(notification.constData()), fixtureCopy(), kNow);
+        const HubWording::Rendered rendered
+            = HubWording::render(parse(notification.constData()), fixtureCopy(), kNow);
         QCOMPARE(rendered.title, title);
         QCOMPARE(rendered.body, body);
     }
@@ -513,7 +515,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, word);
-        QCOMPARE(Hub::keyWord(kind), word);
+        QCOMPARE(HubWording::keyWord(kind), word);
     }
 
     void excerptsAreCutByUserPerceivedCharacters_data()
@@ -528,9 +530,9 @@ private Q_SLOTS:
     void excerptsAreCutByUserPerceivedCharacters()
     {
         QFETCH(QString, cluster);
-        QCOMPARE(Hub::excerpt(cluster.repeated(80)), cluster.repeated(80));
-        QCOMPARE(Hub::excerpt(cluster.repeated(81)), cluster.repeated(79) + QChar(0x2026));
-        QCOMPARE(Hub::excerpt(cluster.repeated(200)), cluster.repeated(79) + QChar(0x2026));
+        QCOMPARE(HubWording::excerpt(cluster.repeated(80)), cluster.repeated(80));
+        QCOMPARE(HubWording::excerpt(cluster.repeated(81)), cluster.repeated(79) + QChar(0x2026));
+        QCOMPARE(HubWording::excerpt(cluster.repeated(200)), cluster.repeated(79) + QChar(0x2026));
     }
 
     void dueDatesByCalendarDay_data()
@@ -566,8 +568,8 @@ private Q_SLOTS:
         QFETCH(QString, due);
         const JSON notification
             = JSON::object({{"kind", "due_soon"}, {"params", JSON::object({{"dueAt", dueAt}})}});
-        const Hub::Rendered rendered
-            = Hub::render(notification, fixtureCopy(locale.toLatin1().constData()), kNow);
+        const HubWording::Rendered rendered
+            = HubWording::render(notification, fixtureCopy(locale.toLatin1().constData()), kNow);
         if (locale == "ar") {
             // The Arabic month name, the day in the locale's own digits, and not the English text.
             QVERIFY2(rendered.title.contains(QString::fromUtf8("يونيو")), qPrintable(rendered.title));
@@ -583,10 +585,10 @@ private Q_SLOTS:
     void noDueDateMeansToday()
     {
         const JSON notification = parse(R"({"kind": "due_soon", "params": {}})");
-        QCOMPARE(Hub::render(notification, fixtureCopy(), kNow).title, QString("Due today"));
+        QCOMPARE(HubWording::render(notification, fixtureCopy(), kNow).title, QString("Due today"));
         const JSON tomorrow = JSON::object({{"kind", "due_soon"},
             {"params", JSON::object({{"dueAt", msAt(kNow.date().addDays(1), QTime(12, 0))}})}});
-        QCOMPARE(Hub::render(tomorrow, fixtureCopy(), kNow).title, QString("Due tomorrow"));
+        QCOMPARE(HubWording::render(tomorrow, fixtureCopy(), kNow).title, QString("Due tomorrow"));
     }
 
     void actionableKinds()

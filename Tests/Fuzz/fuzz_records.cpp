@@ -13,6 +13,7 @@
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/ProsConsBody.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/HubWording.h"
 #include "Tarnu/Lists/ListsLogic.h"
 #include "Tarnu/Today/TodayModel.h"
 #include "TarnuCore/Copy.h"
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A notification: inbox row, hub sentence.
     const lists::InboxTexts inbox = lists::inboxTexts(r, copy, now);
     budget(inbox.title);
-    Hub::render(r, copy, now, true);
+    HubWording::render(r, copy, now, true);
     lists::isRead(r);
     lists::checklistItemNumber(r);
     lists::toggleArgs(r);

@@ -1,6 +1,7 @@
 #include "Tarnu/Lists/ListsLogic.h"
 
 #include "Tarnu/Hub.h"
+#include "Tarnu/HubWording.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Router.h"
 #include "TarnuCore/Records/Member.h"
@@ -27,7 +28,7 @@ QString isolated(QString worded, const JSON &params)
             continue;
         const QString shown = qstrcmp(key, "actorName") == 0 || qstrcmp(key, "spaceTopic") == 0
             ? *value
-            : Hub::excerpt(*value);
+            : HubWording::excerpt(*value);
         const qsizetype at = worded.indexOf(shown);
         if (at < 0 || (at > 0 && worded.at(at - 1) == QChar(0x2068)))
             continue;
@@ -73,9 +74,10 @@ InboxTexts inboxTexts(const JSON &notification, const Copy &copy, const QDateTim
     // A kind this version has no wording for would otherwise show its copy keys: the record's own
     // title and body stand in, as for a notification without a kind.
     const bool own = wordedByServer(notification, copy);
-    const Hub::Rendered rendered = own ? Hub::Rendered {text(notification, "title").value_or(QString()),
-                                       text(notification, "body").value_or(QString())}
-                                       : Hub::render(notification, copy, now);
+    const HubWording::Rendered rendered = own
+        ? HubWording::Rendered {text(notification, "title").value_or(QString()),
+            text(notification, "body").value_or(QString())}
+        : HubWording::render(notification, copy, now);
     const JSON params = Records::member(notification, "params", JSON::Kind::Object);
     InboxTexts texts;
     texts.title = own ? rendered.title : isolated(rendered.title, params);
@@ -105,7 +107,8 @@ bool wordedByServer(const JSON &notification, const Copy &copy)
     const auto kind = text(notification, "kind");
     if (!kind || kind->isEmpty())
         return true;
-    const QString key = QStringLiteral("t.notifyCopy.") + Hub::keyWord(*kind) + QStringLiteral(".title");
+    const QString key
+        = QStringLiteral("t.notifyCopy.") + HubWording::keyWord(*kind) + QStringLiteral(".title");
     return copy[key] == key;
 }
 
