@@ -313,8 +313,9 @@ private Q_SLOTS:
         auto *poll = view->findChild<PollBody *>();
         auto *checklist = view->findChild<ChecklistBody *>();
         QVERIFY(poll && checklist);
-        QCOMPARE(poll->rows().size(), kMostRows);
-        QCOMPARE(checklist->rows().size(), kMostRows);
+        // Counted and made over several turns.
+        QTRY_COMPARE_WITH_TIMEOUT(poll->rows().size(), kMostRows, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(checklist->rows().size(), kMostRows, 20000);
         QVERIFY(view->findChildren<PollRow *>().size() <= kMostRows);
         QVERIFY(view->findChildren<ChecklistRow *>().size() <= kMostRows);
         const QStringList texts = shownTexts(*view);
