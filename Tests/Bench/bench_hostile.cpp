@@ -166,7 +166,7 @@ JSON idea(const QString &title)
 
 JSON spaceCard(const QString &topic)
 {
-    return JSON::object({{"spaceId", "sp"}, {"topic", JSON(topic)}, {"latestActivityAt", 1.7e12}});
+    return JSON::object({{"_id", "sp"}, {"topic", JSON(topic)}, {"latestActivityAt", 1.7e12}});
 }
 
 JSON notification(double createdAt, const QString &excerpt)
