@@ -166,7 +166,7 @@ JSON idea(const QString &title)
 
 JSON spaceCard(const QString &topic)
 {
-    return JSON::object({{"spaceId", "sp"}, {"topic", JSON(topic)}, {"latestActivityAt", 1.7e12}});
+    return JSON::object({{"_id", "sp"}, {"topic", JSON(topic)}, {"latestActivityAt", 1.7e12}});
 }
 
 JSON notification(double createdAt, const QString &excerpt)
@@ -333,11 +333,18 @@ QString against(double value, double goal, const char *unit)
         .arg(value <= goal ? "  " : QString::fromLatin1(unit));
 }
 
+// A record as the client holds one: decoded from the server's text (the decoder shares the
+// member names of a list's records, which records built here would each hold apart).
+JSON decoded(const JSON &made)
+{
+    return JSON::parse(made.rawUtf8()).value_or(made);
+}
+
 // Runs one row in this process and prints its line.
 int runRow(const Row &row)
 {
-    const JSON record = row.record();
-    const JSON plain = row.ordinary();
+    const JSON record = decoded(row.record());
+    const JSON plain = decoded(row.ordinary());
     Window window;
     // The first part of the kind, in the shown window: fonts, symbols and styles load here.
     window.timedPlace([&] { return row.make(plain); });

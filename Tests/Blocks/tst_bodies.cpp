@@ -394,9 +394,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         QTest::mouseClick(body.rows()[1], Qt::LeftButton);
         QVERIFY(body.rows()[1]->hasFocus());
-        // Many rows at once are shown together and laid out after, in the items' order.
+        // Many new rows come a turn's worth at a time, shown together and laid out after, in the
+        // items' order; the focused row stays as it was meanwhile.
         body.setBlock(withContent("checklist", items(40).constData()));
-        QCOMPARE(body.rows().size(), 40);
+        QCOMPARE(body.rows().size(), 2 + kElementRowsPerTurn);
+        QVERIFY(body.rows()[1]->hasFocus());
+        QTRY_COMPARE(body.rows().size(), 40);
         QTRY_VERIFY(body.rows()[39]->geometry().top() > body.rows()[38]->geometry().top());
         for (int i = 0; i < body.rows().size(); ++i) {
             QVERIFY(body.rows()[i]->isVisible());
@@ -407,6 +410,62 @@ private Q_SLOTS:
         QVERIFY(body.rows()[1]->hasFocus());
         QTest::keyClick(body.rows()[1], Qt::Key_Tab);
         QVERIFY(body.rows()[2]->hasFocus());
+    }
+
+    // A list far longer than any the client writes is counted over several turns: until every
+    // entry is counted the rows stay as they were, and a newer record arriving meanwhile is the
+    // one that shows, counted over all its entries.
+    void longListsAreCountedOverTurns()
+    {
+        signIn();
+        const qsizetype n = kElementsCountedPerTurn * 5 / 2;
+        // The first option has `first` votes; the last, far past the rows drawn, leads with 3.
+        const auto poll = [n](int first) {
+            QByteArray text = R"({"question":"Q","options":[)";
+            for (qsizetype i = 0; i < n; ++i) {
+                QByteArray votes;
+                if (i == 0) {
+                    for (int v = 0; v < first; ++v)
+                        votes += (v ? ",\"v" : "\"v") + QByteArray::number(v) + '"';
+                } else if (i == n - 1) {
+                    votes = R"("x","y","z")";
+                }
+                text += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1)
+                    + R"(,"text":"o","votes":[)" + votes + "]}";
+            }
+            return withContent("poll", (text + "]}").constData());
+        };
+        PollBody body(poll(1), kMember, objects());
+        QVERIFY(body.rows().isEmpty());
+        QTRY_COMPARE(body.rows().size(), kMaxElementRows);
+        QCOMPARE(body.rows()[0]->countText(), u"1"_qs);
+        QCOMPARE(body.rows()[0]->option().share, 0.25);
+        QVERIFY(!body.rows()[0]->option().leading);
+
+        PollRow *first = body.rows()[0];
+        body.setBlock(poll(2));
+        QCOMPARE(first->countText(), u"1"_qs);
+        QTest::qWait(kElementTurnMs + 4);
+        body.setBlock(poll(7));
+        QTRY_COMPARE(first->countText(), u"7"_qs);
+        QCOMPARE(first->option().share, 0.7);
+        QVERIFY(first->option().leading);
+        QTest::qWait(4 * kElementTurnMs);
+        QCOMPARE(first->countText(), u"7"_qs);
+        QCOMPARE(body.rows()[0], first);
+
+        QByteArray items = R"({"title":"All","items":[)";
+        for (qsizetype i = 0; i < n; ++i)
+            items += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1)
+                + R"(,"text":"r","checked":)" + (i % 2 ? "false" : "true") + "}";
+        ChecklistBody checklist(withContent("checklist", (items + "]}").constData()), kMember, objects());
+        QVERIFY(checklist.rows().isEmpty());
+        QVERIFY(checklist.progressView()->text().isEmpty());
+        const Copy copy = Prefs::shared()->copy();
+        QTRY_COMPARE(checklist.progressView()->text(),
+            Copy::fill(copy[u"blocks.meta.progress"],
+                {{u"done"_qs, copy.number(n / 2)}, {u"total"_qs, copy.number(n)}}));
+        QTRY_COMPARE(checklist.rows().size(), kMaxElementRows);
     }
 
     void rowsKeepTheirWidgetAndFocusByIdWhenAnEntryComesBefore_data()

@@ -297,6 +297,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(50);
 #ifndef HOSTILE_MEMORY_IS_QUARANTINED
+        // Memory freed on one thread and given back from another may take a moment more.
+        QTest::qWaitFor([&] { return residentKb() - before < kKeptAfterLeavingKb; }, 5000);
         const qint64 after = residentKb();
         QVERIFY2(after - before < kKeptAfterLeavingKb,
             qPrintable(QStringLiteral("%1 kB kept").arg(after - before)));
@@ -313,8 +315,9 @@ private Q_SLOTS:
         auto *poll = view->findChild<PollBody *>();
         auto *checklist = view->findChild<ChecklistBody *>();
         QVERIFY(poll && checklist);
-        QCOMPARE(poll->rows().size(), kMostRows);
-        QCOMPARE(checklist->rows().size(), kMostRows);
+        // Counted and made over several turns.
+        QTRY_COMPARE_WITH_TIMEOUT(poll->rows().size(), kMostRows, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(checklist->rows().size(), kMostRows, 20000);
         QVERIFY(view->findChildren<PollRow *>().size() <= kMostRows);
         QVERIFY(view->findChildren<ChecklistRow *>().size() <= kMostRows);
         const QStringList texts = shownTexts(*view);

@@ -89,10 +89,10 @@ struct TypedList {
             drawn << row->objectName();
         }};
 
-    void set(const QString &spec)
+    void set(const QString &spec, qsizetype mostMade = -1)
     {
         drawn.clear();
-        rows.update(items(spec));
+        rows.update(items(spec), mostMade);
         rows.arrange(column);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -213,6 +213,65 @@ private Q_SLOTS:
             QCOMPARE(bool(kept.at(i)), stays);
             if (stays)
                 QCOMPARE(list.rows.row(key), kept.at(i).data());
+        }
+    }
+
+    // With a limit on the rows made in one update, the rows stop before the first item left
+    // without one and rows of later items stay as they were; updates of the same list finish it.
+    void makesAtMostSoManyRowsAnUpdate_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("order"); // the column after the second list's first update
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("updates"); // further updates until none is left
+        QTest::addColumn<QString>("done"); // the column then
+        QTest::newRow("new rows stop at the limit")
+            << QString() << QStringLiteral("1:a 2:b 3:c 4:d 5:e") << 2 << QStringLiteral("1:a 2:b") << 3 << 2
+            << QStringLiteral("1:a 2:b 3:c 4:d 5:e");
+        QTest::newRow("a row past the stop stays as it was, and is drawn once reached")
+            << QStringLiteral("5:e") << QStringLiteral("1:a 2:b 3:c 5:E") << 2
+            << QStringLiteral("1:a 2:b 5:e") << 2 << 1 << QStringLiteral("1:a 2:b 3:c 5:E");
+        QTest::newRow("rows already made cost nothing")
+            << QStringLiteral("1:a 2:b 3:c") << QStringLiteral("3:c 2:b 1:a") << 0
+            << QStringLiteral("3:c 2:b 1:a") << 0 << 0 << QStringLiteral("3:c 2:b 1:a");
+        QTest::newRow("a repeated key past the stop keeps its first place")
+            << QString() << QStringLiteral("1:a 2:b 1:x 3:c") << 1 << QStringLiteral("1:a") << 3 << 2
+            << QStringLiteral("1:a 2:b 3:c");
+    }
+    void makesAtMostSoManyRowsAnUpdate()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, most);
+        QFETCH(QString, order);
+        QFETCH(int, left);
+        QFETCH(int, updates);
+        QFETCH(QString, done);
+        TypedList list;
+        list.set(first);
+        QList<QPointer<QWidget>> kept;
+        for (const Item &item : items(first))
+            kept << list.rows.row(item.key);
+        list.set(second, most);
+        QCOMPARE(list.order(), order);
+        QCOMPARE(list.rows.left(), qsizetype(left));
+        // The rows answered lead the column; a row kept past them follows.
+        for (int i = 0; i < list.rows.rows().size(); ++i)
+            QCOMPARE(list.column->itemAt(i)->widget(), list.rows.rows().at(i));
+        for (int i = 0; i < updates; ++i) {
+            QVERIFY(list.rows.left() > 0);
+            const int before = list.made;
+            list.set(second, most);
+            QVERIFY(list.made - before <= most);
+        }
+        QCOMPARE(list.rows.left(), qsizetype(0));
+        QCOMPARE(list.order(), done);
+        // A row made before the limit applied is the very same widget at the end.
+        for (int i = 0; i < kept.size(); ++i) {
+            QVERIFY(kept.at(i));
+            QCOMPARE(list.rows.row(items(first).at(i).key), kept.at(i).data());
         }
     }
 

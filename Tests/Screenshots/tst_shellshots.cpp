@@ -17,6 +17,7 @@
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Appearance.h"
+#include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -392,6 +393,10 @@ private Q_SLOTS:
         IdeaDetail *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (detail = space->detailView()) && detail->ideaId() == ideaId && detail->composer(), 10000);
+        // The pictures show the idea as loaded: its body and its blocks answered.
+        QTRY_VERIFY_WITH_TIMEOUT(detail->bodies()->value().has_value()
+                && detail->blocksLook() != IdeaDetailLogic::BlocksLook::loading,
+            10000);
         const int cardsBefore = int(detail->blockRows().size());
 
         // A comment, typed after a click into the composer and posted with the post button.

@@ -332,6 +332,38 @@ private Q_SLOTS:
         QCOMPARE(rig.view->bodyView()->plainText(), QStringLiteral("Lanterns"));
     }
 
+    // A body text too long to read within a frame is read on a worker thread: what showed stays
+    // until it is read, and a newer text arriving meanwhile is the one that shows.
+    void aLongBodyIsReadAwayFromTheScreen()
+    {
+        Rig rig;
+        const auto bodies = [](const QString &word) {
+            const QString paragraph
+                = QStringLiteral(R"({"type":"paragraph","content":[{"type":"text","text":"%1 %2"}]})");
+            QStringList content;
+            qsizetype size = 0;
+            for (int i = 0; size <= IdeaDetail::kBodyReadAwayUnits; ++i) {
+                content << paragraph.arg(word).arg(QString(60, u'x'));
+                size += content.last().size();
+            }
+            const QString text = QStringLiteral(R"({"content":[%1]})").arg(content.join(u','));
+            return JSON::array({JSON::object({{u"bodyJson"_qs, text}})});
+        };
+        rig.body(bodies(QStringLiteral("first")));
+        QVERIFY(rig.view->descriptionLabel()->isVisible());
+        QVERIFY(!rig.view->bodyView()->isVisible());
+        rig.body(bodies(QStringLiteral("second")));
+        QTRY_VERIFY(rig.view->bodyView()->isVisible());
+        QVERIFY(!rig.view->descriptionLabel()->isVisible());
+        QVERIFY(rig.view->bodyView()->plainText().startsWith(u"second "));
+        QTest::qWait(100);
+        QVERIFY(rig.view->bodyView()->plainText().startsWith(u"second "));
+        // A short text after it is read at once.
+        rig.body(parse("[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\",\\\"content\\\":[{"
+                       "\\\"type\\\":\\\"text\\\",\\\"text\\\":\\\"Lanterns\\\"}]}]}\"}]"));
+        QCOMPARE(rig.view->bodyView()->plainText(), QStringLiteral("Lanterns"));
+    }
+
     void withoutBodyOrDescriptionTheSlotEmptiesOnceLoaded()
     {
         Rig rig(kEditorRoom, kBare);

@@ -75,6 +75,14 @@ protected:
 // counting the rest.
 inline constexpr qsizetype kMaxElementRows = Block::kChecklistItemCount;
 
+// A long list is taken a turn of the event loop at a time, the turns a frame apart, so that what
+// is made is painted first and input is read between: its entries counted so many a turn (a
+// couple of milliseconds of reading records), its rows made so many a turn (more than a tall
+// window shows).
+inline constexpr qsizetype kElementsCountedPerTurn = 20000;
+inline constexpr qsizetype kElementRowsPerTurn = 24;
+inline constexpr int kElementTurnMs = 16;
+
 // The line after a list cut at kMaxElementRows, counting the `total - kMaxElementRows` entries
 // not shown: made in `parent` when first needed and kept last in `layout`; hidden when nothing is
 // cut.

@@ -17,20 +17,28 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace tarnu {
 
 namespace Checklist {
 
 Progress progress(const JSON &content)
 {
+    Progress p = read(content);
+    const JSON items = Records::member(content, "items", JSON::Kind::Array);
+    count(p, items, 0, items.size());
+    return p;
+}
+
+Progress read(const JSON &content)
+{
     Progress p;
     const JSON items = Records::member(content, "items", JSON::Kind::Array);
     if (!items.isArray())
         return p;
-    // Every item is counted, read in place; only the drawn ones are read further.
+    // Only the drawn items are read further than whether they are done.
     const std::span<const JSON> all = items.elements();
-    for (const JSON &element : all)
-        p.done += Block::itemDone(element) ? 1 : 0;
     const qsizetype drawn = std::min(qsizetype(all.size()), kMaxElementRows);
     p.items.reserve(drawn);
     for (qsizetype i = 0; i < drawn; ++i) {
@@ -39,6 +47,15 @@ Progress progress(const JSON &content)
     }
     p.total = items.size();
     return p;
+}
+
+void count(Progress &progress, const JSON &items, qsizetype from, qsizetype to)
+{
+    // Read in place: every item is counted.
+    const std::span<const JSON> all = items.elements();
+    to = std::min(to, qsizetype(all.size()));
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i)
+        progress.done += Block::itemDone(all[size_t(i)]) ? 1 : 0;
 }
 
 } // namespace Checklist
@@ -120,11 +137,15 @@ ChecklistBody::ChecklistBody(
     , m_objects(objects)
     , m_layout(new QVBoxLayout(this))
     , m_title(new Txt(QString(), TypeScale::title, std::nullopt, std::nullopt, this))
-    , m_rows(m_layout, 1, m_title, [this] {
-        auto *row = new ChecklistRow(this);
-        connect(row, &QAbstractButton::clicked, this, [this, row] { toggle(int(rows().indexOf(row))); });
-        return row;
-    })
+    , m_rows(
+          m_layout, 1, m_title,
+          [this] {
+              auto *row = new ChecklistRow(this);
+              connect(
+                  row, &QAbstractButton::clicked, this, [this, row] { toggle(int(rows().indexOf(row))); });
+              return row;
+          },
+          [this] { showRows(false); })
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(6);
@@ -148,19 +169,31 @@ void ChecklistBody::refresh()
     const QString title = Block::text(content, "title");
     m_title->setUserText(title);
     m_title->setVisible(!title.isEmpty());
-    m_counted = Checklist::progress(content);
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
-    m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],
-        {{QStringLiteral("done"), copy.number(m_counted.done)},
-            {QStringLiteral("total"), copy.number(m_counted.total)}}));
-    m_keys = elementKeys(Records::member(content, "items", JSON::Kind::Array).elements());
-    showRows();
+    // The count and the rows change together, once every item is counted (the rows made before
+    // stay as they were until then).
+    const JSON items = Records::member(content, "items", JSON::Kind::Array);
+    auto counted = std::make_shared<Checklist::Progress>(Checklist::read(content));
+    m_count.start(
+        items.size(),
+        [counted, items](qsizetype from, qsizetype to) { Checklist::count(*counted, items, from, to); },
+        [this, counted, keys = elementKeys(items.elements())] {
+            m_counted = std::move(*counted);
+            m_keys = keys;
+            const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+            m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],
+                {{QStringLiteral("done"), copy.number(m_counted.done)},
+                    {QStringLiteral("total"), copy.number(m_counted.total)}}));
+            showRows();
+        });
 }
 
-void ChecklistBody::showRows()
+void ChecklistBody::showRows(bool redraw)
 {
+    const QList<ChecklistRow *> before = rows();
     m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {
+        if (!redraw && before.contains(rows()[i]))
+            continue;
         rows()[i]->setItem(m_counted.items[i]);
         rows()[i]->setEnabled(m_rights.canComment);
     }

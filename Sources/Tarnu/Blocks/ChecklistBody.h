@@ -5,6 +5,7 @@
 
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ElementRows.h"
+#include "Tarnu/Blocks/ListCount.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -31,6 +32,11 @@ struct Progress {
 };
 
 Progress progress(const JSON &content);
+
+// The same in parts, for a list counted over several turns: `read` takes the drawn items and the
+// total, `count` adds the done items among `from`…`to`-1 of `items` (the content's list).
+Progress read(const JSON &content);
+void count(Progress &progress, const JSON &items, qsizetype from, qsizetype to);
 
 } // namespace Checklist
 
@@ -77,8 +83,9 @@ public:
 
 private:
     void refresh() override;
-    // Brings the rows up to the progress.
-    void showRows();
+    // Brings the rows up to the progress; the rows made before only when `redraw`, the progress
+    // being new (else only the rows made since, a turn later, are written).
+    void showRows(bool redraw = true);
 
     Objects m_objects;
     QVBoxLayout *m_layout;
@@ -86,6 +93,7 @@ private:
     Txt *m_progress;
     Txt *m_rest = nullptr; // counts the items past the rows drawn
     ElementRows<ChecklistRow> m_rows;
+    ListCount m_count;
     Checklist::Progress m_counted;
     QStringList m_keys;
 };

@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -22,22 +23,28 @@ namespace tarnu {
 QStringList elementKeys(std::span<const JSON> elements);
 
 // The list's own keeping is `KeyedRowsOf`'s; this adds what a body's rows need beside it: the
-// layout held while rows come and go, and the Tab order following the rows as they are read.
+// layout held while rows come and go, the Tab order following the rows as they are read, and new
+// rows made a turn's worth at a time.
 template<typename Row> class ElementRows {
 public:
     // Rows are made by `make` and placed in `layout` from index `start` on, in the elements'
     // order; `anchor` is a widget of the body before the rows, which they follow in Tab order.
-    ElementRows(QBoxLayout *layout, int start, QWidget *anchor, std::function<Row *()> make)
+    // When rows are left to make, `more` is called a turn later; it follows the keys again.
+    ElementRows(QBoxLayout *layout, int start, QWidget *anchor, std::function<Row *()> make,
+        std::function<void()> more)
         : m_layout(layout)
         , m_start(start)
         , m_anchor(anchor)
         , m_keyed([](const QString &key) { return key; },
               [make = std::move(make)](const QString &) -> QWidget * { return make(); })
+        , m_more(std::move(more))
     {
     }
 
     // Makes the rows follow `keys` (the first kMaxElementRows of them), keeping rows by key; the
-    // row at index i shows the element at index i.
+    // row at index i shows the element at index i. At most kElementRowsPerTurn rows are made at
+    // once: `rows()` then ends before the first element without one, and the rest follow on later
+    // turns (rows already made for elements after it stay as they are until then).
     void follow(const QStringList &keys)
     {
         const QStringList shown = keys.size() > kMaxElementRows ? keys.first(kMaxElementRows) : keys;
@@ -48,7 +55,7 @@ public:
         // with the layout held, and the body is laid out once after.
         const bool wasEnabled = m_layout->isEnabled();
         m_layout->setEnabled(false);
-        const QList<QWidget *> &rows = m_keyed.update(shown);
+        const QList<QWidget *> &rows = m_keyed.update(shown, kElementRowsPerTurn);
         m_rows.clear();
         m_rows.reserve(rows.size());
         for (QWidget *row : rows)
@@ -63,10 +70,14 @@ public:
         }
         m_layout->setEnabled(wasEnabled);
         m_layout->invalidate();
+        if (m_keyed.left() > 0)
+            continueLater();
     }
 
     const QList<Row *> &rows() const { return m_rows; }
     const QList<QString> &keys() const { return m_keyed.keys(); }
+    // Whether rows are still to be made on a later turn.
+    bool making() const { return m_keyed.left() > 0; }
 
 private:
     // Whether Tab already goes from `from` to `row`: nothing but widgets that take no Tab stop
@@ -95,11 +106,25 @@ private:
         return w;
     }
 
+    void continueLater()
+    {
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        // Timed on the body: it goes with the body, and with it these rows.
+        QTimer::singleShot(kElementTurnMs, m_layout->parentWidget(), [this] {
+            m_scheduled = false;
+            m_more();
+        });
+    }
+
     QBoxLayout *m_layout;
     int m_start;
     QWidget *m_anchor;
     KeyedRowsOf<QString, QString> m_keyed;
+    std::function<void()> m_more;
     QList<Row *> m_rows;
+    bool m_scheduled = false;
 };
 
 } // namespace tarnu

@@ -9,6 +9,8 @@
 
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace tarnu {
 
 PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
@@ -16,11 +18,14 @@ PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &
     , m_objects(objects)
     , m_layout(new QVBoxLayout(this))
     , m_question(new UserText(TypeScale::title, std::nullopt, &ColorScheme::ink, true, this))
-    , m_rows(m_layout, 1, m_question, [this] {
-        auto *row = new PollRow(this);
-        connect(row, &QAbstractButton::clicked, this, [this, row] { vote(int(rows().indexOf(row))); });
-        return row;
-    })
+    , m_rows(
+          m_layout, 1, m_question,
+          [this] {
+              auto *row = new PollRow(this);
+              connect(row, &QAbstractButton::clicked, this, [this, row] { vote(int(rows().indexOf(row))); });
+              return row;
+          },
+          [this] { showRows(false); })
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
@@ -37,20 +42,33 @@ void PollBody::refresh()
     const JSON content = Block::content(m_block);
     m_question->setUserText(Block::text(content, "question"));
     const QString me = m_objects.session ? Block::text(m_objects.session->me(), "_id") : QString();
-    m_tally = Poll::tally(content, me);
-    m_keys = elementKeys(Records::member(content, "options", JSON::Kind::Array).elements());
-    showRows();
+    // The rows change once every option is counted: the shares need all the votes (the rows made
+    // before stay as they were until then).
+    const JSON options = Records::member(content, "options", JSON::Kind::Array);
+    auto tally = std::make_shared<Poll::Tally>(Poll::read(content, me));
+    m_count.start(
+        options.size(),
+        [tally, options](qsizetype from, qsizetype to) { Poll::count(*tally, options, from, to); },
+        [this, tally, keys = elementKeys(options.elements())] {
+            Poll::finish(*tally);
+            m_tally = std::move(*tally);
+            m_keys = keys;
+            showRows();
+        });
 }
 
-void PollBody::showRows()
+void PollBody::showRows(bool redraw)
 {
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     const QList<PollRow *> before = rows();
     m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {
         PollRow *row = rows()[i];
+        const bool kept = before.contains(row);
+        if (kept && !redraw)
+            continue;
         const Poll::Option &option = m_tally.options[i];
-        row->setOption(option, copy.number(option.count), before.contains(row));
+        row->setOption(option, copy.number(option.count), kept);
         // Readers hear the count as what it is; told again only when it changes.
         const QString votes
             = Copy::fill(copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(option.count)}});

@@ -5,6 +5,7 @@
 
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ElementRows.h"
+#include "Tarnu/Blocks/ListCount.h"
 #include "Tarnu/Blocks/PollRow.h"
 #include "Tarnu/Blocks/PollTally.h"
 
@@ -30,14 +31,16 @@ public:
 
 private:
     void refresh() override;
-    // Brings the rows up to the tally.
-    void showRows();
+    // Brings the rows up to the tally; the rows made before only when `redraw`, the tally being
+    // new (else only the rows made since, a turn later, are written).
+    void showRows(bool redraw = true);
 
     Objects m_objects;
     QVBoxLayout *m_layout;
     UserText *m_question;
     Txt *m_rest = nullptr; // counts the options past the rows drawn
     ElementRows<PollRow> m_rows;
+    ListCount m_count;
     Poll::Tally m_tally;
     QStringList m_keys;
 };

@@ -30,4 +30,11 @@ struct Tally {
 // The poll's options as the content holds them, counted for the user `myId`.
 Tally tally(const JSON &content, const QString &myId);
 
+// The same in parts, for a list counted over several turns: `read` takes the drawn options and
+// what the content says of the poll, `count` adds the options `from`…`to`-1 of `options` (the
+// content's list) to the totals, and `finish`, once every option was counted, gives the shares.
+Tally read(const JSON &content, const QString &myId);
+void count(Tally &tally, const JSON &options, qsizetype from, qsizetype to);
+void finish(Tally &tally);
+
 } // namespace tarnu::Poll

@@ -66,7 +66,11 @@ public:
     // Makes the rows follow `items`, in their order. A key repeated later in the list keeps only
     // its first place. A row is refreshed when it is new or its item changed (or after
     // `redrawAll`). Rows of keys no longer present are retired. Returns the rows, in order.
-    const QList<QWidget *> &update(const QList<Item> &items)
+    //
+    // With `mostMade` at zero or more, no more rows than that are made in this update: the rows
+    // answered then stop before the first item still without one (`left()` counts the items after
+    // them), and the rows of later items are kept, unrefreshed, for an update to come.
+    const QList<QWidget *> &update(const QList<Item> &items, qsizetype mostMade = -1)
     {
         // One lookup an item: its entry is found or made, and marked as seen in this update.
         ++m_update;
@@ -74,16 +78,32 @@ public:
         QList<Key> keys;
         rows.reserve(items.size());
         keys.reserve(items.size());
+        qsizetype made = 0;
+        m_left = 0;
         for (const Item &item : items) {
             Key key = m_key(item);
+            if (m_left > 0) {
+                // Past the rows made now: a row that exists is kept for later.
+                if (const auto it = m_entries.find(key); it != m_entries.end())
+                    it->seen = m_update;
+                ++m_left;
+                continue;
+            }
             Entry &entry = m_entries[key];
             if (entry.seen == m_update)
                 continue;
-            entry.seen = m_update;
             // Made anew when it never existed, or when someone else deleted it.
             const bool fresh = !entry.row;
-            if (fresh)
+            if (fresh && mostMade >= 0 && made >= mostMade) {
+                // Left unseen, the empty entry goes with the retired ones below.
+                m_left = 1;
+                continue;
+            }
+            entry.seen = m_update;
+            if (fresh) {
                 entry.row = m_make(item);
+                ++made;
+            }
             if (fresh || m_redraw || !m_same || !m_same(entry.item, item)) {
                 entry.item = item;
                 if (m_refresh)
@@ -115,6 +135,8 @@ public:
 
     const QList<QWidget *> &rows() const { return m_rows; }
     const QList<Key> &keys() const { return m_keys; }
+    // How many items the last update left without their place in `rows()`, as `mostMade` asked.
+    qsizetype left() const { return m_left; }
     // The row of `key`, or null.
     QWidget *row(const Key &key) const
     {
@@ -135,6 +157,7 @@ public:
         m_entries.clear();
         m_rows.clear();
         m_keys.clear();
+        m_left = 0;
     }
 
 private:
@@ -150,6 +173,7 @@ private:
     Same m_same;
     QHash<Key, Entry> m_entries;
     quint64 m_update = 0;
+    qsizetype m_left = 0;
     bool m_redraw = false;
     QList<QWidget *> m_rows;
     QList<Key> m_keys;

@@ -24,12 +24,16 @@
 #include "TarnuCore/Records/Room.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <functional>
@@ -176,7 +180,18 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 }
 
 // The rows belong to the block column and go with it.
-IdeaDetail::~IdeaDetail() = default;
+IdeaDetail::~IdeaDetail()
+{
+    if (!m_bodyReadAway)
+        return;
+    // A body read on a worker thread was allocated there, and the allocator keeps what is freed
+    // in a worker's arena for that arena: once the body is let go, the free memory is handed
+    // back to the system, on a worker too (it takes milliseconds).
+    m_body->setNodes({});
+    m_content = {};
+    m_bodyRead.reset();
+    (void)QtConcurrent::run([] { malloc_trim(0); });
+}
 
 QString IdeaDetail::ideaId() const
 {
@@ -312,8 +327,22 @@ void IdeaDetail::refreshBody()
     // The same body text is not parsed or laid out again when the idea record changes.
     std::optional<BodyDoc> parsed;
     const bool sameText = text && m_bodyText == text && m_content.kind == Kind::rich;
-    if (text && !sameText)
-        parsed = BodyDoc::parse(*text);
+    if (text && !sameText) {
+        if (m_bodyRead && m_bodyRead->first == *text) {
+            parsed = std::move(m_bodyRead->second);
+            m_bodyRead.reset();
+            m_bodyReadAway = true;
+        } else if (text->size() >= kBodyReadAwayUnits) {
+            // What shows meanwhile (the body before, the description, the placeholder) stays.
+            readBodyAway(*text);
+            return;
+        } else {
+            parsed = BodyDoc::parse(*text);
+        }
+    }
+    // A text read away that is no longer the body's is not wanted.
+    m_bodyReading.reset();
+    m_bodyRead.reset();
     const std::optional<BodyDoc> kept = sameText ? std::optional(BodyDoc {m_content.nodes}) : std::nullopt;
     const IdeaDetailLogic::BodyContent content
         = IdeaDetailLogic::bodyContent(sameText ? kept : parsed, value.has_value(), m_idea);
@@ -329,6 +358,25 @@ void IdeaDetail::refreshBody()
     if (content.kind == Kind::description)
         static_cast<UserText *>(m_description)->setUserText(content.description);
     m_bodyLoading->setVisible(content.kind == Kind::loading);
+}
+
+void IdeaDetail::readBodyAway(const QString &text)
+{
+    if (m_bodyReading == text)
+        return;
+    m_bodyReading = text;
+    m_bodyRead.reset();
+    // The watcher goes with the detail: a read that ends after it is dropped with it.
+    auto *watcher = new QFutureWatcher<std::optional<BodyDoc>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, text] {
+        watcher->deleteLater();
+        if (m_bodyReading != text)
+            return;
+        m_bodyReading.reset();
+        m_bodyRead.emplace(text, watcher->result());
+        refreshBody();
+    });
+    watcher->setFuture(QtConcurrent::run([text] { return BodyDoc::parse(text); }));
 }
 
 IdeaDetailLogic::BlocksLook IdeaDetail::blocksLook() const

@@ -7,6 +7,7 @@
 #include "Tarnu/Objects.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
+#include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/JSON.h"
 
 #include <QHash>
@@ -14,6 +15,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -33,6 +36,10 @@ class Txt;
 class IdeaDetail final : public QWidget {
     Q_OBJECT
 public:
+    // A body text this long (in UTF-16 units, a few milliseconds of reading) is read on a worker
+    // thread; what was shown stays until it is read.
+    static constexpr qsizetype kBodyReadAwayUnits = 256 * 1024;
+
     // `index`: the idea's position in the shown list, counted from 1.
     IdeaDetail(
         const JSON &room, const JSON &idea, int index, const Objects &objects, QWidget *parent = nullptr);
@@ -97,6 +104,8 @@ private:
     void start();
     void applyTexts();
     void refreshBody();
+    // Reads a long body text on a worker thread, then refreshes the body with it.
+    void readBodyAway(const QString &text);
     void refreshBlocks();
     void refreshComposerArea();
     BlockRights rights() const;
@@ -113,6 +122,10 @@ private:
     Live *m_bodies;
     IdeaDetailLogic::BodyContent m_content;
     std::optional<QString> m_bodyText; // the body text the view was last given
+    // A long body text being read on a worker thread, and one read there, not yet shown.
+    std::optional<QString> m_bodyReading;
+    std::optional<std::pair<QString, std::optional<BodyDoc>>> m_bodyRead;
+    bool m_bodyReadAway = false; // a body read on a worker thread was shown
 
     QScrollArea *m_scroll;
     QWidget *m_column;
