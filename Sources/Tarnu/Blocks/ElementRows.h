@@ -76,8 +76,6 @@ public:
 
     const QList<Row *> &rows() const { return m_rows; }
     const QList<QString> &keys() const { return m_keyed.keys(); }
-    // Whether rows are still to be made on a later turn.
-    bool making() const { return m_keyed.left() > 0; }
 
 private:
     // Whether Tab already goes from `from` to `row`: nothing but widgets that take no Tab stop

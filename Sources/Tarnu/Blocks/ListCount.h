@@ -20,8 +20,6 @@ public:
     // call when the list is short enough, else a part a turn (see kElementTurnMs). Starting
     // again drops a count under way; so does this object's going.
     void start(qsizetype size, Count count, Done done);
-    // Whether a count is under way.
-    bool counting() const { return m_timer.isActive(); }
 
 private:
     void step();

@@ -120,7 +120,8 @@ public:
             KeyedRowsCore::retire(it->row);
             it = m_entries.erase(it);
         }
-        m_redraw = false;
+        // Rows left for a later update are redrawn when they are reached.
+        m_redraw = m_redraw && m_left > 0;
         m_rows = std::move(rows);
         m_keys = std::move(keys);
         return m_rows;

@@ -173,7 +173,6 @@ bool SpaceTile::setCard(const JSON &card)
 void SpaceTile::refreshTexts()
 {
     const Today::Tile tile = Today::readTile(m_card);
-    const Copy &copy = m_objects.prefs->copy();
     m_title->setUserText(tile.topic);
     m_pin->setVisible(tile.pinned);
     m_dot->setVisible(tile.unread);
