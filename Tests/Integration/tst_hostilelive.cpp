@@ -298,7 +298,7 @@ private Q_SLOTS:
         QTest::qWait(50);
 #ifndef HOSTILE_MEMORY_IS_QUARANTINED
         // Memory freed on one thread and given back from another may take a moment more.
-        QTest::qWaitFor([&] { return residentKb() - before < kKeptAfterLeavingKb; }, 5000);
+        (void)QTest::qWaitFor([&] { return residentKb() - before < kKeptAfterLeavingKb; }, 5000);
         const qint64 after = residentKb();
         QVERIFY2(after - before < kKeptAfterLeavingKb,
             qPrintable(QStringLiteral("%1 kB kept").arg(after - before)));

@@ -176,7 +176,9 @@ private Q_SLOTS:
             shown = secondLine(panel.entryRows().first());
         } else if (surface == u"palette") {
             Router router;
-            palette::Sources sources {&router, Prefs::shared()};
+            palette::Sources sources;
+            sources.router = &router;
+            sources.prefs = Prefs::shared();
             sources.results = JSON::object({{QStringLiteral("results"),
                 JSON::array({JSON::object({{QStringLiteral("kind"), JSON("comment")},
                     {QStringLiteral("spaceId"), JSON("s1")}, {QStringLiteral("ideaId"), JSON("i1")},
