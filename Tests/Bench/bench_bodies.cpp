@@ -136,6 +136,11 @@ int main(int argc, char **argv)
 
     const QByteArray lists[2] = {checklistText(40), checklistText(41)};
     ChecklistBody checklist(*JSON::parse(lists[0]), {.canComment = true}, objects);
+    // Rows past a turn's worth are made on later turns: the update is measured on the whole list.
+    QElapsedTimer made;
+    made.start();
+    while (checklist.rows().size() < kMaxElementRows && made.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     checklist.resize(560, checklist.sizeHint().height());
     const Phases listMs
         = measure(rounds, checklist, lists, [&](const JSON &record) { checklist.setBlock(record); });
