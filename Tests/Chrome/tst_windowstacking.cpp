@@ -266,6 +266,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
     }
+
+    // Settings chosen from a menu (a popup of the main window, as the account menu is): the menu
+    // closes and settings comes to the front.
+    void settingsFromAMenuComeToTheFront()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        auto *menu = new QWidget(app.main(), Qt::Popup);
+        menu->resize(200, 120);
+        menu->move(app.main()->mapToGlobal(QPoint(40, 80)));
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::qWait(200);
+        // The menu's item runs as the menu closes.
+        menu->close();
+        openSettings();
+        QWidget *settings = app.app->settingsWindow();
+        QVERIFY(settings);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+        delete menu;
+    }
 };
 
 namespace {
