@@ -283,10 +283,23 @@ int Updater::rolloutGroup()
 
 void Updater::setCanCheck(bool canCheck)
 {
+    // Checking and answering may follow each other while no check may start: tell of each step.
+    Q_EMIT waitingChanged();
     if (m_canCheck == canCheck)
         return;
     m_canCheck = canCheck;
     Q_EMIT canCheckChanged(canCheck);
+}
+
+Updater::Wait Updater::waiting() const
+{
+    if (!m_started)
+        return Wait::stopped;
+    if (m_presenting)
+        return Wait::answering;
+    if (m_checking)
+        return Wait::checking;
+    return Wait::none;
 }
 
 void Updater::scheduleNext()
@@ -328,8 +341,8 @@ void Updater::checkForUpdates()
 
 void Updater::beginCheck(bool userInitiated)
 {
-    setCanCheck(false);
     m_checking = true;
+    setCanCheck(false);
     // Any check counts: the next automatic one comes a full interval after this.
     m_settings->setValue(QLatin1StringView(kLastCheckKey), currentTime().toUTC().toString(Qt::ISODateWithMs));
     scheduleNext();
@@ -394,7 +407,10 @@ UpdateCheckResult Updater::resultFor(bool userInitiated, const FeedResponse &res
 void Updater::present(const UpdateCheckResult &result)
 {
     m_presenting = true;
-    const UpdatePrompt prompt = promptFor(result, m_options.displayVersion, language());
+    Q_EMIT waitingChanged();
+    UpdatePrompt prompt = promptFor(result, m_options.displayVersion, language());
+    prompt.inLanguage = [result, version = m_options.displayVersion](
+                            const QString &language) { return promptFor(result, version, language); };
     QPointer<Updater> self(this);
     m_options.present(prompt, [self, result](UpdatePrompt::Choice choice) {
         if (self)

@@ -58,6 +58,9 @@ struct UpdatePrompt {
     QString downloadLabel;
     // Empty unless the offered release has notes.
     QString releaseNotesLabel;
+    // The same message in another language ("ar" or "en"), for a reader who switches while it is
+    // open; unset for a message that has no other wording.
+    std::function<UpdatePrompt(const QString &language)> inLanguage;
 };
 
 // The message for an outcome. `installedVersion` is the version text of this install;
@@ -131,6 +134,9 @@ public:
 
     // Whether a check may start now: the updater runs and no check or message is under way.
     bool canCheck() const { return m_canCheck; }
+    // Why a check may not start now.
+    enum class Wait { none, stopped, checking, answering };
+    Wait waiting() const;
 
     // The automatic-checks setting, kept in the user's settings; on unless switched off.
     bool automaticallyChecks() const;
@@ -151,6 +157,8 @@ public:
 
 Q_SIGNALS:
     void canCheckChanged(bool canCheck);
+    // `waiting` may have changed.
+    void waitingChanged();
 
 private:
     QDateTime currentTime() const;

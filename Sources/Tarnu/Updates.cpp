@@ -50,6 +50,7 @@ Updates::Updates(BundleReader bundle, Updater::Options options, QObject *parent)
         m_controller->start();
 
     connect(m_controller, &Updater::canCheckChanged, this, &Updates::setCanCheck);
+    connect(m_controller, &Updater::waitingChanged, this, &Updates::waitingChanged);
     setCanCheck(m_controller->canCheck());
     m_automatic = m_controller->automaticallyChecks();
 }

@@ -44,6 +44,9 @@ public:
 
     // Whether a check may start now; follows the updater.
     bool canCheck() const { return m_canCheck; }
+    // Why not, when it may not: the build names no feed, a check is on its way, or its message
+    // waits for an answer.
+    Updater::Wait waiting() const { return m_controller->waiting(); }
     // Whether the updater checks on its own once a day.
     bool automatic() const { return m_automatic; }
     // Writes the updater's setting first, then publishes the value (observers are told on every
@@ -59,6 +62,7 @@ public:
 
 Q_SIGNALS:
     void canCheckChanged();
+    void waitingChanged();
     void automaticChanged();
 
 private:

@@ -6,8 +6,11 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "Kit/KitFixture.h"
 #include "Support/UserInput.h"
+#include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -61,6 +64,30 @@ struct Main {
         return QTest::qWaitForWindowActive(&window);
     }
 };
+
+// The automatic check's offer of 2.4.0 to an install of 2.3.0, worded by the updater in
+// `language`, and able to reword itself as the updater's messages are.
+UpdatePrompt composedOffer(const QString &language)
+{
+    UpdateCheckResult result;
+    result.kind = UpdateCheckResult::Kind::available;
+    AppcastItem item;
+    item.displayVersion = QStringLiteral("2.4.0");
+    item.releaseNotesUrl = QUrl(QStringLiteral("https://example.org/notes"));
+    result.item = item;
+    UpdatePrompt prompt = promptFor(result, QStringLiteral("2.3.0"), language);
+    prompt.inLanguage = [result](const QString &l) { return promptFor(result, QStringLiteral("2.3.0"), l); };
+    return prompt;
+}
+
+bool hasFormatMarks(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069)
+            || (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || c.unicode() == 0x200E
+            || c.unicode() == 0x200F;
+    });
+}
 
 UpdatePromptWindow *shownPrompt()
 {
@@ -143,7 +170,9 @@ private Q_SLOTS:
         UpdatePromptWindow::present(offer(true), [&](UpdatePrompt::Choice c) { answers << c; });
         UpdatePromptWindow *prompt = shownPrompt();
         QVERIFY(prompt);
-        QVERIFY(QTest::qWaitForWindowActive(prompt));
+        // The message belongs to the main window: Qt counts it active with its owner already, so
+        // wait for the application's own active window.
+        QTRY_COMPARE(QApplication::activeWindow(), prompt);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(QApplication::focusWidget(), prompt);
         QTest::keyClick(prompt->windowHandle(), Qt::Key_Space);
@@ -154,6 +183,47 @@ private Q_SLOTS:
         QTest::keyClick(prompt->windowHandle(), Qt::Key_Escape);
         QCOMPARE(answers, QList<UpdatePrompt::Choice> {UpdatePrompt::Choice::dismiss});
         QTRY_VERIFY(!shownPrompt());
+    }
+
+    // The language switched while the message is open: it is worded anew in the new language and
+    // laid out in its direction, both ways; readers get it without the isolates around versions.
+    void theMessageFollowsTheLanguage()
+    {
+        test::setArabic(false);
+        Main main;
+        QVERIFY(main.open());
+        QList<UpdatePrompt::Choice> answers;
+        UpdatePromptWindow::present(
+            composedOffer(QStringLiteral("en")), [&](UpdatePrompt::Choice c) { answers << c; });
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        const auto check = [&](const QString &language, Qt::LayoutDirection direction) {
+            const UpdatePrompt want = composedOffer(language);
+            QCOMPARE(prompt->layoutDirection(), direction);
+            QCOMPARE(prompt->dialog()->titleView()->text(), want.title);
+            QCOMPARE(prompt->textView()->text(), want.text);
+            QCOMPARE(prompt->downloadButton()->text(), want.downloadLabel);
+            QCOMPARE(prompt->dismissButton()->text(), want.dismissLabel);
+            QCOMPARE(prompt->releaseNotesButton()->text(), want.releaseNotesLabel);
+            QCOMPARE(prompt->textView()->layoutDirection(), direction);
+            // On screen the versions are isolated; readers get the sentence without the marks.
+            QVERIFY(hasFormatMarks(prompt->textView()->text()));
+            QVERIFY(!hasFormatMarks(prompt->accessibleDescription()));
+            QVERIFY(!hasFormatMarks(prompt->accessibleName()));
+            QVERIFY(prompt->accessibleDescription().contains(QStringLiteral("2.4.0")));
+        };
+        check(QStringLiteral("en"), Qt::LeftToRight);
+        test::setArabic(true);
+        Appearance::shared()->apply();
+        check(QStringLiteral("ar"), Qt::RightToLeft);
+        test::setArabic(false);
+        Appearance::shared()->apply();
+        check(QStringLiteral("en"), Qt::LeftToRight);
+        // Switching answers nothing.
+        QVERIFY(answers.isEmpty());
+        QTest::mouseClick(prompt->dismissButton(), Qt::LeftButton);
+        QCOMPARE(answers, QList<UpdatePrompt::Choice> {UpdatePrompt::Choice::dismiss});
     }
 
     void eachWayOutAnswersOnce_data()

@@ -91,6 +91,8 @@ private Q_SLOTS:
                 return info;
             },
             options);
+        // A check on its way: the settings say why another cannot start.
+        updates.checkNow();
         rig.signIn();
         rig.pushMe(*JSON::parse(QByteArray(kMe)));
         hub.start();

@@ -88,7 +88,7 @@ private Q_SLOTS:
         Stepping::stepMotion(true);
     }
 
-    void shots_data() { test::addScenesInLooks({"drag", "locked", "menu"}); }
+    void shots_data() { test::addScenesInLooks({"drag", "locked", "menu", "long"}); }
 
     void shots()
     {
@@ -110,7 +110,21 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         fake->push(QStringLiteral("spaces:getById"), room(arabic, scene == u"locked"));
-        fake->push(QStringLiteral("ideas:getBySpace"), ideas(arabic));
+        if (scene == u"long") {
+            // A space of a thousand ideas at the smallest window, scrolled to its end, the
+            // new-idea row open: every number reads whole, in one column.
+            view.resize(860, 560);
+            QList<JSON> many;
+            for (int i = 1; i <= 1000; ++i)
+                many << JSON::object({{u"_id"_qs, QStringLiteral("n%1").arg(i)},
+                    {u"title"_qs,
+                        (arabic ? QStringLiteral("فكرة رقم %1") : QStringLiteral("Idea number %1")).arg(i)}});
+            fake->push(QStringLiteral("ideas:getBySpace"), JSON::array(many));
+            view.setSelected(QStringLiteral("n991"));
+            router.send(SpaceCommand::newIdea);
+        } else {
+            fake->push(QStringLiteral("ideas:getBySpace"), ideas(arabic));
+        }
         IdeaList *list = view.ideaList();
         IdeaRow *lifted = nullptr;
         if (scene == u"drag") {

@@ -235,6 +235,65 @@ private Q_SLOTS:
         QVERIFY(!rig.view->checkButton()->isEnabled());
     }
 
+    // While no check can start, the section says why, and the button tells readers the same:
+    // no feed in this build, a check on its way, its message waiting for an answer; in the
+    // language of the moment. Once the message is answered the reason goes.
+    void aDisabledCheckSaysWhy()
+    {
+        // What the section says, once the button says the same to readers.
+        const auto reason = [](Rig &rig) -> QString {
+            Txt *why = rig.view->checkReason();
+            const QString said = why->isVisible() ? why->text() : QString();
+            if (rig.view->checkButton()->accessibleDescription() != said)
+                return QStringLiteral("the button says: ") + rig.view->checkButton()->accessibleDescription();
+            return said;
+        };
+        {
+            Rig rig(false);
+            QCOMPARE(reason(rig), rig.prefs.copy()[u"mac.updatesOff"]);
+        }
+        Rig rig(true);
+        std::function<void(FeedResponse)> deliver;
+        std::function<void(UpdatePrompt::Choice)> answer;
+        Updater::Options options;
+        options.settingsPath = rig.dir.filePath(QStringLiteral("updates2.ini"));
+        options.fetch
+            = [&](const QUrl &, std::function<void(FeedResponse)> done) { deliver = std::move(done); };
+        options.present = [&](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)> done) {
+            answer = std::move(done);
+        };
+        options.rolloutGroup = 0;
+        rig.view.reset();
+        rig.updates = std::make_unique<Updates>(
+            [] {
+                BundleInfo info;
+                info.feedUrl = QStringLiteral("https://updates.example.invalid/appcast.xml");
+                return info;
+            },
+            options);
+        rig.view = std::make_unique<SettingsView>(
+            rig.settingsObjects(), QUrl(QStringLiteral("https://tarnu.example")));
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QCOMPARE(reason(rig), QString());
+
+        QTest::mouseClick(rig.view->checkButton(), Qt::LeftButton);
+        QVERIFY(deliver);
+        QVERIFY(!rig.view->checkButton()->isEnabled());
+        QCOMPARE(reason(rig), rig.prefs.copy()[u"mac.updatesChecking"]);
+        // The server cannot be reached: the message says so and waits for the user.
+        deliver(FeedResponse {});
+        QVERIFY(answer);
+        QVERIFY(!rig.view->checkButton()->isEnabled());
+        QCOMPARE(reason(rig), rig.prefs.copy()[u"mac.updatesAnswerFirst"]);
+        rig.prefs.setLocale(QStringLiteral("ar"));
+        QCOMPARE(reason(rig), rig.prefs.copy()[u"mac.updatesAnswerFirst"]);
+        QVERIFY(reason(rig) != QStringLiteral("mac.updatesAnswerFirst"));
+        answer(UpdatePrompt::Choice::dismiss);
+        QVERIFY(rig.view->checkButton()->isEnabled());
+        QCOMPARE(reason(rig), QString());
+    }
+
     void linksOpenTheSitePages()
     {
         Rig rig;

@@ -22,7 +22,6 @@
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -74,6 +73,99 @@ protected:
     }
 };
 
+// The header row. The kind label and the age always show whole; the author's name gives way
+// first (BlockLook::divideHeader).
+class HeaderRow final : public QWidget {
+public:
+    explicit HeaderRow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    struct Parts {
+        QWidget *dot = nullptr;
+        Txt *label = nullptr;
+        QWidget *avatar = nullptr;
+        Txt *author = nullptr;
+        Txt *separator = nullptr;
+        Txt *time = nullptr;
+        QWidget *menu = nullptr;
+    } parts;
+
+    BlockLook::HeaderParts widths() const
+    {
+        return {qreal(parts.label->sizeHint().width()), qreal(parts.author->sizeHint().width()),
+            qreal(parts.separator->sizeHint().width()), qreal(parts.time->sizeHint().width())};
+    }
+    QSize sizeHint() const override
+    {
+        const BlockLook::HeaderParts w = widths();
+        return {int(std::ceil(BlockLook::headerMinimum(w) + BlockLook::kHeaderAvatar + w.author + w.separator
+                    + 3 * BlockLook::kHeaderSpacing)),
+            rowHeight()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {int(std::ceil(BlockLook::headerMinimum(widths()))), rowHeight()};
+    }
+    // The texts changed: lay the row out again.
+    void relayout()
+    {
+        updateGeometry();
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void changeEvent(QEvent *e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::LayoutDirectionChange)
+            place();
+    }
+
+private:
+    int rowHeight() const
+    {
+        int h = parts.menu->height();
+        for (const Txt *t : {parts.label, parts.author, parts.time})
+            h = std::max(h, t->sizeHint().height());
+        return h;
+    }
+    void place()
+    {
+        const BlockLook::HeaderWidths w = BlockLook::divideHeader(width(), widths());
+        const bool rtl = isRightToLeft();
+        const int h = height();
+        // Placed from the leading edge, mirrored in right-to-left.
+        const auto put = [&](QWidget *child, qreal x, qreal width, int height) {
+            const int cw = int(std::ceil(width));
+            const int left = rtl ? int(std::round(this->width() - x - cw)) : int(std::round(x));
+            child->setGeometry(left, (h - height) / 2, cw, height);
+        };
+        constexpr qreal gap = BlockLook::kHeaderSpacing;
+        put(parts.dot, 0, BlockLook::kHeaderDot, parts.dot->height());
+        put(parts.label, BlockLook::kHeaderDot + gap, w.label, parts.label->sizeHint().height());
+        // The rest from the trailing edge.
+        qreal x = width() - BlockLook::kHeaderMenu;
+        put(parts.menu, x, BlockLook::kHeaderMenu, parts.menu->height());
+        x -= gap + w.time;
+        put(parts.time, x, w.time, parts.time->sizeHint().height());
+        parts.avatar->setVisible(w.byline);
+        parts.author->setVisible(w.byline);
+        parts.separator->setVisible(w.byline);
+        if (!w.byline)
+            return;
+        const qreal separator = parts.separator->sizeHint().width();
+        x -= gap + separator;
+        put(parts.separator, x, separator, parts.separator->sizeHint().height());
+        x -= gap + w.author;
+        put(parts.author, x, w.author, parts.author->sizeHint().height());
+        x -= gap + BlockLook::kHeaderAvatar;
+        put(parts.avatar, x, BlockLook::kHeaderAvatar, parts.avatar->height());
+    }
+};
+
 } // namespace
 
 BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects &objects, QWidget *parent)
@@ -90,21 +182,19 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_layout->setSpacing(12);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(8);
-    m_dot = new AccentDot(this);
-    m_label = new Overline(QString(), this);
-    m_avatar = new Avatar(QString(), std::nullopt, 16, this);
-    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, this);
+    auto *header = new HeaderRow(this);
+    m_dot = new AccentDot(header);
+    m_label = new Overline(QString(), header);
+    m_label->setMaximumLines(1);
+    m_avatar = new Avatar(QString(), std::nullopt, 16, header);
+    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, header);
     m_author->setMaximumLines(1);
-    m_author->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_separator
-        = new Txt(QStringLiteral("·"), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, this);
-    m_time = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, this);
+        = new Txt(QStringLiteral("·"), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, header);
+    m_time = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, header);
     m_time->setMaximumLines(1);
     m_menuButton = new IconButton(
-        QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, 24, false, {}, this);
+        QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, 24, false, {}, header);
     m_menuButton->setFixedSize(24, 22);
     m_menuFade = new QGraphicsOpacityEffect(m_menuButton);
     m_menuFade->setOpacity(kRestingMenuOpacity);
@@ -114,15 +204,8 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     // The avatar beside the name and the dot between name and time only decorate.
     Accessible::setDecorative(m_avatar);
     Accessible::setDecorative(m_separator);
-    header->addWidget(m_dot, 0, Qt::AlignVCenter);
-    header->addWidget(m_label, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    header->addWidget(m_avatar, 0, Qt::AlignVCenter);
-    header->addWidget(m_author, 0, Qt::AlignVCenter);
-    header->addWidget(m_separator, 0, Qt::AlignVCenter);
-    header->addWidget(m_time, 0, Qt::AlignVCenter);
-    header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
-    m_layout->addLayout(header);
+    header->parts = {m_dot, m_label, m_avatar, m_author, m_separator, m_time, m_menuButton};
+    m_layout->addWidget(header);
 
     m_hoverFade.setOnStep([this] {
         m_menuFade->setOpacity(kRestingMenuOpacity + (1 - kRestingMenuOpacity) * m_hoverFade.value());
@@ -186,6 +269,7 @@ void BlockCard::refresh()
     m_author->setUserText(author);
     m_time->setText(
         copy.ago(dateOf(Block::creationTime(m_block)), Clock::orSystem(m_objects.clock).wallNow()));
+    static_cast<HeaderRow *>(m_label->parentWidget())->relayout();
     m_menuButton->setHelp(copy[u"t.space.more"]);
     // Each card's menu button names its card: "More: Poll by Layla Haddad".
     m_menuButton->setAccessibleName(author.isEmpty()

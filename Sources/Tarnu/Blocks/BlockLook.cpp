@@ -3,6 +3,8 @@
 #include "Tarnu/Blocks/BlockKinds.h"
 #include "TarnuCore/Records/Block.h"
 
+#include <algorithm>
+
 namespace tarnu::BlockLook {
 
 PaletteColor accent(const QString &type, const JSON &content)
@@ -20,6 +22,26 @@ QString labelKey(const QString &type, const JSON &content)
 bool isFinalDecision(const JSON &block)
 {
     return Block::type(block) == u"highlight" && Block::decisionFinal(Block::content(block));
+}
+
+qreal headerMinimum(const HeaderParts &parts)
+{
+    return kHeaderDot + kHeaderSpacing + parts.label + kHeaderSpacing + parts.time + kHeaderSpacing
+        + kHeaderMenu;
+}
+
+HeaderWidths divideHeader(qreal width, const HeaderParts &parts)
+{
+    HeaderWidths out {parts.label, 0, parts.time, true};
+    // What the byline takes around the name: the avatar, the gaps and the middle dot.
+    const qreal around = kHeaderAvatar + kHeaderSpacing + kHeaderSpacing + parts.separator + kHeaderSpacing;
+    const qreal room = width - headerMinimum(parts) - around;
+    if (room < std::min(parts.author, kHeaderMinAuthor)) {
+        out.byline = false;
+        return out;
+    }
+    out.author = std::clamp(room, qreal(0), parts.author);
+    return out;
 }
 
 } // namespace tarnu::BlockLook

@@ -1,6 +1,7 @@
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 
 #include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Language.h"
 #include "Tarnu/Kit/TarnuButton.h"
@@ -15,12 +16,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tarnu {
 
 UpdatePromptWindow::UpdatePromptWindow(
     const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
     : QWidget(nullptr, Qt::Dialog)
+    , m_prompt(prompt)
     , m_done(std::move(done))
 {
     setObjectName(QStringLiteral("updatePrompt"));
@@ -30,11 +33,9 @@ UpdatePromptWindow::UpdatePromptWindow(
     // the keyboard. A message the user asked for takes it, but on the window, not on a button.
     setAttribute(Qt::WA_ShowWithoutActivating, !prompt.asked);
     setFocusPolicy(Qt::ClickFocus);
-    // The window takes the application's palette and locale, which the appearance keeps.
-    // The message is in the language it was written in, whatever the window's.
-    setLayoutDirection(prompt.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-
-    m_text = new Txt(prompt.text, TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    // The window takes the application's palette, which the appearance keeps; its direction is
+    // the message's language's (tell).
+    m_text = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink2);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +49,6 @@ UpdatePromptWindow::UpdatePromptWindow(
     // into this window start nothing until the user reaches a button.
     const auto button = [&](const QString &label, TarnuButton::Kind kind, UpdatePrompt::Choice choice) {
         auto *b = new TarnuButton(label, kind, false);
-        b->setAccessibleName(label);
         connect(b, &QAbstractButton::clicked, this, [this, choice] { answer(choice); });
         buttons->addWidget(b);
         return b;
@@ -69,8 +69,12 @@ UpdatePromptWindow::UpdatePromptWindow(
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->addWidget(m_dialog);
     Kit::follow(this);
-    setAccessibleName(prompt.title);
-    setAccessibleDescription(prompt.text);
+    tell(prompt);
+    // A reader who switches the language while the message is open reads it in the new one.
+    connect(Language::shared(), &Language::localeChanged, this, [this] {
+        if (m_prompt.inLanguage)
+            tell(m_prompt.inLanguage(Language::shared()->locale()));
+    });
     // Whenever the window gets the keyboard, it starts on the window itself: left to Qt, the first
     // button would take it, and a Space typed on would press it.
     setFocus(Qt::OtherFocusReason);
@@ -80,6 +84,30 @@ UpdatePromptWindow::~UpdatePromptWindow()
 {
     // A window that goes unanswered (the application quitting) dismisses.
     reply(UpdatePrompt::Choice::dismiss);
+}
+
+void UpdatePromptWindow::tell(const UpdatePrompt &prompt)
+{
+    const auto inLanguage = m_prompt.inLanguage;
+    m_prompt = prompt;
+    if (!m_prompt.inLanguage)
+        m_prompt.inLanguage = inLanguage;
+    // The message is laid out in the direction of the language it is written in.
+    setLayoutDirection(prompt.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_dialog->titleView()->setText(prompt.title);
+    m_text->setText(prompt.text);
+    const std::pair<TarnuButton *, QString> labels[] = {{m_notes, prompt.releaseNotesLabel},
+        {m_dismiss, prompt.dismissLabel}, {m_download, prompt.downloadLabel}};
+    for (const auto &[b, label] : labels) {
+        if (!b)
+            continue;
+        b->setText(label);
+        b->setAccessibleName(Accessible::spoken(label));
+    }
+    // Readers get the sentences without the isolates that set the versions apart on screen.
+    setAccessibleName(Accessible::spoken(prompt.title));
+    setAccessibleDescription(Accessible::spoken(prompt.text));
+    adjustSize();
 }
 
 void UpdatePromptWindow::reply(UpdatePrompt::Choice choice)
@@ -103,8 +131,14 @@ void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(
         QTimer::singleShot(kAppearing, window, [window] { window->m_giveBack = nullptr; });
     }
     window->adjustSize();
-    // Over the window in front, or in the middle of the screen.
-    const QWidget *front = QApplication::activeWindow();
+    // Over the window in front, or in the middle of the screen. The desktop stacks the message
+    // above the window it belongs to, even though it does not take the keyboard.
+    QWidget *front = owner();
+    if (front) {
+        window->winId();
+        if (window->windowHandle() && front->windowHandle())
+            window->windowHandle()->setTransientParent(front->windowHandle());
+    }
     const QRect over = front ? front->frameGeometry()
                              : (window->screen() ? window->screen()->availableGeometry() : QRect());
     if (over.isValid())
@@ -113,6 +147,21 @@ void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(
     window->raise();
     if (prompt.asked)
         window->activateWindow();
+}
+
+QWidget *UpdatePromptWindow::owner()
+{
+    const auto fits = [](QWidget *w) {
+        return w && w->isVisible() && !w->isMinimized() && !qobject_cast<UpdatePromptWindow *>(w)
+            && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip);
+    };
+    if (QWidget *active = QApplication::activeWindow(); fits(active))
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"main" && fits(w))
+            return w;
+    }
+    return nullptr;
 }
 
 bool UpdatePromptWindow::event(QEvent *e)

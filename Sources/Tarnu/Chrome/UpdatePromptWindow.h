@@ -2,6 +2,9 @@
 // blocks no window: the main window keeps taking clicks and keys. A message that comes on its own
 // (the automatic check) never takes the keyboard from where the user is typing, and no key starts
 // anything by itself: the buttons are reached with the mouse or with Tab, and Escape dismisses.
+// The window belongs to the client's window in front, so that the desktop keeps it above that one
+// (where a window that does not take the keyboard would otherwise go under), and it follows the
+// language and the theme while it is open.
 #pragma once
 
 #include <QPointer>
@@ -31,6 +34,11 @@ public:
     // The updater's presenter: shows the message over the window that is in front, and deletes
     // itself once answered.
     static void present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done);
+    // The client's window the message belongs to: the active one, else the main window ("main")
+    // when it shows, else none.
+    static QWidget *owner();
+    // The message as shown now.
+    const UpdatePrompt &prompt() const { return m_prompt; }
 
     Dialog *dialog() const { return m_dialog; }
     Txt *textView() const { return m_text; }
@@ -50,6 +58,10 @@ private:
     // Answers and closes the window.
     void answer(UpdatePrompt::Choice choice);
     void reply(UpdatePrompt::Choice choice);
+    // Shows `prompt`'s texts and direction.
+    void tell(const UpdatePrompt &prompt);
+
+    UpdatePrompt m_prompt;
 
     std::function<void(UpdatePrompt::Choice)> m_done;
     // The window the user was in when a message came on its own; it keeps the keyboard.

@@ -150,8 +150,16 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
         m_updates->addRow(row);
         m_updates->addRow(new SettingsDivider);
         auto *versionRow = new SettingsRow;
+        // The version, and below it why no check can start now, while none can.
+        auto *lines = new QWidget;
+        auto *linesColumn = new QVBoxLayout(lines);
+        linesColumn->setContentsMargins(0, 0, 0, 0);
+        linesColumn->setSpacing(2);
         m_version = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
-        versionRow->content()->addWidget(m_version, 1, Qt::AlignVCenter);
+        m_checkReason = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        linesColumn->addWidget(m_version);
+        linesColumn->addWidget(m_checkReason);
+        versionRow->content()->addWidget(lines, 1, Qt::AlignVCenter);
         m_check = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
         connect(m_check, &QAbstractButton::clicked, updates, [updates] { updates->checkNow(); });
         versionRow->content()->addWidget(m_check, 0, Qt::AlignVCenter);
@@ -178,6 +186,7 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
     connect(session, &Session::meChanged, this, &SettingsView::refreshAccount);
     connect(updates, &Updates::automaticChanged, this, &SettingsView::refreshUpdates);
     connect(updates, &Updates::canCheckChanged, this, &SettingsView::refreshUpdates);
+    connect(updates, &Updates::waitingChanged, this, &SettingsView::refreshUpdates);
     retitle();
     refreshAccount();
     refreshUpdates();
@@ -209,6 +218,7 @@ void SettingsView::retitle()
     m_automaticLabel->setText(copy[u"mac.autoUpdate"]);
     m_automatic->setAccessibleName(copy[u"mac.autoUpdate"]);
     m_check->setText(copy[u"mac.checkForUpdates"]);
+    refreshUpdates();
     m_version->setText(
         Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_objects.updates->version()}}));
     m_terms->setText(copy[u"mac.terms"]);
@@ -238,7 +248,29 @@ void SettingsView::refreshAccount()
 void SettingsView::refreshUpdates()
 {
     m_automatic->setChecked(m_objects.updates->automatic());
-    m_check->setEnabled(m_objects.updates->canCheck());
+    const bool can = m_objects.updates->canCheck();
+    m_check->setEnabled(can);
+    const char16_t *reason = nullptr;
+    if (!can) {
+        switch (m_objects.updates->waiting()) {
+        case Updater::Wait::stopped:
+            reason = u"mac.updatesOff";
+            break;
+        case Updater::Wait::checking:
+            reason = u"mac.updatesChecking";
+            break;
+        case Updater::Wait::answering:
+            reason = u"mac.updatesAnswerFirst";
+            break;
+        case Updater::Wait::none:
+            break;
+        }
+    }
+    const QString why = reason ? m_objects.prefs->copy()[reason] : QString();
+    m_checkReason->setText(why);
+    m_checkReason->setVisible(!why.isEmpty());
+    // Readers meet the reason on the button it holds back.
+    m_check->setAccessibleDescription(why);
 }
 
 void SettingsView::showEvent(QShowEvent *e)

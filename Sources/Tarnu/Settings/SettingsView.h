@@ -50,6 +50,8 @@ public:
     TarnuSwitch *automaticChecks() const { return m_automatic; }
     Txt *versionLine() const { return m_version; }
     TarnuButton *checkButton() const { return m_check; }
+    // Why the check button is off, while it is; hidden otherwise.
+    Txt *checkReason() const { return m_checkReason; }
     TextLink *termsLink() const { return m_terms; }
     TextLink *privacyLink() const { return m_privacy; }
 
@@ -82,6 +84,7 @@ private:
     Txt *m_automaticLabel = nullptr;
     Txt *m_version = nullptr;
     TarnuButton *m_check = nullptr;
+    Txt *m_checkReason = nullptr;
     TextLink *m_terms = nullptr;
     TextLink *m_privacy = nullptr;
 };

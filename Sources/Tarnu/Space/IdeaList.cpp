@@ -419,8 +419,11 @@ void IdeaList::layOutRows(bool animated)
     const int height = m_loaded ? listHeight : std::max(listHeight, m_placeholder->sizeHint().height());
     m_content->resize(width, height);
     m_placeholder->setGeometry(0, 0, width, m_placeholder->sizeHint().height());
+    // Every number reads whole, in one column: the rows share the box of the list's highest.
+    const qreal numbers = IdeaRow::numberWidth(int(m_ideas.size()) + (m_newRow ? 1 : 0));
     for (int i = 0; i < m_order.size(); ++i) {
         IdeaRow *row = m_order.at(i);
+        row->setNumberWidth(numbers);
         const double y = kPadding + i * IdeaRow::kPitch;
         if (row->place().target() == y && (row->place().running() || row->place().value() == y)) {
             if (!row->place().running())

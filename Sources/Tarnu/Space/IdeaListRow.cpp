@@ -117,6 +117,25 @@ qreal IdeaRow::scale() const
     return m_lifted && !Motion::reduceMotion() ? kLiftScale : 1.0;
 }
 
+void IdeaRow::setNumberWidth(qreal width)
+{
+    if (qFuzzyCompare(width, m_numberWidth))
+        return;
+    m_numberWidth = width;
+    update();
+}
+
+qreal IdeaRow::numberWidth(int highest)
+{
+    // Numbers show in Latin digits in both languages.
+    const QFontMetricsF metrics(Fonts::face(u"Zain-Bold", kNumberSize));
+    qreal digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, metrics.horizontalAdvance(QChar(d)));
+    const auto digits = QString::number(std::max(highest, 1)).size();
+    return std::max(kNumberWidth, std::ceil(digit * qreal(digits)));
+}
+
 QString IdeaRow::shownTitle() const
 {
     const std::optional<QString> title = Idea::title(m_idea);
@@ -204,7 +223,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
 
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     // The number, against the trailing edge of its box.
-    const QRectF numberBox = Paint::mirrored(QRectF(kPadding, 0, kNumberWidth, h), w, rtl);
+    const QRectF numberBox = Paint::mirrored(QRectF(kPadding, 0, m_numberWidth, h), w, rtl);
     p.setFont(Fonts::face(u"Zain-Bold", kNumberSize));
     p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::inkFaint));
     QTextOption numberOption(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));
@@ -221,7 +240,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
     // The title: the user's text in its own direction, from the interface's leading edge.
     const std::optional<QString> title = Idea::title(m_idea);
     const bool placeholder = !title || title->isEmpty();
-    const qreal titleX = kPadding + kNumberWidth + kGap;
+    const qreal titleX = kPadding + m_numberWidth + kGap;
     const qreal titleWidth = std::max<qreal>(0, dotX - kMinSpace - titleX);
     const QFont font = Fonts::face(m_selected ? u"Zain-Bold" : u"Zain-Regular", kTitleSize);
     const QColor ink = placeholder

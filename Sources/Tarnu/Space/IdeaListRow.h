@@ -37,6 +37,13 @@ public:
     void setLifted(bool lifted);
     // The scale the row is drawn at now (1.02 when lifted, 1 with reduced motion).
     qreal scale() const;
+    // The width of the number's box; every row of a list shares the one that holds its highest
+    // number.
+    qreal numberWidth() const { return m_numberWidth; }
+    void setNumberWidth(qreal width);
+    // The box that holds every number up to `highest` whole: its digits at the widest digit's
+    // advance, and never less than two digits' room.
+    static qreal numberWidth(int highest);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
     void addAccessibleState(QAccessible::State &state) const override;
@@ -49,7 +56,7 @@ public:
     static constexpr int kHeight = 30;
     static constexpr int kPitch = 31; // row plus the gap to the next
     static constexpr qreal kPadding = 8;
-    static constexpr qreal kNumberWidth = 18;
+    static constexpr qreal kNumberWidth = 18; // room for two digits
     static constexpr qreal kGap = 8;
     static constexpr qreal kRadius = 7;
     // The number's size, which the list's header count shares, and how long the selection fades.
@@ -68,6 +75,7 @@ private:
 
     JSON m_idea;
     int m_number;
+    qreal m_numberWidth = kNumberWidth;
     Objects m_objects;
     bool m_selected = false;
     bool m_hover = false;

@@ -9,6 +9,7 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Space/IdeaListRow.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Room.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextOption>
 #include <QTimer>
 #include <QUuid>
@@ -192,6 +194,9 @@ void NewIdeaRow::setNumber(int number)
         return;
     m_number = number;
     m_field->setAccessibleDescription(copyOf(m_objects).number(m_number));
+    // A number with more digits moves the field along.
+    QResizeEvent relayout(size(), size());
+    resizeEvent(&relayout);
     update();
 }
 
@@ -209,7 +214,7 @@ void NewIdeaRow::showEvent(QShowEvent *e)
 
 void NewIdeaRow::resizeEvent(QResizeEvent *)
 {
-    const qreal x = kRing + kPadding + kNumberWidth + kGap;
+    const qreal x = kRing + kPadding + IdeaRow::numberWidth(m_number) + kGap;
     const QRectF box(x, kRing, std::max<qreal>(0, width() - x - kRing - kPadding), kHeight);
     m_field->setGeometry(Paint::mirrored(box, width(), isRightToLeft()).toRect());
 }
@@ -320,7 +325,8 @@ void NewIdeaRow::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(0, 0, w, height()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius + kRing - 1.5,
         kRadius + kRing - 1.5);
 
-    const QRectF numberBox = Paint::mirrored(QRectF(kRing + kPadding, kRing, kNumberWidth, kHeight), w, rtl);
+    const QRectF numberBox
+        = Paint::mirrored(QRectF(kRing + kPadding, kRing, IdeaRow::numberWidth(m_number), kHeight), w, rtl);
     p.setFont(Fonts::face(u"Zain-Bold", kNumberSize));
     p.setPen(c.block(&ColorScheme::inkFaint));
     QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));

@@ -505,7 +505,12 @@ void setShortcut(QWidget *view, const QString &glyphs)
 
 QString spoken(QString text)
 {
-    text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    // The isolates, and the older embedding and mark characters a composed sentence may carry.
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x2066 && u <= 0x2069) || (u >= 0x202A && u <= 0x202E) || u == 0x200E || u == 0x200F
+            || u == 0x061C;
+    });
     return text;
 }
 

@@ -1,0 +1,406 @@
+// Windows as a desktop stacks them, on a real X display of the suite's own: once with no window
+// manager, once under openbox (when it is installed). The automatic check's message comes above
+// the main window without taking the keyboard from the field being typed in, and stays above when
+// the user clicks the main window; the settings window comes to the front each time it is opened,
+// also when it was left behind the main window.
+//
+// The suite starts its own Xvfb display, then runs its cases in a child process per desktop, so
+// that the window manager is there before the client connects, as on a real desktop.
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Kit/KitFixture.h"
+#include "Support/SessionRig.h"
+#include "Support/UserInput.h"
+#include "Tarnu/App/TarnuApp.h"
+#include "Tarnu/Chrome/UpdatePromptWindow.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/OpenSettings.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/SteppedClock.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Updates.h"
+
+using namespace tarnu;
+
+namespace {
+
+constexpr const char *kDesktopVar = "TARNU_STACKING_DESKTOP";
+
+UpdatePrompt offer(bool asked)
+{
+    UpdatePrompt prompt;
+    prompt.title = QStringLiteral("A new version of Tarnu is available");
+    prompt.text = QStringLiteral("Tarnu 2.0 is available — you have 1.0. Download it now?");
+    prompt.asked = asked;
+    prompt.dismissLabel = QStringLiteral("Later");
+    prompt.downloadLabel = QStringLiteral("Download");
+    return prompt;
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(5000))
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The client windows bottom to top as the window manager stacks them.
+QList<WId> managedStacking()
+{
+    const QString out = run(
+        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<WId> ids;
+    const qsizetype hash = out.indexOf(u'#');
+    if (hash < 0)
+        return ids;
+    for (const QString &part : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// Whether `window` shows on the screen where it overlaps `under`: the screen there reads as the
+// window draws itself. Holds without a window manager too.
+bool showsAbove(QWidget *window, QWidget *under)
+{
+    const QRect mine(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect theirs(under->mapToGlobal(QPoint(0, 0)), under->size());
+    const QRect both = mine.intersected(theirs);
+    if (both.width() < 40 || both.height() < 40)
+        return false;
+    const QImage screen = window->screen()
+                              ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage own = window->grab(QRect(both.topLeft() - mine.topLeft(), both.size()))
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32)
+                           .scaled(screen.size());
+    qsizetype differing = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb a = screen.pixel(x, y);
+            const QRgb b = own.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                > 48)
+                ++differing;
+        }
+    }
+    return differing * 50 < qsizetype(screen.width()) * screen.height();
+}
+
+// Stacked above `under` by the window manager, when there is one, and seen above it on screen.
+bool above(QWidget *window, QWidget *under)
+{
+    if (!showsAbove(window, under))
+        return false;
+    if (qEnvironmentVariable(kDesktopVar) != u"openbox")
+        return true;
+    const QList<WId> order = managedStacking();
+    const qsizetype mine = order.indexOf(window->winId());
+    const qsizetype theirs = order.indexOf(under->winId());
+    return mine >= 0 && theirs >= 0 && mine > theirs;
+}
+
+// A real click through the X server, which the window manager sees (it raises what is clicked).
+void desktopClick(QWidget *window, QPoint local)
+{
+    const QPoint at = window->mapToGlobal(local);
+    QProcess::execute(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1")});
+}
+
+struct App {
+    QTemporaryDir dir;
+    test::SessionRig session;
+    Prefs prefs {QStringList {QStringLiteral("en")}};
+    Router router;
+    std::unique_ptr<Updates> updates;
+    TarnuField *field = nullptr;
+    std::unique_ptr<TarnuApp> app;
+
+    App()
+    {
+        prefs.setLocale(QStringLiteral("en"));
+        Updater::Options options;
+        options.settingsPath = dir.filePath(QStringLiteral("updates.ini"));
+        options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
+        updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
+        session.auth->setLoaded(true);
+        TarnuApp::Options o;
+        // The main window as the user has it: a comment being typed.
+        o.makeMainWindow = [this](const Objects &) {
+            auto *window = new QWidget;
+            auto *column = new QVBoxLayout(window);
+            field = new TarnuField(
+                QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none());
+            column->addWidget(field);
+            column->addStretch(1);
+            return window;
+        };
+        o.tray = false;
+        o.session = session.session.get();
+        o.prefs = &prefs;
+        o.router = &router;
+        o.updates = updates.get();
+        app = std::make_unique<TarnuApp>(o);
+        app->launch();
+    }
+    QWidget *main() const { return app->mainWindow(); }
+};
+
+UpdatePromptWindow *shownPrompt()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<UpdatePromptWindow *>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class WindowStackingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        Stepping::stepMotion(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+        std::printf("desktop: %s\n", qPrintable(qEnvironmentVariable(kDesktopVar)));
+    }
+
+    void cleanup()
+    {
+        if (UpdatePromptWindow *p = shownPrompt())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The automatic check's message arrives while the user types a comment: it shows above the
+    // main window, the typing goes on into the comment, and a click on the main window leaves the
+    // message above it.
+    void theAutomaticMessageComesAboveWithoutTheKeyboard()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        QTest::mouseClick(app.field->editor(), Qt::LeftButton, {}, app.field->editor()->rect().center());
+        test::typeText(app.main(), QStringLiteral("Hello"));
+
+        UpdatePromptWindow::present(offer(false), [](UpdatePrompt::Choice) {});
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        // Long enough for the desktop to have handed the keyboard anywhere it would.
+        QTest::qWait(UpdatePromptWindow::kAppearing + 200);
+        QVERIFY(above(prompt, app.main()));
+        QCOMPARE(QApplication::activeWindow(), app.main());
+        QCOMPARE(QApplication::focusWidget(), app.field->editor());
+        test::typeText(app.main(), QStringLiteral(" there"));
+        QCOMPARE(app.field->text(), QStringLiteral("Hello there"));
+
+        // The user clicks the main window beside the message: the main window is raised, the
+        // message it owns comes along above it.
+        desktopClick(app.main(), QPoint(30, app.main()->height() - 30));
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        QVERIFY(prompt->isVisible());
+    }
+
+    // A message the user asked for comes above and takes the keyboard.
+    void aMessageTheUserAskedForComesToTheFront()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        UpdatePromptWindow::present(offer(true), [](UpdatePrompt::Choice) {});
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prompt, 3000);
+        QCOMPARE(QApplication::focusWidget(), prompt);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+    }
+
+    // Settings opened from the main window comes in front of it and takes the keyboard; left
+    // behind the main window, it comes to the front again when opened again.
+    void settingsComeToTheFront()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        openSettings();
+        QWidget *settings = app.app->settingsWindow();
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+
+        // The user clicks the main window: settings goes behind it.
+        desktopClick(app.main(), QPoint(app.main()->width() - 30, app.main()->height() - 30));
+        if (qEnvironmentVariable(kDesktopVar) == u"openbox") {
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(!showsAbove(settings, app.main()), 3000);
+        } else {
+            // Without a window manager nothing raises a clicked window: put it behind by hand.
+            app.main()->raise();
+            app.main()->activateWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), 3000);
+        }
+        openSettings();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+    }
+
+    // Settings chosen from a menu (a popup of the main window, as the account menu is): the menu
+    // closes and settings comes to the front.
+    void settingsFromAMenuComeToTheFront()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        auto *menu = new QWidget(app.main(), Qt::Popup);
+        menu->resize(200, 120);
+        menu->move(app.main()->mapToGlobal(QPoint(40, 80)));
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::qWait(200);
+        // The menu's item runs as the menu closes.
+        menu->close();
+        openSettings();
+        QWidget *settings = app.app->settingsWindow();
+        QVERIFY(settings);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+        delete menu;
+    }
+};
+
+namespace {
+
+// Starts a private X display; returns its name, or nothing.
+QString startDisplay(QProcess &server, QTemporaryDir &dir)
+{
+    const QString numberFile = dir.filePath(QStringLiteral("display"));
+    server.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+            QStringLiteral(
+                "exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>\"$0\" 2>/dev/null"),
+            numberFile});
+    for (int i = 0; i < 100; ++i) {
+        QFile f(numberFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray n = f.readAll().trimmed();
+            if (!n.isEmpty())
+                return QStringLiteral(":") + QString::fromLatin1(n);
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+bool windowManagerRuns(const QString &display)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput().contains("window id");
+}
+
+int runChild(const QString &self, const QStringList &args, const QString &display, const QString &desktop)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kDesktopVar), desktop);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(self, args);
+    if (!child.waitForFinished(240000)) {
+        child.kill();
+        child.waitForFinished();
+        return 1;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kDesktopVar)) {
+        QApplication app(argc, argv);
+        WindowStackingTest test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    const QString self = args.takeFirst();
+    for (const char *tool : {"Xvfb", "xprop", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("SKIP: %s is not installed (scripts/setup installs it)\n", tool);
+            return 0;
+        }
+    }
+    QTemporaryDir dir;
+    QProcess server;
+    const QString display = startDisplay(server, dir);
+    if (display.isEmpty()) {
+        std::printf("FAIL: Xvfb did not start\n");
+        return 1;
+    }
+    int failed = runChild(self, args, display, QStringLiteral("none"));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        std::printf("SKIP: openbox is not installed (scripts/setup installs it)\n");
+    } else {
+        QProcess wm;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        wm.setProcessEnvironment(env);
+        wm.setStandardOutputFile(QProcess::nullDevice());
+        wm.setStandardErrorFile(QProcess::nullDevice());
+        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        bool up = false;
+        for (int i = 0; i < 100 && !up; ++i) {
+            up = windowManagerRuns(display);
+            if (!up)
+                QThread::msleep(100);
+        }
+        if (!up) {
+            std::printf("FAIL: openbox did not start\n");
+            failed = 1;
+        } else {
+            failed |= runChild(self, args, display, QStringLiteral("openbox"));
+        }
+        wm.terminate();
+        if (!wm.waitForFinished(3000))
+            wm.kill();
+        wm.waitForFinished();
+    }
+    server.terminate();
+    if (!server.waitForFinished(3000))
+        server.kill();
+    server.waitForFinished();
+    return failed;
+}
+
+#include "tst_windowstacking.moc"
