@@ -24,6 +24,7 @@
 #include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
