@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tarnu {
 
 Backend &Backend::shared()
@@ -23,8 +25,23 @@ QCoro::Task<> Backend::mutate(QString name, Args args)
     BackendClient *client = m_client.get();
     if (!client)
         co_return;
-    QCoro::Task<> pending = client->mutate(std::move(name), std::move(args));
-    co_await pending;
+    Completion<> answer = answerOrCut(client->mutate(std::move(name), std::move(args)));
+    co_await answer;
+}
+
+void Backend::failUnanswered()
+{
+    const auto gone = std::make_exception_ptr(BackendError::authenticationRequired());
+    for (Unanswered &write : std::exchange(m_unanswered, {})) {
+        if (!write.isDone())
+            write.fail(gone);
+    }
+}
+
+int Backend::unansweredCount() const
+{
+    return int(std::count_if(
+        m_unanswered.begin(), m_unanswered.end(), [](const Unanswered &write) { return !write.isDone(); }));
 }
 
 Live::Live(Backend *backend, QObject *parent)

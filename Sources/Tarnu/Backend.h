@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
+#include "TarnuCore/Async.h"
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
@@ -11,9 +12,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace tarnu {
 
@@ -46,8 +49,27 @@ public:
     // (Shared/Write.h), which shows failures and tells a missing connection.
     QCoro::Task<> mutate(QString name, Args args);
 
+    // Fails every write sent through this slot that the server has not answered yet (its caller
+    // sees BackendError::authenticationRequired): the user it was sent as has gone (signed out,
+    // or the sign-in ended), so whatever it carried must go back to whoever typed it rather than
+    // wait for an answer that may never come. The write's later answer, if any, is dropped.
+    void failUnanswered();
+    // How many writes are waiting for the server's answer.
+    int unansweredCount() const;
+
 private:
+    // The caller's side of a write: the client's answer, or failUnanswered's failure, whichever
+    // comes first.
+    template<typename T> Completion<T> answerOrCut(QCoro::Task<T> pending);
+    template<typename T> static QCoro::Task<> relay(QCoro::Task<T> pending, Completion<T> answer);
+
+    struct Unanswered {
+        std::function<bool()> isDone;
+        std::function<void(std::exception_ptr)> fail;
+    };
+
     std::unique_ptr<BackendClient> m_client;
+    std::vector<Unanswered> m_unanswered;
 };
 
 // One live query: `value` is its latest result (absent while loading), `failed` turns true when
@@ -90,8 +112,8 @@ template<typename T> QCoro::Task<T> Backend::call(QString name, Args args)
     BackendClient *client = m_client.get();
     if (!client)
         throw BackendError::notConnected();
-    QCoro::Task<JSON> pending = client->mutation(std::move(name), std::move(args));
-    JSON result = co_await pending;
+    Completion<JSON> answer = answerOrCut(client->mutation(std::move(name), std::move(args)));
+    JSON result = co_await answer;
     if constexpr (std::is_same_v<T, JSON>) {
         co_return result;
     } else {
@@ -99,6 +121,31 @@ template<typename T> QCoro::Task<T> Backend::call(QString name, Args args)
             throw BackendError::client(BackendError::kUnexpectedResult);
         co_return result.toString();
     }
+}
+
+template<typename T> QCoro::Task<> Backend::relay(QCoro::Task<T> pending, Completion<T> answer)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(pending);
+            answer.resolve();
+        } else {
+            T result = co_await std::move(pending);
+            answer.resolve(std::move(result));
+        }
+    } catch (...) {
+        answer.fail(std::current_exception());
+    }
+}
+
+template<typename T> Completion<T> Backend::answerOrCut(QCoro::Task<T> pending)
+{
+    std::erase_if(m_unanswered, [](const Unanswered &write) { return write.isDone(); });
+    Completion<T> answer;
+    m_unanswered.push_back({[answer] { return answer.isDone(); },
+        [answer](std::exception_ptr error) mutable { answer.fail(std::move(error)); }});
+    fireAndForget(relay(std::move(pending), answer));
+    return answer;
 }
 
 } // namespace tarnu

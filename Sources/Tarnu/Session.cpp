@@ -83,6 +83,7 @@ Session::Session(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_network(new QNetworkAccessManager(this))
+    , m_drafts(new Drafts(this))
 {
     if (!m_environment.clock)
         m_environment.clock = Clock::system();
@@ -96,6 +97,8 @@ Session::Session(Environment environment, QObject *parent)
             m_signInNotRemembered = true;
             Q_EMIT signInNotRememberedChanged();
         });
+        QObject::connect(service, &AuthService::sessionChanged, this, &Session::followAuthSession);
+        QObject::connect(service, &AuthService::loadedChanged, this, &Session::followAuthSession);
     }
 }
 
@@ -200,6 +203,8 @@ QCoro::Task<> Session::connect()
         // The one way out besides success: the service has settled and holds no sign-in.
         AuthService *service = m_environment.auth.get();
         if (service->isLoaded() && !service->hasSession()) {
+            // The session this client started with is gone: the service ended it.
+            setSignInError(QStringLiteral("ended"));
             setPhase(Phase::signedOut);
             co_return;
         }
@@ -234,8 +239,12 @@ void Session::watchMe()
     const QPointer<Session> self(this);
     // The stream's end is ignored: the last record stays and nothing subscribes again.
     m_meWatch = client->subscribe(QStringLiteral("users:getMe"), std::nullopt, [self](const JSON &me) {
-        if (self)
-            self->setMe(me);
+        if (!self)
+            return;
+        // Drafts kept across an ended sign-in belong to the user who typed them.
+        if (me["_id"].isString())
+            self->m_drafts->setOwner(me["_id"].toString());
+        self->setMe(me);
     });
 }
 
@@ -271,6 +280,10 @@ QCoro::Task<> Session::signOut()
 {
     const QPointer<Session> self(this);
     ++m_signOuts;
+    m_signingOut = true;
+    // Writes still on their way were sent as the user who is leaving: they fail now, visibly.
+    m_environment.backend->failUnanswered();
+    m_drafts->clear();
     if (BackendClient *client = m_environment.backend->client()) {
         try {
             QCoro::Task<> logOut = client->logOut();
@@ -288,9 +301,41 @@ QCoro::Task<> Session::signOut()
     }
     if (!self)
         co_return;
+    m_signingOut = false;
     m_meWatch.cancel();
     setMe(JSON());
     setConnected(false);
+    setPhase(Phase::signedOut);
+    m_drafts->clear();
+    resetSharedState();
+}
+
+// The authentication service has settled and no longer holds the session this client is signed
+// in with: it was revoked or expired, or the service forgot it. The user is told and asked to sign
+// in again, instead of going on as nobody. A failed refresh while the session still stands
+// changes nothing here: the service keeps the session and the client its last token.
+void Session::followAuthSession()
+{
+    const AuthService *service = m_environment.auth.get();
+    // Before the first log-in, connect()'s own stop rule sees it at its next attempt.
+    if (m_phase != Phase::ready || !m_connected || m_signingOut || !service || !service->isLoaded()
+        || service->hasSession())
+        return;
+    endSignIn();
+}
+
+void Session::endSignIn()
+{
+    ++m_signOuts; // connect runs under way stop
+    // Unanswered writes fail with their toast, and their text goes back to the drafts; those are
+    // kept for the user's return (another user who signs in next drops them).
+    m_environment.backend->failUnanswered();
+    if (BackendClient *client = m_environment.backend->client())
+        fireAndForget(client->logOut());
+    m_meWatch.cancel();
+    setMe(JSON());
+    setConnected(false);
+    setSignInError(QStringLiteral("ended"));
     setPhase(Phase::signedOut);
     resetSharedState();
 }

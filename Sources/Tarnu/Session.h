@@ -4,6 +4,7 @@
 
 #include "Platform/BackendClient.h"
 #include "Tarnu/Session/BrowserSignIn.h"
+#include "Tarnu/Session/Drafts.h"
 #include "TarnuCore/JSON.h"
 
 #include <QObject>
@@ -84,7 +85,8 @@ public:
 
     Phase phase() const { return m_phase; }
     bool waitingForBrowser() const { return m_waitingForBrowser; }
-    // "failed" after a browser sign-in failed, until the next one starts.
+    // "failed" after a browser sign-in failed, "ended" after the authentication service ended the
+    // sign-in (revoked, expired, or forgotten by the service); kept until the next sign-in starts.
     const std::optional<QString> &signInError() const { return m_signInError; }
     // The user's record as "users:getMe" last delivered it; null when signed out.
     const JSON &me() const { return m_me; }
@@ -111,6 +113,9 @@ public:
     // may be null.
     void attach(Router *router, Hub *hub);
 
+    // What the user typed into comment boxes whose writes are on their way, or came back.
+    Drafts *drafts() const { return m_drafts; }
+
     // The token provider handed to the backend client.
     const std::shared_ptr<ClerkAuth> &auth() const { return m_auth; }
     AuthService *authService() const { return m_environment.auth.get(); }
@@ -131,6 +136,8 @@ private:
     QCoro::Task<> redeem(QString code, QString verifier);
     static QString random(int count);
     void resetSharedState();
+    void followAuthSession();
+    void endSignIn();
 
     void setPhase(Phase phase);
     void setWaitingForBrowser(bool waiting);
@@ -155,6 +162,9 @@ private:
     std::optional<signin::Pending> m_pending;
     std::shared_ptr<ClerkAuth> m_auth;
     Subscription m_meWatch;
+    Drafts *m_drafts;
+    // Between the start and the end of signOut(): the service's own sign-out is not an ended one.
+    bool m_signingOut = false;
     // Sign-outs begun and connect runs started: a run stops at a sign-out that began after it.
     quint64 m_signOuts = 0;
     quint64 m_connectRuns = 0;

@@ -317,6 +317,37 @@ private Q_SLOTS:
         QCOMPARE(overview.values.size(), 1); // the unchanged result is not delivered again
     }
 
+    // A request made as a user who logs out ends with the log-out: it is never sent again after a
+    // reconnect, when the client is nobody (or, after a new log-in, someone else).
+    void requestsEndWithTheLogOutAndAreNeverSentAgain()
+    {
+        Harness h;
+        TaskProbe<> login(h.client->logIn());
+        QVERIFY(h.server.waitForConnections(1));
+        QVERIFY(!h.expectOpening({}, true).isNull());
+        h.server.send(transition(version(0, 0, 0), version(1, 1, 10)));
+        QTRY_VERIFY(login.succeeded());
+
+        TaskProbe<> write(h.client->mutate(QStringLiteral("blocks:create"), {{"ideaId", "i1"}}));
+        QCOMPARE(h.server.next()["type"], JSON("Mutation"));
+        TaskProbe<> logout(h.client->logOut());
+        QTRY_VERIFY(write.isDone());
+        QCOMPARE(write.backendError()->code(), BackendError::kUserAuthenticationRequired);
+        QCOMPARE(h.server.next()["tokenType"], JSON("None"));
+
+        // Its late answer is ignored; after a reconnect and a new log-in it is not sent again.
+        h.server.send(mutationOk(0, "null", 20));
+        h.server.drop();
+        QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
+        TaskProbe<> again(h.client->logIn());
+        h.timers->advance(30000); // past any back-off
+        QVERIFY(h.server.waitForConnections(2));
+        QCOMPARE(h.server.next()["type"], JSON("Connect"));
+        QCOMPARE(h.server.next()["type"], JSON("Authenticate"));
+        QCOMPARE(h.server.next()["type"], JSON("ModifyQuerySet"));
+        QVERIFY(h.server.quiet());
+    }
+
     void authErrorFailsTheActionsItsSocketCarried_data()
     {
         QTest::addColumn<QStringList>("refreshTokens");

@@ -1,5 +1,6 @@
 // Block cards against tarnu-devserver: agreeing, answering, deleting with undo and reporting each
-// reach the server, and the cards change only when the live column brings the server's answer.
+// reach the server, and the cards change only when the live column brings the server's answer; a
+// comment or reply the server refuses comes back to its box.
 #include <QtTest>
 
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Clock.h"
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -131,6 +133,93 @@ private Q_SLOTS:
             = m_column->cardWithText(QStringLiteral("Let us try it with the beta group"))->block();
         QCOMPARE(Block::category(Block::content(block)), QStringLiteral("support"));
         QCOMPARE(Block::authorId(block), m_session->me()["_id"].toString());
+    }
+
+    // The server refuses a comment or a reply: the toast shows, and the text is back in its box,
+    // the one it was typed in or, when the user has gone to another idea meanwhile, the next one
+    // shown for that idea or comment.
+    void aRefusedWriteComesBackToItsBox_data()
+    {
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("comment, still shown") << false << false;
+        QTest::newRow("comment, user opened another idea") << false << true;
+        QTest::newRow("reply, still shown") << true << false;
+        QTest::newRow("reply, user opened another idea") << true << true;
+    }
+    void aRefusedWriteComesBackToItsBox()
+    {
+        QFETCH(bool, reply);
+        QFETCH(bool, left);
+        Toasts toasts;
+        Objects shown = objects();
+        shown.toasts = &toasts;
+        // A comment of another idea: the column above shows every comment of this one, and its
+        // view of a comment would take the reply back as well.
+        JSON comment;
+        for (const QJsonValue &block :
+            m_server
+                .query(QStringLiteral("blocks:getByIdea"),
+                    {{QStringLiteral("ideaId"), QStringLiteral("id_launch_checklist")}})
+                .toArray()) {
+            if (block[QStringLiteral("_id")].toString() == QLatin1String("bk_launch_thought"))
+                comment = JSON::fromQJsonValue(block);
+        }
+        QVERIFY(comment.isObject());
+        const QString typed
+            = reply ? QStringLiteral("Only on the paid plan?") : QStringLiteral("What about tablets?");
+        const QString function
+            = reply ? QStringLiteral("blocks:addCommentAnswer") : QStringLiteral("blocks:create");
+        QVERIFY(m_server.post(QStringLiteral("/_test/fail"), {{"path", function}, {"message", "Refused"}})
+                    .value("ok")
+                    .toBool());
+
+        // The box the user types in, in a window of its own.
+        const auto open = [&]() -> std::unique_ptr<QWidget> {
+            if (reply)
+                return std::make_unique<CommentBody>(
+                    comment, BlockRights {.canEdit = false, .canComment = true}, shown);
+            return std::make_unique<CommentComposer>(QString::fromLatin1(kIdea), shown);
+        };
+        const auto textIn = [&](QWidget *box) {
+            return reply ? static_cast<CommentBody *>(box)->reply()
+                         : static_cast<CommentComposer *>(box)->text();
+        };
+        std::unique_ptr<QWidget> box = open();
+        box->resize(600, 240);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QWidget *field = nullptr;
+        if (reply) {
+            auto *body = static_cast<CommentBody *>(box.get());
+            QTest::mouseClick(body->replyButton(), Qt::LeftButton);
+            field = body->replyField()->editor();
+        } else {
+            field = static_cast<CommentComposer *>(box.get())->editor();
+            QTest::mouseClick(
+                static_cast<CommentComposer *>(box.get())->editor()->viewport(), Qt::LeftButton);
+            static_cast<CommentComposer *>(box.get())->setKind(QStringLiteral("concern"));
+        }
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(textIn(box.get()), QString());
+        if (left)
+            box.reset(); // another idea is shown: this box is gone before the server answers
+
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.current(), 10000);
+        QCOMPARE(toasts.current()->message, Prefs::shared()->copy()[u"mac.failed"]);
+        if (left) {
+            box = open(); // back to the idea
+            box->show();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(textIn(box.get()), typed, 10000);
+        if (reply)
+            QVERIFY(static_cast<CommentBody *>(box.get())->replying());
+        else
+            QCOMPARE(static_cast<CommentComposer *>(box.get())->kind(), QStringLiteral("concern"));
+        // Taken back once: another box for the same idea or comment starts empty.
+        std::unique_ptr<QWidget> another = open();
+        QCOMPARE(textIn(another.get()), QString());
     }
 
     void aReportIsKeptAndThanked()

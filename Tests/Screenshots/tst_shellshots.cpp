@@ -24,6 +24,7 @@
 #include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
@@ -228,6 +229,34 @@ private Q_SLOTS:
         QCOMPARE(signIn->termsLink()->x() > signIn->languageSwitch()->x(), arabic);
         QCOMPARE(
             signIn->languageSwitch()->text(), arabic ? QStringLiteral("English") : QStringLiteral("العربية"));
+    }
+
+    // The service ends the sign-in while the main window is shown: the sign-in screen with its
+    // line under the buttons.
+    void aSignInTheServiceEndsShowsItsLine_data() { signInScreen_data(); }
+    void aSignInTheServiceEndsShowsItsLine()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, theme);
+        Prefs::shared()->setLocale(locale);
+        Prefs::shared()->setTheme(theme);
+        SignedIn app;
+        QVERIFY(app.signIn());
+        app.server.post(QStringLiteral("/_test/auth-end-sessions"), {{QStringLiteral("forget"), false}});
+        // The backend refuses the token in use; the fresh one the client asks for is not given.
+        app.server.post(QStringLiteral("/_test/expire-token"), {{QStringLiteral("immediately"), true}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.root->screen(), RootView::Screen::signIn, 10000);
+        Stepping::advanceMotion(1);
+        QApplication::processEvents();
+        auto *signIn = qobject_cast<SignInView *>(app.root->screenWidget());
+        QVERIFY(signIn);
+        QVERIFY(signIn->errorLine()->isVisible());
+        QCOMPARE(signIn->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
+        QVERIFY(signIn->errorLine()->geometry().top() >= signIn->actionArea()->geometry().bottom());
+        const QImage shot = app.window->grab().toImage();
+        QVERIFY(shot.save(shotPath(QStringLiteral("signin-ended-%1-%2").arg(locale, theme))));
+        app.backend.setClient(nullptr);
+        Router::shared()->resetForSignOut();
     }
 
     void mainWindowAfterSigningIn_data()

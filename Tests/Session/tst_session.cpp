@@ -386,6 +386,86 @@ private Q_SLOTS:
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
     }
 
+    // While connected, the service may lose the session (revoked, expired, or forgotten by the
+    // service); a refresh may also just fail while the session stands. Only the first ends the
+    // sign-in: the sign-in screen with its line, the user forgotten, unanswered writes failed.
+    void aSessionTheServiceNoLongerHoldsEndsTheSignIn_data()
+    {
+        QTest::addColumn<bool>("sessionGone");
+        QTest::newRow("session gone") << true;
+        QTest::newRow("refresh fails, session stands") << false;
+    }
+    void aSessionTheServiceNoLongerHoldsEndsTheSignIn()
+    {
+        QFETCH(bool, sessionGone);
+        Rig rig;
+        rig.signedInAtStart();
+        rig.start();
+        QTRY_VERIFY(rig.session->connected());
+        rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{QStringLiteral("_id"), JSON("u1")}}));
+        QCOMPARE(rig.session->drafts()->owner(), QStringLiteral("u1"));
+        Hub hub {&rig.slot};
+        rig.session->attach(nullptr, &hub);
+        hub.start();
+        // A write on its way, carrying a comment.
+        const quint64 ticket = rig.session->drafts()->sent(Drafts::commentKey("i1"), {"typed", "question"});
+        const int before = rig.slot.unansweredCount(); // the writes that follow a log-in
+        TaskProbe<> write(rig.slot.mutate(QStringLiteral("blocks:create"), Args()));
+        SteppedClock::settle();
+        QCOMPARE(rig.slot.unansweredCount(), before + 1);
+
+        // The refresh after 45 s fails; the service has (or has not) dropped the session.
+        rig.auth->tokenAnswers.push_back(FakeAuth::Answer::error());
+        if (sessionGone)
+            rig.auth->setSession(std::nullopt);
+        rig.clock->advance(45s);
+        SteppedClock::settle();
+
+        if (!sessionGone) {
+            QCOMPARE(rig.session->phase(), Session::Phase::ready);
+            QVERIFY(rig.session->connected());
+            QVERIFY(rig.backend->pushedTokens().isEmpty()); // the last token is kept
+            QVERIFY(!write.isDone());
+            QCOMPARE(rig.session->signInError(), std::nullopt);
+            return;
+        }
+        QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
+        QCOMPARE(rig.session->signInError(), std::optional<QString>(QStringLiteral("ended")));
+        QVERIFY(!rig.session->connected());
+        QVERIFY(rig.session->me().isNull());
+        QCOMPARE(rig.backend->logOutCalls(), 1);
+        QVERIFY(!rig.session->auth()->isRefreshing());
+        QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("users:getMe")).size(), 0);
+        QVERIFY(!hub.started());
+        // The write failed, though the server never answered it.
+        QTRY_VERIFY(write.isDone());
+        QVERIFY(!write.succeeded());
+        QCOMPARE(rig.slot.unansweredCount(), 0);
+        // Drafts are the user's own: kept for their return, dropped when someone else signs in.
+        rig.session->drafts()->failed(ticket);
+        QVERIFY(rig.session->drafts()->hasReturned(Drafts::commentKey("i1")));
+        // A new browser sign-in clears the line.
+        rig.session->signIn(QStringLiteral("oauth_google"));
+        QCOMPARE(rig.session->signInError(), std::nullopt);
+    }
+
+    void signOutFailsUnansweredWritesAndForgetsDrafts()
+    {
+        Rig rig;
+        rig.signedInAtStart();
+        rig.start();
+        QTRY_VERIFY(rig.session->connected());
+        rig.session->drafts()->sent(Drafts::replyKey("c1"), {"typed", {}});
+        TaskProbe<> write(rig.slot.mutate(QStringLiteral("blocks:addCommentAnswer"), Args()));
+        SteppedClock::settle();
+        rig.signOut();
+        QTRY_VERIFY(write.isDone());
+        QVERIFY(!write.succeeded());
+        QCOMPARE(rig.session->drafts()->unansweredCount(), 0);
+        // An explicit sign-out is no ended sign-in: no line.
+        QCOMPARE(rig.session->signInError(), std::nullopt);
+    }
+
     void aLogInUnderWayAtSignOutDoesNotOutliveIt()
     {
         // Telling the service of the sign-out takes long; meanwhile the log-in that was on its way

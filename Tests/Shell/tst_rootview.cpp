@@ -189,6 +189,44 @@ private Q_SLOTS:
         QVERIFY(!view.errorLine()->isVisible());
     }
 
+    // The service ends the sign-in while the main layout is shown: the sign-in screen comes back
+    // with its line, in the quieter colour (no fault of the user's), until a new sign-in starts.
+    void aSignInTheServiceEndsShowsTheSignInScreenWithItsLine()
+    {
+        ShellRig rig;
+        Router router;
+        Hub hub {&rig.slot};
+        RootView root(nullptr, rig.session.get(),
+            {.router = &router, .prefs = Prefs::shared(), .hub = &hub, .backend = &rig.slot});
+        root.resize(1180, 780);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        rig.startReady();
+        QTRY_VERIFY(rig.session->connected());
+        QCOMPARE(root.screen(), RootView::Screen::main);
+
+        rig.auth->setSession(std::nullopt);
+        SteppedClock::settle();
+        QCOMPARE(root.screen(), RootView::Screen::signIn);
+        auto *view = qobject_cast<SignInView *>(root.screenWidget());
+        QVERIFY(view);
+        QCOMPARE(view->state(), SignInView::State::failed);
+        QVERIFY(view->errorLine()->isVisible());
+        QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
+        QCOMPARE(view->errorLine()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::ink2));
+        // It reads in the language the user switches to.
+        Prefs::shared()->setLocale(QStringLiteral("ar"));
+        QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+        QTest::mouseClick(view->providerButton(0), Qt::LeftButton);
+        QVERIFY(!view->errorLine()->isVisible());
+
+        // A failed browser sign-in after it shows its own line, in the danger colour.
+        failSignIn(rig);
+        QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
+        QCOMPARE(view->errorLine()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::dangerInk));
+    }
+
     // The waiting line is as wide as its text in the language shown, however the screen got there.
     void waitingLineFitsAfterALanguageSwitch()
     {

@@ -65,6 +65,12 @@ QCoro::Task<> ConvexClient::logOut()
     ++m_authGeneration;
     m_wantAuth = false;
     m_tokens->logOut();
+    // Requests made as the user who leaves end here, answered or not: none may be sent again
+    // after a reconnect, when the client may be nobody or someone else. An answer that still
+    // comes for one is ignored.
+    const auto leaving = std::make_exception_ptr(BackendError::authenticationRequired());
+    for (auto &[id, request] : std::exchange(m_requests, {}))
+        request.completion.fail(leaving);
     clearToken(std::make_exception_ptr(BackendError::authenticationRequired()));
     return done();
 }

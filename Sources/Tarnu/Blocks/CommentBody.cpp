@@ -162,6 +162,28 @@ CommentBody::CommentBody(
     if (objects.prefs)
         connect(objects.prefs, &Prefs::copyChanged, this, &CommentBody::refreshLabels);
     refresh();
+
+    // A reply to this comment that the server refused comes back into its field, also when it was
+    // typed in an earlier view of the comment.
+    if (Drafts *drafts = objects.session ? objects.session->drafts() : nullptr) {
+        connect(drafts, &Drafts::returned, this, [this](const QString &key) {
+            if (key == Drafts::replyKey(m_block.id()))
+                takeReturnedReply();
+        });
+        takeReturnedReply();
+    }
+}
+
+void CommentBody::takeReturnedReply()
+{
+    Drafts *drafts = m_objects.session ? m_objects.session->drafts() : nullptr;
+    // A reply being typed is never overwritten; nothing goes back where the user may not comment.
+    if (!drafts || !m_rights.canComment || !reply().isEmpty())
+        return;
+    if (const std::optional<Drafts::Draft> draft = drafts->take(Drafts::replyKey(m_block.id()))) {
+        setReplying(true, false);
+        m_field->setText(draft->text);
+    }
 }
 
 CommentBody::~CommentBody() = default;
@@ -355,17 +377,30 @@ void CommentBody::sendReply()
         return;
     m_field->setText(QString());
     setReplying(false, false);
+    // The typed text is kept with the comment until the server answers, wherever the user goes.
+    const QPointer<Drafts> drafts = m_objects.session ? m_objects.session->drafts() : nullptr;
+    const quint64 ticket = drafts ? drafts->sent(Drafts::replyKey(m_block.id()), {typed, {}}) : 0;
     const QPointer<CommentBody> self(this);
-    write(
-        m_objects, BlockWrites::addCommentAnswer(m_block, text), {.required = true, .failed = [self, typed] {
-                                                                      // The answer did not arrive: give the
-                                                                      // typed text back, unless something new
-                                                                      // is typed.
-                                                                      if (!self || !self->reply().isEmpty())
-                                                                          return;
-                                                                      self->setReplying(true, false);
-                                                                      self->m_field->setText(typed);
-                                                                  }});
+    write(m_objects, BlockWrites::addCommentAnswer(m_block, text),
+        {.required = true,
+            .done =
+                [drafts, ticket] {
+                    if (drafts)
+                        drafts->answered(ticket);
+                },
+            .failed =
+                [drafts, ticket, self, typed] {
+                    // The answer did not arrive: the typed text goes back to the comment's field
+                    // (this one, or the next one shown), unless something new is typed.
+                    if (drafts) {
+                        drafts->failed(ticket);
+                        return;
+                    }
+                    if (!self || !self->reply().isEmpty())
+                        return;
+                    self->setReplying(true, false);
+                    self->m_field->setText(typed);
+                }});
 }
 
 } // namespace tarnu

@@ -62,6 +62,7 @@ private:
     void refreshAnswers();
     void refreshLabels();
     void setReplying(bool replying, bool animated);
+    void takeReturnedReply();
     TarnuField *ensureField();
     void labelField(const Copy &copy);
 

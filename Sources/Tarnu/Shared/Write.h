@@ -34,8 +34,9 @@ struct WriteOptions {
 };
 
 // Sends `mutation` on the bundle's backend. Returns at once: false when nothing was sent for want
-// of a connection, true when the write is on its way. The callbacks must check themselves that
-// what they touch still exists.
+// of a connection, true when the write is on its way. A write still unanswered when the user signs
+// out or the sign-in ends fails then (Backend::failUnanswered). The callbacks must check themselves
+// that what they touch still exists.
 bool write(const Objects &objects, Mutation mutation, WriteOptions options = {});
 
 // Whether the bundle's backend has a client to send through.

@@ -211,7 +211,6 @@ void SignInView::retranslate()
     for (int i = 0; i < m_providerButtons.size(); ++i)
         m_providerButtons[i]->setText(Copy::fill(copy[u"t.login.continueWith"],
             {{QStringLiteral("provider"), QString::fromLatin1(providers()[size_t(i)].name)}}));
-    m_error->setText(copy[u"mac.signInFailed"]);
     m_terms->setText(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);
     m_language->setText(m_prefs->locale() == u"ar" ? QStringLiteral("English") : QStringLiteral("العربية"));
@@ -230,7 +229,13 @@ void SignInView::followSession()
     // (the line inside too) may still hold the hint of the other language's text and face.
     invalidateAll(m_waitingArea->layout());
     m_actionArea->setFixedWidth(waiting ? std::max(m_waitingArea->sizeHint().width(), 1) : kActionWidth);
-    m_error->setVisible(m_session->signInError().has_value());
+    // One line under the buttons: a browser sign-in that failed, or a sign-in the service ended
+    // (the user is asked to sign in again, which is no fault of theirs: the quieter colour).
+    const std::optional<QString> &error = m_session->signInError();
+    const bool ended = error && *error == QLatin1String("ended");
+    m_error->setText(m_prefs->copy()[ended ? u"mac.signInEnded" : u"mac.signInFailed"]);
+    m_error->setColor(ended ? &ColorScheme::ink2 : &ColorScheme::dangerInk);
+    m_error->setVisible(error.has_value());
 }
 
 } // namespace tarnu

@@ -11,6 +11,7 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
 #include "Tarnu/Shortcuts.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
@@ -108,6 +109,33 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     refreshTexts();
     recount();
     refresh();
+
+    // A comment of this idea that the server refused comes back here, also when it was written in
+    // an earlier box of the same idea.
+    if (Drafts *drafts = this->drafts()) {
+        connect(drafts, &Drafts::returned, this, [this](const QString &key) {
+            if (key == Drafts::commentKey(m_ideaId))
+                takeReturnedDraft();
+        });
+        takeReturnedDraft();
+    }
+}
+
+Drafts *CommentComposer::drafts() const
+{
+    return m_objects.session ? m_objects.session->drafts() : nullptr;
+}
+
+void CommentComposer::takeReturnedDraft()
+{
+    Drafts *drafts = this->drafts();
+    // What the user is typing now is never overwritten: the draft waits until the box is empty.
+    if (!drafts || !text().isEmpty())
+        return;
+    if (const std::optional<Drafts::Draft> draft = drafts->take(Drafts::commentKey(m_ideaId))) {
+        setText(draft->text);
+        setKind(draft->kind);
+    }
 }
 
 // The ring may live in a container above the composer: it goes with the composer.
@@ -151,17 +179,31 @@ void CommentComposer::post()
     const QString kind = m_kind;
     const JSON content = Block::commentContent(kind, typed);
     m_editor->clear();
+    // The typed text is kept with the idea until the server answers, wherever the user goes.
+    const QPointer<Drafts> drafts = this->drafts();
+    const quint64 ticket = drafts ? drafts->sent(Drafts::commentKey(m_ideaId), {typed, kind}) : 0;
     const QPointer<CommentComposer> self(this);
     write(m_objects,
         BlockWrites::create(m_ideaId, QStringLiteral("comment"), content, BlockWrites::newClientKey()),
-        {.required = true, .failed = [self, typed, kind] {
-             // The comment did not arrive: give the text and its kind back, unless the user has
-             // started another one meanwhile.
-             if (!self || !self->text().isEmpty())
-                 return;
-             self->setText(typed);
-             self->setKind(kind);
-         }});
+        {.required = true,
+            .done =
+                [drafts, ticket] {
+                    if (drafts)
+                        drafts->answered(ticket);
+                },
+            .failed =
+                [drafts, ticket, self, typed, kind] {
+                    // The comment did not arrive: its text and kind go back to the idea's box (this
+                    // one, or the next one shown), unless the user has started another one.
+                    if (drafts) {
+                        drafts->failed(ticket);
+                        return;
+                    }
+                    if (!self || !self->text().isEmpty())
+                        return;
+                    self->setText(typed);
+                    self->setKind(kind);
+                }});
 }
 
 void CommentComposer::refresh()

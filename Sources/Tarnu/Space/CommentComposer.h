@@ -13,6 +13,7 @@ class QGraphicsOpacityEffect;
 
 namespace tarnu {
 
+class Drafts;
 class FieldEditor;
 class FocusRing;
 class Segmented;
@@ -64,6 +65,8 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    Drafts *drafts() const;
+    void takeReturnedDraft();
     void refresh();
     void refreshTexts();
     void recount();

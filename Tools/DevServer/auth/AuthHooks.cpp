@@ -33,6 +33,12 @@ void addAuthHooks(TestHooks &hooks, Server &server)
             body.value(QStringLiteral("count")).toInt(1), body.value(QStringLiteral("retryAfter")).toInt(1));
         return HttpResponse::json(200, {{QStringLiteral("ok"), true}});
     });
+    // {"forget": false}: every session ends, as when it is revoked or expires; {"forget": true}: the
+    // service also forgets every client, as after a restart. -> {"ended": n}
+    hooks.add(QStringLiteral("auth-end-sessions"), [&server](const QJsonObject &body) {
+        const int ended = server.auth().endSessions(body.value(QStringLiteral("forget")).toBool(false));
+        return HttpResponse::json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("ended"), ended}});
+    });
 }
 
 } // namespace tarnu::devserver

@@ -299,4 +299,23 @@ std::optional<int> AuthService::takeThrottle()
     return m_retryAfter;
 }
 
+int AuthService::endSessions(bool forget)
+{
+    int ended = 0;
+    for (Session &session : m_sessions) {
+        if (session.status == QLatin1String("active")) {
+            session.status = QStringLiteral("ended");
+            ++ended;
+        }
+    }
+    for (Client &client : m_clients)
+        client.lastActiveSessionId.clear();
+    if (forget) {
+        m_clients.clear();
+        m_clientByToken.clear();
+        m_sessions.clear();
+    }
+    return ended;
+}
+
 } // namespace tarnu::devserver

@@ -72,6 +72,9 @@ public:
     // Test hook: the next `count` frontend API requests answer 429 with Retry-After.
     void throttle(int count, int retryAfterSeconds);
     std::optional<int> takeThrottle();
+    // Test hook: every session ends, the way a revoked or expired one does; with `forget`, the
+    // service also forgets its clients, as it does when it restarts. Returns how many sessions ended.
+    int endSessions(bool forget);
 
 private:
     struct Grant {
