@@ -20,8 +20,6 @@
 
 using namespace tarnu;
 
-Q_DECLARE_METATYPE(tarnu::SpaceCommand)
-
 namespace {
 
 constexpr auto kOpenboxConfig = "/etc/xdg/openbox/rc.xml";
