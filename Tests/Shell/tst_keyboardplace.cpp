@@ -362,20 +362,6 @@ private Q_SLOTS:
         QCOMPARE(bodies.size(), 2);
         CommentBody *second = bodies.at(1);
 
-        // Each Reply says what it answers.
-        const Copy copy = Prefs::shared()->copy();
-        QStringList names;
-        for (CommentBody *body : bodies)
-            names << body->replyButton()->accessibleName();
-        QCOMPARE(names.size(), 2);
-        QVERIFY(names.at(0) != names.at(1));
-        for (const QString &name : names)
-            QVERIFY(name != copy[u"mac.reply"]);
-        if (locale == QLatin1String("en"))
-            QCOMPARE(names.at(0), QStringLiteral("Reply to Layla Haddad's thought"));
-        QVERIFY(names.at(1).contains(QStringLiteral("Omar Said")));
-        QVERIFY(names.at(1).contains(copy[u"mac.kind.question"].toLower()));
-
         // Reply, type, Return: the answer goes, and the keyboard is back on that Reply.
         QTest::mouseClick(second->replyButton(), Qt::LeftButton);
         w.settle();
@@ -390,6 +376,20 @@ private Q_SLOTS:
         QVERIFY(second->replyField()->isAncestorOf(Window::focus()));
         w.press(Qt::Key_Escape);
         QCOMPARE(Window::focus(), static_cast<QWidget *>(second->replyButton()));
+
+        // Each Reply says what it answers.
+        const Copy copy = Prefs::shared()->copy();
+        QStringList names;
+        for (CommentBody *body : bodies)
+            names << body->replyButton()->accessibleName();
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.at(0) != names.at(1));
+        for (const QString &name : names)
+            QVERIFY(name != copy[u"mac.reply"]);
+        if (locale == QLatin1String("en"))
+            QCOMPARE(names.at(0), QStringLiteral("Reply to Layla Haddad's thought"));
+        QVERIFY(names.at(1).contains(QStringLiteral("Omar Said")));
+        QVERIFY(names.at(1).contains(copy[u"mac.kind.question"].toLower()));
     }
 
     void aSpaceOpenedFromThePaletteHasTheKeyboardInItsList_data() { addPlaces(); }
