@@ -47,9 +47,28 @@ struct Parsed {
     QString shown;
 };
 
+// Presses the desktop keeps for itself and so never reach a window: openbox and GNOME switch
+// workspaces with Ctrl+Alt+↑/↓ (openbox also sends windows away with Shift+Alt+↑/↓, GNOME with
+// Ctrl+Shift+Alt+↑/↓). Moving an idea takes Ctrl+Shift+↑/↓ instead, which they leave to the
+// window, beside Ctrl+↑/↓ for stepping through the ideas.
+struct Override {
+    const char16_t *glyphs;
+    Qt::Key key;
+    const char16_t *shown;
+};
+
+const Override kOverrides[] = {
+    {u"⌥⌘↑", Qt::Key_Up, u"↑"},
+    {u"⌥⌘↓", Qt::Key_Down, u"↓"},
+};
+
 std::optional<Parsed> parse(const QString &glyphs)
 {
     Parsed out;
+    for (const Override &o : kOverrides) {
+        if (glyphs == QStringView(o.glyphs))
+            return Parsed {Qt::ControlModifier | Qt::ShiftModifier, o.key, QString::fromUtf16(o.shown)};
+    }
     int i = 0;
     for (; i < glyphs.size(); ++i) {
         const QChar c = glyphs.at(i);

@@ -2,6 +2,8 @@
 // pressed on this desktop and the text that key hints, tooltips and menu rows show.
 //   ⌘ → Ctrl   ⌥ → Alt   ⇧ → Shift   ⌃ → Alt (so ⌃⌘S is Ctrl+Alt+S)
 //   ↩ Enter, ⌫ Backspace, ⌦ Delete, esc Esc, ⇥ Tab, arrows stay arrows.
+// Presses that Linux desktops keep for themselves are moved: ⌥⌘↑/⌥⌘↓ (move the idea) is
+// Ctrl+Shift+↑/↓, since Ctrl+Alt+↑/↓ switches workspaces.
 #pragma once
 
 #include <QKeySequence>

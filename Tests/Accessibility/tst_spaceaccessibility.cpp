@@ -211,7 +211,8 @@ private Q_SLOTS:
         // The comment's actions.
         QTest::newRow("agree, a toggle button") << QAccessible::Button << "Agree 1"
                                                 << "" << L {"checkable"} << L {"checked"} << toggle;
-        QTest::newRow("reply, a push button") << QAccessible::Button << "Reply"
+        // Reply names what it answers, as More does: many comments show at once.
+        QTest::newRow("reply, a push button") << QAccessible::Button << "Reply to Layla Haddad's support"
                                               << "" << L {} << L {"checkable", "checked"} << press;
         // Poll options and checklist rows: check boxes with the record's state.
         QTest::newRow("my option") << QAccessible::CheckBox << "Friday"
@@ -370,7 +371,9 @@ private Q_SLOTS:
         Window w;
         const QString press = QAccessibleActionInterface::pressAction();
         // Reply opens the field, named, and puts the keys in it.
-        w.node(QAccessible::Button, QStringLiteral("Reply")).iface->actionInterface()->doAction(press);
+        w.node(QAccessible::Button, QStringLiteral("Reply to Layla Haddad's support"))
+            .iface->actionInterface()
+            ->doAction(press);
         w.settle();
         QTRY_VERIFY(QApplication::focusWidget()
             && QApplication::focusWidget()->accessibleName() == QLatin1String("Reply"));

@@ -117,7 +117,11 @@ private Q_SLOTS:
         QTest::newRow("new idea") << "⇧⌘N" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)
                                   << "Ctrl+Shift+N";
         QTest::newRow("sidebar") << "⌃⌘S" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) << "Ctrl+Alt+S";
-        QTest::newRow("move up") << "⌥⌘↑" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up) << "Ctrl+Alt+↑";
+        // Ctrl+Alt+↑/↓ switches workspaces on several desktops: moving an idea takes Ctrl+Shift.
+        QTest::newRow("move up") << "⌥⌘↑" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)
+                                 << "Ctrl+Shift+↑";
+        QTest::newRow("move down") << "⌥⌘↓" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)
+                                   << "Ctrl+Shift+↓";
         QTest::newRow("delete idea") << "⌘⌫" << QKeySequence(Qt::CTRL | Qt::Key_Backspace)
                                      << "Ctrl+Backspace";
         QTest::newRow("settings") << "⌘," << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "Ctrl+,";

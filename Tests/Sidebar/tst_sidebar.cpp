@@ -201,20 +201,19 @@ private Q_SLOTS:
     // ---- keyboard
 
     // Tab walks the sidebar as the eye reads it, also for rows a live update added later, and
-    // every stop shows that it has the keyboard.
+    // every stop shows that it has the keyboard. The rows the arrows step through are one stop,
+    // the selected row.
     void tabFollowsTheScreenAfterLiveUpdates()
     {
         Rig rig;
         rig.push({card("b", "B"), card("c", "C")});
         rig.push({card("p", "P", JSON(1.0)), card("a", "A"), card("b", "B"), card("c", "C"), card("d", "D")});
+        rig.router.setSelection(Destination::space(QStringLiteral("d")));
         QVERIFY(test::showActive(*rig.sidebar));
         Sidebar &bar = *rig.sidebar;
         QVERIFY(bar.pinnedHeader() && bar.spacesHeader());
-        const QList<QWidget *> expected {bar.collapseButton(), bar.pageRow(Destination::Kind::today),
-            bar.pageRow(Destination::Kind::inbox), bar.pageRow(Destination::Kind::actions),
-            bar.pinnedHeader()->toggleButton(), bar.spaceRow("p"), bar.spacesHeader()->toggleButton(),
-            bar.newSpaceButton(), bar.spaceRow("a"), bar.spaceRow("b"), bar.spaceRow("c"), bar.spaceRow("d"),
-            bar.accountButton()};
+        const QList<QWidget *> expected {bar.collapseButton(), bar.pinnedHeader()->toggleButton(),
+            bar.spacesHeader()->toggleButton(), bar.newSpaceButton(), bar.spaceRow("d"), bar.accountButton()};
         bar.collapseButton()->setFocus(Qt::TabFocusReason);
         QList<QWidget *> walked;
         for (qsizetype i = 0; i < expected.size(); ++i) {

@@ -132,7 +132,8 @@ private Q_SLOTS:
     }
 
     // A click gives a row the keyboard without a ring, so that only the selection looks current;
-    // Tab brings the ring.
+    // Tab brings the ring. The rows are one Tab stop: Tab leaves the list and Shift+Tab comes
+    // back to the selected row.
     void aClickedRowShowsNoRingAndATabbedOneDoes()
     {
         Rig rig;
@@ -154,10 +155,13 @@ private Q_SLOTS:
         QCOMPARE(clicked, look(b));
 
         QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(40, 15));
-        const QImage resting = look(b);
+        const QImage resting = look(a);
         test::pressKey(rig.view.get(), Qt::Key_Tab);
-        QVERIFY(b->hasFocus());
-        QVERIFY(look(b) != resting);
+        QVERIFY(!b->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()->addRow()));
+        test::pressKey(rig.view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(a->hasFocus());
+        QVERIFY(look(a) != resting);
 
         // Tab goes from row to row; the scrolled area around them, which shows nothing of its
         // own, is no stop.

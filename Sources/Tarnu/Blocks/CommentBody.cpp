@@ -1,10 +1,12 @@
 #include "Tarnu/Blocks/CommentBody.h"
 
+#include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
@@ -282,6 +284,14 @@ void CommentBody::refreshLabels()
         agree += QLatin1Char(' ') + copy.number(count);
     m_agree->setText(agree);
     m_replyButton->setText(copy[u"mac.reply"]);
+    // Many comments show at once: each Reply names what it answers, as the card's More does.
+    const QString kind = copy[BlockLook::labelKey(Block::type(m_block), Block::content(m_block))];
+    const QString author = Block::authorName(m_block);
+    m_replyButton->setAccessibleName(author.isEmpty()
+            ? Copy::fill(copy[u"mac.a11y.replyToKind"], {{QStringLiteral("kind"), kind}})
+            : Copy::fill(copy[u"mac.a11y.replyTo"],
+                {{QStringLiteral("kind"), copy.isArabic() ? kind : kind.toLower()},
+                    {QStringLiteral("name"), author}}));
     if (m_field)
         labelField(copy);
 }
@@ -353,7 +363,12 @@ void CommentBody::setReplying(bool replying, bool animated)
                 self->m_replyFocus->setValue(true);
         });
     } else {
+        // The keyboard in the closing field goes back to Reply, not nowhere.
+        QWidget *focus = window()->focusWidget();
+        const bool keyboardInField = focus && (focus == m_field || m_field->isAncestorOf(focus));
         m_replyFocus->setValue(false);
+        if (keyboardInField && m_replyButton->isVisible())
+            TabStops::give(m_replyButton, true);
         if (animated) {
             m_fade.animate(0, kFade);
         } else {

@@ -1,5 +1,7 @@
 #include "Tarnu/Kit/TabStops.h"
 
+#include "Tarnu/Kit/KeyboardFocus.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -64,6 +66,37 @@ QWidget *beyond(QWidget *root, bool next)
             return w;
     }
     return nullptr;
+}
+
+void give(QWidget *to, bool ring)
+{
+    if (!to)
+        return;
+    KeyboardFocus::install();
+    // Already there, perhaps passed on by Qt with a ring of its own: taken again as it should be.
+    if (to->window()->focusWidget() == to && KeyboardFocus::shows(to) != ring)
+        to->clearFocus();
+    to->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+bool ringOn(const QWidget *w)
+{
+    KeyboardFocus::install();
+    return KeyboardFocus::shows(w);
+}
+
+bool rove(const QList<QWidget *> &rows, QWidget *current, Qt::FocusPolicy stop, Qt::FocusPolicy others)
+{
+    for (QWidget *row : rows) {
+        const Qt::FocusPolicy wanted = row == current ? stop : others;
+        if (row->focusPolicy() != wanted)
+            row->setFocusPolicy(wanted);
+    }
+    QWidget *focus = current ? current->window()->focusWidget() : nullptr;
+    if (!current || !focus || focus == current || !rows.contains(focus))
+        return false;
+    give(current, ringOn(focus));
+    return true;
 }
 
 } // namespace tarnu::TabStops

@@ -6,6 +6,7 @@
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
@@ -20,6 +21,8 @@
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Shell/SidebarSlot.h"
+#include "Tarnu/Sidebar/Sidebar.h"
+#include "Tarnu/Space/SpaceView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -158,6 +161,17 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_toastOverlay->raise();
 
     connect(m_router, &Router::selectionChanged, this, [this] { showDestination(ToggleMotion::active()); });
+    // The arrow keys and the keyboard stay together: when the arrows move to the other column
+    // while the keyboard is in this one's list, the keyboard goes along.
+    connect(m_router, &Router::paneChanged, this, [this] {
+        const Pane pane = m_router->pane();
+        auto *sidebar = qobject_cast<Sidebar *>(m_sidebarColumn->sidebar);
+        auto *space = qobject_cast<SpaceView *>(m_content);
+        const bool inSidebar = sidebar && sidebar->hasKeyboard();
+        const bool inIdeas = space && space->listHasKeyboard();
+        if ((pane == Pane::ideas && inSidebar) || (pane == Pane::sidebar && inIdeas))
+            keyboardToPane(pane);
+    });
     connect(m_router, &Router::sidebarVisibleChanged, this, &MainView::followSidebarVisibility);
     connect(m_prefs, &Prefs::localeChanged, this, [this] { layOutSidebar(); });
 
@@ -240,6 +254,21 @@ void MainView::showDestination(bool animated)
     if (animated && m_content)
         m_fade->start(m_column, ToggleMotion::fadeSeconds());
     m_shown = wanted;
+    // The keyboard in the screen that goes, or nowhere, starts on the new one.
+    QWidget *focus = window()->focusWidget();
+    const bool adrift = !focus || focus == this || (m_content && m_content->isAncestorOf(focus));
+    // A space opened from anywhere but the sidebar's own rows (the palette, a link, a click) takes
+    // the keyboard into its idea list, where the arrow keys now act.
+    auto *sidebar = qobject_cast<Sidebar *>(m_sidebarColumn->sidebar);
+    const bool stepping = sidebar && sidebar->hasKeyboard();
+    const bool inSheet = m_modalHost && focus && m_modalHost->isAncestorOf(focus);
+    // The view holds the keyboard meanwhile: a focused widget that goes would pass it on to the
+    // window's first Tab stop.
+    if (adrift && isVisible() && focus != this) {
+        m_replacing = true;
+        setFocus(Qt::OtherFocusReason);
+        m_replacing = false;
+    }
     delete m_content;
     const bool page = isPage(m_shown);
     m_topBar->setVisible(page);
@@ -247,6 +276,41 @@ void MainView::showDestination(bool animated)
     m_columnLayout->addWidget(m_content, 1);
     m_content->show();
     m_fade->raise();
+    if (isVisible() && (adrift || (m_shown.isSpace() && !stepping && !inSheet)))
+        takeKeyboard();
+}
+
+void MainView::takeKeyboard()
+{
+    if (auto *space = qobject_cast<SpaceView *>(m_content)) {
+        space->takeKeyboard();
+        return;
+    }
+    // A page: its first control, as Tab reaches it; the search pill above it when it has none.
+    QList<QWidget *> stops = m_content ? TabStops::inChainOrder(m_content) : QList<QWidget *>();
+    if (stops.isEmpty() && m_topBar->isVisible())
+        stops = TabStops::inChainOrder(m_topBar);
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainView::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    if (!m_replacing)
+        takeKeyboard();
+}
+
+void MainView::keyboardToPane(Pane pane)
+{
+    const bool ring = TabStops::ringOn(window()->focusWidget());
+    if (pane == Pane::sidebar) {
+        if (auto *sidebar = qobject_cast<Sidebar *>(m_sidebarColumn->sidebar))
+            sidebar->takeKeyboard(ring);
+    } else if (pane == Pane::ideas) {
+        if (auto *space = qobject_cast<SpaceView *>(m_content); space && !space->listHasKeyboard())
+            space->takeKeyboard(ring);
+    }
 }
 
 bool MainView::textHasKeyboard() const
@@ -280,23 +344,30 @@ bool MainView::handle(QKeyEvent *event)
     case Action::deleteIdea:
         m_router->send(SpaceCommand::deleteIdea);
         return true;
+    // The keyboard goes with the arrows: onto the current row of the column they moved.
     case Action::sidebarUp:
         stepSidebar(-1);
+        keyboardToPane(Pane::sidebar);
         return true;
     case Action::sidebarDown:
         stepSidebar(1);
+        keyboardToPane(Pane::sidebar);
         return true;
     case Action::toIdeas:
         m_router->setPane(Pane::ideas);
+        keyboardToPane(Pane::ideas);
         return true;
     case Action::previousIdea:
         m_router->send(SpaceCommand::previousIdea);
+        keyboardToPane(Pane::ideas);
         return true;
     case Action::nextIdea:
         m_router->send(SpaceCommand::nextIdea);
+        keyboardToPane(Pane::ideas);
         return true;
     case Action::toSidebar:
         m_router->setPane(Pane::sidebar);
+        keyboardToPane(Pane::sidebar);
         return true;
     }
     return false;

@@ -65,8 +65,14 @@ public:
     // The objects this view hands to every screen and sheet.
     const Objects &objects() const { return m_objects; }
 
+    // Puts the keyboard where a user starts on the destination shown: a space's idea list at its
+    // current row, a page's first control. The view itself, which shows nothing to focus, hands
+    // on the keyboard it is given this way.
+    void takeKeyboard();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
 
 private:
     void showDestination(bool animated);
@@ -74,6 +80,8 @@ private:
     void layOutSidebar();
     void setSidebarWidth(double width);
     bool textHasKeyboard() const;
+    // The keyboard follows the arrow keys to the column they act on now.
+    void keyboardToPane(Pane pane);
 
     Objects m_objects;
     Session *m_session;
@@ -91,6 +99,7 @@ private:
     QVBoxLayout *m_columnLayout;
     TopBar *m_topBar;
     QPointer<QWidget> m_content;
+    bool m_replacing = false; // the content is being replaced: the view keeps the keyboard it gets
     Destination m_shown;
     CrossFade *m_fade;
 

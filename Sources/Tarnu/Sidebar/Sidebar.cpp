@@ -8,8 +8,10 @@
 #include "Tarnu/HubPages.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
@@ -23,6 +25,7 @@
 #include "TarnuCore/Records/SpaceCard.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -74,6 +77,8 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
 {
     m_pinnedOpen = sectionOpen(kPinnedOpenKey);
     m_spacesOpen = sectionOpen(kSpacesOpenKey);
+    // Rings follow how the keyboard came: it is handed on between rows as it came.
+    KeyboardFocus::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *column = new QVBoxLayout(this);
@@ -104,6 +109,7 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
             QString(), false, 0, false, std::nullopt, page.shortcut, SidebarRow::symbol(page.symbol),
             [this, destination] { select(destination); }, m_objects.prefs, content);
         list->addWidget(row);
+        row->installEventFilter(this);
         m_pages.append({destination.kind(), row});
     }
     m_sections = new SectionStack(content);
@@ -244,6 +250,12 @@ void Sidebar::rebuild(bool animated)
     const QList<JSON> &pinnedCards = shown.pinned;
     const QList<JSON> &otherCards = shown.other;
     const bool anyPinned = shown.anyPinned;
+    // A row with the keyboard that leaves hands it to the current row, not to whatever Tab stop
+    // comes next.
+    QWidget *focused = window()->focusWidget();
+    if (!this->rows().contains(focused))
+        focused = nullptr;
+    const bool ring = focused && TabStops::ringOn(focused);
     // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
     // focus for as long as its space stays on screen.
     const QList<QWidget *> rows = m_spaceRows.update(pinnedCards + otherCards);
@@ -264,6 +276,8 @@ void Sidebar::rebuild(bool animated)
         m_shown.append(static_cast<SidebarRow *>(row));
     applyTabOrder(items);
     applySelection();
+    if (focused && !this->rows().contains(focused))
+        takeKeyboard(ring);
 }
 
 void Sidebar::applyTabOrder(const QList<QWidget *> &items)
@@ -305,6 +319,7 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
         SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); },
         m_objects.prefs, m_sections);
     row->hide();
+    row->installEventFilter(this);
     // Built at the click from the card of that moment.
     tarnuContextMenu(row, [this, id] { return spaceMenuItems(m_spaceRows.record(id), m_objects); });
     return row;
@@ -327,11 +342,50 @@ void Sidebar::applySelection()
         if (selected)
             selectedRow = m_shown.at(i);
     }
-    // While the keyboard is on a row, it moves with the selection (the arrow keys step the
-    // selection), so Return opens the row that is shown selected.
-    auto *focused = qobject_cast<SidebarRow *>(QApplication::focusWidget());
-    if (selectedRow && focused && focused != selectedRow && isAncestorOf(focused))
-        selectedRow->setFocus(Qt::TabFocusReason);
+    // The rows are one Tab stop, the selected row (today's while the selection has none): while
+    // the keyboard is on a row it moves with the selection (the arrow keys step the selection),
+    // so Return opens the row that is shown selected.
+    TabStops::rove(rows(), selectedRow ? selectedRow : m_pages.value(0).second, Qt::TabFocus, Qt::NoFocus);
+}
+
+QList<QWidget *> Sidebar::rows() const
+{
+    QList<QWidget *> out;
+    for (const auto &page : m_pages)
+        out << page.second;
+    for (SidebarRow *row : m_shown)
+        out << row;
+    return out;
+}
+
+SidebarRow *Sidebar::currentRow() const
+{
+    for (QWidget *row : rows())
+        if (row->focusPolicy() == Qt::TabFocus)
+            return static_cast<SidebarRow *>(row);
+    return nullptr;
+}
+
+bool Sidebar::hasKeyboard() const
+{
+    return rows().contains(window()->focusWidget());
+}
+
+void Sidebar::takeKeyboard(bool ring)
+{
+    TabStops::give(currentRow(), ring);
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *e)
+{
+    // The keyboard that comes to the rows by Tab brings the arrow keys with it.
+    if (e->type() == QEvent::FocusIn && m_objects.router && qobject_cast<SidebarRow *>(watched)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            && m_objects.router->pane() != Pane::sidebar)
+            m_objects.router->setPane(Pane::sidebar);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void Sidebar::select(const Destination &destination)

@@ -71,11 +71,18 @@ public:
     IconButton *collapseButton() const { return m_collapse; }
     IconButton *newSpaceButton() const { return m_newSpace; }
     AccountButton *accountButton() const { return m_account; }
+    // The rows the arrow keys step through are one Tab stop: the selected row, else today's.
+    SidebarRow *currentRow() const;
+    // Whether the keyboard is on one of those rows.
+    bool hasKeyboard() const;
+    // Puts the keyboard on the current row, with its focus ring when `ring`.
+    void takeKeyboard(bool ring = false);
 
     static constexpr int kStripHeight = 52;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildStrip(QVBoxLayout *column);
@@ -84,6 +91,8 @@ private:
     // `animated`: a section was opened or closed, which moves the rows with the toggle motion.
     void rebuild(bool animated = false);
     void applySelection();
+    // The page rows and the space rows shown, top to bottom.
+    QList<QWidget *> rows() const;
     // Tab follows the screen: strip, pages, each section's header and rows, the account button.
     void applyTabOrder(const QList<QWidget *> &items);
     void select(const Destination &destination);

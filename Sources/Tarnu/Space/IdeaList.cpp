@@ -4,6 +4,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Prefs.h"
@@ -174,6 +175,12 @@ void IdeaList::refreshHeader()
 
 void IdeaList::showSlots()
 {
+    // A row with the keyboard that leaves (its idea removed by someone else) hands the keyboard
+    // to the current row, not to whatever Tab stop comes next.
+    auto *focused = qobject_cast<IdeaRow *>(window()->focusWidget());
+    if (focused && !m_order.contains(focused))
+        focused = nullptr;
+    const bool ring = focused && TabStops::ringOn(focused);
     const QString query = IdeaListLogic::query(m_filter);
     const QList<IdeaListLogic::Slot> kept = IdeaListLogic::visibleSlots(m_ideas, query);
     m_visible = IdeaListLogic::visibleIds(kept);
@@ -206,7 +213,23 @@ void IdeaList::showSlots()
     layOutRows(moved);
     m_fresh.clear();
     m_placeholder->setVisible(!m_loaded);
+    applyTabOrder();
     applySelection();
+    if (focused && !m_order.contains(focused)) {
+        if (IdeaRow *current = currentRow()) {
+            // The idea the detail shows now becomes the selection, so that the row with the
+            // keyboard is the selected one.
+            const std::optional<QString> shown = shownSelection();
+            if ((!shown || row(*shown) != current) && onSelect)
+                onSelect(current->ideaId());
+            TabStops::give(currentRow(), ring);
+        } else if (QWidget *foot = m_newRow ? static_cast<QWidget *>(m_newRow->field()) : m_addRow) {
+            TabStops::give(foot, ring);
+        }
+    } else if (moved && hasKeyboard()) {
+        // A moved row keeps the keyboard, in view.
+        scrollToSelection();
+    }
     if (m_scrollPending) {
         const std::optional<QString> shownId = shownSelection();
         if (shownId && row(*shownId)) {
@@ -214,6 +237,7 @@ void IdeaList::showSlots()
             scrollToSelection();
         }
     }
+    keepKeyboardWish();
 }
 
 void IdeaList::refreshFoot()
@@ -253,6 +277,24 @@ void IdeaList::refreshFoot()
         m_addRow = nullptr;
     }
     layOutRows(false);
+    applyTabOrder();
+    keepKeyboardWish();
+}
+
+void IdeaList::applyTabOrder()
+{
+    QList<QWidget *> chain {m_filterField};
+    for (IdeaRow *r : std::as_const(m_order))
+        chain << r;
+    if (m_newRow)
+        chain << m_newRow;
+    if (m_addRow)
+        chain << m_addRow;
+    if (chain == m_tabChain)
+        return;
+    m_tabChain = chain;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void IdeaList::setAdding(bool adding)
@@ -287,6 +329,9 @@ IdeaRow *IdeaList::makeRow(const JSON &idea)
             onSelect(row->ideaId());
         if (m_objects.router)
             m_objects.router->setPane(Pane::ideas);
+        // A reader's Press gives the row the keyboard as a click does.
+        if (!row->hasFocus() && row->isVisible())
+            row->setFocus(Qt::OtherFocusReason);
     });
     row->installEventFilter(this);
     tarnuContextMenu(row, [this, row] { return menuFor(row->ideaId()); });
@@ -360,6 +405,58 @@ void IdeaList::applySelection()
     const std::optional<QString> shown = shownSelection();
     for (IdeaRow *row : std::as_const(m_order))
         row->setSelected(shown && row->ideaId() == *shown);
+    applyKeyboard();
+}
+
+IdeaRow *IdeaList::currentRow() const
+{
+    const std::optional<QString> shown = shownSelection();
+    if (IdeaRow *selected = shown ? row(*shown) : nullptr; selected && m_order.contains(selected))
+        return selected;
+    return m_order.isEmpty() ? nullptr : m_order.first();
+}
+
+bool IdeaList::hasKeyboard() const
+{
+    auto *focused = qobject_cast<IdeaRow *>(window()->focusWidget());
+    return focused && m_order.contains(focused);
+}
+
+void IdeaList::applyKeyboard()
+{
+    const QList<QWidget *> rows(m_order.cbegin(), m_order.cend());
+    TabStops::rove(rows, currentRow(), Qt::StrongFocus, Qt::ClickFocus);
+}
+
+void IdeaList::takeKeyboard(bool ring)
+{
+    m_keyboardWanted = true;
+    m_keyboardWantedRing = ring;
+    m_keyboardWantedFrom = window()->focusWidget();
+    keepKeyboardWish();
+}
+
+void IdeaList::keepKeyboardWish()
+{
+    if (!m_keyboardWanted)
+        return;
+    // Someone put the keyboard elsewhere meanwhile: that wins.
+    QWidget *focus = window()->focusWidget();
+    if (focus && focus != m_keyboardWantedFrom) {
+        m_keyboardWanted = false;
+        return;
+    }
+    QWidget *target = currentRow();
+    if (!target && m_loaded)
+        target = m_newRow ? static_cast<QWidget *>(m_newRow->field()) : m_addRow;
+    if (!target) {
+        // An empty list that offers nothing to focus: nothing to wait for.
+        if (m_loaded)
+            m_keyboardWanted = false;
+        return;
+    }
+    m_keyboardWanted = false;
+    TabStops::give(target, m_keyboardWantedRing);
 }
 
 void IdeaList::scrollToSelection()

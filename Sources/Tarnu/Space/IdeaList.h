@@ -64,6 +64,14 @@ public:
     const QList<IdeaRow *> &rows() const { return m_order; }
     // The id drawn selected: the selection, else the first idea.
     std::optional<QString> shownSelection() const;
+    // The list's current row, its one Tab stop: the row of the selection, else the first row
+    // (the idea the detail shows). The keyboard on the list is always on it.
+    IdeaRow *currentRow() const;
+    // Puts the keyboard on the current row, with its ring when `ring`; while the rows have not
+    // come yet, once they come, unless the keyboard has gone elsewhere meanwhile.
+    void takeKeyboard(bool ring = false);
+    // Whether the keyboard is on one of the rows.
+    bool hasKeyboard() const;
     // How many rows were made since the list was built (rows are reused by id).
     int rowsMade() const { return m_rowsMade; }
     QWidget *placeholder() const { return m_placeholder; }
@@ -101,6 +109,13 @@ private:
     void layOutRows(bool animated);
     void placeRow(IdeaRow *row);
     void applySelection();
+    // The rows' Tab stop follows the current row, and so does the keyboard while it is on a row.
+    void applyKeyboard();
+    // A wish of takeKeyboard that waited for the rows.
+    void keepKeyboardWish();
+    // Tab goes from the header through the rows in the order shown to the foot, whenever the rows
+    // were made.
+    void applyTabOrder();
     void scrollToSelection();
     void scrollToRow(int y, int height);
     void showSlots();
@@ -134,6 +149,10 @@ private:
     QPointer<IdeaRow> m_pressed;
     QPointF m_pressAt;
     bool m_scrollPending = false;
+    bool m_keyboardWanted = false;
+    bool m_keyboardWantedRing = false;
+    QPointer<QWidget> m_keyboardWantedFrom; // where the keyboard was when it was asked for
+    QList<QWidget *> m_tabChain;
     Tween m_scrollMotion;
 
     QWidget *m_header;

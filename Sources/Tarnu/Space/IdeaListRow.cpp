@@ -12,6 +12,7 @@
 #include "Tarnu/Space/IdeaStatus.h"
 #include "TarnuCore/Records/Idea.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -173,6 +174,10 @@ void IdeaRow::leaveEvent(QEvent *e)
 void IdeaRow::focusInEvent(QFocusEvent *e)
 {
     QAbstractButton::focusInEvent(e);
+    // The keyboard that comes into the list by Tab brings the arrow keys with it.
+    const bool tabbed = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    if (tabbed && m_objects.router && m_objects.router->pane() != Pane::ideas)
+        m_objects.router->setPane(Pane::ideas);
     update();
 }
 

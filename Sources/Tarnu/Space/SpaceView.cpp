@@ -6,6 +6,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -348,6 +349,12 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
 {
     const SpaceLogic::Detail detail = SpaceLogic::detail(m_shown, loaded, m_selected);
     QLayout *column = m_detailColumn->layout();
+    // A detail that goes while it has the keyboard hands it to the idea list's current row: the
+    // idea the user moved to.
+    QWidget *focus = window()->focusWidget();
+    const bool keyboardInDetail = m_detail && focus && m_detail->isAncestorOf(focus);
+    const bool ring = keyboardInDetail && TabStops::ringOn(focus);
+    const QPointer<IdeaDetail> before = m_detail;
     if (detail.kind != SpaceLogic::Detail::Kind::idea && m_detail) {
         delete m_detail;
     }
@@ -389,6 +396,18 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
     case SpaceLogic::Detail::Kind::blank:
         break;
     }
+    if (keyboardInDetail && !before)
+        m_list->takeKeyboard(ring);
+}
+
+void SpaceView::takeKeyboard(bool ring)
+{
+    m_list->takeKeyboard(ring);
+}
+
+bool SpaceView::listHasKeyboard() const
+{
+    return m_list->hasKeyboard();
 }
 
 void SpaceView::rebuildStates()

@@ -51,6 +51,11 @@ public:
     // Performs one space command on `list`.
     void handle(SpaceCommand command, const QList<JSON> &list);
     std::optional<int> currentIndex(const QList<JSON> &list) const;
+    // Puts the keyboard on the idea list's current row (once the ideas have come), with the
+    // focus ring when `ring`.
+    void takeKeyboard(bool ring = false);
+    // Whether the keyboard is on one of the idea list's rows.
+    bool listHasKeyboard() const;
 
     // State, for the window and for tests.
     Live *space() const { return m_space; }

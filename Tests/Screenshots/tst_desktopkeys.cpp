@@ -1,0 +1,137 @@
+// The idea keys under a window manager: on the private X display, with openbox running on its
+// own default configuration, real key presses (sent through the X server, which the window
+// manager sees first) reach the window's move-idea command; Ctrl+Alt+↑/↓, which openbox keeps
+// for switching workspaces, would never have.
+#include <QAction>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "Kit/KitFixture.h"
+#include "Support/SessionRig.h"
+#include "Tarnu/App/MenuCommands.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
+#include "Tarnu/Updates.h"
+
+using namespace tarnu;
+
+namespace {
+
+constexpr auto kOpenboxConfig = "/etc/xdg/openbox/rc.xml";
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Whether a window manager has announced itself on the display.
+bool managerRunning()
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    return p.waitForFinished(5000) && p.readAllStandardOutput().contains("window id");
+}
+
+} // namespace
+
+class DesktopKeysTest : public QObject {
+    Q_OBJECT
+
+    QProcess m_openbox;
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        qRegisterMetaType<SpaceCommand>();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X display");
+        for (const char *tool : {"openbox", "xdotool", "xprop"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("needs openbox, xdotool and xprop (scripts/setup installs them)");
+        if (!QFile::exists(QString::fromLatin1(kOpenboxConfig)))
+            QSKIP("needs openbox's default configuration");
+        QVERIFY2(!managerRunning(), "another window manager runs on this display");
+        m_openbox.start(QStringLiteral("openbox"),
+            {QStringLiteral("--config-file"), QString::fromLatin1(kOpenboxConfig)});
+        QVERIFY(m_openbox.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(managerRunning(), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_openbox.state() == QProcess::NotRunning)
+            return;
+        m_openbox.terminate();
+        if (!m_openbox.waitForFinished(5000))
+            m_openbox.kill();
+        m_openbox.waitForFinished(5000);
+    }
+
+    void moveIdeaKeysReachTheWindow()
+    {
+        test::SessionRig session;
+        Prefs prefs {QStringList {QStringLiteral("en-GB")}};
+        prefs.setLocale(QStringLiteral("en"));
+        Router router;
+        Updater::Options options;
+        options.settingsPath = m_dir.filePath(QStringLiteral("updates.ini"));
+        options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
+        options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
+        options.rolloutGroup = 0;
+        Updates updates([] { return BundleInfo {}; }, options);
+        MenuCommands commands({session.session.get(), &prefs, &router, &updates}, {});
+        session.signIn();
+        router.setSelection(Destination::space(QStringLiteral("s1")));
+        router.setCurrent(Router::CurrentSpace {QStringLiteral("s1"), true});
+
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tarnu"));
+        new QVBoxLayout(&window);
+        commands.attach(&window);
+        window.resize(860, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString id = QString::number(window.winId());
+        QVERIFY(
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QSignalSpy sent(&router, &Router::commands);
+        const auto key = [](const char *keys) {
+            return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+        };
+        // The keys the menu rows and hints show for Move down and Move up.
+        QCOMPARE(commands.action(MenuCommand::moveDown)->shortcut(),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+        QVERIFY(key("ctrl+shift+Down"));
+        QTRY_COMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0).at(0).value<SpaceCommand>(), SpaceCommand::moveDown);
+        QVERIFY(key("ctrl+shift+Up"));
+        QTRY_COMPARE(sent.count(), 2);
+        QCOMPARE(sent.at(1).at(0).value<SpaceCommand>(), SpaceCommand::moveUp);
+
+        // What openbox keeps for itself never arrives: a window that took Ctrl+Alt+↓ would wait
+        // for it in vain.
+        QAction probe(&window);
+        probe.setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down));
+        window.addAction(&probe);
+        QSignalSpy probed(&probe, &QAction::triggered);
+        QVERIFY(key("ctrl+alt+Down"));
+        QTest::qWait(300);
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QStringLiteral("0")}));
+        QCOMPARE(probed.count(), 0);
+        QCOMPARE(sent.count(), 2);
+    }
+};
+
+QTEST_MAIN(DesktopKeysTest)
+#include "tst_desktopkeys.moc"
