@@ -3,6 +3,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QWidget;
 
 namespace tarnu::TabStops {
@@ -21,5 +23,20 @@ QList<QWidget *> inChainOrder(QWidget *root);
 // The first stop outside `root` that the window's focus chain reaches from `root` forwards (or
 // backwards); null when there is none.
 QWidget *beyond(QWidget *root, bool next);
+
+// Puts the stops inside `root` in the window's focus chain in reading order, one after another,
+// right after the last stop outside `root` that comes before `root` in the chain. Rows made after
+// the page they stand on (live data arrives late) then read in their place, and Tab from outside
+// enters at the first stop (Shift+Tab at the last).
+void orderChain(QWidget *root);
+// The same with the stops given, in the order they read.
+void orderChain(QWidget *root, const QList<QWidget *> &stops);
+
+// Keeps the stops inside `root` in reading order in the focus chain as its content comes, goes
+// and moves: ordered again whenever Tab or Shift+Tab is pressed in its window.
+void keepInReadingOrder(QWidget *root);
+// The same, with the order worked out by `stops` at each press (a column whose top bar reads before
+// a screen that keeps its own order).
+void keepInOrder(QWidget *root, std::function<QList<QWidget *>()> stops);
 
 } // namespace tarnu::TabStops
