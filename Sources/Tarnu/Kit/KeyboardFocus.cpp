@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -55,9 +56,23 @@ int wantedValue(QAbstractScrollArea *area, QWidget *w)
     return std::clamp(bar->value() + delta, bar->minimum(), bar->maximum());
 }
 
+// Whether `w` shows at least in part in every scroll area around it.
+bool inSight(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(p);
+        if (!area || !area->viewport()->isAncestorOf(w))
+            continue;
+        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        if (!r.intersects(area->viewport()->rect()))
+            return false;
+    }
+    return true;
+}
+
 // A vertical bar gliding to where the keyboard's widget shows. The goal is worked out afresh at
 // every frame, so a list that lays itself out while the bar moves (cards made as they come near)
-// is followed, and a shift of the bar by someone else moves the start with it.
+// is followed; a bar moved by someone else meanwhile ends the glide where it is.
 class Glide final : public QObject {
 public:
     explicit Glide(QAbstractScrollArea *area)
@@ -93,8 +108,11 @@ private:
             m_progress.stop();
             return;
         }
-        if (bar->value() != m_last)
-            m_from += bar->value() - m_last;
+        // Moved by someone else meanwhile (the user scrolling away): the glide gives way.
+        if (bar->value() != m_last) {
+            m_progress.stop();
+            return;
+        }
         const int goal = wantedValue(m_area, m_widget);
         const double t = std::clamp(m_progress.value(), 0.0, 1.0);
         bar->setValue(int(std::lround(m_from + (goal - m_from) * t)));
@@ -136,12 +154,15 @@ protected:
     {
         if (!watched->isWidgetType())
             return false;
-        // The widget with the keyboard, or the region kept in view with it, grew: it stays seen.
+        // The widget with the keyboard, or the region kept in view with it, grew while the user
+        // looks at it (typing a long comment): it stays seen. One scrolled away is left alone.
         if (e->type() == QEvent::Resize) {
-            if (widget && widget->hasFocus()
+            const auto *resize = static_cast<QResizeEvent *>(e);
+            if (widget && widget->hasFocus() && resize->size().height() > resize->oldSize().height()
                 && (widget == watched
                     || (watched->property(kRegionMark).toBool()
-                        && static_cast<QWidget *>(watched)->isAncestorOf(widget))))
+                        && static_cast<QWidget *>(watched)->isAncestorOf(widget)))
+                && inSight(widget))
                 revealSoon(widget, 3);
             return false;
         }
