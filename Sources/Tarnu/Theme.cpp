@@ -53,7 +53,7 @@ QColor withOpacity(quint32 value, double opacity)
 
 QColor Colors::focus() const
 {
-    return withOpacity(p.accent, isDark() ? 0.55 : 0.40);
+    return rgb(p.accent);
 }
 QColor Colors::selection() const
 {

@@ -26,6 +26,29 @@ bool copyFont(const QString &from, const QString &to)
     return QFile::exists(from) && QFile::copy(from, to);
 }
 
+// The relative luminance of an opaque colour, as contrast ratios are worked out on screens.
+double luminance(const QColor &c)
+{
+    const auto channel
+        = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `top` laid over the opaque `under`, as a painter blends it.
+QColor over(const QColor &top, const QColor &under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+        float(top.greenF() * a + under.greenF() * (1 - a)), float(top.blueF() * a + under.blueF() * (1 - a)));
+}
+
 } // namespace
 
 class ThemeTest : public QObject {
@@ -99,11 +122,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("overlay");
         QTest::addColumn<uint>("rgb");
         QTest::addColumn<double>("opacity");
-        QTest::newRow("dark focus") << true << "focus" << 0xD2BBAAu << 0.55;
+        QTest::newRow("dark focus") << true << "focus" << 0xD2BBAAu << 1.0;
         QTest::newRow("dark selection") << true << "selection" << 0xD2BBAAu << 0.20;
         QTest::newRow("dark press") << true << "press" << 0xF5F3F1u << 0.10;
         QTest::newRow("dark hover") << true << "hover" << 0xF5F3F1u << 0.06;
-        QTest::newRow("light focus") << false << "focus" << 0x6B5F58u << 0.40;
+        QTest::newRow("light focus") << false << "focus" << 0x6B5F58u << 1.0;
         QTest::newRow("light selection") << false << "selection" << 0x6B5F58u << 0.13;
         QTest::newRow("light press") << false << "press" << 0x1F1C1Au << 0.08;
         QTest::newRow("light hover") << false << "hover" << 0x1F1C1Au << 0.045;
@@ -142,7 +165,48 @@ private Q_SLOTS:
         ColorScheme lightWithDarkCanvas = Tokens::light;
         lightWithDarkCanvas.canvas = Tokens::dark.canvas;
         QVERIFY(Colors {lightWithDarkCanvas}.isDark());
-        QVERIFY(std::abs(Colors {lightWithDarkCanvas}.focus().alphaF() - 0.55) < 1e-4);
+        QVERIFY(std::abs(Colors {lightWithDarkCanvas}.selection().alphaF() - 0.20) < 1e-4);
+    }
+
+    // Every surface a focus ring is drawn on, in both palettes: the page and the sidebar, cards,
+    // sheets and the palette, fields, chips and soft fills, and rows that are selected, hovered
+    // or pressed on any of them. A ring must stand out at least 3:1 from each.
+    void focusRingStandsOutFromEverySurface_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("overlay");
+        const QStringList surfaces {"canvas", "raised", "surface", "subtleFill", "fill", "fillStrong",
+            "accentSoft", "outcomeSoft", "successSoft", "dangerSoft", "warningSoft", "infoSoft"};
+        for (const bool dark : {false, true}) {
+            for (const QString &surface : surfaces) {
+                for (const char *overlay : {"", "selection", "hover", "press"}) {
+                    const QString name = QStringLiteral("%1 %2 %3")
+                                             .arg(dark ? "dark" : "light", surface, QLatin1String(overlay))
+                                             .trimmed();
+                    QTest::newRow(qPrintable(name)) << dark << surface << QString::fromLatin1(overlay);
+                }
+            }
+        }
+    }
+    void focusRingStandsOutFromEverySurface()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, surface);
+        QFETCH(QString, overlay);
+        const Colors colors {dark ? Tokens::dark : Tokens::light};
+        const auto member = paletteField(surface.toStdString());
+        QVERIFY(member);
+        QColor ground = colors.block(member);
+        if (overlay == u"selection")
+            ground = over(colors.selection(), ground);
+        else if (overlay == u"hover")
+            ground = over(colors.hover(), ground);
+        else if (overlay == u"press")
+            ground = over(colors.press(), ground);
+        const QColor ring = over(colors.focus(), ground);
+        const double ratio = contrast(ring, ground);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
     void defaultColorsAreLight()

@@ -357,6 +357,16 @@ public:
         QObject::connect(view, &QObject::destroyed, [tree = m_tree] { tree->clear(); });
     }
 
+    // The body is the idea's description: readers hear that before its parts, in the interface
+    // language, unless its owner named it.
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty() && view()->prefs())
+            s = view()->prefs()->copy()[u"mac.a11y.description"];
+        return Accessible::spoken(s);
+    }
+
     const std::shared_ptr<Tree> &tree() const
     {
         if (m_tree->generation != generationOf(view()))

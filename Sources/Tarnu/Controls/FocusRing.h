@@ -18,8 +18,9 @@ public:
     static constexpr qreal kWidth = 3;
 
     // `radius` and `opacity`: the ring's corner radius and the focus colour's opacity when fully
-    // shown (a field's ring unless given).
-    explicit FocusRing(QWidget *target, qreal radius = kRadius, qreal opacity = 0.5);
+    // shown (a field's ring unless given). Fully shown, a ring must stand out from what surrounds
+    // it: only the full focus colour does.
+    explicit FocusRing(QWidget *target, qreal radius = kRadius, qreal opacity = 1);
 
     // 0 hidden … 1 fully shown (the stroke's opacity scales with it).
     void setAmount(qreal amount);

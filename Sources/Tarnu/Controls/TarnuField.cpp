@@ -3,6 +3,8 @@
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Symbols.h"
@@ -32,8 +34,13 @@ FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
     : QAbstractButton(parent)
     , m_pointSize(pointSize)
 {
-    // A click clears the text and leaves the keyboard where it was.
-    setFocusPolicy(Qt::NoFocus);
+    // A click clears the text and leaves the keyboard where it was; Tab reaches it, so the
+    // keyboard alone can clear the text too.
+    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::install();
+    const auto name = [this] { setAccessibleName(Language::shared()->copy()[u"mac.a11y.clearQuery"]); };
+    name();
+    connect(Language::shared(), &Language::copyChanged, this, name);
     const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
     setFixedSize(side, side);
     setCursor(Qt::ArrowCursor);
@@ -70,10 +77,14 @@ void FieldClearButton::appear(bool shown, bool animated)
 
 void FieldClearButton::paintEvent(QPaintEvent *)
 {
+    //  (x)  the symbol in inkFaint, fading; a focus circle round it when Tab brought the keyboard
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_fade.value());
     Symbols::paint(
         p, rect(), QStringLiteral("xmark.circle.fill"), m_pointSize, Kit::color(&ColorScheme::inkFaint));
+    if (KeyboardFocus::shows(this))
+        Paint::strokeCircleInside(p, QRectF(rect()), 2, Kit::colors().focus());
 }
 
 TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size,
@@ -91,6 +102,7 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::install();
 
     const FieldEditorHooks hooks {[this] {
                                       if (m_onSubmit)
@@ -122,6 +134,10 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
         connect(m_clear, &QAbstractButton::clicked, this, [this] {
             if (!m_clear->appearing())
                 return;
+            // Pressed from the keyboard, the button goes with the text: the keyboard goes back to
+            // the text, where the user goes on typing.
+            if (m_clear->hasFocus())
+                m_editor->setFocus(Qt::ShortcutFocusReason);
             // As an edit, so that undo brings the text back.
             if (m_line) {
                 m_line->selectAll();

@@ -1,7 +1,10 @@
 #include "Tarnu/Kit/Page.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/PressWatch.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/Txt.h"
 
 #include <QHBoxLayout>
@@ -42,6 +45,13 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
+    // The page is no stop of its own: Tab goes from control to control, and whatever takes the
+    // keyboard is scrolled into view.
+    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::install();
+    // Rows arrive with the live data, long after the page was made: Tab reads them where they
+    // stand, top to bottom and from the leading edge.
+    TabStops::keepInReadingOrder(this);
 
     auto *body = new PageBody;
     auto *row = new QHBoxLayout(body);
@@ -66,6 +76,7 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
         titles->addWidget(m_eyebrow);
     }
     m_title = new Txt(title, TypeScale::titleLg);
+    Accessible::setRole(m_title, QAccessible::Heading);
     titles->addWidget(m_title);
     header->addLayout(titles, 0);
     header->setAlignment(titles, Qt::AlignBottom);

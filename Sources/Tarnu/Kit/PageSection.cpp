@@ -1,5 +1,6 @@
 #include "Tarnu/Kit/PageSection.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Overline.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ PageSection::PageSection(const QString &title, QWidget *trailing, QWidget *conte
     header->setContentsMargins(4, 0, 4, 0);
     header->setSpacing(8); // the flexible space between title and control is at least 8
     m_title = new Overline(title);
+    Accessible::setRole(m_title, QAccessible::Heading);
     // Centred rows put the overline on the same baseline as a compact control's label.
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);

@@ -2,6 +2,9 @@
 
 #include "Tarnu/Kit/KeyboardFocus.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -97,6 +100,95 @@ bool rove(const QList<QWidget *> &rows, QWidget *current, Qt::FocusPolicy stop, 
         return false;
     give(current, ringOn(focus));
     return true;
+}
+
+void orderChain(QWidget *root)
+{
+    orderChain(root, inReadingOrder(root));
+}
+
+void orderChain(QWidget *root, const QList<QWidget *> &stops)
+{
+    if (stops.isEmpty())
+        return;
+    QWidget *before = nullptr;
+    for (QWidget *w = root->previousInFocusChain(); w && w != root; w = w->previousInFocusChain()) {
+        if (!root->isAncestorOf(w) && w->window() == root->window() && (w->focusPolicy() & Qt::TabFocus)) {
+            before = w;
+            break;
+        }
+    }
+    for (QWidget *stop : stops) {
+        if (before)
+            QWidget::setTabOrder(before, stop);
+        before = stop;
+    }
+}
+
+namespace {
+
+// Orders the chain of every kept scope of a window just before a Tab press there moves the
+// keyboard: the order then follows where the stops stand at that moment, and nothing is done
+// while no one presses Tab.
+class ChainKeeper final : public QObject {
+public:
+    struct Scope {
+        QPointer<QWidget> root;
+        std::function<QList<QWidget *>()> stops; // reading order when empty
+    };
+    QList<Scope> scopes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QWidget *window = static_cast<QWidget *>(watched)->window();
+        scopes.removeIf([](const Scope &scope) { return scope.root.isNull(); });
+        // In the order they were kept: a column before the page made in it later.
+        for (const Scope &scope : std::as_const(scopes)) {
+            if (scope.root->window() != window || !scope.root->isVisible())
+                continue;
+            if (scope.stops)
+                orderChain(scope.root, scope.stops());
+            else
+                orderChain(scope.root);
+        }
+        return false;
+    }
+};
+
+ChainKeeper *keeper()
+{
+    static ChainKeeper *const k = [] {
+        auto *made = new ChainKeeper;
+        made->setParent(qApp);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    return k;
+}
+
+} // namespace
+
+void keepInOrder(QWidget *root, std::function<QList<QWidget *>()> stops)
+{
+    ChainKeeper *k = keeper();
+    for (const ChainKeeper::Scope &scope : std::as_const(k->scopes)) {
+        if (scope.root == root)
+            return;
+    }
+    k->scopes << ChainKeeper::Scope {root, std::move(stops)};
+}
+
+void keepInReadingOrder(QWidget *root)
+{
+    keepInOrder(root, {});
 }
 
 } // namespace tarnu::TabStops

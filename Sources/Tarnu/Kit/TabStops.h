@@ -4,6 +4,8 @@
 #include <QList>
 #include <Qt>
 
+#include <functional>
+
 class QWidget;
 
 namespace tarnu::TabStops {
@@ -34,5 +36,20 @@ bool ringOn(const QWidget *w);
 // others `others` (a click may still give them the keyboard), and while the keyboard is on
 // another of the rows it moves to `current`, ring and all. Returns whether it moved.
 bool rove(const QList<QWidget *> &rows, QWidget *current, Qt::FocusPolicy stop, Qt::FocusPolicy others);
+
+// Puts the stops inside `root` in the window's focus chain in reading order, one after another,
+// right after the last stop outside `root` that comes before `root` in the chain. Rows made after
+// the page they stand on (live data arrives late) then read in their place, and Tab from outside
+// enters at the first stop (Shift+Tab at the last).
+void orderChain(QWidget *root);
+// The same with the stops given, in the order they read.
+void orderChain(QWidget *root, const QList<QWidget *> &stops);
+
+// Keeps the stops inside `root` in reading order in the focus chain as its content comes, goes
+// and moves: ordered again whenever Tab or Shift+Tab is pressed in its window.
+void keepInReadingOrder(QWidget *root);
+// The same, with the order worked out by `stops` at each press (a column whose top bar reads before
+// a screen that keeps its own order).
+void keepInOrder(QWidget *root, std::function<QList<QWidget *>()> stops);
 
 } // namespace tarnu::TabStops

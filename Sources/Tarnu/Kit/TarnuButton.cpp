@@ -1,6 +1,7 @@
 #include "Tarnu/Kit/TarnuButton.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Symbols.h"
 
@@ -60,6 +61,7 @@ TarnuButton::TarnuButton(const QString &text, const QString &symbol, Kind kind, 
     setText(text);
     setAccessibleName(text);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedHeight(buttonHeight());
     setAttribute(Qt::WA_TranslucentBackground);

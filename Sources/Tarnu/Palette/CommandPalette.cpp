@@ -4,6 +4,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/UserText.h"
@@ -47,6 +48,8 @@ CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     , m_objects(objects)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Readers meet the palette as what it is: a dialog over the window, named by its title.
+    Accessible::setWidgetRole(this, QAccessible::Dialog);
     const QMargins margins = shadowMargins();
     setFixedWidth(kWidth + margins.left() + margins.right());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -176,6 +179,7 @@ void CommandPalette::showEntries(bool keepSelection)
     m_field->setAccessibleName(m_field->placeholderText());
     m_clear->setAccessibleName(copy[u"mac.a11y.clearQuery"]);
     m_list->setAccessibleName(copy[u"t.commandPalette.title"]);
+    setAccessibleName(copy[u"t.commandPalette.title"]);
     PaletteList::State state;
     state.loading = palette::characterCount(q) >= palette::kMinSearchLength && !m_search->results()->value();
     state.emptyText

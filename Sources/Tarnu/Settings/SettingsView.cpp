@@ -212,6 +212,9 @@ void SettingsView::retitle()
     m_appearance->setTitle(copy[u"t.settingsPage.appearance"]);
     m_languageLabel->setText(copy[u"t.settingsPage.language"]);
     m_themeLabel->setText(copy[u"t.settingsPage.theme"]);
+    // Each group of options is named by the label beside it.
+    m_language->setAccessibleName(copy[u"t.settingsPage.language"]);
+    m_theme->setAccessibleName(copy[u"t.settingsPage.theme"]);
     m_theme->setOptions(themeOptions(copy));
     m_theme->setSelection(m_objects.prefs->theme());
     m_updates->setTitle(copy[u"mac.updates"]);

@@ -15,6 +15,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/TarnuButton.h"
@@ -73,6 +74,8 @@ TemplateRow::TemplateRow(const QString &name, const QString &detail, bool chosen
     setCheckable(true);
     setChecked(chosen);
     setFocusPolicy(Qt::StrongFocus);
+    // The templates are one choice: readers hear each as one of a set of radio buttons.
+    Accessible::setRole(this, QAccessible::RadioButton);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Kit::follow(this);
 
@@ -230,6 +233,8 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    // No stop of its own: Tab goes from template to template, each scrolled into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new QWidget;
     auto *rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -294,6 +299,8 @@ void NewSpaceSheet::refreshTexts()
     m_cancel->setAccessibleName(m_cancel->text());
     m_field->setPlaceholder(copy[u"t.spaceTemplates.topicPlaceholder"]);
     m_field->setAccessibleName(copy[u"t.spaceTemplates.topicLabel"]);
+    // The editor is what takes the keyboard, and what readers name.
+    m_field->editor()->setAccessibleName(copy[u"t.spaceTemplates.topicLabel"]);
     if (m_error)
         setError(copy[u"t.spaceTemplates.createFailed"]);
     setBusy(m_busy);

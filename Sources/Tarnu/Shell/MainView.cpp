@@ -145,6 +145,22 @@ MainView::MainView(QWidget *parent, Objects objects)
     row->addWidget(m_handle);
     row->addWidget(m_column, 1);
     m_fade = new CrossFade(m_column);
+    // The content column reads from its top bar down into the screen under it, whenever that
+    // screen was made; the screen keeps its own order (a page reads top to bottom, a space its
+    // list before its open idea).
+    TabStops::keepInOrder(m_column, [this] {
+        QList<QWidget *> stops
+            = m_topBar->isVisible() ? TabStops::inReadingOrder(m_topBar) : QList<QWidget *>();
+        if (!m_content || !m_content->isVisible())
+            return stops;
+        // From the window's first widget: the screen's stops may stand before the screen itself.
+        QWidget *top = m_content->window();
+        for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+            if (m_content->isAncestorOf(w) && TabStops::isStop(w))
+                stops << w;
+        }
+        return stops;
+    });
 
     m_sidebarShown.setTolerance(0.002);
     m_sidebarShown.setOnStep([this] { layOutSidebar(); });

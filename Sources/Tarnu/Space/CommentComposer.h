@@ -27,7 +27,7 @@ public:
     // The focus ring lies 3 points outside the box, over the nearest container with room for it,
     // so the box itself lines up with whatever is above and below it.
     static constexpr qreal kRingRadius = 19;
-    static constexpr qreal kRingOpacity = 0.4;
+    static constexpr qreal kRingOpacity = 1;
     static constexpr int kMaxLines = 6;
     static constexpr double kFadeSeconds = 0.14;
     static constexpr qreal kTextSize = 15;

@@ -9,6 +9,7 @@
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TabStops.h"
@@ -290,6 +291,9 @@ QList<QWidget *> IdeaDetail::tabStops() const
     QList<QWidget *> out = header;
     for (QWidget *card : m_blockColumn->rows())
         out << cards.value(card);
+    // The composer's own controls as they stand: the field, then the row under it.
+    if (m_composerArea && !composer.isEmpty())
+        composer = TabStops::inReadingOrder(m_composerArea);
     out << composer;
     return out;
 }
@@ -462,6 +466,8 @@ void IdeaDetail::refreshComposerArea()
         QVBoxLayout *layout = nullptr;
         m_composerArea = stackOf(m_column, 10, &layout);
         m_composerArea->setObjectName(QStringLiteral("composerArea"));
+        // Typing into the composer keeps the add-block button under it in view as it grows.
+        KeyboardFocus::setRevealRegion(m_composerArea);
         // The composer's box lines up with the cards above it; its focus ring lies over the
         // column's padding.
         m_composer = new CommentComposer(ideaId(), m_objects, m_composerArea);

@@ -179,7 +179,7 @@ NewIdeaRow::NewIdeaRow(int number, const JSON &room, const Objects &objects, Don
         const Copy copy = copyOf(m_objects);
         m_field->setPlaceholderText(copy[u"t.space.newIdea"]);
         m_field->setAccessibleName(copy[u"t.space.newIdea"]);
-        m_field->setAccessibleDescription(copy.number(m_number));
+        describe();
         update();
     };
     Kit::follow(this, restyle);
@@ -193,7 +193,7 @@ void NewIdeaRow::setNumber(int number)
     if (number == m_number)
         return;
     m_number = number;
-    m_field->setAccessibleDescription(copyOf(m_objects).number(m_number));
+    describe();
     // A number with more digits moves the field along.
     QResizeEvent relayout(size(), size());
     resizeEvent(&relayout);
@@ -228,9 +228,16 @@ void NewIdeaRow::close()
 void NewIdeaRow::setInFlight(int count)
 {
     m_inFlight = std::max(0, count);
-    // Screen readers hear that the field is waiting for the server.
-    m_field->setAccessibleDescription(busy() ? copyOf(m_objects).number(m_number) + QStringLiteral(" …")
-                                             : copyOf(m_objects).number(m_number));
+    describe();
+}
+
+void NewIdeaRow::describe()
+{
+    // Readers hear which idea the row makes ("Idea 6"), not a bare number, and that the field is
+    // waiting for the server.
+    const Copy copy = copyOf(m_objects);
+    const QString which = Copy::fill(copy[u"mac.slide"], {{QStringLiteral("n"), copy.number(m_number)}});
+    m_field->setAccessibleDescription(busy() ? which + QStringLiteral(" …") : which);
 }
 
 bool NewIdeaRow::eventFilter(QObject *watched, QEvent *e)
@@ -321,7 +328,7 @@ void NewIdeaRow::paintEvent(QPaintEvent *)
     p.setPen(QPen(Paint::withOpacity(c.block(&ColorScheme::accent), 0.6), 1));
     p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
     // The ring shows whenever the row is open.
-    p.setPen(QPen(Paint::withOpacity(c.focus(), 0.45), 3));
+    p.setPen(QPen(c.focus(), 3));
     p.drawRoundedRect(QRectF(0, 0, w, height()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius + kRing - 1.5,
         kRadius + kRing - 1.5);
 

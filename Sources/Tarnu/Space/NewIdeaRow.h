@@ -89,6 +89,8 @@ protected:
 private:
     void close();
     void setInFlight(int count);
+    // The field's description for readers: the idea it makes, and whether it waits.
+    void describe();
     static QCoro::Task<> create(Backend *backend, QPointer<NewIdeaRow> self, Args args, QString title,
         Done onDone, QPointer<Toasts> toasts, QPointer<Prefs> prefs);
 

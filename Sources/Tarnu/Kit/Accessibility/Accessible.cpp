@@ -305,10 +305,11 @@ private:
     std::shared_ptr<ItemIds> m_items;
 };
 
-// A view that only shows text.
+// A view that only shows text: static text, or a heading where its owner marked it one.
 class LabelInterface final : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
+    QAccessible::Role role() const override { return roleMark(object()).value_or(QAccessibleWidget::role()); }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
@@ -453,8 +454,9 @@ void remark(QWidget *view)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
     const bool decorative = view->property(kDecorativeMark).toBool();
+    const bool label = qobject_cast<Txt *>(view) || qobject_cast<KeyHint *>(view);
     const bool box = (roleMark(view) || view->property(kPlaceOrderMark).toBool()) && !ownButton(view)
-        && !described(view);
+        && !described(view) && !label;
     const bool wanted = decorative ? dynamic_cast<DecorativeInterface *>(iface) != nullptr
         : box                      ? dynamic_cast<BoxInterface *>(iface) != nullptr
                                    : true;

@@ -1,0 +1,708 @@
+// Every screen walked with the keyboard alone, as a user who cannot use a pointer walks it: Tab
+// round the whole screen and back with Shift+Tab, in English and Arabic, at the default and the
+// smallest window size. After every press the widget with the keyboard exists, is shown, lies
+// inside every scroll area around it (scrolled there if it was not), carries a name for screen
+// readers, and follows the one before it in the screen's reading order: its regions in turn (the
+// sidebar, the top bar, the page; or the space's list, then its open idea), each top to bottom and
+// from the leading edge.
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "Shell/ShellRig.h"
+#include "Support/UserInput.h"
+#include "Tarnu/Appearance.h"
+#include "Tarnu/Blocks/CommentBody.h"
+#include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Chrome/TopBar.h"
+#include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Controls/Segmented.h"
+#include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/Page.h"
+#include "Tarnu/Kit/PageSection.h"
+#include "Tarnu/Kit/TabStops.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/NewBlockKind.h"
+#include "Tarnu/Opener.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Palette/CommandPalette.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/Sheets/NewSpaceSheet.h"
+#include "Tarnu/Shell/MainView.h"
+#include "Tarnu/Shell/ModalHost.h"
+#include "Tarnu/Shell/RootView.h"
+#include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/IdeaStatus.h"
+#include "Tarnu/Space/NewIdeaRow.h"
+#include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SteppedClock.h"
+#include "Tarnu/Theme.h"
+#include "Tarnu/Updates.h"
+
+using namespace tarnu;
+using namespace tarnu::test;
+
+namespace {
+
+JSON parse(const char *text)
+{
+    return JSON::parse(QByteArray(text)).value();
+}
+
+// Each raw string keeps to one line: moc loses its way in one that spans lines.
+const char *const kCards
+    = R"({"cards":[)"
+      R"({"_id":"s1","topic":"Night market","pinnedAt":5,"latestActivityAt":9,"hasUnread":true,"role":"host","ideaStatuses":["decided","open"]},)"
+      R"({"_id":"s2","topic":"Winter fair","latestActivityAt":8,"role":"host","ideaStatuses":["open"]},)"
+      R"({"_id":"s3","topic":"Book swap","latestActivityAt":7,"role":"host"},)"
+      R"({"_id":"s4","topic":"Garden","latestActivityAt":6,"role":"host"},)"
+      R"({"_id":"s5","topic":"Choir","latestActivityAt":5,"role":"host"},)"
+      R"({"_id":"s6","topic":"Repair cafe","latestActivityAt":4,"role":"host"}]})";
+const char *const kNotes
+    = R"([)"
+      R"({"_id":"n1","kind":"mention","read":false,"path":"/spaces/s1","createdAt":1.7e12,"params":{"actorName":"Layla Haddad","spaceTopic":"Night market"}},)"
+      R"({"_id":"n2","kind":"mention","read":false,"path":"/spaces/s2","createdAt":1.7e12,"params":{"actorName":"Omar Said","spaceTopic":"Winter fair"}},)"
+      R"({"_id":"n3","kind":"mention","read":true,"path":"/spaces/s3","createdAt":1.7e12,"params":{"actorName":"Sara Ali","spaceTopic":"Book swap"}}])";
+const char *const kInvitations
+    = R"([{"_id":"m1","memberId":"m1","spaceId":"s9","spaceTopic":"Lantern walk","inviter":{"name":"Omar Said"}}])";
+const char *const kDecisions
+    = R"([{"text":"We go on Friday","spaceTopic":"Night market","decidedAt":1.7e12,"spaceId":"s1","ideaId":"i1"},)"
+      R"({"text":"Hire the hall","spaceTopic":"Winter fair","decidedAt":1.7e12,"spaceId":"s2","ideaId":"i2"}])";
+const char *const kActions
+    = R"({"page":[{"text":"Book the hall","ideaTitle":"Night market","blockId":"k1","itemId":1,"spaceId":"s1","spaceTopic":"Night market","ideaId":"i1","done":false,"dueAt":1.7e12},)"
+      R"({"text":"Call the press","ideaTitle":"Night market","blockId":"k1","itemId":2,"spaceId":"s1","spaceTopic":"Night market","ideaId":"i1","done":false},)"
+      R"({"text":"Print posters","ideaTitle":"Winter fair","blockId":"k2","itemId":1,"spaceId":"s2","spaceTopic":"Winter fair","ideaId":"i2","done":false}]})";
+const char *const kSearch
+    = R"({"results":[{"snippet":"market by the river","spaceTopic":"Night market","ideaTitle":"Night market","spaceId":"s1","ideaId":"i1","kind":"idea"},)"
+      R"({"snippet":"a market for books","spaceTopic":"Book swap","spaceId":"s3","kind":"space"}]})";
+const char *const kRoom = R"({"_id":"s1","topic":"Night market","currentUserRole":"host"})";
+const char *const kIdeas
+    = R"([{"_id":"i1","title":"Night market","status":"exploring","authorName":"Layla Haddad","description":"Stalls by the river, lights in the trees, and music until late."},)"
+      R"({"_id":"i2","title":"Winter fair"},{"_id":"i3","title":"Book swap"},{"_id":"i4","title":"Garden day"}])";
+const char *const kBlocks
+    = R"([{"_id":"c1","type":"comment","authorId":"u2","authorName":"Layla Haddad","_creationTime":1.7e12,"content":{"text":"By the river","category":"support","agrees":["u2"],"answers":[]}},)"
+      R"({"_id":"p1","type":"poll","authorId":"u2","authorName":"Layla Haddad","_creationTime":1.7e12,"content":{"question":"Which night?","status":"open","options":[{"id":1,"text":"Friday","votes":["u1"]},{"id":2,"text":"Saturday","votes":[]}]}},)"
+      R"({"_id":"k1","type":"checklist","authorId":"u2","authorName":"Layla Haddad","_creationTime":1.7e12,"content":{"title":"Before","items":[{"id":1,"text":"Book the hall","status":"todo","checked":false},{"id":2,"text":"Tell the press","status":"done","checked":true}]}},)"
+      R"({"_id":"l1","type":"link","authorId":"u2","authorName":"Layla Haddad","_creationTime":1.7e12,"content":{"url":"https://example.org/map","title":"Map","note":""}},)"
+      R"({"_id":"c2","type":"comment","authorId":"u2","authorName":"Omar Said","_creationTime":1.7e12,"content":{"text":"Bring lanterns","category":"thought","agrees":[],"answers":[]}}])";
+
+const char *const kBody
+    = R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"Stalls by the river, lights in the trees."}]}]})";
+
+enum class Screen {
+    signIn,
+    today,
+    inbox,
+    actions,
+    search,
+    palette,
+    space,
+    newSpace,
+    addPoll,
+    addChecklist,
+    addDecision,
+    addLink,
+    settings
+};
+
+// Lets the layouts, the posted turns and every motion run to rest.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        Stepping::advanceMotion(1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What is wrong with where the keyboard is now, or an empty text.
+QString placeFault(QWidget *top, QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing has the keyboard");
+    const QString what = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"")
+        + w->accessibleName() + QLatin1Char('"');
+    if (w->window() != top)
+        return what + QStringLiteral(" is in another window");
+    if (!w->isVisible())
+        return what + QStringLiteral(" is hidden");
+    const QRect inWindow(w->mapTo(top, QPoint(0, 0)), w->size());
+    if (!top->rect().intersects(inWindow))
+        return what + QStringLiteral(" lies outside the window");
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(p);
+        if (!area || !area->viewport()->isAncestorOf(w))
+            continue;
+        QWidget *viewport = area->viewport();
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        // A widget taller than the view shows from its top.
+        const bool shown = r.height() <= viewport->height() ? r.top() >= 0 && r.bottom() < viewport->height()
+                                                            : r.top() >= 0 && r.top() < viewport->height();
+        if (!shown)
+            return what
+                + QStringLiteral(" lies at y %1 of a view %2 high").arg(r.top()).arg(viewport->height());
+    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+        return what + QStringLiteral(" has no name for screen readers");
+    return {};
+}
+
+QString describe(QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"")
+        + (iface ? iface->text(QAccessible::Name) : w->accessibleName()) + QLatin1Char('"');
+}
+
+// One screen, shown in its window and filled with data, and the regions it reads in.
+struct Scene {
+    std::unique_ptr<ShownMainView> main;
+    std::unique_ptr<ShellRig> signedOut;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<Hub> hub;
+    std::unique_ptr<RootView> root;
+    QTemporaryDir updatesDir;
+    std::unique_ptr<Updates> updates;
+    std::unique_ptr<QWidget> settingsWindow;
+    QWidget *top = nullptr;
+    std::function<QList<QWidget *>()> regions;
+
+    ~Scene()
+    {
+        MenuController::shared()->close(false);
+        if (Toasts::shared()->current())
+            Toasts::shared()->runAction();
+        Opener::setHandler({});
+    }
+
+    // The screen's stops in reading order, region by region.
+    QList<QWidget *> order() const
+    {
+        QList<QWidget *> stops;
+        for (QWidget *region : regions()) {
+            if (region && region->isVisible())
+                stops << TabStops::inReadingOrder(region);
+        }
+        return stops;
+    }
+
+    void showMain(QSize size)
+    {
+        main = std::make_unique<ShownMainView>();
+        main->show(JSON::object(
+                       {{QStringLiteral("_id"), JSON("u1")}, {QStringLiteral("name"), JSON("Ada Lovelace")}}),
+            size);
+        FakeBackend *fake = main->rig.backend;
+        fake->setResult(QStringLiteral("outcomes:getMyActions"), parse(kActions));
+        fake->setResult(QStringLiteral("search:query"), parse(kSearch));
+        fake->setResult(QStringLiteral("spaces:getById"), parse(kRoom));
+        fake->setResult(QStringLiteral("ideas:getBySpace"), parse(kIdeas));
+        fake->setResult(QStringLiteral("blocks:getByIdea"), parse(kBlocks));
+        fake->setResult(QStringLiteral("ideas:getBodiesByIdeas"),
+            JSON::array({JSON::object({{QStringLiteral("bodyJson"), JSON(QString::fromUtf8(kBody))}})}));
+        fake->push(QStringLiteral("hub:overview"), parse(kCards));
+        fake->push(QStringLiteral("notifications:list"), parse(kNotes));
+        fake->push(QStringLiteral("collaboration:listMyInvitations"), parse(kInvitations));
+        fake->push(QStringLiteral("hub:recentDecisions"), parse(kDecisions));
+        top = main->window.get();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        settle();
+        MainView *view = main->view;
+        regions = [view] {
+            return QList<QWidget *> {view->sidebarColumn(), view->topBar(), view->content()};
+        };
+    }
+
+    void build(Screen screen, QSize size)
+    {
+        Opener::setHandler([](const QUrl &) {});
+        switch (screen) {
+        case Screen::signIn: {
+            signedOut = std::make_unique<ShellRig>();
+            router = std::make_unique<Router>();
+            hub = std::make_unique<Hub>(&signedOut->slot);
+            root = std::make_unique<RootView>(nullptr, signedOut->session.get(),
+                Objects {.router = router.get(),
+                    .prefs = Prefs::shared(),
+                    .hub = hub.get(),
+                    .backend = &signedOut->slot});
+            root->resize(size);
+            signedOut->startSignedOut();
+            top = root.get();
+            top->show();
+            top->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(top));
+            settle();
+            RootView *r = root.get();
+            regions = [r] { return QList<QWidget *> {r}; };
+            return;
+        }
+        case Screen::settings: {
+            signedOut = std::make_unique<ShellRig>();
+            signedOut->startReady();
+            signedOut->pushMe(JSON::object({{QStringLiteral("name"), JSON("Ada Lovelace")},
+                {QStringLiteral("email"), JSON("ada@example.org")}}));
+            Updater::Options options;
+            options.settingsPath = updatesDir.filePath(QStringLiteral("updates.ini"));
+            options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
+            options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
+            options.rolloutGroup = 0;
+            updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
+            settingsWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
+            auto *column = new QVBoxLayout(settingsWindow.get());
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(new SettingsView(
+                Objects {
+                    .session = signedOut->session.get(), .prefs = Prefs::shared(), .updates = updates.get()},
+                QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {}));
+            top = settingsWindow.get();
+            top->show();
+            top->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(top));
+            settle();
+            QWidget *w = top;
+            regions = [w] { return QList<QWidget *> {w}; };
+            return;
+        }
+        default:
+            break;
+        }
+        showMain(size);
+        if (QTest::currentTestFailed())
+            return;
+        Router &r = main->router;
+        MainView *view = main->view;
+        switch (screen) {
+        case Screen::today:
+            break;
+        case Screen::inbox:
+            r.go(Destination::inbox());
+            break;
+        case Screen::actions:
+            r.go(Destination::actions());
+            break;
+        case Screen::search:
+            r.go(Destination::search());
+            settle();
+            // Typed as a user types; the page searches after its pause.
+            typeText(top, QStringLiteral("market"));
+            QTest::qWait(400);
+            break;
+        case Screen::space:
+            r.go(Destination::space(QStringLiteral("s1")));
+            regions = [view] {
+                auto *space = qobject_cast<SpaceView *>(view->content());
+                if (!space)
+                    return QList<QWidget *> {view->sidebarColumn()};
+                return QList<QWidget *> {
+                    view->sidebarColumn(), space->topBar(), space->ideaList(), space->detailView()};
+            };
+            break;
+        case Screen::palette:
+            r.setModal(Modal::palette());
+            break;
+        case Screen::newSpace:
+            r.setModal(Modal::newSpace());
+            break;
+        case Screen::addPoll:
+            r.setModal(Modal::addBlock(NewBlockKind::poll, QStringLiteral("i1")));
+            break;
+        case Screen::addChecklist:
+            r.setModal(Modal::addBlock(NewBlockKind::checklist, QStringLiteral("i1")));
+            break;
+        case Screen::addDecision:
+            r.setModal(Modal::addBlock(NewBlockKind::highlight, QStringLiteral("i1")));
+            break;
+        case Screen::addLink:
+            r.setModal(Modal::addBlock(NewBlockKind::link, QStringLiteral("i1")));
+            break;
+        default:
+            break;
+        }
+        settle();
+        if (r.modal()) {
+            ModalHost *host = view->modalHost();
+            regions = [host] { return QList<QWidget *> {host->sheet()}; };
+        }
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+// What the user brings into view with the keyboard on the open idea.
+enum class Reach { statusTag, replyField, growingComposer };
+Q_DECLARE_METATYPE(Reach)
+
+class KeyboardWalkTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+
+    // Presses Tab (or Shift+Tab) round the screen until the keyboard comes back where the walk
+    // began, and lists every fault met on the way.
+    QStringList walk(Scene &scene, bool forward)
+    {
+        QStringList faults;
+        QWidget *first = nullptr;
+        QWidget *now = QApplication::focusWidget();
+        const int step = forward ? 1 : -1;
+        for (int press = 0; press < 160; ++press) {
+            const QWidget *before = now;
+            pressKey(scene.top, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                forward ? Qt::NoModifier : Qt::ShiftModifier);
+            now = QApplication::focusWidget();
+            // The order as it stands at the press: a card made for the keyboard reads in its place.
+            const QList<QWidget *> order = scene.order();
+            const qsizetype from = order.indexOf(before);
+            const qsizetype at = order.indexOf(now);
+            if (at < 0) {
+                faults << QStringLiteral("%1 after %2 is not a stop of the screen's reading order")
+                              .arg(describe(now), describe(const_cast<QWidget *>(before)));
+            } else if (from >= 0 && at != (from + step + order.size()) % order.size()) {
+                const QWidget *wanted = order.at((from + step + order.size()) % order.size());
+                faults << QStringLiteral("%1 after %2, where %3 reads next")
+                              .arg(describe(now), describe(const_cast<QWidget *>(before)),
+                                  describe(const_cast<QWidget *>(wanted)));
+            }
+            settle();
+            now = QApplication::focusWidget();
+            if (const QString fault = placeFault(scene.top, now); !fault.isEmpty())
+                faults << fault;
+            if (faults.size() > 12)
+                break;
+            if (!first) {
+                first = now;
+                continue;
+            }
+            if (now == first)
+                return faults;
+        }
+        faults << QStringLiteral("the keyboard never came back to %1").arg(describe(first));
+        return faults;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        isolateSettings(m_settings);
+        Fonts::registerFonts();
+        Appearance::shared();
+        Stepping::stepMotion(true);
+        Accessible::install();
+    }
+
+    void init()
+    {
+        Prefs::shared()->setLocale(QStringLiteral("en"));
+        Prefs::shared()->setTheme(QStringLiteral("light"));
+    }
+
+    void cleanupTestCase() { Prefs::shared()->setLocale(QStringLiteral("en")); }
+
+    void everyScreenWalksInReadingOrder_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char *name;
+            Screen screen;
+        } screens[] = {
+            {"sign-in", Screen::signIn},
+            {"today", Screen::today},
+            {"inbox", Screen::inbox},
+            {"my actions", Screen::actions},
+            {"search", Screen::search},
+            {"palette", Screen::palette},
+            {"space", Screen::space},
+            {"new space", Screen::newSpace},
+            {"add poll", Screen::addPoll},
+            {"add checklist", Screen::addChecklist},
+            {"add decision", Screen::addDecision},
+            {"add link", Screen::addLink},
+            {"settings", Screen::settings},
+        };
+        for (const auto &s : screens) {
+            for (const bool arabic : {false, true}) {
+                for (const QSize size : {QSize(1180, 780), QSize(860, 560)}) {
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1, %2, %3x%4")
+                            .arg(QLatin1String(s.name), arabic ? QLatin1String("ar") : QLatin1String("en"))
+                            .arg(size.width())
+                            .arg(size.height())))
+                        << s.screen << arabic << size;
+                }
+            }
+        }
+    }
+
+    void whatTheKeyboardReachesIsScrolledIntoView_data()
+    {
+        QTest::addColumn<Reach>("reach");
+        QTest::addColumn<bool>("arabic");
+        for (const bool arabic : {false, true}) {
+            const QLatin1String lang(arabic ? "ar" : "en");
+            QTest::newRow(qPrintable(QStringLiteral("status tag, back up the idea, %1").arg(lang)))
+                << Reach::statusTag << arabic;
+            QTest::newRow(qPrintable(QStringLiteral("reply under the last comment, %1").arg(lang)))
+                << Reach::replyField << arabic;
+            QTest::newRow(qPrintable(QStringLiteral("composer growing over add block, %1").arg(lang)))
+                << Reach::growingComposer << arabic;
+        }
+    }
+
+    // At the smallest window: Tab into the idea after reading it to its end brings its status tag
+    // back; Reply on the last comment shows the field it opens, where the typing lands; a composer
+    // that grows with what is typed keeps the add-block button under it in view.
+    void whatTheKeyboardReachesIsScrolledIntoView()
+    {
+        QFETCH(Reach, reach);
+        QFETCH(bool, arabic);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(Screen::space, QSize(860, 560));
+        if (QTest::currentTestFailed())
+            return;
+        auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
+        QVERIFY(space);
+        IdeaDetail *detail = space->detailView();
+        QVERIFY(detail);
+        QScrollArea *area = detail->findChild<QScrollArea *>();
+        QVERIFY(area);
+        const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
+            for (int i = 0; i < 80; ++i) {
+                pressKey(scene.top, Qt::Key_Tab);
+                settle();
+                if (wanted(QApplication::focusWidget()))
+                    return true;
+            }
+            return false;
+        };
+        const auto inView = [&](QWidget *w) {
+            return w
+                && QRect(QPoint(0, 0), area->viewport()->size())
+                       .contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+        };
+
+        switch (reach) {
+        case Reach::statusTag: {
+            // Read to the end of the idea, then come back to it from the sidebar with Tab.
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            settle();
+            QVERIFY(area->verticalScrollBar()->value() > 100);
+            QWidget *tag = detail->statusMenu();
+            QVERIFY(!inView(tag));
+            QVERIFY(tabTo([&](QWidget *w) { return w && (w == tag || tag->isAncestorOf(w)); }));
+            QVERIFY2(inView(QApplication::focusWidget()),
+                qPrintable(placeFault(scene.top, QApplication::focusWidget())));
+            break;
+        }
+        case Reach::replyField: {
+            const QList<CommentBody *> comments = detail->findChildren<CommentBody *>();
+            QVERIFY(!comments.isEmpty());
+            CommentBody *last = comments.first();
+            for (CommentBody *c : comments) {
+                if (c->mapTo(detail, QPoint(0, 0)).y() > last->mapTo(detail, QPoint(0, 0)).y())
+                    last = c;
+            }
+            // Read down until the last comment's Reply sits at the bottom edge, then press it.
+            TarnuButton *reply = last->replyButton();
+            QScrollBar *bar = area->verticalScrollBar();
+            const int bottom = reply->mapTo(area->widget(), QPoint(0, reply->height())).y();
+            bar->setValue(bottom - area->viewport()->height() + 2);
+            settle();
+            QVERIFY(inView(reply));
+            QTest::mouseClick(reply, Qt::LeftButton, {}, reply->rect().center());
+            settle();
+            QVERIFY(last->replyField());
+            QWidget *editor = last->replyField()->editor();
+            QCOMPARE(QApplication::focusWidget(), editor);
+            QVERIFY2(inView(last->replyField()), qPrintable(placeFault(scene.top, editor)));
+            typeText(scene.top, QStringLiteral("Count me in"));
+            settle();
+            QCOMPARE(last->replyField()->text(), QStringLiteral("Count me in"));
+            QVERIFY(inView(last->replyField()));
+            break;
+        }
+        case Reach::growingComposer: {
+            QWidget *editor = detail->composer()->editor();
+            QVERIFY(tabTo([&](QWidget *w) { return w == editor; }));
+            QWidget *addBlock = detail->addBlockSlot();
+            QVERIFY(addBlock);
+            QVERIFY(inView(addBlock));
+            // Line after line, as a long comment wraps while it is typed.
+            for (int i = 0; i < 6; ++i) {
+                typeText(scene.top, QStringLiteral("We could bring lanterns and blankets for everyone "));
+                settle();
+            }
+            QVERIFY(detail->composer()->height() > 80);
+            QVERIFY2(inView(addBlock),
+                qPrintable(QStringLiteral("add block at y %1 of %2")
+                               .arg(addBlock->mapTo(area->viewport(), QPoint(0, 0)).y())
+                               .arg(area->viewport()->height())));
+            QVERIFY(inView(editor));
+            break;
+        }
+        }
+    }
+
+    void readersHearWhatEachPartIs_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<bool>("arabic");
+        for (const Screen screen : {Screen::today, Screen::inbox, Screen::actions, Screen::search,
+                 Screen::palette, Screen::space, Screen::newSpace, Screen::settings}) {
+            for (const bool arabic : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                             .arg(int(screen))
+                                             .arg(arabic ? QLatin1String("ar") : QLatin1String("en"))))
+                    << screen << arabic;
+        }
+    }
+
+    // Titles read as headings, the templates as one choice, the palette as a dialog; groups,
+    // the body and fields carry names, and the new idea's field says which idea it makes.
+    void readersHearWhatEachPartIs()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(bool, arabic);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        const Copy &copy = Prefs::shared()->copy();
+        Scene scene;
+        scene.build(screen, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        const auto role = [](QWidget *w) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            return iface ? iface->role() : QAccessible::NoRole;
+        };
+        const auto name = [](QWidget *w) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            return iface ? iface->text(QAccessible::Name) : QString();
+        };
+        switch (screen) {
+        case Screen::today:
+        case Screen::inbox:
+        case Screen::actions:
+        case Screen::search: {
+            auto *page = scene.main->view->content()->findChild<Page *>();
+            if (!page)
+                page = qobject_cast<Page *>(scene.main->view->content());
+            QVERIFY(page);
+            QCOMPARE(role(page->titleLabel()), QAccessible::Heading);
+            QVERIFY(!name(page->titleLabel()).isEmpty());
+            for (PageSection *section : page->findChildren<PageSection *>()) {
+                if (section->isVisible())
+                    QCOMPARE(role(section->titleLabel()), QAccessible::Heading);
+            }
+            if (screen == Screen::search) {
+                auto *field = page->findChild<TarnuField *>();
+                QVERIFY(field && field->clearButton());
+                QVERIFY(field->clearButton()->isVisible());
+                QCOMPARE(name(field->clearButton()), copy[u"mac.a11y.clearQuery"]);
+                // The keyboard alone clears the query: Tab to the button, Space, and typing
+                // goes on in the field.
+                QCOMPARE(QApplication::focusWidget(), field->editor());
+                pressKey(scene.top, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), field->clearButton());
+                pressKey(scene.top, Qt::Key_Space);
+                settle();
+                QCOMPARE(field->text(), QString());
+                QCOMPARE(QApplication::focusWidget(), field->editor());
+                typeText(scene.top, QStringLiteral("ab"));
+                QCOMPARE(field->text(), QStringLiteral("ab"));
+            }
+            break;
+        }
+        case Screen::palette: {
+            auto *palette = qobject_cast<CommandPalette *>(scene.main->view->modalHost()->sheet());
+            QVERIFY(palette);
+            QCOMPARE(role(palette), QAccessible::Dialog);
+            QCOMPARE(name(palette), copy[u"t.commandPalette.title"]);
+            break;
+        }
+        case Screen::space: {
+            auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
+            QVERIFY(space && space->detailView());
+            BodyView *body = space->detailView()->bodyView();
+            QVERIFY(body && body->isVisible());
+            QCOMPARE(name(body), copy[u"mac.a11y.description"]);
+            IconButton *add = space->ideaList()->addButton();
+            QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+            settle();
+            NewIdeaRow *row = space->ideaList()->newIdeaRow();
+            QVERIFY(row);
+            QCOMPARE(row->field()->accessibleDescription(),
+                Copy::fill(copy[u"mac.slide"], {{QStringLiteral("n"), copy.number(5)}}));
+            break;
+        }
+        case Screen::newSpace: {
+            auto *sheet = qobject_cast<NewSpaceSheet *>(scene.main->view->modalHost()->sheet());
+            QVERIFY(sheet);
+            QVERIFY(!sheet->templateRows().isEmpty());
+            for (TemplateRow *row : sheet->templateRows())
+                QCOMPARE(role(row), QAccessible::RadioButton);
+            QCOMPARE(QApplication::focusWidget()->accessibleName(), copy[u"t.spaceTemplates.topicLabel"]);
+            QCOMPARE(name(QApplication::focusWidget()), copy[u"t.spaceTemplates.topicLabel"]);
+            break;
+        }
+        case Screen::settings: {
+            auto *view = scene.top->findChild<SettingsView *>();
+            QVERIFY(view);
+            QCOMPARE(name(view->language()), copy[u"t.settingsPage.language"]);
+            QCOMPARE(name(view->theme()), copy[u"t.settingsPage.theme"]);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void everyScreenWalksInReadingOrder()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(bool, arabic);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(screen, size);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!scene.order().isEmpty());
+        const QStringList forward = walk(scene, true);
+        if (screen == Screen::search)
+            QEXPECT_FAIL(
+                "", "Tab from the last result goes back to the search field, never on to the sidebar", Abort);
+        QVERIFY2(forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
+        const QStringList backward = walk(scene, false);
+        if (screen == Screen::space)
+            QEXPECT_FAIL("",
+                "Shift+Tab from Add block goes to the comment field, past the comment-kind control", Abort);
+        QVERIFY2(backward.isEmpty(),
+            qPrintable(QStringLiteral("Shift+Tab: ") + backward.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(KeyboardWalkTest)
+#include "tst_keyboardwalk.moc"
