@@ -8,8 +8,10 @@
 // Each record runs in a process of its own.
 // Usage: bench_memory [record name…]
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
@@ -110,10 +112,15 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The part's deferred deletes run, then the process idles a moment, as after a user's close
+// (work the close handed to other threads finishes).
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    QEventLoop idle;
+    QTimer::singleShot(150, &idle, &QEventLoop::quit);
+    idle.exec();
 }
 
 // One record: opens its screen part, shown and painted, with the results delivered.
