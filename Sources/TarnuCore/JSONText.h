@@ -33,6 +33,9 @@ public:
     // Finds the text and where the elements of its top-level lists lie: one walk of the text.
     void prepare() const;
     bool prepared() const { return m_prepared.load(std::memory_order_acquire); }
+    // The bytes of text kept once prepared (it prepares): only the value's own text, none when
+    // the text is of no use; never the rest of the frame it came in.
+    qsizetype heldBytes() const;
 
     struct Next {
         JSON value;

@@ -10,15 +10,21 @@
 //   open      the hostile record opened in place of it (made, placed in the column, painted);
 //   loop      the longest the event loop was then kept from a 2 ms heartbeat, until idle;
 //   update    an ordinary part shown, then handed the hostile record as a live update, painted;
-// each the median of several rounds. "block" is the longest of open, loop and update: the
-// longest the main thread was kept from its event loop by the hostile record, beside the goal of
-// one frame. "peak" is the most memory the first hostile open took above what the process held,
-// "kept" what it still held once the part was gone, beside the goal of 50 MB.
-// Usage: bench_hostile [seconds per row, default 60] [row name…]
+// each the median of several rounds. The "hover-" rows measure a user's input instead of the
+// opening: "ordinary" and "open" are then the input to the painted frame on the ordinary and on
+// the hostile part (a sidebar row hovered: the pointer enters, the row repaints; the fade's
+// later frames show in "loop"). The "space-" and "idea-" rows open the whole screen part: the
+// space screen with its room and ideas delivered, the idea detail with the comment its one block. "block" is
+// the longest of open, loop and update: the longest the main thread was kept from its event loop by the
+// hostile record, beside the goal of one frame. "peak" is the most memory the first hostile open took above
+// what the process held, "kept" what it still held once the part was gone, beside the goal of 50 MB. Usage:
+// bench_hostile [seconds per row, default 60] [row name…]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTimer>
@@ -32,12 +38,19 @@
 #include <functional>
 #include <memory>
 
+#include "Support/FakeBackend.h"
+#include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/InboxView.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/SpaceTile.h"
 #include "TarnuCore/JSON.h"
@@ -108,9 +121,18 @@ JSON entries(const char *textKey, bool poll, int count = 100000)
                 : JSON::object({{"title", "All of it"}, {textKey, JSON::array(list)}});
 }
 
+// The fake backend of the screens that subscribe (a space, an idea), made on first use.
+FakeBackend::Installed &fake()
+{
+    static FakeBackend::Installed installed;
+    return installed;
+}
+
 Objects objects()
 {
-    return Objects {.prefs = Prefs::shared()};
+    static Router router;
+    return Objects {
+        .router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = fake().backend()};
 }
 
 // A row: its hostile record and an ordinary record of the same kind, each made before the clock
@@ -122,6 +144,8 @@ struct Row {
     std::function<JSON()> ordinary;
     std::function<QWidget *(const JSON &)> make;
     std::function<void(QWidget *, const JSON &)> update;
+    // When set, the input measured on a placed part (on: the pointer enters; off: it leaves).
+    std::function<void(QWidget *, bool on)> input = {};
 };
 
 QList<JSON> nodesOf(const JSON &nodes)
@@ -173,6 +197,96 @@ JSON notification(double createdAt, const QString &excerpt)
 {
     return JSON::object({{"_id", "nt"}, {"kind", "mention"}, {"createdAt", createdAt},
         {"params", JSON::object({{"actorName", "Omar"}, {"excerpt", JSON(excerpt)}})}});
+}
+
+// Scripts of both directions with embeddings and isolates between them, about 10,000 units.
+QString bidiMix()
+{
+    return QStringLiteral("abc \u202Eخطة الإطلاق\u202C 123 \u2067عربي\u2069 Plan \u202Bنص\u202C ")
+        .repeated(250);
+}
+
+QString marks()
+{
+    return QStringLiteral("e") + QString(10000, QChar(0x0301));
+}
+
+// A sidebar row of the space, at the sidebar's width, as the sidebar holds one.
+QWidget *sidebarRow(const JSON &card)
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    const QString topic = card["topic"].toString();
+    auto *row = new SidebarRow(
+        topic, false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(topic), {}, Prefs::shared());
+    row->setFixedWidth(250);
+    line->addWidget(row);
+    line->addStretch(1);
+    return holder;
+}
+
+void updateSidebarRow(QWidget *part, const JSON &card)
+{
+    auto *row = part->findChild<SidebarRow *>();
+    const QString topic = card["topic"].toString();
+    row->setTitle(topic);
+    row->setLeading(SidebarRow::glyph(topic));
+}
+
+void hover(QWidget *part, bool on)
+{
+    auto *row = part->findChild<SidebarRow *>();
+    if (on) {
+        const QPointF at(40, 14);
+        QEnterEvent enter(at, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+    }
+}
+
+JSON room(const QString &topic)
+{
+    return JSON::object({{"_id", "sp"}, {"topic", JSON(topic)}, {"currentUserRole", "editor"},
+        {"participants", JSON::array({JSON::object({{"name", "Omar"}})})}});
+}
+
+// The space screen opened: its room and a few ideas arrive, as the two subscriptions deliver them.
+QWidget *space(const JSON &record)
+{
+    auto *view = new SpaceView(QStringLiteral("sp"), objects());
+    view->setMinimumHeight(740);
+    // Delivered as the screen subscribes, once it is shown.
+    fake()->setResult(QStringLiteral("spaces:getById"), record);
+    QList<JSON> ideas;
+    for (int i = 0; i < 5; ++i)
+        ideas.append(JSON::object({{"_id", JSON(QStringLiteral("id%1").arg(i))},
+            {"title", JSON(QStringLiteral("Idea %1").arg(i))}, {"status", "open"}, {"spaceId", "sp"}}));
+    fake()->setResult(QStringLiteral("ideas:getBySpace"), JSON::array(ideas));
+    return view;
+}
+
+void updateSpace(QWidget *, const JSON &record)
+{
+    fake()->push(QStringLiteral("spaces:getById"), record);
+}
+
+// The idea detail opened on an idea whose one block is the comment.
+QWidget *ideaWith(const JSON &comment)
+{
+    auto *view = new IdeaDetail(
+        room(QStringLiteral("Space")), idea(QStringLiteral("Shorter standups")), 1, objects());
+    view->setMinimumHeight(740);
+    fake()->setResult(QStringLiteral("ideas:getBodiesByIdeas"), JSON::array({}));
+    fake()->setResult(QStringLiteral("blocks:getByIdea"), JSON::array({comment}));
+    return view;
+}
+
+void updateIdea(QWidget *, const JSON &comment)
+{
+    fake()->push(QStringLiteral("blocks:getByIdea"), JSON::array({comment}));
 }
 
 QList<Row> rows()
@@ -227,6 +341,27 @@ QList<Row> rows()
                 return static_cast<QWidget *>(row);
             },
             [](QWidget *part, const JSON &record) { static_cast<InboxRow *>(part)->refresh(record); }},
+        {"hover-topic-10000-marks", [] { return spaceCard(marks()); },
+            [] { return spaceCard(QStringLiteral("Planning the spring release")); }, sidebarRow,
+            updateSidebarRow, hover},
+        {"hover-topic-bidi-mix", [] { return spaceCard(bidiMix()); },
+            [] { return spaceCard(QStringLiteral("Planning the spring release")); }, sidebarRow,
+            updateSidebarRow, hover},
+        {"hover-topic-1mb", [] { return spaceCard(words(1000000)); },
+            [] { return spaceCard(QStringLiteral("Planning the spring release")); }, sidebarRow,
+            updateSidebarRow, hover},
+        {"space-topic-1mb", [] { return room(words(1000000)); },
+            [] { return room(QStringLiteral("Planning the spring release")); }, space, updateSpace},
+        {"space-topic-10000-marks", [] { return room(marks()); },
+            [] { return room(QStringLiteral("Planning the spring release")); }, space, updateSpace},
+        {"space-topic-bidi-mix", [] { return room(bidiMix()); },
+            [] { return room(QStringLiteral("Planning the spring release")); }, space, updateSpace},
+        {"idea-comment-10000-marks", [] { return comment(marks()); },
+            [] { return comment(QStringLiteral("I agree, let us try it for two weeks.")); }, ideaWith,
+            updateIdea},
+        {"idea-comment-1mb", [] { return comment(words(1000000)); },
+            [] { return comment(QStringLiteral("I agree, let us try it for two weeks.")); }, ideaWith,
+            updateIdea},
     };
 }
 
@@ -273,6 +408,27 @@ public:
         return double(step.nsecsElapsed()) / 1e6;
     }
 
+    // `input` on, then the window painted, timed; then off and settled, untimed; `rounds` times.
+    // The longest the loop was kept while the input's motion ran is added to `loop`.
+    [[gnu::noinline]] QList<double> timedInputs(
+        const std::function<void(QWidget *, bool)> &input, int rounds, QList<double> *loop = nullptr)
+    {
+        QList<double> times;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer step;
+            step.start();
+            input(m_part, true);
+            paint();
+            times << double(step.nsecsElapsed()) / 1e6;
+            const double during = settle();
+            if (loop)
+                *loop << during;
+            input(m_part, false);
+            settle();
+        }
+        return times;
+    }
+
     // The part goes, as a screen's does; not timed.
     void clear()
     {
@@ -309,9 +465,10 @@ public:
 private:
     void paint()
     {
-        // The part is shown and laid out from posted events, then painted.
-        QApplication::processEvents();
-        QApplication::processEvents();
+        // The part is shown and laid out from posted events, then painted. A screen that
+        // subscribes once shown has its results delivered on the turn after.
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
         m_area.repaint();
     }
 
@@ -352,9 +509,17 @@ int runRow(const Row &row)
     window.clear();
 
     QList<double> ordinary;
-    for (int i = 0; i < kRounds; ++i) {
-        ordinary << std::max(window.timedPlace([&] { return row.make(plain); }), Window::settle());
+    if (row.input) {
+        // The input on the ordinary part, placed once.
+        window.timedPlace([&] { return row.make(plain); });
+        Window::settle();
+        ordinary = window.timedInputs(row.input, kRounds);
         window.clear();
+    } else {
+        for (int i = 0; i < kRounds; ++i) {
+            ordinary << std::max(window.timedPlace([&] { return row.make(plain); }), Window::settle());
+            window.clear();
+        }
     }
 
     // The first hostile open also measures memory, from a clean peak.
@@ -368,8 +533,15 @@ int runRow(const Row &row)
     qint64 keptKb = 0;
     qint64 trimmedKb = 0;
     for (int i = 0; i < kRounds; ++i) {
-        open << window.timedPlace([&] { return row.make(record); });
+        const double placed = window.timedPlace([&] { return row.make(record); });
         loop << Window::settle();
+        if (row.input) {
+            // The hostile part is placed; what is measured is the input on it.
+            const QList<double> inputs = window.timedInputs(row.input, 1, &loop);
+            open << inputs.value(0, placed);
+        } else {
+            open << placed;
+        }
         if (i == 0)
             peakKb = statusKb("VmHWM:") - baseKb;
         window.clear();
@@ -403,6 +575,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Fonts::registerFonts();
+    Toasts::shared();
     const QList<Row> all = rows();
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--row")) {

@@ -217,6 +217,26 @@ private Q_SLOTS:
         }
         QVERIFY(followed > 150);
     }
+
+    // A result kept from a large frame (here with a megabyte of other results after it) holds
+    // its own text alone; so does each version decoded from the next frame.
+    void aKeptResultHoldsOnlyItsOwnText()
+    {
+        const QByteArray others = ",\"" + QByteArray(1 << 20, 'x') + "\"]";
+        const QByteArray before = list(range(200));
+        const auto text = kept("[0," + before + others);
+        QCOMPARE(text->heldBytes(), before.size());
+        const QByteArray after = list(range(200), {{40, 1}});
+        const auto next = text->next("[0," + after + others, 3);
+        QVERIFY(next);
+        QVERIFY(!next->same);
+        QCOMPARE(next->text->heldBytes(), after.size());
+        // And the kept text still follows the version after that.
+        const QByteArray third = list(range(200), {{40, 2}});
+        const auto again = next->text->next("[0," + third + others, 3);
+        QVERIFY(again);
+        QCOMPARE(again->value.rawUtf8(), (*JSON::parse(third)).rawUtf8());
+    }
 };
 
 QTEST_GUILESS_MAIN(JSONTextTest)

@@ -20,6 +20,7 @@
 #include "Tarnu/Sidebar/SidebarRow.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
@@ -729,6 +730,51 @@ private Q_SLOTS:
                                            << "🚀";
         QTest::newRow("letter with combining mark") << "e\u0301te"
                                                     << "E\u0301";
+        // A letter keeps the marks any letter may keep; a megabyte is not copied for one letter.
+        QTest::newRow("letter under 10,000 marks")
+            << "e" + QString(10000, QChar(0x0301)) << "E" + QString(TextBudget::kMarksPerBase, QChar(0x0301));
+        QTest::newRow("a megabyte after blanks") << QString(1000, u' ') + "x" + QString(1000000, u'y') << "X";
+    }
+
+    // A repaint with nothing changed (a hover, its fade) lays no title out again, however hostile
+    // the title; a new width or a new title does.
+    void rowsKeepTheirShapedTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ordinary") << "Planning the spring release";
+        QTest::newRow("a letter under 10,000 marks") << "e" + QString(10000, QChar(0x0301));
+        QTest::newRow("a bidi mix") << QStringLiteral("abc \u202Eخطة\u202C 123 ").repeated(2000);
+        QTest::newRow("a megabyte") << QStringLiteral("lorem ipsum ").repeated(90000);
+    }
+
+    void rowsKeepTheirShapedTitle()
+    {
+        QFETCH(QString, title);
+        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(title), {},
+            Prefs::shared());
+        row.setGeometry(400, 400, 240, 28);
+        QCursor::setPos(0, 0);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        row.grab();
+        const quint64 laidOut = UserTexts::ShapedLine::layouts();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row.mapToGlobal(QPointF(10, 10)));
+        QCoreApplication::sendEvent(&row, &enter);
+        for (int frame = 0; frame < 4; ++frame) {
+            Stepping::advanceMotionFrames(0.03);
+            row.repaint();
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&row, &leave);
+        Stepping::advanceMotionFrames(0.5);
+        row.repaint();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut);
+        row.resize(200, 28);
+        row.repaint();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut + 1);
+        row.setTitle(QStringLiteral("Another"));
+        row.repaint();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut + 2);
     }
 
     void glyphInitials()

@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace tarnu;
@@ -362,6 +364,36 @@ private Q_SLOTS:
         rig.body(parse("[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\",\\\"content\\\":[{"
                        "\\\"type\\\":\\\"text\\\",\\\"text\\\":\\\"Lanterns\\\"}]}]}\"}]"));
         QCOMPARE(rig.view->bodyView()->plainText(), QStringLiteral("Lanterns"));
+    }
+
+    // Long bodies are read on a thread of their own, the same for the whole run: the shared
+    // pool's work never holds them up, and reads never spread over its threads (the allocator
+    // would keep memory for each of them once the idea closed).
+    void aLongBodyIsReadWhileTheSharedPoolIsBusy()
+    {
+        QThreadPool *shared = QThreadPool::globalInstance();
+        QSemaphore release;
+        struct Release {
+            QSemaphore &semaphore;
+            int count;
+            ~Release()
+            {
+                semaphore.release(count);
+                QThreadPool::globalInstance()->waitForDone();
+            }
+        } guard {release, shared->maxThreadCount()};
+        for (int i = 0; i < guard.count; ++i)
+            shared->start([&release] { release.acquire(); });
+        Rig rig;
+        const QString paragraph
+            = QStringLiteral(R"({"type":"paragraph","content":[{"type":"text","text":"long %1"}]})");
+        QStringList content;
+        for (qsizetype size = 0; size <= IdeaDetail::kBodyReadAwayUnits; size += content.last().size())
+            content << paragraph.arg(QString(60, u'x'));
+        rig.body(JSON::array({JSON::object(
+            {{u"bodyJson"_qs, QStringLiteral(R"({"content":[%1]})").arg(content.join(u','))}})}));
+        QTRY_VERIFY(rig.view->bodyView()->isVisible());
+        QVERIFY(rig.view->bodyView()->plainText().startsWith(u"long "));
     }
 
     void withoutBodyOrDescriptionTheSlotEmptiesOnceLoaded()

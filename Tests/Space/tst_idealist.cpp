@@ -22,6 +22,7 @@
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Idea.h"
+#include "TarnuCore/TextBudget.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
@@ -589,6 +590,30 @@ private Q_SLOTS:
         fake->push(QStringLiteral("spaces:getById"), JSON());
         QVERIFY(view.titleGroup()->skeleton()->isVisible());
         QVERIFY(!view.actions()->isVisible());
+    }
+
+    // The topic is the user's text, cut to what one line can show before it is measured or drawn,
+    // with its marks capped as every other text's.
+    void theBarBudgetsTheTopic()
+    {
+        FakeBackend::Installed fake;
+        Router router;
+        SpaceView view(QStringLiteral("s1"),
+            Objects {.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()});
+        view.resize(900, 600);
+        view.show();
+        const auto room = [](const QString &topic) {
+            return JSON::object(
+                {{QStringLiteral("_id"), JSON("s1")}, {QStringLiteral("topic"), JSON(topic)}});
+        };
+        fake->push(QStringLiteral("spaces:getById"), room(QStringLiteral("lorem ipsum ").repeated(90000)));
+        QVERIFY(view.titleGroup()->topic().startsWith(QStringLiteral("lorem ipsum lorem")));
+        QVERIFY(TextBudget::graphemes(view.titleGroup()->topic()) <= TextBudget::kLineGraphemes + 1);
+        QVERIFY(view.titleGroup()->sizeHint().width() < 20000);
+        fake->push(QStringLiteral("spaces:getById"), room("e" + QString(10000, QChar(0x0301))));
+        QCOMPARE(view.titleGroup()->topic(), "e" + QString(TextBudget::kMarksPerBase, QChar(0x0301)));
+        QCOMPARE(view.titleGroup()->accessibleName(), view.titleGroup()->topic());
+        view.repaint();
     }
 
     void theSearchButtonOpensThePalette()

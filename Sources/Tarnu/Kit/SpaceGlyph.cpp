@@ -4,6 +4,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Theme.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -25,6 +26,7 @@ bool isBlank(QChar c)
 SpaceGlyph::SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
+    , m_initial(initial(name))
     , m_selected(selected)
     , m_size(std::max<qreal>(0, size))
 {
@@ -38,7 +40,10 @@ SpaceGlyph::SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *
 
 void SpaceGlyph::setName(const QString &name)
 {
+    if (name.constData() == m_name.constData() && name.size() == m_name.size())
+        return;
     m_name = name;
+    m_initial = initial(name);
     update();
 }
 
@@ -62,22 +67,29 @@ QSize SpaceGlyph::sizeHint() const
 
 QString SpaceGlyph::initial(const QString &name)
 {
+    // Trimming the end changes the letter only when nothing but blanks is left: the first blank
+    // past the start is as good as the last.
     qsizetype from = 0;
-    qsizetype to = name.size();
-    while (from < to && isBlank(name[from]))
+    while (from < name.size() && isBlank(name[from]))
         ++from;
-    while (to > from && isBlank(name[to - 1]))
-        --to;
-    if (from == to)
+    if (from == name.size())
         return QStringLiteral("·");
-    const QString trimmed = name.mid(from, to - from);
     // One user-perceived character: a letter with its marks, a surrogate pair, an emoji sequence.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    // Looked for in a short window, so a megabyte of topic is never copied for one letter, and
+    // with its marks capped, so a letter under thousands of accents draws as quickly as any.
+    const QString head = QStringView(name).mid(from, kInitialWindow).toString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
     const qsizetype end = graphemes.toNextBoundary();
-    return trimmed.left(end > 0 ? end : 1).toUpper();
+    return TextBudget::capMarks(QStringView(head).left(end > 0 ? end : 1)).toUpper();
 }
 
 void SpaceGlyph::paint(QPainter &p, const QPointF &origin, const QString &name, bool selected, qreal size)
+{
+    paintLetter(p, origin, initial(name), selected, size);
+}
+
+void SpaceGlyph::paintLetter(
+    QPainter &p, const QPointF &origin, const QString &letter, bool selected, qreal size)
 {
     //  ┌────┐  radius 0.3 × size: raised when selected, else fillStrong
     //  │ P  │  initial in Zain-ExtraBold at 0.62 × size: interactiveAccent / ink2
@@ -89,7 +101,7 @@ void SpaceGlyph::paint(QPainter &p, const QPointF &origin, const QString &name, 
     p.save();
     p.setFont(Fonts::face(u"Zain-ExtraBold", size * 0.62));
     p.setPen(c.block(selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink2));
-    p.drawText(box, Qt::AlignCenter, initial(name));
+    p.drawText(box, Qt::AlignCenter, letter);
     p.restore();
 }
 
@@ -106,10 +118,10 @@ void SpaceGlyph::paintEvent(QPaintEvent *)
         Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&ColorScheme::accentSoft));
         p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
         p.setPen(Kit::color(&ColorScheme::accentSoftInk));
-        p.drawText(r, Qt::AlignCenter, initial(m_name));
+        p.drawText(r, Qt::AlignCenter, m_initial);
         return;
     }
-    paint(p, QPointF((width() - m_size) / 2, (height() - m_size) / 2), m_name, m_selected, m_size);
+    paintLetter(p, QPointF((width() - m_size) / 2, (height() - m_size) / 2), m_initial, m_selected, m_size);
 }
 
 } // namespace tarnu

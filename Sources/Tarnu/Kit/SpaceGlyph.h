@@ -28,10 +28,15 @@ public:
     void setLook(Look look);
 
     // The letter shown: the first character of `name` once spaces and tabs (not line breaks) are
-    // trimmed from both ends, upper-cased; "·" when nothing is left.
+    // trimmed from both ends, upper-cased; "·" when nothing is left. A letter keeps at most the
+    // marks a text's letter may carry (TextBudget).
     static QString initial(const QString &name);
+    const QString &shownInitial() const { return m_initial; }
     // Draws the mark in the square of side `size` at `origin` (the sidebar rows paint it inline).
     static void paint(QPainter &p, const QPointF &origin, const QString &name, bool selected, qreal size);
+    // The same with the letter already worked out by initial(), for marks painted again and again.
+    static void paintLetter(
+        QPainter &p, const QPointF &origin, const QString &letter, bool selected, qreal size);
 
     QSize sizeHint() const override;
 
@@ -39,7 +44,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // Units of a topic looked at for its first letter: a letter and more marks than it may keep.
+    static constexpr qsizetype kInitialWindow = 64;
+
     QString m_name;
+    QString m_initial;
     bool m_selected;
     qreal m_size;
     Look m_look = Look::plain;

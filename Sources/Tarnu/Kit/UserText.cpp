@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tarnu {
 
@@ -56,6 +57,45 @@ void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont 
     p.setFont(font);
     p.setPen(color);
     p.drawText(box, shown, lineOption(line, interfaceRtl));
+    p.restore();
+}
+
+namespace {
+std::atomic<quint64> g_layouts {0};
+} // namespace
+
+quint64 ShapedLine::layouts()
+{
+    return g_layouts.load(std::memory_order_relaxed);
+}
+
+const QString &ShapedLine::shown(const QString &text, const QFont &font, qreal width, bool interfaceRtl)
+{
+    // The same string is usually the very same data: no need to read a long one to know it.
+    const bool sameText
+        = (text.constData() == m_text.constData() && text.size() == m_text.size()) || text == m_text;
+    if (m_valid && sameText && width == m_width && interfaceRtl == m_rtl && font == m_font)
+        return m_shown;
+    g_layouts.fetch_add(1, std::memory_order_relaxed);
+    const QString line = TextBudget::line(text);
+    m_shown = elided(line, QFontMetricsF(font), width);
+    m_option = lineOption(line, interfaceRtl);
+    m_text = text;
+    m_font = font;
+    m_width = width;
+    m_rtl = interfaceRtl;
+    m_valid = true;
+    return m_shown;
+}
+
+void ShapedLine::paint(QPainter &p, const QRectF &box, const QString &text, const QFont &font,
+    const QColor &color, bool interfaceRtl)
+{
+    const QString &line = shown(text, font, box.width(), interfaceRtl);
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(box, line, m_option);
     p.restore();
 }
 

@@ -39,6 +39,29 @@ QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment ver
 void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
     bool interfaceRtl);
 
+// One line of a user's text as paintLine draws it, kept while its text, font, width and
+// direction stay: a row repainted for a hover, a fade or a neighbour shapes and elides nothing
+// again. The colour is not part of it.
+class ShapedLine {
+public:
+    void paint(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
+        bool interfaceRtl);
+    // The elided line for these; worked out only when one of them changed.
+    const QString &shown(const QString &text, const QFont &font, qreal width, bool interfaceRtl);
+
+    // How many lines any ShapedLine has worked out since the process started (for tests).
+    static quint64 layouts();
+
+private:
+    QString m_text;
+    QFont m_font;
+    qreal m_width = -1;
+    bool m_rtl = false;
+    bool m_valid = false;
+    QString m_shown;
+    QTextOption m_option;
+};
+
 } // namespace UserTexts
 
 // A wrapped, optionally selectable text in a type role, for longer things users wrote (comments,

@@ -157,10 +157,11 @@ SidebarRow::Leading SidebarRow::symbol(const QString &name)
 
 SidebarRow::Leading SidebarRow::glyph(const QString &name)
 {
-    return [name](QPainter &p, const QRectF &box, bool selected) {
+    // The letter is worked out once, not on every repaint of the row.
+    return [letter = SpaceGlyph::initial(name)](QPainter &p, const QRectF &box, bool selected) {
         constexpr qreal side = 18;
-        SpaceGlyph::paint(
-            p, QPointF(box.center().x() - side / 2, box.center().y() - side / 2), name, selected, side);
+        SpaceGlyph::paintLetter(
+            p, QPointF(box.center().x() - side / 2, box.center().y() - side / 2), letter, selected, side);
     };
 }
 
@@ -252,9 +253,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const qreal titleWidth = std::max<qreal>(0, trailingX - kMinSpace - titleX);
     // A space's topic is the user's text; the fixed rows' titles are the interface's own, which
     // read the same way through it.
-    UserTexts::paintLine(p, Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), m_title,
-        titleFont(m_selected), c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink),
-        rtl);
+    m_line.paint(p, Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), m_title, titleFont(m_selected),
+        c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink), rtl);
 }
 
 } // namespace tarnu

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Sidebar/SidebarButton.h"
 
@@ -85,6 +86,7 @@ private:
     Leading m_leading;
     Tween m_selectFade;
     KeyHint *m_hint = nullptr; // measures and styles the shortcut; painted by the row
+    UserTexts::ShapedLine m_line; // the title as last drawn, kept across hovers and fades
 };
 
 } // namespace tarnu

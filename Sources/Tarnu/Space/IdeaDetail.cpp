@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -55,6 +56,22 @@ protected:
         p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
     }
 };
+
+// Long bodies are read on this one thread, kept for the run. The allocator gives each thread
+// that allocates an arena of its own and keeps what is freed there for that arena: read on
+// whichever thread of the shared pool was free, each open of a long idea could leave a further
+// arena holding the size of its body.
+QThreadPool *bodyReader()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        p->setObjectName(QStringLiteral("tarnu-body-reader"));
+        return p;
+    }();
+    return pool;
+}
 
 QWidget *stackOf(QWidget *parent, int spacing, QVBoxLayout **layout)
 {
@@ -191,7 +208,7 @@ IdeaDetail::~IdeaDetail()
     m_body->setNodes({});
     m_content = {};
     m_bodyRead.reset();
-    (void)QtConcurrent::run([] { malloc_trim(0); });
+    (void)QtConcurrent::run(bodyReader(), [] { malloc_trim(0); });
 }
 
 QString IdeaDetail::ideaId() const
@@ -380,7 +397,7 @@ void IdeaDetail::readBodyAway(const QString &text)
         m_bodyRead.emplace(text, watcher->result());
         refreshBody();
     });
-    watcher->setFuture(QtConcurrent::run([text] { return BodyDoc::parse(text); }));
+    watcher->setFuture(QtConcurrent::run(bodyReader(), [text] { return BodyDoc::parse(text); }));
 }
 
 IdeaDetailLogic::BlocksLook IdeaDetail::blocksLook() const

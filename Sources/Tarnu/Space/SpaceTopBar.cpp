@@ -18,6 +18,7 @@
 #include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Room.h"
+#include "TarnuCore/TextBudget.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -101,7 +102,8 @@ SpaceTitleGroup::SpaceTitleGroup(QWidget *parent)
 void SpaceTitleGroup::setRoom(const std::optional<JSON> &room)
 {
     const bool known = room && !room->isNull();
-    const QString topic = known ? Room::topic(*room) : QString();
+    // The topic is the user's text: no more of it than one line can show reaches the layout.
+    const QString topic = known ? TextBudget::line(Room::topic(*room)) : QString();
     const bool locked = known && Room::isLocked(*room);
     m_skeleton->setVisible(!known);
     m_glyph->setVisible(known);
@@ -110,6 +112,7 @@ void SpaceTitleGroup::setRoom(const std::optional<JSON> &room)
     m_known = known;
     m_topic = topic;
     m_locked = locked;
+    m_topicWidth = QFontMetricsF(Fonts::face(u"Zain-Bold", kTitleSize)).horizontalAdvance(m_topic);
     m_glyph->setName(topic);
     setAccessibleName(topic);
     place();
@@ -121,8 +124,7 @@ QSize SpaceTitleGroup::sizeHint() const
 {
     if (!m_known)
         return {160, 24};
-    const QFontMetricsF metrics(Fonts::face(u"Zain-Bold", kTitleSize));
-    qreal w = kGlyph + kSpacing + metrics.horizontalAdvance(m_topic);
+    qreal w = kGlyph + kSpacing + m_topicWidth;
     if (m_locked)
         w += kSpacing + Symbols::boxSide(kLockSize);
     return {int(std::ceil(w)), 24};
@@ -157,8 +159,8 @@ void SpaceTitleGroup::paintEvent(QPaintEvent *)
     const qreal lockSide = m_locked ? Symbols::boxSide(kLockSize) : 0;
     const qreal x = kGlyph + kSpacing;
     const qreal room = std::max<qreal>(0, w - x - (m_locked ? kSpacing + lockSide : 0));
-    const qreal titleWidth = std::min(room, QFontMetricsF(font).horizontalAdvance(m_topic) + 1);
-    UserTexts::paintLine(p, Paint::mirrored(QRectF(x, 0, titleWidth, h), w, rtl), m_topic, font,
+    const qreal titleWidth = std::min(room, m_topicWidth + 1);
+    m_line.paint(p, Paint::mirrored(QRectF(x, 0, titleWidth, h), w, rtl), m_topic, font,
         Kit::color(&ColorScheme::ink), rtl);
     if (m_locked) {
         const QRectF box(x + titleWidth + kSpacing, (h - lockSide) / 2, lockSide, lockSide);

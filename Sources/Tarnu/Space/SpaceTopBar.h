@@ -3,6 +3,7 @@
 // and search buttons and the more menu, which joins the screen's own items to the space menu.
 #pragma once
 
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/Copy.h"
@@ -46,6 +47,7 @@ public:
     void setRoom(const std::optional<JSON> &room);
     bool known() const { return m_known; }
     bool locked() const { return m_locked; }
+    // The topic as shown and read out: what one line of it can ever show.
     const QString &topic() const { return m_topic; }
     Skeleton *skeleton() const { return m_skeleton; }
 
@@ -67,7 +69,9 @@ private:
     SpaceGlyph *m_glyph;
     bool m_known = false;
     bool m_locked = false;
-    QString m_topic;
+    QString m_topic; // a line's worth of the room's topic (TextBudget)
+    qreal m_topicWidth = 0;
+    UserTexts::ShapedLine m_line;
 };
 
 // The trailing slot; the screen shows it only while the room is present and not null.

@@ -252,6 +252,19 @@ std::unique_ptr<JSONText::Index> indexText(const char *s, qsizetype n, const JSO
 
 } // namespace
 
+namespace {
+
+// The value's own text, apart from the frame it came in: a kept result must not keep the frame's
+// other results (or the rest of a large message) alive with it.
+QByteArray ownText(const QByteArray &buffer, JSONText::Range range)
+{
+    if (range.first == 0 && range.second == buffer.size())
+        return buffer;
+    return QByteArray(buffer.constData() + range.first, range.second - range.first);
+}
+
+} // namespace
+
 JSONText::JSONText(QByteArray buffer, Locate locate, JSON value)
     : m_buffer(std::move(buffer))
     , m_locate(std::move(locate))
@@ -260,12 +273,12 @@ JSONText::JSONText(QByteArray buffer, Locate locate, JSON value)
 }
 
 JSONText::JSONText(QByteArray buffer, Range range, JSON value, std::unique_ptr<Index> index)
-    : m_buffer(std::move(buffer))
+    : m_buffer(ownText(buffer, range))
     , m_value(std::move(value))
     , m_index(std::move(index))
 {
-    m_index->begin = range.first;
-    m_index->end = range.second;
+    m_index->begin = 0;
+    m_index->end = m_buffer.size();
     std::call_once(m_once, [] {});
     m_prepared.store(true, std::memory_order_release);
 }
@@ -286,14 +299,21 @@ void JSONText::prepare() const
             && range->second <= m_buffer.size()) {
             m_index = indexText(m_buffer.constData() + range->first, range->second - range->first, m_value);
             if (m_index) {
-                m_index->begin = range->first;
-                m_index->end = range->second;
+                m_buffer = ownText(m_buffer, *range);
+                m_index->begin = 0;
+                m_index->end = m_buffer.size();
             }
         }
         if (!m_index)
             m_buffer = QByteArray(); // nothing to compare with: let the text go
         m_prepared.store(true, std::memory_order_release);
     });
+}
+
+qsizetype JSONText::heldBytes() const
+{
+    prepare();
+    return m_buffer.size();
 }
 
 std::optional<JSONText::Next> JSONText::next(const QByteArray &buffer, qsizetype begin) const
