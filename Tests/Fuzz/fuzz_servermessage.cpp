@@ -22,18 +22,23 @@ void checkTimestamp(quint64 ts)
     check(decodeTimestamp(encodeTimestamp(ts)) == ts);
 }
 // A Transition carrying a list of records for query 0, with record `changed` (if any) spelled
-// `instead`.
-QByteArray largeFrame(int changed = -1, const QByteArray &instead = {})
+// `instead`. Only a large result's text is kept and followed: the list is short, so that each
+// input decodes quickly, and white space after it makes the result large.
+QByteArray largeFrame(int changed = -1, QByteArrayView instead = {})
 {
+    static const QByteArray padding(32 * 1024, ' ');
     QByteArray out = R"({"type":"Transition","startVersion":{"querySet":1,"identity":0,"ts":"AAAAAAAAAAA="},)"
                      R"("endVersion":{"querySet":1,"identity":0,"ts":"AQAAAAAAAAA="},"modifications":[)"
                      R"({"type":"QueryUpdated","queryId":0,"value":{"cards":[)";
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 40; ++i) {
         if (i)
             out += ',';
-        out += i == changed ? instead : R"({"_id":"sp)" + QByteArray::number(i) + R"(","n":1,"t":"مساحة"})";
+        if (i == changed)
+            out += instead;
+        else
+            out += R"({"_id":"sp)" + QByteArray::number(i) + R"(","n":1,"t":"مساحة"})";
     }
-    return out + R"(]},"journal":null}],"clientClockSkew":0,"serverTs":0})";
+    return out + "]" + padding + R"(},"journal":null}],"clientClockSkew":0,"serverTs":0})";
 }
 
 void checkFollowed(QByteArrayView input)
@@ -42,11 +47,14 @@ void checkFollowed(QByteArrayView input)
     static const DecodedFrame held = [] {
         DecodedFrame decoded = decodeServerMessage(base, {}, {});
         decoded.texts.at(0)->prepare();
+        // The held text can be followed: the inputs go through the decoder by what changed.
+        const auto next = decoded.texts.at(0)->next(base, base.indexOf(R"({"cards")"));
+        check(next && next->same);
         return decoded;
     }();
     static const JSON heldValue
         = std::get<QueryUpdated>(std::get<Transition>(*held.message).modifications[0]).value;
-    const QByteArray frame = largeFrame(400, input.toByteArray());
+    const QByteArray frame = largeFrame(20, input);
     const auto plain = decodeServerMessage(QByteArrayView(frame));
     const DecodedFrame followed = decodeServerMessage(frame, {{0, heldValue}}, held.texts);
     check(bool(plain) == bool(followed.message));
