@@ -207,8 +207,8 @@ private Q_SLOTS:
             for (int i = 0; i < 5000; ++i) {
                 if (i)
                     out += ',';
-                out += R"({"_id":"sp)" + QByteArray::number(i) + R"(","n":)"
-                    + QByteArray::number(i == changed ? 2 : 1) + R"(,"t":"مساحة"})";
+                out += "{\"_id\":\"sp" + QByteArray::number(i)
+                    + "\",\"n\":" + QByteArray::number(i == changed ? 2 : 1) + ",\"t\":\"مساحة\"}";
             }
             return out + "]";
         };
@@ -226,22 +226,26 @@ private Q_SLOTS:
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, second);
         Harness h;
-        Stream a;
+        // A second query marks when each frame has been handled.
+        Stream a, marker;
         a.open(*h.client, QStringLiteral("hub:overview"));
-        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
-        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, held) + "]"));
-        QTRY_COMPARE(a.values.size(), 1);
-
+        marker.open(*h.client, QStringLiteral("users:getMe"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview"), QStringLiteral("users:getMe")}).isNull());
         h.server.send(transition(
-            version(1, 0, 10), version(1, 0, 11), "[" + updated(0, first) + "," + updated(0, second) + "]"));
-        QTRY_COMPARE_WITH_TIMEOUT(a.values.last(), *JSON::parse(second), 10000);
+            version(0, 0, 0), version(1, 0, 10), "[" + updated(0, held) + "," + updated(1, "1") + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.values.size(), 1, 10000);
+
+        h.server.send(transition(version(1, 0, 10), version(1, 0, 11),
+            "[" + updated(0, first) + "," + updated(0, second) + "," + updated(1, "2") + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.values.size(), 2, 10000);
+        QCOMPARE(a.values.last(), *JSON::parse(second));
         const qsizetype delivered = a.values.size();
 
         // Held now: the later result sent again is not news.
-        h.server.send(transition(version(1, 0, 11), version(1, 0, 12), "[" + updated(0, second) + "]"));
-        h.server.send(transition(version(1, 0, 12), version(1, 0, 13), "[" + updated(0, R"("end")") + "]"));
-        QTRY_COMPARE_WITH_TIMEOUT(a.values.last(), JSON("end"), 10000);
-        QCOMPARE(a.values.size(), delivered + 1);
+        h.server.send(transition(
+            version(1, 0, 11), version(1, 0, 12), "[" + updated(0, second) + "," + updated(1, "3") + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.values.size(), 3, 10000);
+        QCOMPARE(a.values.size(), delivered);
     }
 
     void failedQueryEndsItsStreamAndIsDropped()
