@@ -331,15 +331,29 @@ ConvexClient::Decoded ConvexClient::decode(const QByteArray &frame,
     auto *transition = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr;
     if (!transition)
         return decoded;
+    // A query may come more than once in one frame: each of its results is compared with the one
+    // before it, and its text is not kept (it would be the text of one of them only).
+    std::unordered_map<quint32, const JSON *> earlier;
+    decoded.equalToHeld.reserve(transition->modifications.size());
     for (const auto &modification : transition->modifications) {
+        std::optional<bool> equal;
         if (const auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
-            const auto it = held.find(update->queryId);
-            const bool sameText
-                = std::find(frameDecoded.unchanged.begin(), frameDecoded.unchanged.end(), update->queryId)
-                != frameDecoded.unchanged.end();
-            decoded.equalToHeld[update->queryId]
-                = it != held.end() && (sameText || JSON::equalSharing(it->second, update->value));
+            const auto before = earlier.find(update->queryId);
+            if (before != earlier.end()) {
+                equal = before->second && JSON::equalSharing(*before->second, update->value);
+                decoded.texts.erase(update->queryId);
+            } else {
+                const auto it = held.find(update->queryId);
+                const bool sameText
+                    = std::find(frameDecoded.unchanged.begin(), frameDecoded.unchanged.end(), update->queryId)
+                    != frameDecoded.unchanged.end();
+                equal = it != held.end() && (sameText || JSON::equalSharing(it->second, update->value));
+            }
+            earlier[update->queryId] = &update->value;
+        } else if (const auto *failure = std::get_if<sync::QueryFailed>(&modification)) {
+            earlier[failure->queryId] = nullptr;
         }
+        decoded.equalToHeld.push_back(equal);
     }
     return decoded;
 }
@@ -419,7 +433,6 @@ void ConvexClient::handleMessage(Decoded decoded)
 
 void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decoded)
 {
-    const std::unordered_map<quint32, bool> &equalToHeld = decoded.equalToHeld;
     if (!(transition.startVersion == m_serverVersion)) {
         closeAndReconnect(QStringLiteral("InvalidTransitionStartVersion"), true);
         return;
@@ -437,12 +450,12 @@ void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decod
     std::vector<JSON> retired;
     std::vector<std::shared_ptr<const JSONText>> retiredTexts;
     bool removedQueries = false;
-    for (auto &modification : transition.modifications) {
+    for (size_t index = 0; index < transition.modifications.size(); ++index) {
+        auto &modification = transition.modifications[index];
         if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
-            const auto known = equalToHeld.find(update->queryId);
-            const auto knownEqual
-                = known == equalToHeld.end() ? std::nullopt : std::optional<bool>(known->second);
-            if (known != equalToHeld.end() && !known->second) {
+            const std::optional<bool> knownEqual
+                = index < decoded.equalToHeld.size() ? decoded.equalToHeld[index] : std::nullopt;
+            if (knownEqual == false) {
                 if (const auto *query = m_queries.query(update->queryId); query && query->value) {
                     retired.push_back(*query->value);
                     if (query->text)

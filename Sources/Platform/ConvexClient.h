@@ -16,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace tarnu {
 
@@ -116,8 +118,10 @@ private:
     // Messages.
     struct Decoded {
         std::optional<sync::ServerMessage> message;
-        // For each query result in it: whether it equals the result held when the decode began.
-        std::unordered_map<quint32, bool> equalToHeld;
+        // For each of a Transition's modifications, by position: whether its result equals the one
+        // its query holds when it comes (the result held when the decode began, or the same
+        // query's result earlier in the frame); none for the other kinds.
+        std::vector<std::optional<bool>> equalToHeld;
         // The texts of large results, kept with them.
         sync::HeldTexts texts;
     };

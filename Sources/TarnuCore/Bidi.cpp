@@ -36,7 +36,47 @@ Qt::LayoutDirection direction(const QString &text, Qt::LayoutDirection fallback)
 
 QString isolate(const QString &text)
 {
-    return QChar(0x2068) + text + QChar(0x2069);
+    constexpr QChar kFirstStrongIsolate(0x2068);
+    constexpr QChar kPopIsolate(0x2069);
+    const auto needsBalancing = [](QChar c) {
+        return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069) || c.direction() == QChar::DirB;
+    };
+    if (std::none_of(text.begin(), text.end(), needsBalancing))
+        return kFirstStrongIsolate + text + kPopIsolate;
+    // The text's own isolates are balanced inside the quote: a pop without an opening would close
+    // the quote early, an isolate left open would run on over the rest of the sentence. A
+    // paragraph break ends every isolate, so the quote is closed before it and opened again after.
+    QString out;
+    out.reserve(text.size() + 8);
+    out += kFirstStrongIsolate;
+    int open = 0;
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            ++open;
+            out += c;
+            break;
+        case QChar::DirPDI:
+            if (open > 0) {
+                --open;
+                out += c;
+            }
+            break;
+        case QChar::DirB:
+            out += QString(open + 1, kPopIsolate);
+            open = 0;
+            out += c;
+            out += kFirstStrongIsolate;
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    out += QString(open + 1, kPopIsolate);
+    return out;
 }
 
 } // namespace tarnu::Bidi

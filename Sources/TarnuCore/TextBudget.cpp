@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -11,6 +13,9 @@ namespace {
 
 // At most a base letter and its kept marks, each of two units.
 constexpr qsizetype kUnitsPerGrapheme = 2 * (1 + kMarksPerBase);
+// A cluster longer than this is a chain that no text needs whole (the longest emoji sequences
+// take about twenty units): cut() may end inside it when nothing else fits.
+constexpr qsizetype kLongCluster = 64;
 
 bool isMark(char32_t c)
 {
@@ -40,6 +45,46 @@ bool isOverride(char32_t c)
 {
     return c >= 0x202A && c <= 0x202E;
 }
+
+// Counts the marks that belong to one base letter. The count starts again only at a code point
+// that begins a new cluster and is drawn as a letter of its own: marks, joiners, variation
+// selectors, emoji modifiers, tags and the other default-ignorable characters (a dropped override
+// among them) all leave the marks on either side of them on the same letter.
+class MarkCount {
+public:
+    // Whether `c`, coming next, is a mark beyond the cap.
+    bool overCap(char32_t c) const { return isMark(c) && m_marks >= kMarksPerBase; }
+    // Counts `c` as kept.
+    void keep(char32_t c)
+    {
+        if (isMark(c))
+            ++m_marks;
+        else if (!continuesCluster(c))
+            m_marks = 0;
+        m_previous = c;
+    }
+
+private:
+    bool continuesCluster(char32_t c) const
+    {
+        if (c < 0x300)
+            return c == 0xAD; // the soft hyphen: the one default-ignorable character down here
+        if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            return true;
+        switch (u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_EXTEND:
+        case U_GCB_ZWJ:
+        case U_GCB_SPACING_MARK:
+            return true;
+        default:
+            // An emoji joined to the one before it.
+            return m_previous == 0x200D && u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC);
+        }
+    }
+
+    int m_marks = 0;
+    char32_t m_previous = 0;
+};
 
 // The end of the prefix of `text` whose boundaries are known: the whole text when `whole`, else
 // up to the last grapheme boundary before its end (the cluster running past it is left out);
@@ -75,13 +120,12 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
     // Whole and clean: nothing to drop, and no more graphemes than units.
     if (text.size() <= graphemes) {
         bool clean = true;
-        int marks = 0;
-        for (const QChar c : text) {
-            marks = isMark(c.unicode()) ? marks + 1 : 0;
-            if (marks > kMarksPerBase || (drop && isOverride(c.unicode())) || c.isSurrogate()) {
-                clean = false;
-                break;
-            }
+        MarkCount marks;
+        for (qsizetype i = 0; clean && i < text.size();) {
+            const auto [c, length] = codePointAt(text, i);
+            clean = !marks.overCap(c) && !(drop && isOverride(c));
+            marks.keep(c);
+            i += length;
         }
         if (clean)
             return text.toString();
@@ -89,22 +133,22 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
 
     QString kept;
     kept.reserve(std::min(text.size(), units) + 1);
-    int marks = 0;
+    MarkCount marks;
     qsizetype i = 0;
     // Dropped marks and overrides are read too, up to this many units.
     const qsizetype scan = std::min(text.size(), units * 64);
     while (i < scan && kept.size() < units) {
         const auto [c, length] = codePointAt(text, i);
-        const bool mark = isMark(c);
-        marks = mark ? marks + 1 : 0;
-        if (!(mark && marks > kMarksPerBase) && !(drop && isOverride(c)))
+        if (!marks.overCap(c) && !(drop && isOverride(c))) {
             kept.append(text.mid(i, length));
+            marks.keep(c);
+        }
         i += length;
     }
-    // Marks beyond the cap that follow the kept prefix belong to its last letter.
-    while (i < scan && marks > 0) {
+    // Marks beyond the cap (and overrides) that follow the kept prefix are dropped with it.
+    while (i < scan) {
         const auto [c, length] = codePointAt(text, i);
-        if (!isMark(c))
+        if (!marks.overCap(c) && !(drop && isOverride(c)))
             break;
         i += length;
     }
@@ -119,30 +163,32 @@ QString fit(QStringView text, qsizetype graphemes, Overrides overrides)
 
 namespace {
 
-// Where the first run of marks to cut (or the first surrogate) starts; the size when none does.
+// Where the first mark beyond the cap starts; the size when none does.
 qsizetype firstToCap(QStringView text)
 {
-    int marks = 0;
+    MarkCount marks;
     qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        marks = isMark(text[i].unicode()) ? marks + 1 : 0;
-        if (marks > kMarksPerBase || text[i].isSurrogate())
+    while (i < text.size()) {
+        const auto [c, length] = codePointAt(text, i);
+        if (marks.overCap(c))
             break;
+        marks.keep(c);
+        i += length;
     }
     return i;
 }
 
-QString capMarksFrom(QStringView text, qsizetype i)
+QString capMarksFrom(QStringView text, qsizetype from)
 {
-    QString kept = text.first(i).toString();
-    int marks = 0;
-    for (qsizetype k = i - 1; k >= 0 && isMark(text[k].unicode()); --k)
-        ++marks;
-    while (i < text.size()) {
+    QString kept = text.first(from).toString();
+    MarkCount marks;
+    for (qsizetype i = 0; i < text.size();) {
         const auto [c, length] = codePointAt(text, i);
-        marks = isMark(c) ? marks + 1 : 0;
-        if (marks <= kMarksPerBase)
-            kept.append(text.mid(i, length));
+        if (!marks.overCap(c)) {
+            if (i >= from)
+                kept.append(text.mid(i, length));
+            marks.keep(c);
+        }
         i += length;
     }
     return kept;
@@ -152,7 +198,7 @@ QString capMarksFrom(QStringView text, qsizetype i)
 
 QString capMarks(QStringView text)
 {
-    // Most texts have no run to cut: found, the copy starts there.
+    // Most texts have no mark to drop: found, the copy starts there.
     const qsizetype i = firstToCap(text);
     return i == text.size() ? text.toString() : capMarksFrom(text, i);
 }
@@ -164,7 +210,24 @@ QString capMarks(const QString &text)
     return i == text.size() ? text : capMarksFrom(text, i);
 }
 
-qsizetype cut(QStringView text, qsizetype units)
+namespace {
+
+// The last grapheme boundary of `text` within its first `units` units (0 when there is none).
+qsizetype lastBoundary(QStringView text, qsizetype units)
+{
+    // Whether a boundary lies at `units` depends on the whole code point that starts there.
+    qsizetype known = std::min(text.size(), units + 1);
+    if (known < text.size() && text[known - 1].isHighSurrogate() && text[known].isLowSurrogate())
+        ++known;
+    const QString head = text.first(known).toString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    qsizetype end = 0;
+    for (qsizetype next = finder.toNextBoundary(); next >= 0 && next <= units; next = finder.toNextBoundary())
+        end = next;
+    return end;
+}
+
+qsizetype cutAt(QStringView text, qsizetype units, bool mayCutCluster)
 {
     if (text.size() <= units)
         return text.size();
@@ -174,17 +237,23 @@ qsizetype cut(QStringView text, qsizetype units)
     const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; };
     for (qsizetype at = units - 1; at > 0 && at > units - kLookBack; --at) {
         if (plain(text[at - 1]) && plain(text[at]))
-            return at + cut(text.sliced(at), units - at);
+            return at + cutAt(text.sliced(at), units - at, false);
     }
-    // The boundaries are known up to the last one before `units`.
-    const QString head = text.first(units + 1).toString();
-    qsizetype end = graphemeEnd(head, units, false);
-    if (end > units) {
-        end = units;
-        if (end > 0 && text[end - 1].isHighSurrogate())
-            --end;
-    }
-    return end;
+    const qsizetype end = lastBoundary(text, units);
+    if (end > 0 || !mayCutCluster || units <= 0)
+        return end;
+    // The first cluster alone is longer than `units`: kept out whole, unless it is a chain longer
+    // than any cluster a text needs, which is cut at a code point boundary instead.
+    if (units < kLongCluster && lastBoundary(text, kLongCluster) > 0)
+        return 0;
+    return text[units - 1].isHighSurrogate() ? units - 1 : units;
+}
+
+} // namespace
+
+qsizetype cut(QStringView text, qsizetype units)
+{
+    return cutAt(text, std::max<qsizetype>(0, units), true);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // What any text people wrote may cost to lay out. Text is cut before it reaches the text layout
 // to what could ever be seen where it is shown, counted in grapheme clusters so that no letter,
-// accent or emoji is split; runs of combining marks are capped per base letter (a letter with
-// thousands of stacked accents shapes as slowly as thousands of letters); explicit direction
+// accent or emoji is split; combining marks are capped per base letter, whatever invisible
+// characters sit between them (a letter with thousands of stacked accents shapes as slowly as
+// thousands of letters); explicit direction
 // overrides and embeddings are dropped from names and titles, so that no name can read as
 // another (isolates and direction marks stay).
 //
@@ -40,15 +41,17 @@ inline QString line(QStringView text)
     return fit(text, kLineGraphemes, Overrides::Drop);
 }
 
-// `text` with runs of combining marks cut to kMarksPerBase after each base letter.
+// `text` with the combining marks after each base letter cut to kMarksPerBase; joiners, variation
+// selectors and other invisible characters between them do not start a new letter.
 QString capMarks(QStringView text);
 QString capMarks(const QString &text);
 
 // The characters of `text` as people see them: its grapheme clusters.
 qsizetype graphemes(QStringView text);
 
-// The length of the prefix of `text` that holds at most `units` UTF-16 units and ends at a
-// grapheme boundary found within them (at a code point boundary when one cluster is longer).
+// The length of the longest prefix of `text` that holds at most `units` UTF-16 units and ends at
+// a grapheme boundary: 0 when the first cluster is longer than `units`, unless that cluster is a
+// chain longer than any a text needs (some 64 units), which is cut at a code point boundary.
 qsizetype cut(QStringView text, qsizetype units);
 
 // A meter of what reaches the text layout, for tests: the longest single text, the total handed

@@ -194,6 +194,60 @@ private Q_SLOTS:
         QCOMPARE(h.server.next()["modifications"].at(0), *JSON::parse(R"({"type":"Remove","queryId":0})"));
     }
 
+    // A frame may name one query twice: the later result is the one held and delivered last,
+    // whatever the earlier one was (the held result sent again byte for byte, or another).
+    void aQueryNamedTwiceInOneFrameHoldsTheLaterResult_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        // Large enough to be decoded off the main thread, by comparing it with the held text.
+        const auto cards = [](int changed) {
+            QByteArray out = "[";
+            for (int i = 0; i < 5000; ++i) {
+                if (i)
+                    out += ',';
+                out += "{\"_id\":\"sp" + QByteArray::number(i)
+                    + "\",\"n\":" + QByteArray::number(i == changed ? 2 : 1) + ",\"t\":\"مساحة\"}";
+            }
+            return out + "]";
+        };
+        QTest::newRow("large, the held result again, then a change") << cards(-1) << cards(-1) << cards(700);
+        QTest::newRow("small, the held result again, then a change")
+            << QByteArray(R"({"v":1})") << QByteArray(R"({"v":1})") << QByteArray(R"({"v":2})");
+        QTest::newRow("small, a change, then the held result again")
+            << QByteArray(R"({"v":1})") << QByteArray(R"({"v":2})") << QByteArray(R"({"v":1})");
+        QTest::newRow("small, two changes")
+            << QByteArray(R"({"v":1})") << QByteArray(R"({"v":2})") << QByteArray(R"({"v":3})");
+    }
+    void aQueryNamedTwiceInOneFrameHoldsTheLaterResult()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        Harness h;
+        // A second query marks when each frame has been handled.
+        Stream a, marker;
+        a.open(*h.client, QStringLiteral("hub:overview"));
+        marker.open(*h.client, QStringLiteral("users:getMe"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview"), QStringLiteral("users:getMe")}).isNull());
+        h.server.send(transition(
+            version(0, 0, 0), version(1, 0, 10), "[" + updated(0, held) + "," + updated(1, "1") + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.values.size(), 1, 10000);
+
+        h.server.send(transition(version(1, 0, 10), version(1, 0, 11),
+            "[" + updated(0, first) + "," + updated(0, second) + "," + updated(1, "2") + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.values.size(), 2, 10000);
+        QCOMPARE(a.values.last(), *JSON::parse(second));
+        const qsizetype delivered = a.values.size();
+
+        // Held now: the later result sent again is not news.
+        h.server.send(transition(
+            version(1, 0, 11), version(1, 0, 12), "[" + updated(0, second) + "," + updated(1, "3") + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(marker.values.size(), 3, 10000);
+        QCOMPARE(a.values.size(), delivered);
+    }
+
     void failedQueryEndsItsStreamAndIsDropped()
     {
         Harness h;

@@ -21,32 +21,70 @@ void checkTimestamp(quint64 ts)
 {
     check(decodeTimestamp(encodeTimestamp(ts)) == ts);
 }
-// A Transition carrying a list of records for query 0, with record `changed` (if any) spelled
-// `instead`.
-QByteArray largeFrame(int changed = -1, const QByteArray &instead = {})
+// A Transition carrying a list of records for query 0, record `changed` spelled `instead`. Only a
+// large result's text is kept and followed: the list is short, so that each input decodes
+// quickly, and white space after it makes the result large. The held frame is larger still (a
+// frame's results are kept only from a size on), by white space outside the result.
+constexpr int kRecords = 40;
+constexpr int kChanged = 20;
+
+QByteArray record(int i)
 {
-    QByteArray out = R"({"type":"Transition","startVersion":{"querySet":1,"identity":0,"ts":"AAAAAAAAAAA="},)"
-                     R"("endVersion":{"querySet":1,"identity":0,"ts":"AQAAAAAAAAA="},"modifications":[)"
-                     R"({"type":"QueryUpdated","queryId":0,"value":{"cards":[)";
-    for (int i = 0; i < 1000; ++i) {
-        if (i)
-            out += ',';
-        out += i == changed ? instead : R"({"_id":"sp)" + QByteArray::number(i) + R"(","n":1,"t":"مساحة"})";
-    }
-    return out + R"(]},"journal":null}],"clientClockSkew":0,"serverTs":0})";
+    return R"({"_id":"sp)" + QByteArray::number(i) + R"(","n":1,"t":"مساحة"})";
+}
+
+const QByteArray &frameBefore()
+{
+    static const QByteArray text = [] {
+        QByteArray out
+            = R"({"type":"Transition","startVersion":{"querySet":1,"identity":0,"ts":"AAAAAAAAAAA="},)"
+              R"("endVersion":{"querySet":1,"identity":0,"ts":"AQAAAAAAAAA="},"modifications":[)"
+              R"({"type":"QueryUpdated","queryId":0,"value":{"cards":[)";
+        for (int i = 0; i < kChanged; ++i)
+            out += record(i) + ',';
+        return out;
+    }();
+    return text;
+}
+
+const QByteArray &frameAfter()
+{
+    static const QByteArray text = [] {
+        QByteArray out;
+        for (int i = kChanged + 1; i < kRecords; ++i)
+            out += ',' + record(i);
+        return out + "]" + QByteArray(16 * 1024, ' ')
+            + R"(},"journal":null}],"clientClockSkew":0,"serverTs":0})";
+    }();
+    return text;
+}
+
+QByteArray frameWith(QByteArrayView instead)
+{
+    QByteArray out;
+    out.reserve(frameBefore().size() + instead.size() + frameAfter().size());
+    out.append(frameBefore()).append(instead).append(frameAfter());
+    return out;
 }
 
 void checkFollowed(QByteArrayView input)
 {
-    static const QByteArray base = largeFrame();
+    static const QByteArray base = [] {
+        QByteArray out = frameWith(record(kChanged));
+        out.insert(out.size() - 1, QByteArray(16 * 1024, ' '));
+        return out;
+    }();
     static const DecodedFrame held = [] {
         DecodedFrame decoded = decodeServerMessage(base, {}, {});
         decoded.texts.at(0)->prepare();
+        // The held text can be followed: the inputs go through the decoder by what changed.
+        const auto next = decoded.texts.at(0)->next(base, base.indexOf(R"({"cards")"));
+        check(next && next->same);
         return decoded;
     }();
     static const JSON heldValue
         = std::get<QueryUpdated>(std::get<Transition>(*held.message).modifications[0]).value;
-    const QByteArray frame = largeFrame(400, input.toByteArray());
+    const QByteArray frame = frameWith(input);
     const auto plain = decodeServerMessage(QByteArrayView(frame));
     const DecodedFrame followed = decodeServerMessage(frame, {{0, heldValue}}, held.texts);
     check(bool(plain) == bool(followed.message));

@@ -390,6 +390,75 @@ private Q_SLOTS:
         QCOMPARE(connections, 1);
     }
 
+    // Pictures that come slowly never keep the others of their host waiting, and a picture's
+    // time limit counts from when its request starts, not from when it was asked for.
+    void slowPicturesNeverKeepOthersWaiting_data()
+    {
+        QTest::addColumn<int>("slow");
+        QTest::addColumn<bool>("beforeTheSlowEnd");
+        QTest::newRow("six slow ones") << 6 << true;
+        QTest::newRow("every place taken by slow ones") << AvatarImages::kHostLoadsInAll << false;
+    }
+    void slowPicturesNeverKeepOthersWaiting()
+    {
+        QFETCH(int, slow);
+        QFETCH(bool, beforeTheSlowEnd);
+        // One host: pictures under /drip send a byte at a time, well within the transfer
+        // timeout, and never end; the others come at once.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QPointer<QTcpSocket>> dripping;
+        const QByteArray picture = png(Qt::red);
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [&, s] {
+                    const QByteArray request = s->readAll();
+                    if (request.startsWith("GET /drip")) {
+                        s->write(
+                            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+                        dripping << s;
+                        return;
+                    }
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                        + QByteArray::number(picture.size()) + "\r\nConnection: close\r\n\r\n" + picture);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, &server, [&] {
+            for (QTcpSocket *s : std::as_const(dripping))
+                if (s)
+                    s->write("x");
+        });
+        drip.start(50);
+
+        AvatarImages loader;
+        loader.transferTimeoutMs = 1000;
+        loader.loadDeadlineMs = 2500;
+        loader.slowAfterMs = 200;
+        QObject context;
+        int slowAnswered = 0;
+        for (int i = 0; i < slow; ++i) {
+            const QUrl url(QStringLiteral("http://127.0.0.1:%1/drip-%2.png").arg(server.serverPort()).arg(i));
+            loader.load(url, &context, [&](const QImage &img) {
+                QVERIFY(img.isNull());
+                ++slowAnswered;
+            });
+        }
+        QImage got;
+        int slowAnsweredBefore = -1;
+        loader.load(QUrl(QStringLiteral("http://127.0.0.1:%1/a.png").arg(server.serverPort())), &context,
+            [&](const QImage &img) {
+                got = img;
+                slowAnsweredBefore = slowAnswered;
+            });
+        // With every place taken it waits for one, then has its whole time.
+        QTRY_VERIFY_WITH_TIMEOUT(!got.isNull(), beforeTheSlowEnd ? 2000 : 5000);
+        QCOMPARE(slowAnsweredBefore == 0, beforeTheSlowEnd);
+        QTRY_COMPARE_WITH_TIMEOUT(slowAnswered, slow, 8000);
+    }
+
     void largePicturesAreDecodedSmall()
     {
         OneShotServer server;

@@ -2,6 +2,8 @@
 // space card and search result readers built on that rule.
 #include <QtTest>
 
+#include <QTextBoundaryFinder>
+
 #include <optional>
 
 #include "TarnuCore/JSON.h"
@@ -17,6 +19,32 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
+
+bool isMark(char32_t c)
+{
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// The combining marks in text[from, to).
+int marksIn(const QString &text, qsizetype from, qsizetype to)
+{
+    int marks = 0;
+    for (const char32_t c : QStringView(text).sliced(from, to - from).toUcs4())
+        marks += isMark(c) ? 1 : 0;
+    return marks;
+}
+
+// The grapheme boundaries of `text`, 0 and its end included.
+QList<qsizetype> boundaries(const QString &text)
+{
+    QList<qsizetype> at {0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary())
+        at << next;
+    return at;
+}
 
 JSON record(const char *text)
 {
@@ -152,6 +180,98 @@ private Q_SLOTS:
         QCOMPARE(TextBudget::name(text, graphemes), name);
         // Kept: overrides outside names (a body), and the same cut.
         QVERIFY(TextBudget::fit(text, graphemes).size() >= name.size());
+    }
+
+    // Marks are capped per letter whatever sits between them: characters a name drops, joiners,
+    // variation selectors, emoji modifiers, tags and the other invisible ones.
+    void marksAreCappedWhateverSitsBetweenThem_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("a dropped override") << QStringLiteral("\u202C");
+        QTest::newRow("zero-width joiner") << QStringLiteral("\u200D");
+        QTest::newRow("zero-width non-joiner") << QStringLiteral("\u200C");
+        QTest::newRow("variation selector") << QStringLiteral("\uFE0F");
+        QTest::newRow("word joiner") << QStringLiteral("\u2060");
+        QTest::newRow("soft hyphen") << QStringLiteral("\u00AD");
+        QTest::newRow("combining grapheme joiner") << QStringLiteral("\u034F");
+        QTest::newRow("emoji modifier") << QStringLiteral("\U0001F3FB");
+        QTest::newRow("tag") << QStringLiteral("\U000E0041");
+        QTest::newRow("a spacing vowel that joins its letter") << QStringLiteral("\u0E33");
+        QTest::newRow("marks outside the first plane") << QStringLiteral("\u200D\U0001D167");
+    }
+    void marksAreCappedWhateverSitsBetweenThem()
+    {
+        QFETCH(QString, between);
+        // One letter, then runs of eight accents, each run after `between`.
+        QString text = QStringLiteral("a");
+        for (int i = 0; i < 500; ++i)
+            text += between + QString(TextBudget::kMarksPerBase, QChar(0x0301));
+        for (const QString &kept : {TextBudget::name(text), TextBudget::line(text),
+                 TextBudget::fit(text, TextBudget::kFreeGraphemes), TextBudget::capMarks(text),
+                 TextBudget::capMarks(QStringView(text)), TextBudget::name(text.left(900), 1000)}) {
+            // The one letter carries the cap, and no more.
+            QCOMPARE(marksIn(kept, 0, kept.size()), TextBudget::kMarksPerBase);
+            const QList<qsizetype> at = boundaries(kept);
+            for (qsizetype i = 1; i < at.size(); ++i)
+                QVERIFY(marksIn(kept, at[i - 1], at[i]) <= TextBudget::kMarksPerBase);
+        }
+        // Letters of their own start again.
+        const QString words
+            = QStringLiteral("e\u0301\u0301\u200Dx\u0301 \u0628\u064E\u0651\u200C\u0628\u064F");
+        QCOMPARE(TextBudget::name(words), words);
+        QCOMPARE(TextBudget::capMarks(words), words);
+    }
+
+    // A cut ends on a grapheme boundary whenever one lies within it: nothing is cut between a
+    // letter and its accents, inside a joined emoji, a flag or a Hangul syllable.
+    void cutsEndOnGraphemeBoundaries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("cut");
+        const QString e = QStringLiteral("e\u0301").repeated(5);
+        const QString families = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(2);
+        const QString flags = QStringLiteral("\U0001F1F8\U0001F1E6\U0001F1EF\U0001F1F4");
+        const QString arabic = QStringLiteral("\u0628\u064E\u0651\u062A\u064F");
+        const QString jamo = QStringLiteral("\u1100\u1161\u11A8").repeated(2);
+        QTest::newRow("decomposed letters, none fits") << e << 1 << 0;
+        QTest::newRow("decomposed letters, inside the second") << e << 3 << 2;
+        QTest::newRow("decomposed letters, inside the last") << e << 9 << 8;
+        QTest::newRow("decomposed letters, whole") << e << 10 << 10;
+        QTest::newRow("joined emoji, inside the first") << families << 7 << 0;
+        QTest::newRow("joined emoji, after a joiner of the second") << families << 11 << 8;
+        QTest::newRow("joined emoji, inside the second's surrogates") << families << 12 << 8;
+        QTest::newRow("joined emoji, one short of both") << families << 15 << 8;
+        QTest::newRow("flags, inside the first") << flags << 3 << 0;
+        QTest::newRow("flags, between the second's letters") << flags << 6 << 4;
+        QTest::newRow("flags, inside the second's last letter") << flags << 7 << 4;
+        QTest::newRow("Arabic with marks, inside the first") << arabic << 2 << 0;
+        QTest::newRow("Arabic with marks, inside the second") << arabic << 4 << 3;
+        QTest::newRow("Hangul jamo, inside the first") << jamo << 2 << 0;
+        QTest::newRow("Hangul jamo, inside the second") << jamo << 5 << 3;
+        QTest::newRow("after plain letters") << QStringLiteral("abc") + e << 4 << 3;
+        QTest::newRow("far after plain letters") << QString(100, u'a') + e << 103 << 102;
+    }
+    void cutsEndOnGraphemeBoundaries()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, units);
+        QFETCH(int, cut);
+        QCOMPARE(TextBudget::cut(text, units), qsizetype(cut));
+        QVERIFY(boundaries(text).contains(cut));
+    }
+
+    // A chain joined without end is the one cluster cut inside, at a code point boundary, and
+    // only when nothing before it fits.
+    void anEndlessChainIsCutBetweenCodePoints()
+    {
+        QString chain = QStringLiteral("\U0001F600");
+        for (int i = 0; i < 40; ++i)
+            chain += QStringLiteral("\u200D\U0001F600");
+        QCOMPARE(boundaries(chain).size(), 2);
+        QCOMPARE(TextBudget::cut(chain, 10), qsizetype(9)); // not between the surrogates
+        QCOMPARE(TextBudget::cut(chain, 11), qsizetype(11));
+        QCOMPARE(TextBudget::cut(QStringLiteral("ab") + chain, 11), qsizetype(2));
     }
 
     void spaceCard_data()

@@ -110,7 +110,6 @@ AvatarImages::AvatarImages(QObject *parent)
     : QObject(parent)
     , m_images(8 * 1024)
 {
-    m_network = new QNetworkAccessManager(this);
 }
 
 bool AvatarImages::allowedUrl(const QUrl &url)
@@ -150,19 +149,74 @@ void AvatarImages::load(const QUrl &url, QObject *context, std::function<void(co
     m_waiting[key].append({context, std::move(done)});
     if (started)
         return;
+    const QString host = hostKey(url);
+    m_hosts[host].queued.append(url);
+    startQueued(host);
+}
 
+QString AvatarImages::hostKey(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QLatin1String("://") + url.host().toLower() + u':'
+        + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+void AvatarImages::startQueued(const QString &hostKey)
+{
+    auto host = m_hosts.find(hostKey);
+    if (host == m_hosts.end())
+        return;
+    while (!host->queued.isEmpty() && host->loads < kHostLoads && host->inAll < kHostLoadsInAll) {
+        const QUrl url = host->queued.takeFirst();
+        start(url, hostKey);
+        host = m_hosts.find(hostKey); // start() adds to the table
+    }
+    if (host->queued.isEmpty() && host->inAll == 0)
+        m_hosts.erase(host);
+}
+
+void AvatarImages::start(const QUrl &url, const QString &hostKey)
+{
+    constexpr int kConnectionsPerHost = 6; // the network layer's own limit
+    QNetworkAccessManager *network = nullptr;
+    for (QNetworkAccessManager *candidate : std::as_const(m_networks)) {
+        if (m_networkLoads[candidate].value(hostKey) < kConnectionsPerHost) {
+            network = candidate;
+            break;
+        }
+    }
+    if (!network) {
+        network = new QNetworkAccessManager(this);
+        m_networks.append(network);
+    }
+    ++m_networkLoads[network][hostKey];
+    Host &host = m_hosts[hostKey];
+    ++host.loads;
+    ++host.inAll;
+
+    const QString key = url.toString(QUrl::FullyEncoded);
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     // Every hop of a redirect must pass the same test as the first address.
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    QNetworkReply *reply = m_network->get(request);
+    QNetworkReply *reply = network->get(request);
     // The transfer timeout restarts with every byte: a host that drips bytes is cut off here.
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(loadDeadlineMs);
+    // A slow load leaves its place in the host's budget to the next one queued.
+    auto slow = std::make_shared<bool>(false);
+    auto *slowTimer = new QTimer(reply);
+    slowTimer->setSingleShot(true);
+    connect(slowTimer, &QTimer::timeout, this, [this, hostKey, slow] {
+        *slow = true;
+        --m_hosts[hostKey].loads;
+        startQueued(hostKey);
+    });
+    slowTimer->start(slowAfterMs);
     auto *bytes = new QByteArray;
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
         if (allowedUrl(to))
@@ -180,18 +234,27 @@ void AvatarImages::load(const QUrl &url, QObject *context, std::function<void(co
         if (bytes->size() > kMaxBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, bytes, key] {
-        reply->deleteLater();
-        QByteArray data = std::move(*bytes);
-        delete bytes;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))
-            || data.isEmpty() || data.size() > kMaxBytes) {
-            finish(key, QImage());
-            return;
-        }
-        decode(key, std::move(data));
-    });
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply, bytes, key, hostKey, network, slow, slowTimer] {
+            reply->deleteLater();
+            slowTimer->stop();
+            --m_networkLoads[network][hostKey];
+            Host &host = m_hosts[hostKey];
+            --host.inAll;
+            if (!*slow)
+                --host.loads;
+            // The next load of the host starts once this one's outcome is known.
+            QTimer::singleShot(0, this, [this, hostKey] { startQueued(hostKey); });
+            QByteArray data = std::move(*bytes);
+            delete bytes;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))
+                || data.isEmpty() || data.size() > kMaxBytes) {
+                finish(key, QImage());
+                return;
+            }
+            decode(key, std::move(data));
+        });
 }
 
 void AvatarImages::decode(const QString &key, QByteArray bytes)

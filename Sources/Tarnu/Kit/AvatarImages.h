@@ -3,6 +3,9 @@
 // time limits on the transfer (between bytes and overall) and the decode.
 // Anything that fails yields a null image and the avatar keeps its initials; an address that
 // failed is not fetched again while the client runs.
+// Each host gets a few loads at a time, queued here (the network layer would hold the rest
+// behind its own few connections to the host, their time limits running): a load still going
+// after `slowAfterMs` stops counting, so pictures that come slowly never keep the others waiting.
 #pragma once
 
 #include <QCache>
@@ -49,8 +52,12 @@ public:
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
     static constexpr int kMaxSide = 4096; // larger pictures are refused before decoding
     static constexpr int kDecodedSide = 256; // decoded pictures are scaled to at most this
+    // Loads of one host at a time that are not slow yet, and in all.
+    static constexpr int kHostLoads = 4;
+    static constexpr int kHostLoadsInAll = 12;
     int transferTimeoutMs = 15000; // without a byte
-    int loadDeadlineMs = 20000; // the whole transfer, however the bytes arrive
+    int loadDeadlineMs = 20000; // the whole transfer from its start, however the bytes arrive
+    int slowAfterMs = 3000; // a load going on this long leaves its place to the next
     int decodeTimeoutMs = 3000;
 
 private:
@@ -58,10 +65,23 @@ private:
         QPointer<QObject> context;
         std::function<void(const QImage &)> done;
     };
+    struct Host {
+        QList<QUrl> queued;
+        int loads = 0; // started and not slow yet
+        int inAll = 0; // started and not finished
+    };
+    // The host's key: scheme, host and port, as the network layer pools its connections.
+    static QString hostKey(const QUrl &url);
+    void startQueued(const QString &hostKey);
+    void start(const QUrl &url, const QString &hostKey);
     void finish(const QString &key, const QImage &image);
     void decode(const QString &key, QByteArray bytes);
 
-    QNetworkAccessManager *m_network = nullptr;
+    // The network layer opens at most six connections to one host: the loads are spread over as
+    // many managers as kHostLoadsInAll needs, so that a started load is never queued there.
+    QList<QNetworkAccessManager *> m_networks;
+    QHash<QNetworkAccessManager *, QHash<QString, int>> m_networkLoads;
+    QHash<QString, Host> m_hosts;
     QHash<QString, QList<Waiter>> m_waiting;
     QCache<QString, QImage> m_images;
     QSet<QString> m_failed;
