@@ -239,6 +239,10 @@ int main(int argc, char **argv)
             "Open and close the 5,000-block idea 20 times: %.1f MiB after the first close, %.1f after "
             "the last, at most %+.1f %% (budget 5 %%)\n",
             closes.front(), closes.back(), worst);
+        std::printf("  after each close:");
+        for (double c : closes)
+            std::printf(" %.1f", c);
+        std::printf("\n");
     }
 
     std::printf("\nPage Down held from the top of 5,000 blocks to the end (frames of the view)\n");

@@ -761,11 +761,13 @@ void LazyGrid::relayout(bool animated, bool letGo)
         }
     }
     // Cards far from the view are let go as the view moves away from them; a live update or a
-    // new layout leaves the cards made as they are. A new estimate moves every card (the view
-    // follows its anchor below): what is far is known once it has.
-    if (screen > 0 && letGo && estimated)
+    // new layout leaves the cards made as they are. In a windowed grid a new estimate moves every
+    // card by far more than a screen (the view follows its anchor below): what is far is known
+    // once it has.
+    const bool letGoLater = letGo && estimated && m_windowed;
+    if (screen > 0 && letGoLater)
         requestLayout(true);
-    if (screen > 0 && letGo && !estimated) {
+    if (screen > 0 && letGo && !letGoLater) {
         int top = 0;
         for (qsizetype i = 0; i < m_slots.size(); ++i) {
             Slot *slot = m_slots[i];
@@ -795,8 +797,10 @@ void LazyGrid::relayout(bool animated, bool letGo)
             applyGeometry(*slot);
         requestLayout(true);
     }
+    // The cards near the view not made this turn are made on the next; the view did not move
+    // for them, so nothing goes then.
     if (nearLeft)
-        requestLayout(letGo);
+        requestLayout();
     // The layout above learns the new height of the whole grid.
     if (changed)
         updateGeometry();
