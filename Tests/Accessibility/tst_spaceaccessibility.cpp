@@ -453,7 +453,7 @@ private Q_SLOTS:
     {
         // A short window: the add-block button lies below the fold of the idea column.
         Window w(QSize(1180, 520));
-        QScrollArea *scroll = w.detail()->scrollArea();
+        auto *scroll = w.detail()->scrollArea();
         auto *add = w.window->findChild<AddBlockMenu *>();
         QVERIFY(add);
         const auto shown = [&] {

@@ -359,7 +359,7 @@ private Q_SLOTS:
                                        .arg(size.width())
                                        .arg(size.height()))));
 
-        QScrollArea *area = detail->scrollArea();
+        auto *area = detail->scrollArea();
         const int room = area->viewport()->width();
         QCOMPARE(area->widget()->width(), room);
         QCOMPARE(area->horizontalScrollBar()->maximum(), 0);

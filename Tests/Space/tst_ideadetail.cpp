@@ -429,8 +429,10 @@ private Q_SLOTS:
         QCOMPARE(now.at(0), first.at(2));
         QCOMPARE(now.at(1), b2);
         QVERIFY(!first.contains(now.at(2)));
-        // Laid out top to bottom in that order.
-        QVERIFY(now.at(0)->y() <= now.at(1)->y());
+        // Laid out top to bottom in that order (placed at once, gliding there).
+        QVERIFY(
+            rig.view->blockColumn()->targetTop(now.at(0)) < rig.view->blockColumn()->targetTop(now.at(1)));
+        Stepping::advanceMotion(1);
         QTRY_VERIFY(now.at(0)->geometry().bottom() < now.at(1)->geometry().top());
 
         // An empty list shows no card and no message; a failure keeps the last list.
@@ -543,9 +545,10 @@ private Q_SLOTS:
             QCOMPARE(rows.at(i)->y(), before.at(i).y() + shift);
         }
         // Only the cards near the view are made; the column as a whole is as tall as its cards,
-        // those made as measured and the others as estimated.
+        // those made as measured and the others as estimated: the composer stands under it.
         QVERIFY(rows.size() < list.size());
-        QCOMPARE(column->height(), column->heightForWidth(column->width()));
+        QCOMPARE(rig.view->composerArea()->y(),
+            column->y() - column->offset() + column->heightForWidth(column->width()) + 28);
     }
 
     // Thousands of blocks: only the cards near the view are made; scrolling makes the ones it
@@ -675,16 +678,20 @@ private Q_SLOTS:
                 children << w;
         }
         QCOMPARE(children, rig.view->blockRows());
-        // Screen readers get every card of the list, in its order: one far out of view is made as
-        // a reader comes to it.
+        // Screen readers get every card of the list, in its order: one far out of view is told of
+        // without being made, and made as a reader moves the keyboard into it.
         QAccessibleInterface *column = QAccessible::queryAccessibleInterface(rig.view->blockColumn());
         QVERIFY(column);
         QCOMPARE(column->childCount(), list.size());
         QVERIFY(!rig.view->blockRow(QStringLiteral("b150")));
         QAccessibleInterface *far = column->child(150);
         QVERIFY(far);
-        QCOMPARE(far->object(), rig.view->blockRow(QStringLiteral("b150")));
         QCOMPARE(column->indexOfChild(far), 150);
+        QVERIFY(!rig.view->blockRow(QStringLiteral("b150")));
+        far->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QVERIFY(rig.view->blockRow(QStringLiteral("b150")));
+        QCOMPARE(column->child(150)->object(), rig.view->blockRow(QStringLiteral("b150")));
+        QCOMPARE(column->indexOfChild(column->child(150)), 150);
         QCOMPARE(column->child(0)->object(), rig.view->blockRow(QStringLiteral("b0")));
     }
 
@@ -810,7 +817,7 @@ private Q_SLOTS:
         QVERIFY(test::showActive(*rig.view));
         rig.blocks(mixedBlocks());
         settle();
-        QScrollArea *area = rig.view->scrollArea();
+        auto *area = rig.view->scrollArea();
         QWidget *viewport = area->viewport();
         const int room = viewport->width();
         QCOMPARE(area->widget()->width(), room);

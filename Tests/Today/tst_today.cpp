@@ -716,15 +716,22 @@ private Q_SLOTS:
                     = covered || (y >= r.top() - TileGrid::kSpacing && y <= r.bottom() + TileGrid::kSpacing);
             QVERIFY2(covered, qPrintable(QStringLiteral("nothing at %1").arg(y)));
         }
-        // Screen readers get every tile in order; one far away is made as a reader comes to it.
+        // Screen readers get every tile in order; one far away is told of by its topic without
+        // being made, and made as a reader moves the keyboard into it.
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(grid);
         QVERIFY(reader);
         QCOMPARE(reader->childCount(), 1000);
         const int far = at < 0.5 ? 900 : 100;
         QAccessibleInterface *child = reader->child(far);
         QVERIFY(child);
-        QCOMPARE(child->object(), rig.view->tile(ids.at(far)));
+        QVERIFY(!rig.view->tile(ids.at(far)));
+        QCOMPARE(child->role(), QAccessible::Button);
+        QVERIFY(!child->text(QAccessible::Name).isEmpty());
         QCOMPARE(reader->indexOfChild(child), far);
+        child->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QVERIFY(rig.view->tile(ids.at(far)));
+        QCOMPARE(reader->child(far)->object(), rig.view->tile(ids.at(far)));
+        QCOMPARE(reader->indexOfChild(reader->child(far)), far);
     }
 
     // A tile stays the same widget through a live update and as the view moves, while it is near;

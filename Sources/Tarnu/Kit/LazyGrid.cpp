@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace tarnu {
 
@@ -76,8 +78,93 @@ private:
 
 namespace {
 
-// What screen readers see of the cards: every card of the list in its order, a card out of view
-// made as a reader comes to it.
+// The widgets Tab stops at in `card`, the card itself first, then those inside it in the order
+// they were made (the order they are laid out in).
+QList<QWidget *> tabStops(QWidget *card)
+{
+    QList<QWidget *> out;
+    if (card->focusPolicy() & Qt::TabFocus)
+        out << card;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            out << w;
+    }
+    return out;
+}
+
+} // namespace
+
+// A card not made yet, as readers get it: its name, role and place. Acting on it (or moving
+// the keyboard into it) makes the card, shows it and gives it the keyboard; from then on readers
+// get the card itself.
+class LightCard final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LightCard(LazyGrid *grid, QString key)
+        : m_grid(grid)
+        , m_key(std::move(key))
+    {
+    }
+    bool isValid() const override { return m_grid && m_grid->m_byKey.count(m_key); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !m_grid || !m_grid->m_describe)
+            return {};
+        return m_grid->m_describe(m_key);
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!m_grid)
+            return {};
+        const QRect r = m_grid->placeOf(m_key).translated(0, -m_grid->offset());
+        return QRect(m_grid->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return m_grid ? m_grid->m_lightRole : QAccessible::Grouping; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.focusable = true;
+        s.offscreen = true;
+        s.invisible = !m_grid || !m_grid->isVisible();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    QString localizedActionDescription(const QString &) const override { return {}; }
+    void doAction(const QString &) override
+    {
+        if (!m_grid || !m_grid->ensureVisible(m_key))
+            return;
+        QWidget *card = m_grid->card(m_key);
+        const QList<QWidget *> stops = card ? tabStops(card) : QList<QWidget *>();
+        if (!stops.isEmpty())
+            stops.first()->setFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    const QString &key() const { return m_key; }
+
+private:
+    QPointer<LazyGrid> m_grid;
+    QString m_key;
+};
+
+// What screen readers see of the cards: every card of the list in its order, a card not made yet
+// as a light item, so a reader listing the column makes none.
 class GridInterface final : public QAccessibleWidget {
 public:
     explicit GridInterface(LazyGrid *grid)
@@ -90,20 +177,29 @@ public:
         const QStringList &keys = grid()->keys();
         if (index < 0 || index >= keys.size())
             return nullptr;
-        QWidget *card = grid()->card(keys.at(index));
-        if (!card)
-            card = grid()->makeCard(keys.at(index), false);
-        return card ? QAccessible::queryAccessibleInterface(card) : nullptr;
+        const QString &key = keys.at(index);
+        if (QWidget *card = grid()->card(key))
+            return QAccessible::queryAccessibleInterface(card);
+        QAccessible::Id &id = grid()->m_light[key];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new LightCard(grid(), key));
+        return QAccessible::accessibleInterface(id);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        auto *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
-        return w ? grid()->indexOfCard(w) : -1;
+        if (!child)
+            return -1;
+        if (auto *w = qobject_cast<QWidget *>(child->object()))
+            return grid()->indexOfCard(w);
+        auto *light = dynamic_cast<const LightCard *>(child);
+        return light ? grid()->indexOfKey(light->key()) : -1;
     }
 
 private:
     LazyGrid *grid() const { return static_cast<LazyGrid *>(widget()); }
 };
+
+namespace {
 
 QAccessibleInterface *gridInterface(const QString &, QObject *object)
 {
@@ -124,11 +220,12 @@ struct LazyGrid::Slot {
     qsizetype stops = -1; // the Tab stops in its card when it was last measured
     bool placed = false;
     int top = 0; // where the card belongs
-    Spring place {0}; // where it is drawn, gliding to `top`
+    // Where it is drawn, gliding to `top`; made with its first card (thousands of slots are
+    // never made, and need none).
+    std::unique_ptr<Spring> place;
     QPointer<ArrivalEffect> arriving;
     int measures = 0;
-    bool fresh = false; // made, and not yet measured on screen
-    bool wired = false; // its glide is connected to its card
+    bool counted = false; // its card's height is in the estimate's mean at the width placed at
     quint64 listed = 0; // the last setKeys that listed it
 };
 
@@ -143,20 +240,6 @@ int measure(QWidget *w, int width)
     if (h < 0)
         h = w->sizeHint().height();
     return std::clamp(h, w->minimumHeight(), std::max(w->minimumHeight(), w->maximumHeight()));
-}
-
-// The widgets Tab stops at in `card`, the card itself first, then those inside it in the order
-// they were made (the order they are laid out in).
-QList<QWidget *> tabStops(QWidget *card)
-{
-    QList<QWidget *> out;
-    if (card->focusPolicy() & Qt::TabFocus)
-        out << card;
-    for (QWidget *w : card->findChildren<QWidget *>()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            out << w;
-    }
-    return out;
 }
 
 } // namespace
@@ -181,12 +264,111 @@ LazyGrid::~LazyGrid()
         if (slot->row)
             slot->row->removeEventFilter(this);
     }
+    for (const QAccessible::Id id : std::as_const(m_light))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 void LazyGrid::setMaker(Make make, Holds holds)
 {
     m_make = std::move(make);
     m_holds = std::move(holds);
+}
+
+void LazyGrid::setDescriber(Describe describe, QAccessible::Role role)
+{
+    m_describe = std::move(describe);
+    m_lightRole = role;
+}
+
+void LazyGrid::setWindowed(bool windowed)
+{
+    m_windowed = windowed;
+}
+
+void LazyGrid::setWindow(const QRect &geometry, int offset)
+{
+    const bool moved = offset != m_offset || geometry != this->geometry();
+    if (!moved)
+        return;
+    m_offset = offset;
+    if (m_inRelayout) {
+        // Within a relayout (the owner sizing its range): the cards follow once it is done.
+        m_offsetMoved = true;
+        setGeometry(geometry);
+        return;
+    }
+    // One relayout for the new geometry and offset together, not one for each.
+    m_inRelayout = true;
+    setGeometry(geometry);
+    m_inRelayout = false;
+    relayout(false, true);
+}
+
+int LazyGrid::contentHeight() const
+{
+    return heightForWidth(width());
+}
+
+QRect LazyGrid::placeOf(const QString &key) const
+{
+    const auto it = m_byKey.find(key);
+    if (it == m_byKey.end() || m_width <= 0)
+        return {};
+    const Slot &slot = *it->second;
+    const qreal cell = std::max<qreal>(0, (m_width - kSpacing * (m_columns - 1)) / qreal(m_columns));
+    const int left = int(std::round(slot.column * (cell + kSpacing)));
+    const QRect r(left, slot.top, int(std::round(slot.column * (cell + kSpacing) + cell)) - left,
+        std::max(slot.height, 0));
+    return Paint::mirrored(QRectF(r), m_width, isRightToLeft()).toRect();
+}
+
+bool LazyGrid::ensureVisible(const QString &key)
+{
+    if (!m_byKey.count(key))
+        return false;
+    // The card stays while the view travels to it, however far it was.
+    const QString showingBefore = std::exchange(m_showing, key);
+    makeCard(key);
+    relayout(false);
+    follow();
+    if (!m_scroller) {
+        m_showing = showingBefore;
+        return true;
+    }
+    QWidget *viewport = m_scroller->viewport();
+    QScrollBar *bar = m_scroller->verticalScrollBar();
+    // The cards made around it where the view arrives may be taller or shorter than estimated,
+    // which moves it: the view follows it until it stays.
+    for (int pass = 0; pass < 8; ++pass) {
+        // Where the card stands in the view now, and how far the view must go to show all of it.
+        const QRect place = placeOf(key);
+        const int top = mapTo(viewport, QPoint(0, place.top() - m_offset)).y();
+        const int bottom = top + place.height();
+        int by = 0;
+        if (top < 0 || place.height() > viewport->height())
+            by = top;
+        else if (bottom > viewport->height())
+            by = bottom - viewport->height();
+        if (by == 0)
+            break;
+        const int before = bar->value();
+        bar->setValue(before + by);
+        if (bar->value() == before)
+            break;
+    }
+    m_showing = showingBefore;
+    return true;
+}
+
+QString LazyGrid::keyOf(const QWidget *inside) const
+{
+    for (const QWidget *w = inside; w; w = w->parentWidget()) {
+        if (w->parentWidget() == this) {
+            const Slot *slot = m_byCard.value(const_cast<QWidget *>(w));
+            return slot ? slot->key : QString();
+        }
+    }
+    return {};
 }
 
 void LazyGrid::setKeys(const QStringList &keys, bool animated)
@@ -218,6 +400,8 @@ void LazyGrid::setKeys(const QStringList &keys, bool animated)
             continue;
         }
         release(*it->second);
+        if (const QAccessible::Id id = m_light.take(it->first))
+            QAccessible::deleteAccessibleInterface(id);
         it = m_byKey.erase(it);
     }
     if (m_ordered && rows() != madeBefore)
@@ -294,6 +478,12 @@ int LazyGrid::indexOfCard(QWidget *card) const
     return slot ? int(m_slots.indexOf(slot)) : -1;
 }
 
+int LazyGrid::indexOfKey(const QString &key) const
+{
+    const auto it = m_byKey.find(key);
+    return it == m_byKey.end() ? -1 : int(m_slots.indexOf(it->second.get()));
+}
+
 LazyGrid::Slot *LazyGrid::make(Slot &slot)
 {
     if (!m_make)
@@ -303,17 +493,16 @@ LazyGrid::Slot *LazyGrid::make(Slot &slot)
         return nullptr;
     if (row->parentWidget() != this)
         row->setParent(this);
-    if (!slot.wired) {
-        // Its glide moves the card; slots never made need none.
-        slot.wired = true;
-        slot.place.setTolerance(0.1);
+    if (!slot.place) {
+        // Its glide moves the card.
+        slot.place = std::make_unique<Spring>(slot.top);
+        slot.place->setTolerance(0.1);
         Slot *s = &slot;
-        slot.place.setOnStep([this, s] { applyGeometry(*s); });
-        slot.place.setOnFinished([this, s] { applyGeometry(*s); });
+        slot.place->setOnStep([this, s] { applyGeometry(*s); });
+        slot.place->setOnFinished([this, s] { applyGeometry(*s); });
     }
     slot.row = row;
     slot.dirty = true; // a new card: what was kept was another card's height
-    slot.fresh = true;
     slot.placed = false;
     m_byCard.insert(row, &slot);
     row->installEventFilter(this);
@@ -330,7 +519,7 @@ void LazyGrid::release(Slot &slot)
     row->removeEventFilter(this);
     slot.row = nullptr;
     slot.arriving = nullptr;
-    slot.place.jump(slot.top);
+    slot.place->jump(slot.top);
     // Later, so a card may go from inside one of its own handlers.
     row->hide();
     row->deleteLater();
@@ -343,7 +532,7 @@ bool LazyGrid::keeps(const Slot &slot) const
         return false;
     if (QWidget *focus = QApplication::focusWidget(); focus && (focus == row || row->isAncestorOf(focus)))
         return true;
-    if (row->underMouse() || slot.arriving || slot.place.running())
+    if (row->underMouse() || slot.arriving || slot.place->running() || slot.key == m_showing)
         return true;
     return m_holds && m_holds(row);
 }
@@ -482,10 +671,17 @@ void LazyGrid::relayout(bool animated, bool letGo)
     const int keepTop = seen.top() - 3 * screen, keepBottom = seen.bottom() + 3 * screen;
 
     // The first slot reaching into the view anchors it: if what is above it changes height, the
-    // view shifts by as much.
+    // view shifts by as much. A windowed grid's view at the end of its range is anchored by the
+    // last card instead, so it stays at the end.
+    const QScrollBar *bar = m_scroller ? m_scroller->verticalScrollBar() : nullptr;
+    const bool atEnd = m_windowed && bar && bar->maximum() > 0 && bar->value() == bar->maximum();
+    const int viewBefore = bar ? bar->value() : 0;
     const Slot *anchor = nullptr;
     int anchorTop = 0;
-    if (!seen.isEmpty()) {
+    if (atEnd && !m_slots.isEmpty() && m_slots.last()->placed) {
+        anchor = m_slots.last();
+        anchorTop = anchor->top;
+    } else if (!seen.isEmpty()) {
         for (const Slot *slot : std::as_const(m_slots)) {
             if (slot->placed && slot->top + std::max(slot->height, 0) > seen.top()) {
                 anchor = slot;
@@ -496,19 +692,39 @@ void LazyGrid::relayout(bool animated, bool letGo)
     }
 
     // The first and the last card are always made: the keyboard comes into the cards through
-    // them, with Tab from above and Shift+Tab from below.
+    // them, with Tab from above and Shift+Tab from below. Cards in view are made at once; of
+    // those near it, a few a turn, so no turn waits for a screenful of cards.
     const auto edge = [this](const Slot *slot) { return slot == m_slots.first() || slot == m_slots.last(); };
-    int measuredSum = 0, measuredCount = 0;
-    bool fresh = false;
+    int nearBudget = kNearCardsPerTurn;
+    bool nearLeft = false;
+    // Cards never made are estimated at the mean height of every card measured at this width:
+    // it settles as cards are made, so the column does not jump each time other cards are.
+    if (w != m_estimateWidth) {
+        m_estimateWidth = w;
+        m_heightSum = 0;
+        m_heightCount = 0;
+        for (Slot *slot : std::as_const(m_slots))
+            slot->counted = false;
+    }
     int y = 0;
     for (qsizetype start = 0; start < m_slots.size(); start += columns) {
         const qsizetype end = std::min<qsizetype>(start + columns, m_slots.size());
         int h = lineHeight(start, columns, cell);
         const bool near = y + h > nearTop && y < nearBottom;
+        const bool inView = y + h > seen.top() && y <= seen.bottom();
         bool made = false;
         for (qsizetype i = start; i < end; ++i) {
             Slot *slot = m_slots[i];
-            if (!slot->row && screen > 0 && (near || edge(slot)) && make(*slot))
+            if (slot->row || screen <= 0 || !(near || edge(slot)))
+                continue;
+            if (!inView && !edge(slot)) {
+                if (nearBudget <= 0) {
+                    nearLeft = true;
+                    continue;
+                }
+                --nearBudget;
+            }
+            if (make(*slot))
                 made = true;
         }
         if (made)
@@ -516,11 +732,11 @@ void LazyGrid::relayout(bool animated, bool letGo)
         for (qsizetype i = start; i < end; ++i) {
             Slot *slot = m_slots[i];
             if (slot->row) {
-                measuredSum += heightAt(*slot, cell);
-                ++measuredCount;
-                if (slot->fresh) {
-                    fresh = true;
-                    slot->fresh = !slot->row->isVisible();
+                const int own = heightAt(*slot, cell);
+                if (!slot->counted) {
+                    slot->counted = true;
+                    m_heightSum += own;
+                    ++m_heightCount;
                 }
             }
             changed = changed || h != slot->height;
@@ -531,11 +747,12 @@ void LazyGrid::relayout(bool animated, bool letGo)
         }
         y += h + kSpacing;
     }
-    // Cards never made are estimated at the mean height of the cards made now, taken when cards
-    // are made or the width changes: a card that changed moves only the cards under it.
-    if ((fresh || w != m_estimateWidth) && measuredCount > 0 && measuredSum / measuredCount != m_estimate) {
-        m_estimateWidth = w;
-        m_estimate = measuredSum / measuredCount;
+    // The estimate follows the mean when cards are made or the width changes: a card that changed
+    // moves only the cards under it.
+    bool estimated = false;
+    if (m_heightCount > 0 && int(m_heightSum / m_heightCount) != m_estimate) {
+        m_estimate = int(m_heightSum / m_heightCount);
+        estimated = true;
         changed = true;
         for (qsizetype start = 0; start < m_slots.size(); start += columns) {
             const int h = lineHeight(start, columns, cell);
@@ -544,8 +761,13 @@ void LazyGrid::relayout(bool animated, bool letGo)
         }
     }
     // Cards far from the view are let go as the view moves away from them; a live update or a
-    // new layout leaves the cards made as they are.
-    if (screen > 0 && letGo) {
+    // new layout leaves the cards made as they are. In a windowed grid a new estimate moves every
+    // card by far more than a screen (the view follows its anchor below): what is far is known
+    // once it has.
+    const bool letGoLater = letGo && estimated && m_windowed;
+    if (screen > 0 && letGoLater)
+        requestLayout(true);
+    if (screen > 0 && letGo && !letGoLater) {
         int top = 0;
         for (qsizetype i = 0; i < m_slots.size(); ++i) {
             Slot *slot = m_slots[i];
@@ -561,9 +783,24 @@ void LazyGrid::relayout(bool animated, bool letGo)
     place(animated);
     if (!m_ordered && !m_orderLater)
         order();
+    // A windowed grid's owner sizes its range now, so the view can keep its place in it.
+    if (changed && m_windowed)
+        emit contentHeightChanged();
     if (anchor && anchor->top != anchorTop)
-        shiftView(anchor->top - anchorTop);
+        shiftView(viewBefore + anchor->top - anchorTop);
     m_inRelayout = false;
+    if (m_offsetMoved) {
+        // The view moved while the cards were placed: they follow it, and what came near it is
+        // made on the next turn.
+        m_offsetMoved = false;
+        for (Slot *slot : std::as_const(m_slots))
+            applyGeometry(*slot);
+        requestLayout(true);
+    }
+    // The cards near the view not made this turn are made on the next; the view did not move
+    // for them, so nothing goes then.
+    if (nearLeft)
+        requestLayout();
     // The layout above learns the new height of the whole grid.
     if (changed)
         updateGeometry();
@@ -574,7 +811,8 @@ void LazyGrid::place(bool animated)
     if (m_width <= 0)
         return;
     // What moves within a screen of the part of the grid on screen is seen to move.
-    const QRect seen = animated ? visiblePart() & rect() : QRect();
+    const QRect bounds = m_windowed ? QRect(0, 0, m_width, std::numeric_limits<int>::max() / 2) : rect();
+    const QRect seen = animated ? visiblePart() & bounds : QRect();
     const QRect view = seen.isEmpty() ? QRect() : seen.adjusted(0, -seen.height(), 0, seen.height());
     int y = 0;
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
@@ -592,20 +830,20 @@ void LazyGrid::place(bool animated)
             const bool fresh = !slot->placed;
             slot->placed = true;
             slot->top = y;
-            slot->place.jump(y);
+            slot->place->jump(y);
             if (fresh && animated && view.intersects(QRect(0, y, m_width, h)))
                 arrive(*slot);
         } else if (slot->top != y) {
-            const int from = qRound(slot->place.value());
+            const int from = qRound(slot->place->value());
             slot->top = y;
             // Only what can be seen glides; a card far off screen just takes its place. A card
             // already gliding keeps its speed towards the new place.
             const bool shown
                 = view.intersects(QRect(0, from, m_width, h)) || view.intersects(QRect(0, y, m_width, h));
-            if ((animated && shown) || slot->place.running())
-                slot->place.animate(y);
+            if ((animated && shown) || slot->place->running())
+                slot->place->animate(y);
             else
-                slot->place.jump(y);
+                slot->place->jump(y);
         }
         applyGeometry(*slot);
         if (slot->row->isHidden())
@@ -625,7 +863,12 @@ void LazyGrid::applyGeometry(Slot &slot)
     const qreal x0 = slot.column * (cell + kSpacing);
     const int left = int(std::round(x0));
     const int right = int(std::round(x0 + cell));
-    QRect r(left, qRound(slot.place.value()), right - left, slot.height);
+    int top = qRound(slot.place->value()) - m_offset;
+    // A windowed grid keeps every card within a few screens of its widget: one far from the view
+    // (kept for the keyboard or an open reply) waits just out of sight, not at its far place.
+    if (m_windowed)
+        top = std::clamp(top, -kParked - slot.height, kParked);
+    QRect r(left, top, right - left, slot.height);
     r = Paint::mirrored(QRectF(r), m_width, isRightToLeft()).toRect();
     const int out = outset(slot.row);
     r.adjust(-out, -out, out, out);
@@ -699,7 +942,7 @@ QRect LazyGrid::visiblePart() const
         w = w->parentWidget();
         r &= w->rect().translated(-offset);
     }
-    return r;
+    return r.translated(0, m_offset);
 }
 
 void LazyGrid::follow()
@@ -710,22 +953,23 @@ void LazyGrid::follow()
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
             m_scroller = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this] { relayout(false, true); });
+            // A windowed grid hears of scrolling through its offset, set by the area.
+            if (!m_windowed)
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    [this] { relayout(false, true); });
             area->viewport()->installEventFilter(this);
             return;
         }
     }
 }
 
-void LazyGrid::shiftView(int by)
+void LazyGrid::shiftView(int want)
 {
-    if (!m_scroller || by == 0)
+    if (!m_scroller)
         return;
     QScrollBar *bar = m_scroller->verticalScrollBar();
     // The scroll range follows the grid's new height only once the layouts above have run.
     const QPointer<QScrollBar> guard(bar);
-    const int want = bar->value() + by;
     bar->setValue(want);
     if (bar->value() != want) {
         QTimer::singleShot(0, this, [guard, want] {
@@ -735,8 +979,9 @@ void LazyGrid::shiftView(int by)
     }
 }
 
-void LazyGrid::requestLayout()
+void LazyGrid::requestLayout(bool letGo)
 {
+    m_pendingLetGo = m_pendingLetGo || letGo;
     if (m_pending)
         return;
     m_pending = true;
@@ -747,7 +992,8 @@ bool LazyGrid::event(QEvent *e)
 {
     if (e->type() == QEvent::LayoutRequest) {
         m_pending = false;
-        relayout(false);
+        const bool letGo = std::exchange(m_pendingLetGo, false);
+        relayout(false, letGo);
     }
     return QWidget::event(e);
 }

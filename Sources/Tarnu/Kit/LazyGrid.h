@@ -13,14 +13,21 @@
 // When the list of cards changes on screen (`setKeys` animated), cards glide to their new lines
 // and new cards fade and scale in from their top edge; with reduce motion the glide is a short
 // ease-out and arrivals only fade. Made cards follow the list's order in the Tab chain and for
-// screen readers (whose interface lists every key and makes a card as a reader comes to it), and
-// Tab from the last made card makes the next one.
+// screen readers, and Tab from the last made card makes the next one. Readers get every key of the
+// list: a card not made is a light item (its name, role and place) until a reader acts on it.
+// Cards are made a few a turn: those in view at once, those near it on the turns after, so
+// scrolling fast never waits for a screenful of cards at a time.
+// Windowed (`setWindowed`), the grid's widget covers only the part of the column in view, and a
+// scroll area of the owner's places it there and says which part (`setOffset`): every card then
+// stands within a few screens of the view, so the column may be taller than any widget or layout
+// can be.
 #pragma once
 
 #include "Tarnu/Motion/Spring.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -43,17 +50,42 @@ public:
     static constexpr double kArrivalScale = 0.97;
     // The height of a card never made, before any card was measured at the grid's width.
     static constexpr int kFirstEstimate = 96;
+    // How far from a windowed grid's widget a card may stand.
+    static constexpr int kParked = 1 << 14;
 
     // Makes the card of a key when it comes near the view; the grid owns it from then on.
     using Make = std::function<QWidget *(const QString &key)>;
     // Whether a made card holds something the user started (an open reply): such a card is
     // kept wherever the view goes.
     using Holds = std::function<bool(QWidget *card)>;
+    // What a reader is told of a card not made yet: its name.
+    using Describe = std::function<QString(const QString &key)>;
+    // Cards made in one turn beyond those in view.
+    static constexpr int kNearCardsPerTurn = 2;
 
     explicit LazyGrid(QWidget *parent = nullptr);
     ~LazyGrid() override;
 
     void setMaker(Make make, Holds holds = {});
+    // The name and role readers get for a card not made yet.
+    void setDescriber(Describe describe, QAccessible::Role role);
+
+    // The grid's widget shows only part of its column (see above): its owner gives it its
+    // geometry and `offset`, where the widget's top falls in the column, at once.
+    void setWindowed(bool windowed);
+    bool windowed() const { return m_windowed; }
+    void setWindow(const QRect &geometry, int offset);
+    int offset() const { return m_offset; }
+    // The height of the whole column at the grid's width.
+    int contentHeight() const;
+    // Where a key's card stands in the column, made or not (estimated until it is measured); an
+    // empty rectangle for a key not listed.
+    QRect placeOf(const QString &key) const;
+    // Scrolls the scroll area around the grid just far enough to show the whole card of `key`
+    // (its top when it is taller than the view), making it first. False for a key not listed.
+    bool ensureVisible(const QString &key);
+    // The key of a made card, or of the card holding `inside`; empty when none.
+    QString keyOf(const QWidget *inside) const;
 
     // A list of server records by key (JSON::id), a key repeated later keeping only its first
     // place and record: the keys in order (for setKeys) and the record of each.
@@ -80,6 +112,8 @@ public:
     QWidget *makeCard(const QString &key, bool orderNow = true);
     // Where a made card stands in the list, or -1.
     int indexOfCard(QWidget *card) const;
+    // Where a key stands in the list, or -1.
+    int indexOfKey(const QString &key) const;
 
     // Where a card belongs now (it may still be gliding there), or -1 for a card not in the list.
     int targetTop(QWidget *row) const;
@@ -102,6 +136,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The column's height changed; a windowed grid's owner sizes its scrolled range by it.
+    void contentHeightChanged();
 
 protected:
     bool event(QEvent *e) override;
@@ -130,8 +168,10 @@ private:
     // Puts every card at its place; moves glide when `animated`.
     void place(bool animated);
     void applyGeometry(Slot &slot);
-    void requestLayout();
-    // The part of the grid that can be seen now (not bounded by the grid's own height).
+    // A relayout on the next turn; `letGo`: the view moved, so far cards may go.
+    void requestLayout(bool letGo = false);
+    // The part of the column that can be seen now, in the column's coordinates (not bounded by
+    // the grid's own height).
     QRect visiblePart() const;
     void arrive(Slot &slot);
     Slot *make(Slot &slot);
@@ -141,10 +181,23 @@ private:
     // in the same order among the grid's children (the order screen readers read them in).
     void order();
     void follow();
-    void shiftView(int by);
+    // Puts the view at `want` (the range may only follow on a later turn).
+    void shiftView(int want);
+
+    friend class GridInterface;
+    friend class LightCard;
 
     Make m_make;
     Holds m_holds;
+    Describe m_describe;
+    QAccessible::Role m_lightRole = QAccessible::Grouping;
+    // The readers' light items of cards not made, by key (registered interfaces).
+    mutable QHash<QString, QAccessible::Id> m_light;
+    bool m_windowed = false;
+    int m_offset = 0;
+    bool m_offsetMoved = false; // the offset changed while a relayout ran
+    bool m_pendingLetGo = false;
+    QString m_showing; // the key ensureVisible is bringing into view
     QStringList m_keys;
     QList<Slot *> m_slots; // in order
     std::unordered_map<QString, std::unique_ptr<Slot>> m_byKey;
@@ -154,6 +207,8 @@ private:
     quint64 m_update = 0; // setKeys calls so far
     int m_estimate = kFirstEstimate;
     int m_estimateWidth = -1; // the width the estimate was taken at
+    qint64 m_heightSum = 0; // the heights of the cards measured at that width, and their count
+    int m_heightCount = 0;
     mutable bool m_asked = false; // a layout has asked for the grid's height
     bool m_pending = false;
     bool m_inRelayout = false;

@@ -3,11 +3,13 @@
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Card.h"
+#include "Tarnu/Kit/ColumnScroll.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/Overline.h"
@@ -18,9 +20,11 @@
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "Tarnu/Space/IdeaStatus.h"
+#include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 
@@ -30,7 +34,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include <QSet>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -98,34 +102,27 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     setObjectName(QStringLiteral("ideaDetail"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
+    // At most kMaxWidth wide, centred in the area, its pieces 28 apart; the area's own
+    // coordinates hold every piece, so an idea of any number of blocks scrolls to its end.
+    m_scroll = new ColumnScroll({kMaxWidth, kHorizontalPadding, kVerticalPadding, 28}, this);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
     // The area itself shows nothing to focus: Tab goes from control to control inside it.
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    // The column's width follows the area's: see fitColumn.
-    m_scroll->viewport()->installEventFilter(this);
     outer->addWidget(m_scroll);
 
     auto *canvas = new Canvas();
     canvas->setObjectName(QStringLiteral("ideaDetailContent"));
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
-    centre->setSpacing(0);
-    // At most kMaxWidth wide, centred in the column; its content starts at the leading edge.
-    m_column = stackOf(canvas, 28, &m_stack);
-    m_column->setFixedWidth(kMaxWidth);
-    centre->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setWidget(canvas);
+    m_column = canvas;
 
     // Header: position and status, title, body, author.
     QVBoxLayout *header = nullptr;
-    m_stack->addWidget(stackOf(m_column, 12, &header));
+    m_header = stackOf(m_column, 12, &header);
     auto *top = new QHBoxLayout();
     top->setSpacing(8);
-    m_position = new Overline(QString(), m_column);
-    m_status = new StatusMenu(m_room, m_idea, m_objects, m_column);
+    m_position = new Overline(QString(), m_header);
+    m_status = new StatusMenu(m_room, m_idea, m_objects, m_header);
     top->addWidget(m_position, 0, Qt::AlignVCenter);
     top->addWidget(m_status, 0, Qt::AlignVCenter);
     top->addStretch(1);
@@ -133,22 +130,22 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 
     // The title and the description can be selected and copied, with the mouse or, once Tab has
     // brought the keyboard to them, with the arrow keys.
-    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_column);
+    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_header);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
     m_title->setFocusPolicy(Qt::StrongFocus);
     header->addWidget(m_title);
 
-    m_body = new BodyView(m_objects.prefs, m_column);
+    m_body = new BodyView(m_objects.prefs, m_header);
     m_body->setObjectName(QStringLiteral("ideaBody"));
     m_body->hide();
     header->addWidget(m_body);
-    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, true, m_column);
+    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, true, m_header);
     m_description->setObjectName(QStringLiteral("ideaDescription"));
     m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->hide();
     header->addWidget(m_description);
     QVBoxLayout *loading = nullptr;
-    m_bodyLoading = stackOf(m_column, 9, &loading);
+    m_bodyLoading = stackOf(m_header, 9, &loading);
     m_bodyLoading->setObjectName(QStringLiteral("bodyPlaceholder"));
     loading->addWidget(new Skeleton(std::nullopt, 12, 5, m_bodyLoading));
     loading->addWidget(new Skeleton(280, 12, 5, m_bodyLoading), 0, Qt::AlignLeading);
@@ -156,9 +153,9 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 
     auto *author = new QHBoxLayout();
     author->setSpacing(6);
-    m_avatar = new Avatar(QString(), std::nullopt, 18, m_column);
+    m_avatar = new Avatar(QString(), std::nullopt, 18, m_header);
     Accessible::setDecorative(m_avatar);
-    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, m_column);
+    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, m_header);
     m_author->setObjectName(QStringLiteral("ideaAuthor"));
     author->addWidget(m_avatar, 0, Qt::AlignVCenter);
     author->addWidget(m_author, 1, Qt::AlignVCenter);
@@ -166,9 +163,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 
     // Blocks: placeholders until the first result, then the cards in the server's order.
     m_blocksLoading = makeBlocksPlaceholder();
-    m_stack->addWidget(m_blocksLoading);
     m_blockColumn = new BlockColumn(m_column);
-    m_blockColumn->setFixedWidth(kMaxWidth);
     m_blockColumn->setObjectName(QStringLiteral("blockColumn"));
     // Cards are made as they come near the view, from the block's latest record.
     m_blockColumn->setMaker([this](const QString &id) { return makeBlockRow(m_records.value(id)); },
@@ -177,11 +172,17 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
             auto *comment = qobject_cast<CommentBody *>(static_cast<BlockCard *>(row)->body());
             return comment && comment->replying();
         });
+    // Readers get a card not made yet by the name its card would have.
+    m_blockColumn->setDescriber(
+        [this](const QString &id) {
+            const JSON block = m_records.value(id);
+            const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+            return copy[BlockLook::labelKey(Block::type(block), Block::content(block))] + QStringLiteral(", ")
+                + Block::authorName(block);
+        },
+        QAccessible::Grouping);
     m_blockColumn->hide();
-    m_stack->addWidget(m_blockColumn);
-    m_stack->addStretch(1);
-
-    m_scroll->setWidget(canvas);
+    updatePieces();
 
     // A press anywhere on the column gives it the keys, alongside whatever the press does.
     qApp->installEventFilter(this);
@@ -257,17 +258,17 @@ int IdeaDetail::columnWidth(int areaWidth)
     return std::clamp(areaWidth - 2 * kHorizontalPadding, 0, kMaxWidth);
 }
 
-void IdeaDetail::fitColumn()
+void IdeaDetail::updatePieces()
 {
-    // Taken from the scrolled area's width, never from the content's: the content is as wide as
-    // the column makes it, so measured from itself it would never narrow, and the column would
-    // reach past the area and scroll sideways.
-    const int column = columnWidth(m_scroll->viewport()->width());
-    if (m_column->width() == column && m_column->minimumWidth() == column)
-        return;
-    m_column->setFixedWidth(column);
-    // The block column measures its cards at the one width it has.
-    m_blockColumn->setFixedWidth(column);
+    QList<QWidget *> pieces {m_header, m_blocksLoading, m_blockColumn};
+    if (m_composerArea)
+        pieces << m_composerArea;
+    m_scroll->setPieces(pieces);
+}
+
+bool IdeaDetail::ensureBlockVisible(const QString &blockId)
+{
+    return m_blockColumn->ensureVisible(blockId);
 }
 
 bool IdeaDetail::focusNextPrevChild(bool next)
@@ -317,8 +318,6 @@ QList<QWidget *> IdeaDetail::tabStops() const
 
 bool IdeaDetail::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Resize && watched == m_scroll->viewport())
-        fitColumn();
     if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && m_objects.router) {
         auto *w = static_cast<QWidget *>(watched);
         if (w == this || isAncestorOf(w))
@@ -432,6 +431,19 @@ void IdeaDetail::refreshBlocks()
     // result just shows.
     m_blockColumn->setKeys(keys, showing && keys != before);
     m_blockColumn->setVisible(look == Look::cards);
+    // A block the user just added (a posted comment, one from the add-block sheet) is brought
+    // into view, wherever the column was scrolled to; other people's new blocks leave it alone.
+    const QString me = m_objects.session ? Block::text(m_objects.session->me(), "_id") : QString();
+    if (!showing || me.isEmpty() || keys == before)
+        return;
+    const QSet<QString> had(before.cbegin(), before.cend());
+    for (qsizetype i = keys.size() - 1; i >= 0; --i) {
+        if (!had.contains(keys[i]) && Block::isOwn(m_records.value(keys[i]), me)) {
+            m_scroll->layoutColumn();
+            ensureBlockVisible(keys[i]);
+            return;
+        }
+    }
 }
 
 BlockRights IdeaDetail::rights() const
@@ -477,6 +489,7 @@ void IdeaDetail::refreshComposerArea()
     if (!want.composer) {
         // Unsent text goes with the right to comment.
         delete m_composerArea;
+        updatePieces();
         return;
     }
     if (!m_composerArea) {
@@ -489,8 +502,8 @@ void IdeaDetail::refreshComposerArea()
         // column's padding.
         m_composer = new CommentComposer(ideaId(), m_objects, m_composerArea);
         layout->addWidget(m_composer);
-        m_stack->insertWidget(m_stack->count() - 1, m_composerArea);
         m_composerArea->show();
+        updatePieces();
     }
     auto *layout = static_cast<QVBoxLayout *>(m_composerArea->layout());
     if (want.addBlock && !m_addBlock) {

@@ -4,6 +4,7 @@
 // and writes nothing itself. Built for one idea id; another idea gets a new detail.
 #pragma once
 
+#include "Tarnu/Kit/ColumnScroll.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
@@ -19,8 +20,6 @@
 #include <utility>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tarnu {
 
@@ -82,7 +81,11 @@ public:
     CommentComposer *composer() const { return m_composer; }
     QWidget *addBlockSlot() const { return m_addBlock; }
 
-    QScrollArea *scrollArea() const { return m_scroll; }
+    // The scrolled area; its widget is the canvas behind the column, as large as the view.
+    ColumnScroll *scrollArea() const { return m_scroll; }
+    // Scrolls the card of a block fully into view (its top when taller than the view), making it
+    // first. False for a block not in the column.
+    bool ensureBlockVisible(const QString &blockId);
 
     static constexpr int kMaxWidth = 680;
     static constexpr int kHorizontalPadding = 36;
@@ -100,7 +103,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void fitColumn();
+    void updatePieces();
     void start();
     void applyTexts();
     void refreshBody();
@@ -127,9 +130,9 @@ private:
     std::optional<std::pair<QString, std::optional<BodyDoc>>> m_bodyRead;
     bool m_bodyReadAway = false; // a body read on a worker thread was shown
 
-    QScrollArea *m_scroll;
-    QWidget *m_column;
-    QVBoxLayout *m_stack;
+    ColumnScroll *m_scroll;
+    QWidget *m_column; // the canvas, the pieces' parent
+    QWidget *m_header;
     Overline *m_position;
     StatusMenu *m_status;
     QLabel *m_title;

@@ -133,6 +133,12 @@ void TodayView::build()
             auto *space = qobject_cast<SpaceTile *>(tile);
             return space && space->menuOpen();
         });
+    // Readers get a tile not made yet by its space's topic.
+    m_grid->setDescriber(
+        [this](const QString &key) {
+            return m_skeletons ? QString() : Today::readTile(m_cards.value(key)).topic;
+        },
+        QAccessible::Button);
     m_noSpaces = new StateView(QString(), std::nullopt, QStringLiteral("square.stack"),
         StateView::Action {QString(), [this] { m_objects.router->setModal(Modal::newSpace()); }});
     spacesColumn->addWidget(m_noSpaces);

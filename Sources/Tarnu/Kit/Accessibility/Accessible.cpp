@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
+#include "Tarnu/Kit/ColumnScroll.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Txt.h"
@@ -523,6 +524,8 @@ void reveal(QWidget *view)
         auto *area = qobject_cast<QScrollArea *>(w);
         if (area && area->widget() && area->widget()->isAncestorOf(view))
             area->ensureWidgetVisible(view, 0, 0);
+        if (auto *column = qobject_cast<ColumnScroll *>(w))
+            column->ensureVisible(view);
     }
 }
 

@@ -1,0 +1,387 @@
+// An idea of thousands of blocks: its end is reached by every way of scrolling, at the window's
+// default and smallest sizes and in both languages; screen readers list its cards without making
+// them; the keyboard arriving in a card shows the whole card; a block the user adds is brought
+// into view.
+#include "Tarnu/Backend.h"
+#include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Overlay/Toasts.h"
+#include "Tarnu/Prefs.h"
+#include "Tarnu/Router.h"
+#include "Tarnu/Space/IdeaDetail.h"
+#include "Tarnu/Space/IdeaDetailBlocks.h"
+#include "Tarnu/SteppedClock.h"
+#include "Tarnu/Theme.h"
+#include "TarnuCore/Records/Block.h"
+
+#include "Kit/KitFixture.h"
+#include "Support/FakeBackend.h"
+#include "Support/SessionRig.h"
+#include "Support/ShowActive.h"
+#include "Support/UserInput.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace tarnu;
+
+namespace {
+
+const JSON kIdea
+    = JSON::parse(QByteArray(R"({"_id":"i1","title":"Night market","authorName":"Mona"})")).value();
+const JSON kCommenterRoom = JSON::parse(QByteArray(R"({"_id":"s1","currentUserRole":"commenter"})")).value();
+
+QString textOf(int i, int count)
+{
+    if (i == count - 1)
+        return QStringLiteral("The last comment of the idea");
+    // Cards of different heights, so what is estimated before a card is made is seldom right.
+    if (i % 11 == 0)
+        return QStringLiteral("A long comment that wraps over several lines of the column. ").repeated(5);
+    if (i % 5 == 0)
+        return QStringLiteral("A comment that takes a second line when the column is narrow enough.");
+    return QStringLiteral("Comment number %1").arg(i);
+}
+
+QJsonObject comment(const QString &id, const QString &text, const QString &author = QStringLiteral("u2"))
+{
+    return {{"_id", id}, {"type", "comment"}, {"authorId", author}, {"authorName", "Omar"},
+        {"_creationTime", 1.7e12}, {"content", QJsonObject {{"text", text}, {"category", "thought"}}}};
+}
+
+QJsonArray comments(int count)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(comment(QStringLiteral("b%1").arg(i), textOf(i, count)));
+    return out;
+}
+
+JSON toJSON(const QJsonArray &a)
+{
+    return JSON::fromQJsonValue(a);
+}
+
+// Lets a change run through the layouts and the cards made a few a turn.
+void settle(int turns = 8)
+{
+    Stepping::advanceMotionFrames(2);
+    for (int i = 0; i < turns; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+struct Rig {
+    FakeBackend::Installed fake;
+    Router router;
+    std::unique_ptr<IdeaDetail> view;
+
+    explicit Rig(QSize size, const Objects &given = {})
+    {
+        Objects objects = given;
+        objects.router = &router;
+        objects.prefs = Prefs::shared();
+        objects.toasts = Toasts::shared();
+        if (!objects.backend)
+            objects.backend = fake.backend();
+        view = std::make_unique<IdeaDetail>(kCommenterRoom, kIdea, 1, objects);
+        view->resize(size);
+    }
+    ColumnScroll *area() const { return view->scrollArea(); }
+    QWidget *viewport() const { return view->scrollArea()->viewport(); }
+    QScrollBar *bar() const { return view->scrollArea()->verticalScrollBar(); }
+    // The part of `w` the user sees, in the viewport's coordinates.
+    QRect seen(const QWidget *w) const
+    {
+        const QRect shown = w->visibleRegion().boundingRect();
+        return QRect(w->mapTo(viewport(), shown.topLeft()), shown.size()) & viewport()->rect();
+    }
+    // Cards the user sees some of.
+    int cardsSeen() const
+    {
+        int n = 0;
+        for (QWidget *row : view->blockRows())
+            n += row->isVisible() && !seen(row).isEmpty();
+        return n;
+    }
+    // The card of block `id` and the text of its comment, both whole in view.
+    bool wholeInView(const QString &id, const QString &text) const
+    {
+        QWidget *card = view->blockRow(id);
+        if (!card || !card->isVisible())
+            return false;
+        if (seen(card) != QRect(card->mapTo(viewport(), QPoint(0, 0)), card->size()))
+            return false;
+        for (auto *label : card->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                return label->isVisible() && seen(label).size() == label->size();
+        }
+        return false;
+    }
+    // Tab from the title until the keyboard is in the first card.
+    bool keysInFirstCard()
+    {
+        QTest::mouseClick(view->titleLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+        for (int i = 0; i < 10; ++i) {
+            test::pressKey(view.get(), Qt::Key_Tab);
+            QWidget *card = view->blockRow(QStringLiteral("b0"));
+            if (card && card->isAncestorOf(QApplication::focusWidget()))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Turns the wheel over the middle of the view, `notches` towards the end.
+void wheel(QWidget *viewport, int notches)
+{
+    const QPoint at = viewport->rect().center();
+    QWidget *under = viewport->childAt(at);
+    QWidget *target = under ? under : viewport;
+    const QPointF local = target->mapFrom(viewport, at);
+    QWheelEvent e(local, viewport->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120 * notches),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+class LongIdeaTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::isolateSettings();
+        Fonts::registerFonts();
+        Stepping::stepMotion(true);
+        qunsetenv("TARNU_REDUCE_MOTION");
+        Motion::setReduceMotion(false);
+    }
+
+    void cleanup() { test::setArabic(false); }
+
+    // Every way a user scrolls reaches the last card of 5,000, and the view stays there: Page Down
+    // held (keys faster than the cards are made), End, Ctrl+End, the wheel, the scroll bar dragged
+    // to its end, and End again after a block arrived at the end.
+    void theEndIsReachedEveryWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("arabic");
+        for (const char *way : {"page down", "end", "ctrl+end", "wheel", "scroll bar", "block added"}) {
+            QTest::addRow("%s, 1180x780", way) << QString::fromLatin1(way) << QSize(1180, 780) << false;
+            QTest::addRow("%s, 860x560", way) << QString::fromLatin1(way) << QSize(860, 560) << false;
+            QTest::addRow("%s, 1180x780, ar", way) << QString::fromLatin1(way) << QSize(1180, 780) << true;
+        }
+    }
+
+    void theEndIsReachedEveryWay()
+    {
+        QFETCH(QString, way);
+        QFETCH(QSize, size);
+        QFETCH(bool, arabic);
+        test::setArabic(arabic);
+        constexpr int kCount = 5000;
+        Rig rig(size);
+        QVERIFY(test::showActive(*rig.view));
+        rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(comments(kCount)));
+        settle();
+        QVERIFY(rig.keysInFirstCard());
+        QString lastId = QStringLiteral("b%1").arg(kCount - 1);
+        QString lastText = textOf(kCount - 1, kCount);
+
+        const auto atEnd = [&] { return rig.bar()->value() == rig.bar()->maximum(); };
+        if (way == QLatin1String("page down")) {
+            // Held down: several presses before the cards of one are made.
+            for (int press = 0; press < 4000 && !rig.wholeInView(lastId, lastText); ++press) {
+                test::pressKey(rig.view.get(), Qt::Key_PageDown);
+                if (press % 4 == 3)
+                    settle(1);
+            }
+            for (int press = 0; press < 20; ++press)
+                test::pressKey(rig.view.get(), Qt::Key_PageDown);
+        } else if (way == QLatin1String("end") || way == QLatin1String("block added")) {
+            test::pressKey(rig.view.get(), Qt::Key_End);
+        } else if (way == QLatin1String("ctrl+end")) {
+            test::pressKey(rig.view.get(), Qt::Key_End, Qt::ControlModifier);
+        } else if (way == QLatin1String("wheel")) {
+            for (int turn = 0; turn < 4000 && !rig.wholeInView(lastId, lastText); ++turn) {
+                wheel(rig.viewport(), 10);
+                if (turn % 4 == 3)
+                    settle(1);
+            }
+        } else if (way == QLatin1String("scroll bar")) {
+            QScrollBar *bar = rig.bar();
+            bar->setSliderDown(true);
+            for (int step = 1; step <= 10; ++step)
+                bar->setSliderPosition(bar->maximum() * step / 10);
+            bar->setSliderDown(false);
+        }
+        settle();
+        if (way == QLatin1String("block added")) {
+            // Someone else's comment arrives at the end while the view is there: End shows it.
+            QJsonArray more = comments(kCount);
+            lastId = QStringLiteral("b%1").arg(kCount);
+            lastText = QStringLiteral("A comment that just arrived");
+            more.append(comment(lastId, lastText));
+            rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(more));
+            settle();
+            test::pressKey(rig.view.get(), Qt::Key_End);
+            settle();
+        }
+        // The cards near the end are measured as they are made, and the range follows: scrolling
+        // on to the end (as a user would) then shows the last card, whatever the estimates were.
+        for (int again = 0; again < 5 && !(atEnd() && rig.wholeInView(lastId, lastText)); ++again) {
+            test::pressKey(rig.view.get(), Qt::Key_End);
+            settle();
+        }
+        QVERIFY2(rig.wholeInView(lastId, lastText),
+            qPrintable(QStringLiteral("at %1 of %2").arg(rig.bar()->value()).arg(rig.bar()->maximum())));
+        QVERIFY(atEnd());
+        // TARNU_SHOTS=folder keeps a picture of the end, to look at.
+        if (const QString shots = qEnvironmentVariable("TARNU_SHOTS"); !shots.isEmpty())
+            rig.view->grab().save(QStringLiteral("%1/long-idea-end-%2-%3x%4%5.png")
+                                      .arg(shots, QString(way).replace(u' ', u'-'))
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(arabic ? QStringLiteral("-ar") : QString()));
+
+        // It stays there, and the column around it is drawn, going back up too.
+        QTest::qWait(50);
+        settle();
+        QVERIFY(rig.wholeInView(lastId, lastText));
+        for (int press = 0; press < 30; ++press) {
+            test::pressKey(rig.view.get(), Qt::Key_PageUp);
+            settle(2);
+            QVERIFY2(
+                rig.cardsSeen() > 0, qPrintable(QStringLiteral("blank after %1 pages up").arg(press + 1)));
+        }
+        test::pressKey(rig.view.get(), Qt::Key_Home);
+        settle();
+        QCOMPARE(rig.bar()->value(), 0);
+        QVERIFY(rig.wholeInView(QStringLiteral("b1"), textOf(1, kCount)));
+    }
+
+    // A reader listing the column's children is told of every card (its role, name and place)
+    // without one card being made; acting on one makes it, shows it and gives it the keyboard.
+    void aReaderListingTheCardsMakesNone()
+    {
+        Rig rig(QSize(1180, 780));
+        QVERIFY(test::showActive(*rig.view));
+        rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(comments(5000)));
+        settle();
+        settle();
+        const qsizetype made = rig.view->blockRows().size();
+        QVERIFY(made > 0 && made < 40);
+
+        QAccessibleInterface *column = QAccessible::queryAccessibleInterface(rig.view->blockColumn());
+        QVERIFY(column);
+        QCOMPARE(column->childCount(), 5000);
+        for (int i = 0; i < column->childCount(); ++i) {
+            QAccessibleInterface *card = column->child(i);
+            QVERIFY(card);
+            QCOMPARE(card->role(), QAccessible::Grouping);
+            QVERIFY(card->text(QAccessible::Name).endsWith(QStringLiteral(", Omar")));
+            QVERIFY(card->rect().isValid());
+            (void)card->state();
+            QCOMPARE(column->indexOfChild(card), i);
+            QCOMPARE(card->parent(), column);
+        }
+        settle();
+        QCOMPARE(rig.view->blockRows().size(), made);
+        QVERIFY(!rig.view->blockRow(QStringLiteral("b4000")));
+
+        QAccessibleInterface *far = column->child(4000);
+        QVERIFY(far->actionInterface());
+        far->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        settle();
+        QWidget *card = rig.view->blockRow(QStringLiteral("b4000"));
+        QVERIFY(card);
+        QVERIFY(card->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(rig.wholeInView(QStringLiteral("b4000"), textOf(4000, 5000)));
+        QCOMPARE(column->child(4000)->object(), card);
+        QVERIFY(rig.view->blockRows().size() < made + 40);
+    }
+
+    // Tab and Shift+Tab through the cards: each card the keyboard arrives in is shown whole.
+    void theKeyboardInACardShowsAllOfIt()
+    {
+        Rig rig(QSize(860, 560));
+        QVERIFY(test::showActive(*rig.view));
+        rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(comments(300)));
+        settle();
+        QVERIFY(rig.keysInFirstCard());
+        const auto cardOfFocus = [&]() -> QWidget * {
+            for (QWidget *row : rig.view->blockRows()) {
+                if (row->isAncestorOf(QApplication::focusWidget()))
+                    return row;
+            }
+            return nullptr;
+        };
+        int cards = 0;
+        for (int press = 0; press < 120; ++press) {
+            test::pressKey(rig.view.get(), Qt::Key_Tab);
+            settle(2);
+            QWidget *card = cardOfFocus();
+            if (!card)
+                continue;
+            ++cards;
+            const QRect whole(card->mapTo(rig.viewport(), QPoint(0, 0)), card->size());
+            QVERIFY2(rig.viewport()->rect().contains(whole),
+                qPrintable(QStringLiteral("card at %1..%2 in a view %3 high")
+                               .arg(whole.top())
+                               .arg(whole.bottom())
+                               .arg(rig.viewport()->height())));
+        }
+        QVERIFY(cards > 50);
+        QVERIFY(rig.bar()->value() > 0);
+        for (int press = 0; press < 60; ++press) {
+            test::pressKey(rig.view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            settle(2);
+            if (QWidget *card = cardOfFocus()) {
+                const QRect whole(card->mapTo(rig.viewport(), QPoint(0, 0)), card->size());
+                QVERIFY(rig.viewport()->rect().contains(whole));
+            }
+        }
+    }
+
+    // The user's own new block (a posted comment, a block from the add-block sheet) is brought
+    // into view wherever the column was; someone else's leaves the view where it is.
+    void aBlockTheUserAddsIsBroughtIntoView_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the user's") << QStringLiteral("u1") << true;
+        QTest::newRow("someone else's") << QStringLiteral("u2") << false;
+    }
+
+    void aBlockTheUserAddsIsBroughtIntoView()
+    {
+        QFETCH(QString, author);
+        QFETCH(bool, shown);
+        test::SessionRig session;
+        session.signIn();
+        session.pushMe(JSON::parse(QByteArray(R"({"_id":"u1","name":"Ada"})")).value());
+        Rig rig(QSize(1180, 780), Objects {.session = session.session.get(), .backend = &session.slot});
+        QVERIFY(test::showActive(*rig.view));
+        const auto push = [&](const QJsonArray &list) {
+            session.backend->push(QStringLiteral("blocks:getByIdea"), toJSON(list));
+        };
+        push(comments(2000));
+        settle();
+        QCOMPARE(rig.bar()->value(), 0);
+
+        QJsonArray more = comments(2000);
+        more.append(comment(QStringLiteral("mine"), QStringLiteral("Just posted"), author));
+        push(more);
+        settle();
+        QCOMPARE(rig.wholeInView(QStringLiteral("mine"), QStringLiteral("Just posted")), shown);
+        QCOMPARE(rig.bar()->value() == 0, !shown);
+    }
+};
+
+QTEST_MAIN(LongIdeaTest)
+#include "tst_longidea.moc"
