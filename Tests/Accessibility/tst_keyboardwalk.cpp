@@ -24,6 +24,7 @@
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Kit/ColumnScroll.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Page.h"
@@ -488,7 +489,8 @@ private Q_SLOTS:
         QVERIFY(space);
         IdeaDetail *detail = space->detailView();
         QVERIFY(detail);
-        QScrollArea *area = detail->findChild<QScrollArea *>();
+        // The detail's own scroll area: it lays its column out in the view's coordinates.
+        QAbstractScrollArea *area = detail->scrollArea();
         QVERIFY(area);
         const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
             for (int i = 0; i < 80; ++i) {
@@ -529,7 +531,7 @@ private Q_SLOTS:
             // Read down until the last comment's Reply sits at the bottom edge, then press it.
             TarnuButton *reply = last->replyButton();
             QScrollBar *bar = area->verticalScrollBar();
-            const int bottom = reply->mapTo(area->widget(), QPoint(0, reply->height())).y();
+            const int bottom = bar->value() + reply->mapTo(area->viewport(), QPoint(0, reply->height())).y();
             bar->setValue(bottom - area->viewport()->height() + 2);
             settle();
             QVERIFY(inView(reply));

@@ -252,6 +252,19 @@ private Q_SLOTS:
         QFETCH(QStringList, absent);
         QFETCH(QString, action);
         Window w;
+        // A card the column has not made yet reads as a light item ("File, Layla Haddad"): a reader
+        // moves into it first, as it would to reach a control inside.
+        if (name.startsWith(QStringLiteral("More: "))) {
+            const QString card = name.mid(6).replace(QStringLiteral(" by "), QStringLiteral(", "));
+            for (const Node &item : w.nodes()) {
+                if (item.role == QAccessible::Grouping && item.name == card
+                    && item.actions.contains(QAccessibleActionInterface::setFocusAction())) {
+                    item.iface->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+                    w.settle();
+                    break;
+                }
+            }
+        }
         const Node n = w.node(role, name);
         QVERIFY(n.iface);
         QCOMPARE(n.description, description);

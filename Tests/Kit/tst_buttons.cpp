@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     // A filled button brought the keyboard by Tab shows its ring plainly, in both appearances:
-    // the ring's pixels stand apart from the fill, with a gap between them. A click shows none.
+    // the ring stands apart from the gap around the fill that parts them. A click shows none.
     void aFocusedFilledButtonShowsItsRingPlainly_data()
     {
         QTest::addColumn<TarnuButton::Kind>("kind");
@@ -123,10 +123,13 @@ private Q_SLOTS:
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
                 + std::abs(a.blue() - b.blue());
         };
+        const QColor gap = focused.pixelColor(x, 3);
         QCOMPARE(fill, resting.pixelColor(x, 5));
-        QVERIFY2(distance(ring, fill) > 90,
-            qPrintable(QStringLiteral("ring %1 on fill %2").arg(ring.name(), fill.name())));
-        QVERIFY(distance(focused.pixelColor(x, 3), fill) > 90);
+        // The ring may take the fill's own colour (the focus colour is the accent, as a primary
+        // button's fill is): the gap between them is what keeps the two apart.
+        QVERIFY2(distance(ring, gap) > 90,
+            qPrintable(QStringLiteral("ring %1 beside its gap %2").arg(ring.name(), gap.name())));
+        QVERIFY(distance(gap, fill) > 90);
 
         // A click brings the keyboard without a ring.
         before->setFocus(Qt::TabFocusReason);

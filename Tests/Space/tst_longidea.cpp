@@ -190,6 +190,8 @@ private Q_SLOTS:
         rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(comments(kCount)));
         settle();
         QVERIFY(rig.keysInFirstCard());
+        // The first card is shown once the keyboard has arrived there, before the user goes on.
+        settle();
         QString lastId = QStringLiteral("b%1").arg(kCount - 1);
         QString lastText = textOf(kCount - 1, kCount);
 
@@ -262,7 +264,8 @@ private Q_SLOTS:
         test::pressKey(rig.view.get(), Qt::Key_Home);
         settle();
         QCOMPARE(rig.bar()->value(), 0);
-        QVERIFY(rig.wholeInView(QStringLiteral("b1"), textOf(1, kCount)));
+        // Back at the top: the first card reads whole under the idea's header.
+        QVERIFY(rig.wholeInView(QStringLiteral("b0"), textOf(0, kCount)));
     }
 
     // A reader listing the column's children is told of every card (its role, name and place)
