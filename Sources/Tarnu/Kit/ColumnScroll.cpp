@@ -35,7 +35,15 @@ ColumnScroll::ColumnScroll(const Metrics &metrics, QWidget *parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(kStep);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    m_focusWatch = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+}
+
+ColumnScroll::~ColumnScroll()
+{
+    // The pieces die after this part of the object: a field among them that had the keyboard
+    // moves it on as it goes, and that must not reach a column already half taken down.
+    disconnect(m_focusWatch);
 }
 
 void ColumnScroll::setWidget(QWidget *canvas)

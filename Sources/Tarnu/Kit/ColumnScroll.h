@@ -30,6 +30,7 @@ public:
     static constexpr int kStep = 20;
 
     explicit ColumnScroll(const Metrics &metrics, QWidget *parent = nullptr);
+    ~ColumnScroll() override;
 
     // The widget behind the column, as large as the view; the pieces' parent. The area owns it.
     void setWidget(QWidget *canvas);
@@ -68,6 +69,7 @@ private:
 
     Metrics m_metrics;
     QWidget *m_canvas = nullptr;
+    QMetaObject::Connection m_focusWatch;
     QList<QPointer<QWidget>> m_pieces;
     QList<Placed> m_placed;
     int m_columnWidth = 0;
