@@ -49,7 +49,9 @@ public:
             return false;
         QElapsedTimer timer;
         timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < 10000) {
+        // A large fixture read by a sanitizer build on a busy machine takes a while: the bound is
+        // only for a server that never answers.
+        while (!m_process.canReadLine() && timer.elapsed() < 60000) {
             if (!m_process.waitForReadyRead(200) && m_process.state() != QProcess::Running)
                 return false;
         }
