@@ -28,6 +28,18 @@
 
 using namespace tarnu;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 
 const JSON kIdea
@@ -173,6 +185,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("arabic");
         for (const char *way : {"page down", "end", "ctrl+end", "wheel", "scroll bar", "block added"}) {
             QTest::addRow("%s, 1180x780", way) << QString::fromLatin1(way) << QSize(1180, 780) << false;
+            // Under the address sanitizer a held key's thousands of presses take minutes: the
+            // sanitizer checks the code they run once, and the other builds every size.
+            if (kSanitized && (qstrcmp(way, "page down") == 0 || qstrcmp(way, "wheel") == 0))
+                continue;
             QTest::addRow("%s, 860x560", way) << QString::fromLatin1(way) << QSize(860, 560) << false;
             QTest::addRow("%s, 1180x780, ar", way) << QString::fromLatin1(way) << QSize(1180, 780) << true;
         }
