@@ -13,6 +13,7 @@
 #include "Platform/AuthClient.h"
 #include "Platform/ConvexClient.h"
 #include "Platform/Desktop/SingleInstance.h"
+#include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
@@ -86,21 +87,7 @@ class SignInRoadTest : public QObject {
     void launch()
     {
         quit();
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(m_server.httpBase());
-        environment.httpActionsUrl = QUrl(m_server.httpBase());
-        environment.site = QUrl(m_server.httpBase());
-        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.backend = &m_backend;
-        AuthClientOptions authOptions;
-        authOptions.baseUrl = QUrl(m_server.httpBase());
-        authOptions.store = m_keyring;
-        environment.auth = std::make_shared<AuthClient>(authOptions);
-        environment.makeClient
-            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
-            return std::make_unique<ConvexClient>(url, std::move(tokens));
-        };
+        Session::Environment environment = devServerEnvironment(m_server.httpBase(), &m_backend, m_keyring);
         environment.clock = Clock::system();
         environment.openUrl = [this](const QUrl &page) { m_browser.visit(page); };
         environment.bringToFront = [] {};

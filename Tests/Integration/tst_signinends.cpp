@@ -12,6 +12,7 @@
 #include "Kit/KitFixture.h"
 #include "Platform/AuthClient.h"
 #include "Platform/ConvexClient.h"
+#include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
@@ -77,21 +78,7 @@ class SignInEndsTest : public QObject {
         quit();
         m_keyring = std::make_shared<MemoryCredentialStore>();
         m_clock = std::make_shared<SteppedClock>();
-        Session::Environment environment;
-        environment.deploymentUrl = QUrl(m_server.httpBase());
-        environment.httpActionsUrl = QUrl(m_server.httpBase());
-        environment.site = QUrl(m_server.httpBase());
-        environment.publishableKey = QStringLiteral("pk_test_MTI3LjAuMC4xOjgxODck");
-        environment.bundleId = QStringLiteral("app.tarnu.test");
-        environment.backend = &m_backend;
-        AuthClientOptions authOptions;
-        authOptions.baseUrl = QUrl(m_server.httpBase());
-        authOptions.store = m_keyring;
-        environment.auth = std::make_shared<AuthClient>(authOptions);
-        environment.makeClient
-            = [](const QUrl &url, std::shared_ptr<TokenProvider> tokens) -> std::unique_ptr<BackendClient> {
-            return std::make_unique<ConvexClient>(url, std::move(tokens));
-        };
+        Session::Environment environment = devServerEnvironment(m_server.httpBase(), &m_backend, m_keyring);
         environment.clock = m_clock;
         environment.openUrl = [this](const QUrl &page) { visit(page); };
         environment.bringToFront = [] {};
