@@ -38,10 +38,6 @@ public:
     // The pieces, top to bottom, children of the widget; a hidden piece takes no room. A
     // LazyGrid among them is made windowed.
     void setPieces(const QList<QWidget *> &pieces);
-    // The column's width in the view now.
-    int columnWidth() const { return m_columnWidth; }
-    // The height of the whole column with its paddings.
-    int contentHeight() const { return m_contentHeight; }
     // Measures the pieces and places them now (the area does so on the next turn by itself).
     void layoutColumn();
     // Scrolls just far enough to show `w` (inside one of the pieces) whole, or its top when it is

@@ -304,11 +304,6 @@ void LazyGrid::setWindow(const QRect &geometry, int offset)
     relayout(false, true);
 }
 
-int LazyGrid::contentHeight() const
-{
-    return heightForWidth(width());
-}
-
 QRect LazyGrid::placeOf(const QString &key) const
 {
     const auto it = m_byKey.find(key);

@@ -73,11 +73,8 @@ public:
     // The grid's widget shows only part of its column (see above): its owner gives it its
     // geometry and `offset`, where the widget's top falls in the column, at once.
     void setWindowed(bool windowed);
-    bool windowed() const { return m_windowed; }
     void setWindow(const QRect &geometry, int offset);
     int offset() const { return m_offset; }
-    // The height of the whole column at the grid's width.
-    int contentHeight() const;
     // Where a key's card stands in the column, made or not (estimated until it is measured); an
     // empty rectangle for a key not listed.
     QRect placeOf(const QString &key) const;
