@@ -99,7 +99,8 @@ private Q_SLOTS:
         commands.attach(&window);
         window.resize(860, 560);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A window manager just started may take a moment to map its first window.
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 20000));
         const QString id = QString::number(window.winId());
         QVERIFY(
             run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
