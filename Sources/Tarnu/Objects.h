@@ -16,6 +16,7 @@ class Hub;
 class Prefs;
 class Router;
 class Session;
+class SpaceCommands;
 class Toasts;
 class Updates;
 
@@ -34,6 +35,9 @@ struct Objects {
     // The backend slot: live queries subscribe and writes go through its client (see
     // Shared/Write.h); null is a backend with no connection.
     Backend *backend = nullptr;
+    // The commands for the open space: the menus, the palette and the window's keys send them,
+    // the space screen on show carries them out.
+    SpaceCommands *spaceCommands = nullptr;
     // The palette screens follow, the one menu on screen and the window's state (the buttons'
     // side, full screen). Each is the application's one instance unless whoever builds the bundle
     // puts another (tests); taken where the bundle is built, never by a screen.

@@ -2,10 +2,6 @@
 
 #include "Tarnu/Routes.h"
 
-#include <QApplication>
-#include <QWidget>
-#include <QWindow>
-
 namespace tarnu {
 
 Router *Router::shared()
@@ -57,7 +53,7 @@ void Router::go(const Destination &destination)
         setPane(Pane::ideas);
     else if (m_pane == Pane::ideas)
         setPane(Pane::sidebar);
-    bringForward();
+    Q_EMIT wentTo(destination);
 }
 
 void Router::openPath(const QString &text)
@@ -77,7 +73,6 @@ void Router::open(const QUrl &url)
     const UrlRoute route = routeForUrl(url);
     switch (route.kind) {
     case UrlRoute::Kind::authCallback:
-        Q_EMIT authCallbackReceived(url);
         return;
     case UrlRoute::Kind::newSpace:
         go(Destination::today());
@@ -87,48 +82,6 @@ void Router::open(const QUrl &url)
         openPath(route.path);
         return;
     }
-}
-
-void Router::bringForward()
-{
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    const auto widgetOf = [&widgets](QWindow *window) -> QWidget * {
-        for (QWidget *widget : widgets) {
-            if (widget->windowHandle() == window)
-                return widget;
-        }
-        return nullptr;
-    };
-
-    // Windows in the order they were created; a closed (hidden) window does not count.
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible())
-            continue;
-        QWidget *widget = widgetOf(window);
-        if (widget && (widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip))
-            continue;
-        const QString name = widget ? widget->objectName() : window->objectName();
-        const QString title = widget ? widget->windowTitle() : window->title();
-        if (name != u"main" && title != u"Tarnu")
-            continue;
-        if (widget) {
-            if (widget->isMinimized())
-                widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
-            widget->raise();
-            widget->activateWindow();
-        } else {
-            if (window->windowState() == Qt::WindowMinimized)
-                window->setWindowState(Qt::WindowNoState);
-            window->raise();
-            window->requestActivate();
-        }
-        return;
-    }
-}
-
-void Router::send(SpaceCommand command)
-{
-    Q_EMIT commands(command);
 }
 
 void Router::resetForSignOut()

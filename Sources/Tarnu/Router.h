@@ -1,5 +1,4 @@
-// The navigation state of the main window, the commands for the open space, and the links that
-// move them.
+// The navigation state of the main window, and the links that move it.
 #pragma once
 
 #include <QObject>
@@ -50,19 +49,15 @@ public:
     const std::optional<CurrentSpace> &current() const { return m_current; }
     void setCurrent(const std::optional<CurrentSpace> &current);
 
-    // Selects the destination, moves the arrow keys to the column that suits it and brings the
-    // main window forward.
+    // Selects the destination, moves the arrow keys to the column that suits it and tells
+    // `wentTo` (the application brings its main window forward on it).
     void go(const Destination &destination);
     // Navigates by an in-app path; a text that is not a URL reference is ignored.
     void openPath(const QString &text);
-    // A URL of the application's scheme: a sign-in callback (handed to `authCallbackReceived`
-    // only), a new-space request, or an in-app path.
+    // A URL of the application's scheme: a new-space request or an in-app path. A sign-in
+    // callback is not the router's: it is ignored here (see Links.h, which hands it to the
+    // session).
     void open(const QUrl &url);
-    // Activates the application and fronts the main window (object name "main", else the window
-    // titled "Tarnu"). Does nothing when the main window is not open.
-    void bringForward();
-    // Sends a command to the open space; delivered synchronously to the receivers connected now.
-    void send(SpaceCommand command);
     // Back to today with no focus, sheet or current space, so that the next user of this run never
     // lands in the previous user's space. Brings no window forward.
     void resetForSignOut();
@@ -73,10 +68,8 @@ Q_SIGNALS:
     void modalChanged();
     void paneChanged();
     void currentChanged();
-    // The stream of commands for the open space; nothing is replayed to later receivers.
-    void commands(tarnu::SpaceCommand command);
-    // A URL with the host "auth": only the session may act on it.
-    void authCallbackReceived(const QUrl &url);
+    // At the end of every `go`, whether or not the selection changed.
+    void wentTo(const tarnu::Destination &destination);
 
 private:
     std::optional<Destination> m_selection = Destination::today();

@@ -8,6 +8,7 @@
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/MainWindowFront.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session/ClerkAuth.h"
 #include "TarnuCore/Async.h"
@@ -65,17 +66,13 @@ Session::Environment Session::Environment::live()
     };
     environment.clock = Clock::system();
     environment.openUrl = &Opener::openOwn;
-    environment.bringToFront = [] { Router::shared()->bringForward(); };
+    environment.bringToFront = &bringMainWindowForward;
     return environment;
 }
 
 Session *Session::shared()
 {
-    static Session *const session = [] {
-        auto *created = new Session(Environment::live());
-        created->attach(Router::shared(), Hub::shared());
-        return created;
-    }();
+    static Session *const session = new Session(Environment::live());
     return session;
 }
 
@@ -345,7 +342,8 @@ void Session::resetSharedState()
 {
     if (m_hub)
         m_hub->reset();
-    Router::shared()->resetForSignOut();
+    if (m_router)
+        m_router->resetForSignOut();
 }
 
 // ---- Browser sign-in --------------------------------------------------------------------------
@@ -378,8 +376,7 @@ void Session::cancelSignIn()
 
 void Session::attach(Router *router, Hub *hub)
 {
-    if (router)
-        QObject::connect(router, &Router::authCallbackReceived, this, &Session::handleCallback);
+    m_router = router;
     if (hub) {
         m_hub = hub;
         const QPointer<Session> self(this);

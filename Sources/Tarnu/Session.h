@@ -108,9 +108,9 @@ public:
     // A URL of the app's scheme with the host "auth": completes the pending sign-in when it is its
     // callback, and is ignored otherwise.
     void handleCallback(const QUrl &url);
-    // Joins the session to the app's router, whose sign-in callbacks it handles, and to the hub,
-    // which starts its lists only once the session is connected and is reset at sign-out. Either
-    // may be null.
+    // Joins the session to the app's router and hub, both reset at sign-out so that the next user
+    // inherits nothing; the hub starts its lists only once the session is connected. Either may be
+    // null.
     void attach(Router *router, Hub *hub);
 
     // What the user typed into comment boxes whose writes are on their way, or came back.
@@ -148,6 +148,7 @@ private:
     Environment m_environment;
     // The hub joined by `attach`: reset at sign-out.
     QPointer<Hub> m_hub;
+    QPointer<Router> m_router;
     QNetworkAccessManager *m_network;
     QSet<QNetworkReply *> m_exchanges;
     bool m_closing = false;

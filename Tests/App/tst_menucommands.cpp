@@ -18,6 +18,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/Updates.h"
 
 using namespace tarnu;
@@ -49,6 +50,7 @@ struct Rig {
     test::SessionRig session;
     Prefs prefs {QStringList {QStringLiteral("en-GB")}};
     Router router;
+    SpaceCommands spaceCommands;
     std::unique_ptr<Updates> updates;
     int settingsOpened = 0;
     int quits = 0;
@@ -62,7 +64,8 @@ struct Rig {
         hooks.openSettings = [this] { ++settingsOpened; };
         hooks.quit = [this] { ++quits; };
         commands = std::make_unique<MenuCommands>(
-            MenuCommands::Sources {session.session.get(), &prefs, &router, updates.get()}, hooks);
+            MenuCommands::Sources {session.session.get(), &prefs, &router, updates.get(), &spaceCommands},
+            hooks);
     }
 
     QAction *action(MenuCommand c) const { return commands->action(c); }
@@ -249,7 +252,7 @@ private Q_SLOTS:
 
         // Ctrl+Up outside a text sends the space command.
         rig.router.setSelection(Destination::space(QStringLiteral("s1")));
-        QSignalSpy commands(&rig.router, &Router::commands);
+        QSignalSpy commands(&rig.spaceCommands, &SpaceCommands::commands);
         QTest::keyClick(other, Qt::Key_Up, Qt::ControlModifier);
         QTest::keyClick(other, Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(commands.count(), 2);
@@ -272,7 +275,7 @@ private Q_SLOTS:
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QSignalSpy commands(&rig.router, &Router::commands);
+        QSignalSpy commands(&rig.spaceCommands, &SpaceCommands::commands);
 
         line->setFocus();
         line->setCursorPosition(4);

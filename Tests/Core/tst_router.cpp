@@ -1,5 +1,5 @@
-// Navigation state: the path and URL grammar, the pane rules of `go`, the command stream, sign-in
-// callbacks and bringing the main window forward.
+// Navigation state: the path and URL grammar, the pane rules of `go` and what it tells, and the
+// reset at sign-out.
 #include <QApplication>
 #include <QSet>
 #include <QSignalSpy>
@@ -259,19 +259,15 @@ private Q_SLOTS:
         QCOMPARE(router.pane(), Pane::sidebar);
     }
 
-    void authUrlsReachOnlyTheSession()
+    void authUrlsAreNotTheRouters()
     {
         Router router;
         router.setPane(Pane::content);
-        QSignalSpy auth(&router, &Router::authCallbackReceived);
         QSignalSpy selection(&router, &Router::selectionChanged);
         QSignalSpy pane(&router, &Router::paneChanged);
         QSignalSpy modal(&router, &Router::modalChanged);
         QSignalSpy focus(&router, &Router::focusIdeaChanged);
-        const QUrl url("tarnu://auth/callback?code=x&state=y");
-        router.open(url);
-        QCOMPARE(auth.count(), 1);
-        QCOMPARE(auth.at(0).at(0).toUrl(), url);
+        router.open(QUrl("tarnu://auth/callback?code=x&state=y"));
         QCOMPARE(selection.count() + pane.count() + modal.count() + focus.count(), 0);
     }
 
@@ -298,21 +294,6 @@ private Q_SLOTS:
         QCOMPARE(router.selection(), Destination::actions());
     }
 
-    void commandsReachOnlyPresentReceiversInOrder()
-    {
-        Router router;
-        router.send(SpaceCommand::newIdea); // nobody listening: lost, never replayed
-        QList<SpaceCommand> received;
-        QObject receiver;
-        connect(&router, &Router::commands, &receiver, [&](SpaceCommand c) { received.append(c); });
-        router.send(SpaceCommand::nextIdea);
-        QCOMPARE(received, QList<SpaceCommand> {SpaceCommand::nextIdea}); // synchronous
-        router.send(SpaceCommand::moveUp);
-        router.send(SpaceCommand::deleteIdea);
-        QCOMPARE(received,
-            (QList<SpaceCommand> {SpaceCommand::nextIdea, SpaceCommand::moveUp, SpaceCommand::deleteIdea}));
-    }
-
     void signOutReturnsToToday()
     {
         Router router;
@@ -331,52 +312,17 @@ private Q_SLOTS:
         QVERIFY(!router.sidebarVisible()); // a layout choice, not the user's data
     }
 
-    void bringForwardFrontsTheMainWindow_data()
+    void goTellsWhereItWent()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("by object name") << "main"
-                                        << "Something";
-        QTest::newRow("by title") << ""
-                                  << "Tarnu";
-    }
-    void bringForwardFrontsTheMainWindow()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, title);
-        QWidget settings;
-        settings.setWindowTitle("Settings");
-        settings.resize(200, 100);
-        settings.show();
-        QWidget main;
-        main.setObjectName(name);
-        main.setWindowTitle(title);
-        main.resize(200, 100);
-        main.show();
-        settings.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &settings);
-
         Router router;
-        router.go(Destination::inbox()); // go brings the window forward
-        QTRY_COMPARE(QApplication::activeWindow(), &main);
-    }
-
-    void bringForwardWithTheMainWindowClosedDoesNothing()
-    {
-        QWidget settings;
-        settings.setWindowTitle("Settings");
-        settings.show();
-        QWidget main;
-        main.setObjectName("main");
-        main.show();
-        main.close();
-        settings.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &settings);
-        Router router;
-        router.bringForward();
-        QCoreApplication::processEvents();
-        QVERIFY(!main.isVisible());
-        QCOMPARE(QApplication::activeWindow(), &settings);
+        QSignalSpy went(&router, &Router::wentTo);
+        router.go(Destination::inbox());
+        router.go(Destination::inbox()); // told again: the window is fronted on every go
+        QCOMPARE(went.count(), 2);
+        QCOMPARE(went.at(1).at(0).value<Destination>(), Destination::inbox());
+        router.openPath("/spaces/a");
+        QCOMPARE(went.count(), 3);
+        QCOMPARE(went.at(2).at(0).value<Destination>(), Destination::space("a"));
     }
 };
 

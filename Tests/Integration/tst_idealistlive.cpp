@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(before.size() >= 3);
         // The server holds what this client sends, so that Omar's reorder lands first.
         rig.backend.server.post(QStringLiteral("/_test/stall"), {{QStringLiteral("on"), true}});
-        rig.router.send(SpaceCommand::moveDown); // the first idea, shown, goes down one
+        rig.spaceCommands.send(SpaceCommand::moveDown); // the first idea, shown, goes down one
         QStringList mine = before;
         mine.move(0, 1);
         QCOMPARE(Idea::ids(rig.view->shownIdeas()), mine);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
         const int count = int(serverIds(*rig.view).size());
-        rig.router.send(SpaceCommand::newIdea);
+        rig.spaceCommands.send(SpaceCommand::newIdea);
         NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();
         QVERIFY(row);
         QCOMPARE(row->number(), count + 1);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         const QStringList before = serverIds(*rig.view);
         rig.backend.server.post(
             QStringLiteral("/_test/fail"), {{QStringLiteral("path"), QStringLiteral("ideas:create")}});
-        rig.router.send(SpaceCommand::newIdea);
+        rig.spaceCommands.send(SpaceCommand::newIdea);
         NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();
         QTest::keyClicks(row->field(), QStringLiteral("Not lost"));
         QTest::keyClick(row->field(), Qt::Key_Return);

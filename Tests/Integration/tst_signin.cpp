@@ -17,6 +17,7 @@
 #include "Support/MemoryCredentialStore.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
+#include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Router.h"
@@ -33,8 +34,10 @@ class Browser {
 public:
     int visits = 0;
     // When set, the browser hands a tarnu:// URL to the desktop, which launches the client with it
-    // (in this runtime folder); otherwise it goes straight to the router.
+    // (in this runtime folder); otherwise it is handed over at once, as the desktop would.
     QString launchInRuntimeDir;
+    // Whom the handed-over URL reaches.
+    Session *session = nullptr;
     QProcess *launched = nullptr;
 
     void visit(const QUrl &page)
@@ -49,7 +52,7 @@ public:
             if (target.scheme() != u"tarnu")
                 return;
             if (launchInRuntimeDir.isEmpty()) {
-                Router::shared()->open(target);
+                openAppUrl(target, Router::shared(), session);
                 return;
             }
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -92,8 +95,7 @@ class SignInRoadTest : public QObject {
         environment.openUrl = [this](const QUrl &page) { m_browser.visit(page); };
         environment.bringToFront = [] {};
         m_session = std::make_unique<Session>(std::move(environment));
-        QObject::connect(
-            Router::shared(), &Router::authCallbackReceived, m_session.get(), &Session::handleCallback);
+        m_browser.session = m_session.get();
         TaskProbe<> started(m_session->start());
         QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
     }
@@ -135,7 +137,8 @@ private Q_SLOTS:
     {
         // The browser comes back a second time with the same (now spent) URL: nothing pending.
         const QSignalSpy phases(m_session.get(), &Session::phaseChanged);
-        Router::shared()->open(QUrl(QStringLiteral("tarnu://auth/callback?code=spent&state=spent")));
+        openAppUrl(QUrl(QStringLiteral("tarnu://auth/callback?code=spent&state=spent")), Router::shared(),
+            m_session.get());
         QTest::qWait(100);
         QCOMPARE(phases.count(), 0);
         QVERIFY(m_session->connected());
@@ -206,7 +209,8 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", previousRuntime);
         QCOMPARE(role, SingleInstance::Role::Primary);
         QVERIFY(running.listen());
-        QObject::connect(&running, &SingleInstance::urlReceived, Router::shared(), &Router::open);
+        QObject::connect(&running, &SingleInstance::urlReceived, m_session.get(),
+            [this](const QUrl &url) { openAppUrl(url, Router::shared(), m_session.get()); });
 
         m_browser.launchInRuntimeDir = runtime.path();
         m_session->signIn(QStringLiteral("oauth_google"));

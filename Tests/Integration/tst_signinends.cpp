@@ -15,6 +15,7 @@
 #include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/TaskProbe.h"
+#include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/Segmented.h"
@@ -58,17 +59,17 @@ class SignInEndsTest : public QObject {
     }
 
     // The system browser: loads the sign-in page and hands the tarnu:// address it sends back to
-    // the router, as the desktop does.
+    // the client, as the desktop does.
     void visit(const QUrl &page)
     {
         QNetworkRequest request(page);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = m_browser.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
             const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
             if (target.scheme() == u"tarnu")
-                Router::shared()->open(target);
+                openAppUrl(target, Router::shared(), m_session.get());
         });
     }
 
@@ -83,8 +84,6 @@ class SignInEndsTest : public QObject {
         environment.openUrl = [this](const QUrl &page) { visit(page); };
         environment.bringToFront = [] {};
         m_session = std::make_unique<Session>(std::move(environment));
-        QObject::connect(
-            Router::shared(), &Router::authCallbackReceived, m_session.get(), &Session::handleCallback);
         TaskProbe<> started(m_session->start());
         if (!QTest::qWaitFor(
                 [&] {

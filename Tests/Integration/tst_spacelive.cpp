@@ -65,7 +65,7 @@ private Q_SLOTS:
         expected.move(0, 1);
 
         // Nothing selected: the first idea, the one shown, goes down one place.
-        rig.router.send(SpaceCommand::moveDown);
+        rig.spaceCommands.send(SpaceCommand::moveDown);
         QCOMPARE(shownIds(*rig.view), expected);
         QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), expected, 10000);
         QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
@@ -107,7 +107,7 @@ private Q_SLOTS:
         const QStringList before = serverIds(*rig.view);
         const QString second = before.at(1);
         rig.view->setSelected(second);
-        rig.router.send(SpaceCommand::deleteIdea);
+        rig.spaceCommands.send(SpaceCommand::deleteIdea);
         QCOMPARE(rig.view->selected(), std::optional<QString>(before.at(2)));
         QTRY_VERIFY_WITH_TIMEOUT(!serverIds(*rig.view).contains(second), 10000);
         QVERIFY(Toasts::shared()->hasAction());

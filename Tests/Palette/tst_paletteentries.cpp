@@ -9,6 +9,7 @@
 #include "Tarnu/Palette/Matching.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SpaceCommands.h"
 
 using namespace tarnu;
 
@@ -58,6 +59,7 @@ class PaletteEntriesTest : public QObject {
 
 private:
     Router *m_router = nullptr;
+    SpaceCommands *m_spaceCommands = nullptr;
     Prefs *m_prefs = nullptr;
 
     palette::Sources sources(
@@ -65,6 +67,7 @@ private:
     {
         palette::Sources s;
         s.router = m_router;
+        s.spaceCommands = m_spaceCommands;
         s.prefs = m_prefs;
         s.cards = std::move(spaces);
         s.results = std::move(results);
@@ -78,6 +81,7 @@ private Q_SLOTS:
     void init()
     {
         m_router = new Router(this);
+        m_spaceCommands = new SpaceCommands(this);
         m_prefs = new Prefs({QStringLiteral("en-US")}, this);
         m_prefs->setLocale(QStringLiteral("en"));
     }
@@ -85,6 +89,7 @@ private Q_SLOTS:
     void cleanup()
     {
         delete m_router;
+        delete m_spaceCommands;
         delete m_prefs;
         setOpenSettingsHandler({});
     }
@@ -194,7 +199,7 @@ private Q_SLOTS:
             QVERIFY2(entry, id);
             entry->run();
         };
-        QSignalSpy commands(m_router, &Router::commands);
+        QSignalSpy commands(m_spaceCommands, &SpaceCommands::commands);
         run("new idea", "a.newIdea");
         QCOMPARE(commands.size(), 1);
         QCOMPARE(commands.first().first().value<SpaceCommand>(), SpaceCommand::newIdea);
@@ -458,7 +463,9 @@ private Q_SLOTS:
     {
         const auto list = palette::entries(QString(), sources({card("sp9", "Budget")}));
         delete m_router;
+        delete m_spaceCommands;
         m_router = nullptr;
+        m_spaceCommands = nullptr;
         for (const PaletteEntry &entry : list)
             entry.run(); // nothing to act on: nothing happens, nothing crashes
     }

@@ -16,6 +16,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/Updates.h"
 
 using namespace tarnu;
@@ -82,13 +83,14 @@ private Q_SLOTS:
         Prefs prefs {QStringList {QStringLiteral("en-GB")}};
         prefs.setLocale(QStringLiteral("en"));
         Router router;
+        SpaceCommands spaceCommands;
         Updater::Options options;
         options.settingsPath = m_dir.filePath(QStringLiteral("updates.ini"));
         options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
         options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
         options.rolloutGroup = 0;
         Updates updates([] { return BundleInfo {}; }, options);
-        MenuCommands commands({session.session.get(), &prefs, &router, &updates}, {});
+        MenuCommands commands({session.session.get(), &prefs, &router, &updates, &spaceCommands}, {});
         session.signIn();
         router.setSelection(Destination::space(QStringLiteral("s1")));
         router.setCurrent(Router::CurrentSpace {QStringLiteral("s1"), true});
@@ -106,7 +108,7 @@ private Q_SLOTS:
             run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        QSignalSpy sent(&router, &Router::commands);
+        QSignalSpy sent(&spaceCommands, &SpaceCommands::commands);
         const auto key = [](const char *keys) {
             return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
         };

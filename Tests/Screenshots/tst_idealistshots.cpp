@@ -13,6 +13,7 @@
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
@@ -98,12 +99,14 @@ private Q_SLOTS:
         const bool arabic = test::applyLook(locale, dark);
         FakeBackend::Installed fake;
         Router router;
+        SpaceCommands spaceCommands;
         router.setPane(Pane::ideas);
         SpaceView view(QStringLiteral("s1"),
             Objects {.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend(),
+                .spaceCommands = &spaceCommands});
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         view.resize(1000, 520);
         view.QWidget::move(0, 0);
@@ -121,7 +124,7 @@ private Q_SLOTS:
                         (arabic ? QStringLiteral("فكرة رقم %1") : QStringLiteral("Idea number %1")).arg(i)}});
             fake->push(QStringLiteral("ideas:getBySpace"), JSON::array(many));
             view.setSelected(QStringLiteral("n991"));
-            router.send(SpaceCommand::newIdea);
+            spaceCommands.send(SpaceCommand::newIdea);
         } else {
             fake->push(QStringLiteral("ideas:getBySpace"), ideas(arabic));
         }
@@ -129,7 +132,7 @@ private Q_SLOTS:
         IdeaRow *lifted = nullptr;
         if (scene == u"drag") {
             view.setSelected(QStringLiteral("i2"));
-            router.send(SpaceCommand::newIdea);
+            spaceCommands.send(SpaceCommand::newIdea);
             list->newIdeaRow()->field()->setText(
                 arabic ? QStringLiteral("فكرة تالية") : QStringLiteral("Next idea"));
             Stepping::advanceMotionFrames(0.5);

@@ -16,6 +16,7 @@
 #include "Support/UserInput.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
+#include "Tarnu/AppUrls.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
@@ -71,20 +72,22 @@ std::unique_ptr<QWidget> windowAround(RootView *root)
     return window;
 }
 
-// The desktop's browser: loads the sign-in page and hands the tarnu:// callback to the router, as
+// The desktop's browser: loads the sign-in page and hands the tarnu:// callback to the client, as
 // a second launch of the client would.
 class Browser {
 public:
+    Session *session = nullptr;
+
     void visit(const QUrl &page)
     {
         QNetworkRequest request(page);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = m_network.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
             const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
             if (target.scheme() == u"tarnu")
-                Router::shared()->open(target);
+                openAppUrl(target, Router::shared(), session);
         });
     }
 
@@ -133,7 +136,7 @@ struct SignedIn {
         environment.bringToFront = [] {};
         sessionHolder = std::make_unique<Session>(std::move(environment));
         Session &session = *sessionHolder;
-        QObject::connect(Router::shared(), &Router::authCallbackReceived, &session, &Session::handleCallback);
+        browser.session = &session;
 
         hub.setConnectedCheck([&session] { return session.connected(); });
         root = new RootView(nullptr, &session,
@@ -145,7 +148,7 @@ struct SignedIn {
         QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
         QCOMPARE(session.phase(), Session::Phase::signedOut);
 
-        // The user presses "Continue with Google"; the browser comes back through the router.
+        // The user presses "Continue with Google"; the browser hands the callback back.
         auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
         QVERIFY(signIn);
         QTest::mouseClick(signIn->providerButton(0), Qt::LeftButton);

@@ -355,9 +355,11 @@ private Q_SLOTS:
         rig.start();
         QTRY_VERIFY(rig.session->connected());
         rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{QStringLiteral("_id"), JSON("u1")}}));
-        Router::shared()->setSelection(Destination::space(QStringLiteral("s1")));
+        Router router;
+        router.setSelection(Destination::space(QStringLiteral("s1")));
+        const std::optional<Destination> shared = Router::shared()->selection();
         Hub hub {&rig.slot};
-        rig.session->attach(nullptr, &hub);
+        rig.session->attach(&router, &hub);
         hub.start();
         QVERIFY(hub.started());
 
@@ -373,7 +375,8 @@ private Q_SLOTS:
         QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("users:getMe")).size(), 0);
         // The backend client stays in its slot; the next user starts at today.
         QCOMPARE(rig.slot.client(), rig.backend.data());
-        QCOMPARE(Router::shared()->selection(), Destination::today());
+        QCOMPARE(router.selection(), Destination::today());
+        QCOMPARE(Router::shared()->selection(), shared); // only its own router
         QVERIFY(!hub.started());
         QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("hub:overview")).size(), 0);
 

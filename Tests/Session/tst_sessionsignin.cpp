@@ -6,6 +6,7 @@
 
 #include "Support/HttpStub.h"
 #include "Support/SessionRig.h"
+#include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
@@ -246,16 +247,17 @@ private Q_SLOTS:
         QVERIFY(rig.exchange.requests().isEmpty());
     }
 
-    void theRoutersAuthUrlsReachTheSession()
+    void theAppsAuthUrlsReachTheSession()
     {
         Rig rig;
         const QString state = rig.signIn();
-        rig.session->attach(Router::shared(), nullptr);
-        const std::optional<Destination> before = Router::shared()->selection();
-        Router::shared()->open(Rig::callback(QStringLiteral("c"), state));
+        Router router;
+        rig.session->attach(&router, nullptr);
+        const std::optional<Destination> before = router.selection();
+        openAppUrl(Rig::callback(QStringLiteral("c"), state), &router, rig.session.get());
         QVERIFY(rig.finished());
         QCOMPARE(rig.exchange.requests().size(), 1);
-        QCOMPARE(Router::shared()->selection(), before);
+        QCOMPARE(router.selection(), before);
     }
 };
 

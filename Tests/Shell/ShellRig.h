@@ -14,6 +14,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shell/MainView.h"
+#include "Tarnu/SpaceCommands.h"
 
 #include <memory>
 
@@ -48,6 +49,7 @@ struct ShellRig : test::SessionRig {
 struct ShownMainView {
     ShellRig rig;
     Router router;
+    SpaceCommands spaceCommands;
     Hub hub {&rig.slot};
     std::unique_ptr<QWidget> window;
     MainView *view = nullptr;
@@ -66,7 +68,8 @@ struct ShownMainView {
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
-                .backend = &rig.slot});
+                .backend = &rig.slot,
+                .spaceCommands = &spaceCommands});
         layout->addWidget(view);
         window->resize(size);
         window->show();

@@ -34,6 +34,7 @@
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"
@@ -100,8 +101,8 @@ struct Window : ShownMainView {
     {
         show(
             JSON::object({{QStringLiteral("_id"), JSON("u1")}, {QStringLiteral("name"), JSON("Ada")}}), size);
-        commands = std::make_unique<MenuCommands>(
-            MenuCommands::Sources {rig.session.get(), Prefs::shared(), &router, updates.get()},
+        commands = std::make_unique<MenuCommands>(MenuCommands::Sources {rig.session.get(), Prefs::shared(),
+                                                      &router, updates.get(), &spaceCommands},
             MenuCommands::Hooks {});
         commands->attach(window.get());
         window->activateWindow();

@@ -24,6 +24,7 @@
 #include "Tarnu/Shell/SearchPill.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Today/TodayView.h"
@@ -38,6 +39,7 @@ namespace {
 struct View {
     ShellRig rig;
     Router router;
+    SpaceCommands spaceCommands;
     Hub hub {&rig.slot};
     std::unique_ptr<MainView> view;
 
@@ -52,7 +54,8 @@ struct View {
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
-                .backend = &rig.slot});
+                .backend = &rig.slot,
+                .spaceCommands = &spaceCommands});
         view->resize(1180, 780);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -284,7 +287,7 @@ private Q_SLOTS:
     void arrowsStepThroughTheSidebarAndIntoTheIdeas()
     {
         View v;
-        QSignalSpy commands(&v.router, &Router::commands);
+        QSignalSpy commands(&v.spaceCommands, &SpaceCommands::commands);
         QCOMPARE(v.router.pane(), Pane::sidebar);
 
         // Keys reach the view through the window's key handling.

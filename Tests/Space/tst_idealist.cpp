@@ -19,6 +19,7 @@
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceTopBar.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Idea.h"
@@ -68,6 +69,7 @@ QString t(const char *key)
 struct Rig {
     FakeBackend::Installed fake;
     Router router;
+    SpaceCommands spaceCommands;
     std::unique_ptr<SpaceView> view;
 
     explicit Rig(const JSON &room = kEditorRoom, const JSON &ideas = ideasOf("abcde"))
@@ -76,7 +78,8 @@ struct Rig {
             Objects {.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend(),
+                .spaceCommands = &spaceCommands});
         view->resize(900, 600);
         view->show();
         fake->resolveNext(); // the opened mark
@@ -90,7 +93,7 @@ struct Rig {
     }
     NewIdeaRow *open()
     {
-        router.send(SpaceCommand::newIdea);
+        spaceCommands.send(SpaceCommand::newIdea);
         return list()->newIdeaRow();
     }
 };

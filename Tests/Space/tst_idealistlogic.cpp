@@ -5,6 +5,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 #include "Tarnu/Space/SpaceTopBar.h"
+#include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"
@@ -291,8 +292,10 @@ private Q_SLOTS:
         if (inHub)
             cards << JSON(QList<JSON::Member> {
                 {QStringLiteral("_id"), JSON(QStringLiteral("s1"))}, {QStringLiteral("role"), JSON(role)}});
+        SpaceCommands spaceCommands;
         Objects objects = sharedObjects();
         objects.router = &router;
+        objects.spaceCommands = &spaceCommands;
         const MenuItems items = SpaceTopBarLogic::moreItems(room, QStringLiteral("s1"), objects, cards);
         QCOMPARE(shape(items), titles);
         for (const MenuItem &item : items) {
@@ -302,7 +305,7 @@ private Q_SLOTS:
         if (role != QLatin1String("commenter")) {
             // The new-idea item asks the open space for its new-idea row.
             QList<SpaceCommand> sent;
-            connect(&router, &Router::commands, this, [&sent](SpaceCommand c) { sent << c; });
+            connect(&spaceCommands, &SpaceCommands::commands, this, [&sent](SpaceCommand c) { sent << c; });
             items.first().action();
             QCOMPARE(sent, QList<SpaceCommand> {SpaceCommand::newIdea});
             QCOMPARE(items.first().shortcut, QStringLiteral("⇧⌘N"));

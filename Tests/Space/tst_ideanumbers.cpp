@@ -9,6 +9,7 @@
 #include "Tarnu/Space/IdeaListRow.h"
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 
@@ -96,11 +97,13 @@ private Q_SLOTS:
         test::setArabic(arabic);
         FakeBackend::Installed fake;
         Router router;
+        SpaceCommands spaceCommands;
         SpaceView view(QStringLiteral("s1"),
             Objects {.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend(),
+                .spaceCommands = &spaceCommands});
         view.resize(1180, 780);
         view.show();
         fake->resolveNext();
@@ -121,7 +124,7 @@ private Q_SLOTS:
         // 999 ideas and the new-idea row's 1000: all of them in the box of four digits.
         fake->push(QStringLiteral("ideas:getBySpace"), ideas(999));
         const qreal three = list->rows().last()->numberWidth();
-        router.send(SpaceCommand::newIdea);
+        spaceCommands.send(SpaceCommand::newIdea);
         QVERIFY(list->newIdeaRow());
         QCOMPARE(list->newIdeaRow()->number(), 1000);
         QCOMPARE(list->rows().first()->numberWidth(), IdeaRow::numberWidth(1000));

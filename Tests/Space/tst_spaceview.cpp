@@ -16,6 +16,7 @@
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Idea.h"
@@ -74,6 +75,7 @@ const JSON kCommenterRoom = parse(R"({"_id":"s1","topic":"Launch","currentUserRo
 struct Rig {
     FakeBackend::Installed fake;
     Router router;
+    SpaceCommands spaceCommands;
     std::unique_ptr<SpaceView> view;
 
     // `settle`: the opened mark, sent on showing, is answered at once.
@@ -83,7 +85,8 @@ struct Rig {
             Objects {.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend(),
+                .spaceCommands = &spaceCommands});
         view->resize(900, 600);
         if (show)
             view->show();
@@ -212,7 +215,7 @@ private Q_SLOTS:
         rig.room(kEditorRoom);
         rig.ideas(list("abcde"));
         rig.view->setSelected(QStringLiteral("c"));
-        rig.router.send(SpaceCommand::moveDown);
+        rig.spaceCommands.send(SpaceCommand::moveDown);
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
         QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("abdce"));
         QCOMPARE(rig.writes("ideas:move").size(), 1);
@@ -231,7 +234,7 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        rig.router.send(SpaceCommand::moveDown); // "a", shown first, goes down one
+        rig.spaceCommands.send(SpaceCommand::moveDown); // "a", shown first, goes down one
         QCOMPARE(shownIds(*rig.view), QStringLiteral("bac"));
         // The server applies the move, then someone else puts "c" first; the list holding both
         // arrives before the move resolves, as the sync client delivers them.
@@ -289,13 +292,13 @@ private Q_SLOTS:
         rig.view->setSelected(QStringLiteral("b"));
         const int before = int(rig.fake->mutations().size());
         const auto toast = Toasts::shared()->current();
-        rig.router.send(SpaceCommand(command));
+        rig.spaceCommands.send(SpaceCommand(command));
         QCOMPARE(int(rig.fake->mutations().size()), before);
         QCOMPARE(Toasts::shared()->current(), toast);
         QVERIFY(!rig.view->adding());
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
         rig.router.setPane(Pane::sidebar);
-        rig.router.send(SpaceCommand::nextIdea);
+        rig.spaceCommands.send(SpaceCommand::nextIdea);
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
         QCOMPARE(rig.router.pane(), Pane::ideas);
         // Nothing on screen offers a write either.
@@ -308,7 +311,7 @@ private Q_SLOTS:
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
         rig.view->setSelected(QStringLiteral("c"));
-        rig.router.send(SpaceCommand::deleteIdea);
+        rig.spaceCommands.send(SpaceCommand::deleteIdea);
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
         QCOMPARE(rig.writes("ideas:remove").size(), 1);
         QCOMPARE(rig.writes("ideas:remove").first().argsJson, QByteArray(R"({"ideaId":"c"})"));
@@ -329,7 +332,7 @@ private Q_SLOTS:
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
         rig.view->setSelected(QStringLiteral("b"));
-        rig.router.send(SpaceCommand::deleteIdea);
+        rig.spaceCommands.send(SpaceCommand::deleteIdea);
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
         rig.fake->resolveNext();
         rig.ideas(list("ac"));
@@ -341,7 +344,7 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        rig.router.send(SpaceCommand::deleteIdea); // the shown first idea
+        rig.spaceCommands.send(SpaceCommand::deleteIdea); // the shown first idea
         QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
         QVERIFY(rig.fake->failNext());
         QTRY_COMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);

@@ -7,6 +7,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 
 #include <QTest>
 
@@ -17,6 +18,7 @@ namespace tarnu::testing {
 struct LiveSpace {
     LiveBackend backend;
     Router router;
+    SpaceCommands spaceCommands;
     std::unique_ptr<SpaceView> view;
 
     // False when the server, the login or the window does not come up.
@@ -28,7 +30,8 @@ struct LiveSpace {
             Objects {.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = &backend.slot});
+                .backend = &backend.slot,
+                .spaceCommands = &spaceCommands});
         view->resize(1000, 700);
         view->show();
         return QTest::qWaitForWindowExposed(view.get());

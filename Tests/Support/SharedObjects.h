@@ -1,5 +1,6 @@
 // The objects a suite hands to a screen when it drives the application's shared instances: the
-// router, preferences, hub and toasts, with the suite's own backend slot (none: no connection).
+// router, space commands, preferences, hub and toasts, with the suite's own backend slot (none: no
+// connection).
 #pragma once
 
 #include "Tarnu/Hub.h"
@@ -7,6 +8,7 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SpaceCommands.h"
 
 namespace tarnu {
 
@@ -15,6 +17,7 @@ inline Objects sharedObjects(Backend *backend = nullptr)
     Objects objects;
     objects.backend = backend;
     objects.router = Router::shared();
+    objects.spaceCommands = SpaceCommands::shared();
     objects.prefs = Prefs::shared();
     objects.hub = Hub::shared();
     objects.toasts = Toasts::shared();

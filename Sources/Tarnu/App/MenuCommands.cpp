@@ -12,6 +12,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shortcuts.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/Updates.h"
 
 namespace tarnu {
@@ -109,6 +110,10 @@ void MenuCommands::refresh()
 void MenuCommands::perform(MenuCommand command)
 {
     Router *router = m_sources.router;
+    const auto send = [this](SpaceCommand spaceCommand) {
+        if (m_sources.spaceCommands)
+            m_sources.spaceCommands->send(spaceCommand);
+    };
     if (const auto kind = pageOf(command)) {
         router->go(hubPage(*kind)->destination);
         return;
@@ -130,7 +135,7 @@ void MenuCommands::perform(MenuCommand command)
         router->setModal(Modal::newSpace());
         return;
     case MenuCommand::newIdea:
-        router->send(SpaceCommand::newIdea);
+        send(SpaceCommand::newIdea);
         return;
     case MenuCommand::toggleSidebar:
         // The main window animates the change itself, with the spring or, while motion is
@@ -147,17 +152,17 @@ void MenuCommands::perform(MenuCommand command)
         return; // above
     case MenuCommand::previousIdea:
         if (!moveCaretInFocusedText(false))
-            router->send(SpaceCommand::previousIdea);
+            send(SpaceCommand::previousIdea);
         return;
     case MenuCommand::nextIdea:
         if (!moveCaretInFocusedText(true))
-            router->send(SpaceCommand::nextIdea);
+            send(SpaceCommand::nextIdea);
         return;
     case MenuCommand::moveUp:
-        router->send(SpaceCommand::moveUp);
+        send(SpaceCommand::moveUp);
         return;
     case MenuCommand::moveDown:
-        router->send(SpaceCommand::moveDown);
+        send(SpaceCommand::moveDown);
         return;
     }
 }

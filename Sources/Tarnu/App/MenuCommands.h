@@ -21,6 +21,7 @@ namespace tarnu {
 
 class Prefs;
 class Session;
+class SpaceCommands;
 class Updates;
 
 class MenuCommands final : public QObject {
@@ -31,6 +32,7 @@ public:
         Prefs *prefs = nullptr;
         Router *router = nullptr;
         Updates *updates = nullptr;
+        SpaceCommands *spaceCommands = nullptr;
     };
     // What the commands ask of the application around them.
     struct Hooks {

@@ -9,9 +9,11 @@
 
 #include "Platform/DesktopSettings.h"
 #include "Tarnu/App/MenuCommands.h"
+#include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/MainWindowFront.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/OpenSettings.h"
@@ -20,6 +22,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Settings/SettingsView.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/Theme.h"
 #include "Tarnu/Updates.h"
 #include "TarnuCore/Async.h"
@@ -43,15 +46,16 @@ void front(QWidget *window)
 TarnuApp::TarnuApp(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    ,
-    // The session first: it takes the router's sign-in callbacks from its creation on.
-    m_session(m_options.session ? m_options.session : Session::shared())
+    , m_session(m_options.session ? m_options.session : Session::shared())
     , m_prefs(m_options.prefs ? m_options.prefs : Prefs::shared())
     , m_router(m_options.router ? m_options.router : Router::shared())
     , m_updates(m_options.updates ? m_options.updates : Updates::shared())
 {
     g_instance = this;
-    Hub::shared();
+    if (!m_options.session)
+        m_session->attach(m_router, Hub::shared());
+    // Whatever navigates (a link, a menu, a notification) shows the main window in front.
+    connect(m_router, &Router::wentTo, this, [] { bringMainWindowForward(); });
     setOpenSettingsHandler([] {
         if (g_instance)
             g_instance->showSettings();
@@ -60,7 +64,8 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
     MenuCommands::Hooks hooks;
     hooks.openSettings = [this] { showSettings(); };
     hooks.quit = [this] { quit(); };
-    m_commands = new MenuCommands({m_session, m_prefs, m_router, m_updates}, hooks, this);
+    m_commands
+        = new MenuCommands({m_session, m_prefs, m_router, m_updates, SpaceCommands::shared()}, hooks, this);
 
     const bool tray = m_options.tray.value_or(MenuBarExtra::available());
     if (tray) {
@@ -108,6 +113,7 @@ Objects TarnuApp::objects() const
     Objects objects;
     objects.session = m_session;
     objects.router = m_router;
+    objects.spaceCommands = SpaceCommands::shared();
     objects.prefs = m_prefs;
     objects.hub = Hub::shared();
     objects.toasts = Toasts::shared();
@@ -149,7 +155,7 @@ void TarnuApp::openUrl(const QUrl &url)
         return;
     if (!m_main || !m_main->isVisible())
         showMainWindow();
-    m_router->open(url);
+    openAppUrl(url, m_router, m_session);
 }
 
 void TarnuApp::showSettings()

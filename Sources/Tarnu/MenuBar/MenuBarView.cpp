@@ -22,6 +22,7 @@
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/MainWindowFront.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -381,7 +382,7 @@ void MenuBarView::openMain()
 {
     if (m_hooks.openMain)
         m_hooks.openMain();
-    m_objects.router->bringForward();
+    bringMainWindowForward();
 }
 
 void MenuBarView::run(const std::function<void()> &action)

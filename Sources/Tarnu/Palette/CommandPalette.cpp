@@ -136,6 +136,7 @@ QList<CommandPalette::Entry> CommandPalette::entries() const
 {
     palette::Sources sources;
     sources.router = m_objects.router;
+    sources.spaceCommands = m_objects.spaceCommands;
     sources.prefs = m_objects.prefs;
     sources.cards = m_objects.hub->cards();
     sources.results = m_search->results()->value();

@@ -6,6 +6,7 @@
 #include "Tarnu/Palette/Matching.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Records/SearchResult.h"
 #include "TarnuCore/Records/SpaceCard.h"
 
@@ -37,15 +38,16 @@ QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
     const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
     const QString group = copy[u"t.commandPalette.groupActions"];
     const QPointer<Router> router(sources.router);
+    const QPointer<SpaceCommands> spaceCommands(sources.spaceCommands);
     const QPointer<Prefs> prefs(sources.prefs);
 
     QList<PaletteEntry> all;
     const auto current = router ? router->current() : std::nullopt;
     if (current && current->canEdit) {
-        all.append(action(
-            group, "a.newIdea", copy[u"t.space.newIdea"], "plus.rectangle", QStringLiteral("⇧⌘N"), [router] {
-                if (router)
-                    router->send(SpaceCommand::newIdea);
+        all.append(action(group, "a.newIdea", copy[u"t.space.newIdea"], "plus.rectangle",
+            QStringLiteral("⇧⌘N"), [spaceCommands] {
+                if (spaceCommands)
+                    spaceCommands->send(SpaceCommand::newIdea);
             }));
     }
     all.append(action(group, "a.newSpace", copy[u"t.shell.newSpace"], "plus.square.on.square",

@@ -14,12 +14,14 @@ namespace tarnu {
 
 class Prefs;
 class Router;
+class SpaceCommands;
 
 namespace palette {
 
 // The state an entry list is built from. The entries' actions act on `router` and `prefs`.
 struct Sources {
     Router *router = nullptr;
+    SpaceCommands *spaceCommands = nullptr;
     Prefs *prefs = nullptr;
     QList<JSON> cards; // the hub's cards, in the hub's order
     std::optional<JSON> results; // the latest answer of "search:query"; none before the first

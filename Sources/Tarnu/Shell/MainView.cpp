@@ -23,6 +23,7 @@
 #include "Tarnu/Shell/SidebarSlot.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Space/SpaceView.h"
+#include "Tarnu/SpaceCommands.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -86,14 +87,18 @@ protected:
 
 namespace {
 
-// The main window is the application's edge: whatever the caller left out is the shared instance,
-// and from here on every screen and sheet takes the same objects.
-Objects filled(Objects objects)
+// The main window is the application's edge: whatever the caller left out is the shared instance
+// (the navigation and the space commands, which the application always hands in, are the view's
+// own), and from here on every screen and sheet takes the same objects.
+Objects filled(Objects objects, QObject *owner)
 {
-    if (!objects.session)
+    const bool sharedSession = !objects.session;
+    if (sharedSession)
         objects.session = Session::shared();
     if (!objects.router)
-        objects.router = Router::shared();
+        objects.router = new Router(owner);
+    if (!objects.spaceCommands)
+        objects.spaceCommands = new SpaceCommands(owner);
     if (!objects.prefs)
         objects.prefs = Prefs::shared();
     if (!objects.hub)
@@ -104,6 +109,8 @@ Objects filled(Objects objects)
         objects.clock = Clock::system();
     if (!objects.backend)
         objects.backend = &Backend::shared();
+    if (sharedSession)
+        objects.session->attach(objects.router, objects.hub);
     // Motion and the overlays' delays are app-wide: they run on the window's clock.
     Motion::shared()->setClock(objects.clock);
     OverlayClock::shared()->setClock(objects.clock);
@@ -114,7 +121,7 @@ Objects filled(Objects objects)
 
 MainView::MainView(QWidget *parent, Objects objects)
     : QWidget(parent)
-    , m_objects(filled(objects))
+    , m_objects(filled(objects, this))
     , m_session(m_objects.session)
     , m_router(m_objects.router)
     , m_prefs(m_objects.prefs)
@@ -358,7 +365,7 @@ bool MainView::handle(QKeyEvent *event)
         m_toasts->runAction();
         return true;
     case Action::deleteIdea:
-        m_router->send(SpaceCommand::deleteIdea);
+        m_objects.spaceCommands->send(SpaceCommand::deleteIdea);
         return true;
     // The keyboard goes with the arrows: onto the current row of the column they moved.
     case Action::sidebarUp:
@@ -374,11 +381,11 @@ bool MainView::handle(QKeyEvent *event)
         keyboardToPane(Pane::ideas);
         return true;
     case Action::previousIdea:
-        m_router->send(SpaceCommand::previousIdea);
+        m_objects.spaceCommands->send(SpaceCommand::previousIdea);
         keyboardToPane(Pane::ideas);
         return true;
     case Action::nextIdea:
-        m_router->send(SpaceCommand::nextIdea);
+        m_objects.spaceCommands->send(SpaceCommand::nextIdea);
         keyboardToPane(Pane::ideas);
         return true;
     case Action::toSidebar:

@@ -16,6 +16,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Shared/SpaceMenu.h"
+#include "Tarnu/SpaceCommands.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Room.h"
 #include "TarnuCore/TextBudget.h"
@@ -51,10 +52,9 @@ MenuItems moreItems(
     const JSON &room, const QString &spaceId, const Objects &objects, const QList<JSON> &cards)
 {
     const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
-    Router *router = objects.router;
     MenuItems items;
     if (Room::canEdit(room)) {
-        QPointer<Router> target(router);
+        QPointer<SpaceCommands> target(objects.spaceCommands);
         items << MenuItem(copy[u"t.space.newIdea"],
             [target] {
                 if (target)

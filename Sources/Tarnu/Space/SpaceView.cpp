@@ -15,6 +15,7 @@
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceTopBar.h"
+#include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
@@ -154,9 +155,10 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     connect(m_space, &Live::valueChanged, this, &SpaceView::roomChanged);
     connect(m_space, &Live::failedChanged, this, &SpaceView::refresh);
     connect(m_ideas, &Live::valueChanged, this, &SpaceView::ideasChanged);
-    if (m_objects.router) {
-        connect(m_objects.router, &Router::commands, this,
+    if (m_objects.spaceCommands)
+        connect(m_objects.spaceCommands, &SpaceCommands::commands, this,
             [this](SpaceCommand command) { handle(command, m_shown); });
+    if (m_objects.router) {
         // Whoever asks for an idea sets it and then opens its space. A link to another space's
         // idea arrives while this screen still shows: the idea is taken on the next turn, by the
         // screen of the space then selected (a new screen takes it when it is shown).
