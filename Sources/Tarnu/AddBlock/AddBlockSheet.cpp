@@ -119,7 +119,7 @@ bool SheetScroll::eventFilter(QObject *watched, QEvent *e)
 
 AddBlockSheet::AddBlockSheet(
     NewBlockKind kind, const QString &ideaId, const Objects &objects, QWidget *parent)
-    : QWidget(parent)
+    : SheetBase(parent)
     , m_kind(kind)
     , m_ideaId(ideaId)
     , m_objects(objects)
@@ -386,25 +386,15 @@ void AddBlockSheet::revealFocus(QWidget *now)
     m_scroll->reveal(target);
 }
 
-void AddBlockSheet::keyPressEvent(QKeyEvent *e)
+// Add is the sheet's default button: Return anywhere in it sends, when the sheet may be sent.
+void AddBlockSheet::acceptByKey()
 {
-    // Add is the sheet's default button: Return anywhere in it sends, when the sheet may be sent.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        save();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    save();
 }
 
-void AddBlockSheet::showEvent(QShowEvent *e)
+void AddBlockSheet::placeFirstFocus()
 {
-    QWidget::showEvent(e);
-    // Only the sheet's coming places the focus: showing again (the window restored after it was
-    // minimised) leaves it where the user had it.
-    if (m_focusPlaced)
-        return;
-    m_focusPlaced = true;
-    QTimer::singleShot(0, this, [this] { m_focus->setValue(0); });
+    m_focus->setValue(0);
 }
 
 } // namespace tarnu

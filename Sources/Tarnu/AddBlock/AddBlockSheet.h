@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Tarnu/AddBlock/AddBlockForm.h"
+#include "Tarnu/Kit/SheetBase.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 #include "TarnuCore/JSON.h"
@@ -46,7 +47,7 @@ private:
     QPointer<QWidget> m_revealed;
 };
 
-class AddBlockSheet final : public QWidget {
+class AddBlockSheet final : public SheetBase {
     Q_OBJECT
 public:
     static constexpr int kWidth = 460;
@@ -88,8 +89,8 @@ public:
     TarnuButton *cancelButton() const { return m_cancel; }
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void showEvent(QShowEvent *e) override;
+    void acceptByKey() override;
+    void placeFirstFocus() override;
 
 private:
     // The field of the kind's form that holds `holds`; null when it has none.
@@ -111,7 +112,6 @@ private:
     Objects m_objects;
     Modal m_modal;
     bool m_busy = false;
-    bool m_focusPlaced = false;
     // Whether the router's modal is still this opening of the sheet; a save that succeeds after
     // it ended leaves whatever shows now alone.
     std::shared_ptr<bool> m_open;

@@ -202,7 +202,7 @@ Args NewSpaceSheet::createArgs(const QString &topic, const QString &templateId, 
 }
 
 NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
-    : QWidget(parent)
+    : SheetBase(parent)
     , m_objects(objects)
     , m_open(std::make_shared<bool>(true))
 {
@@ -375,25 +375,15 @@ void NewSpaceSheet::setError(const std::optional<QString> &error)
     m_errorLabel->setAccessibleName(error.value_or(QString()));
 }
 
-void NewSpaceSheet::keyPressEvent(QKeyEvent *e)
+// Create is the sheet's default button.
+void NewSpaceSheet::acceptByKey()
 {
-    // Create is the sheet's default button.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        create();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    create();
 }
 
-void NewSpaceSheet::showEvent(QShowEvent *e)
+void NewSpaceSheet::placeFirstFocus()
 {
-    QWidget::showEvent(e);
-    // Only the sheet's coming places the focus: the window restored after it was minimised leaves
-    // it where the user had it.
-    if (m_focusPlaced)
-        return;
-    m_focusPlaced = true;
-    QTimer::singleShot(0, this, [this] { m_focused->setValue(true); });
+    m_focused->setValue(true);
 }
 
 } // namespace tarnu

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "Tarnu/Kit/SheetBase.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
@@ -50,7 +51,7 @@ private:
     Txt *m_detail;
 };
 
-class NewSpaceSheet final : public QWidget {
+class NewSpaceSheet final : public SheetBase {
     Q_OBJECT
 public:
     // One template of the copy's "templates" records.
@@ -86,8 +87,8 @@ public:
     Txt *errorLabel() const { return m_errorLabel; }
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void showEvent(QShowEvent *e) override;
+    void acceptByKey() override;
+    void placeFirstFocus() override;
 
 private:
     void refreshTexts();
@@ -105,7 +106,6 @@ private:
     std::shared_ptr<bool> m_open;
 
     FocusFlag *m_focused = nullptr;
-    bool m_focusPlaced = false;
     Dialog *m_dialog = nullptr;
     Overline *m_topicLabel = nullptr;
     TarnuField *m_field = nullptr;
