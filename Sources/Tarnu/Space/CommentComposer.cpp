@@ -79,6 +79,10 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     // Clicking the picker or the button leaves the keyboard in the field, so the box stays active.
     m_kinds->setFocusPolicy(Qt::TabFocus);
     m_post->setFocusPolicy(Qt::TabFocus);
+    // Tab goes on from the field to the picker: the row stays while the keyboard is on it, or it
+    // would fade away under the keyboard and hand it on past the controls below.
+    m_kinds->installEventFilter(this);
+    m_post->installEventFilter(this);
     row->addWidget(m_kinds, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(m_post, 0, Qt::AlignVCenter);
@@ -165,7 +169,7 @@ void CommentComposer::setKind(const QString &kind)
 
 bool CommentComposer::active() const
 {
-    return m_focused || !text().isEmpty();
+    return m_focused || m_rowFocused || !text().isEmpty();
 }
 
 void CommentComposer::post()
@@ -307,9 +311,15 @@ void CommentComposer::keyPressEvent(QKeyEvent *e)
 
 bool CommentComposer::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_editor && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        m_focused = e->type() == QEvent::FocusIn;
-        refresh();
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        const bool in = e->type() == QEvent::FocusIn;
+        if (watched == m_editor) {
+            m_focused = in;
+            refresh();
+        } else if (watched == m_kinds || watched == m_post) {
+            m_rowFocused = in;
+            refresh();
+        }
     }
     return QWidget::eventFilter(watched, e);
 }
