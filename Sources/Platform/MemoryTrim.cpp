@@ -1,6 +1,7 @@
 #include "Platform/MemoryTrim.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -25,21 +26,21 @@ void soon()
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    // glibc keeps what is freed for later allocations, and hands none of it back by itself when
-    // it lies below the top of a heap or in the arena of a worker thread (long bodies are read on
-    // one): an idea opened and closed again left up to a sixth of the process's memory held. The
-    // trim goes through every arena. Asks while one waits move it on, so a run of ideas passed
-    // through with the arrow keys is trimmed once, after the last.
-    static QTimer *const timer = [app] {
-        auto *t = new QTimer(app);
-        t->setSingleShot(true);
-        t->setInterval(kQuietMs);
-        QObject::connect(t, &QTimer::timeout, [] {
+    // glibc keeps what is freed for later allocations and by itself only hands back a large free
+    // stretch at the very top of a heap: what a closed idea let go below it stayed held, in the
+    // main arena and in the arena of the thread long bodies are read on, 8 to 14 MiB of a 60 MiB
+    // process. The trim goes through every arena. Asks while one waits move it on, so a run of
+    // ideas passed through with the arrow keys is trimmed once, after the last.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(kQuietMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
             ++g_count;
             malloc_trim(0);
         });
-        return t;
-    }();
+    }
     timer->start();
 #endif
 }
