@@ -4,9 +4,9 @@
 
 namespace tarnu::MemoryTrim {
 
-// Asks for one trim once the events now waiting have been handled; asks made before it runs share
-// it. Call on the main thread after letting go of something large (an idea's body and blocks).
-// Without glibc's allocator it does nothing.
+// Asks for one trim once the application has been left alone for a moment; asks made before it
+// runs share it. Call on the main thread after letting go of something large (an idea's body and
+// blocks). Without glibc's allocator it does nothing.
 void soon();
 
 // How many trims have run.

@@ -16,6 +16,7 @@
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
 
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -317,8 +318,13 @@ bool CommentComposer::eventFilter(QObject *watched, QEvent *e)
             m_focused = in;
             refresh();
         } else if (watched == m_kinds || watched == m_post) {
-            m_rowFocused = in;
-            refresh();
+            // Another window taking the keyboard for a while leaves the row in place, so the
+            // keyboard comes back to the control it left.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            if (in || (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)) {
+                m_rowFocused = in;
+                refresh();
+            }
         }
     }
     return QWidget::eventFilter(watched, e);
