@@ -370,24 +370,38 @@ class KeyboardWalkTest : public QObject {
         const int step = forward ? 1 : -1;
         for (int press = 0; press < 160; ++press) {
             const QWidget *before = now;
+            // What reads next as the screen stands when the key goes down, or as it stands once the
+            // press has moved the keyboard: a card made for the keyboard then reads in its place,
+            // and so does what shows for the stop the keyboard reached (the kind picker under the
+            // comment field shows once the field has the keyboard, after the field).
+            const QList<QWidget *> shown = scene.order();
             pressKey(scene.top, forward ? Qt::Key_Tab : Qt::Key_Backtab,
                 forward ? Qt::NoModifier : Qt::ShiftModifier);
             now = QApplication::focusWidget();
-            // The order as it stands at the press: a card made for the keyboard reads in its place.
             const QList<QWidget *> order = scene.order();
-            const qsizetype from = order.indexOf(before);
-            const qsizetype at = order.indexOf(now);
-            if (at < 0) {
+            const auto follows = [&](const QList<QWidget *> &stops) {
+                const qsizetype from = stops.indexOf(before);
+                const qsizetype at = stops.indexOf(now);
+                return at >= 0 && (from < 0 || at == (from + step + stops.size()) % stops.size());
+            };
+            if (order.indexOf(now) < 0) {
                 faults << QStringLiteral("%1 after %2 is not a stop of the screen's reading order")
                               .arg(describe(now), describe(const_cast<QWidget *>(before)));
-            } else if (from >= 0 && at != (from + step + order.size()) % order.size()) {
+            } else if (!follows(order) && !follows(shown)) {
+                const qsizetype from = order.indexOf(before);
                 const QWidget *wanted = order.at((from + step + order.size()) % order.size());
                 faults << QStringLiteral("%1 after %2, where %3 reads next")
                               .arg(describe(now), describe(const_cast<QWidget *>(before)),
                                   describe(const_cast<QWidget *>(wanted)));
             }
             settle();
-            now = QApplication::focusWidget();
+            // Where the press put it, the keyboard stays: a stop that fades away under it would
+            // hand it on out of turn.
+            if (QWidget *settled = QApplication::focusWidget(); settled != now) {
+                faults << QStringLiteral("the keyboard moved on its own from %1 to %2")
+                              .arg(describe(now), describe(settled));
+                now = settled;
+            }
             if (const QString fault = placeFault(scene.top, now); !fault.isEmpty())
                 faults << fault;
             if (faults.size() > 12)
@@ -693,14 +707,8 @@ private Q_SLOTS:
             return;
         QVERIFY(!scene.order().isEmpty());
         const QStringList forward = walk(scene, true);
-        if (screen == Screen::search)
-            QEXPECT_FAIL(
-                "", "Tab from the last result goes back to the search field, never on to the sidebar", Abort);
         QVERIFY2(forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
         const QStringList backward = walk(scene, false);
-        if (screen == Screen::space)
-            QEXPECT_FAIL("",
-                "Shift+Tab from Add block goes to the comment field, past the comment-kind control", Abort);
         QVERIFY2(backward.isEmpty(),
             qPrintable(QStringLiteral("Shift+Tab: ") + backward.join(QStringLiteral("; "))));
     }

@@ -221,7 +221,7 @@ int main(int argc, char **argv)
         empty.grab();
         openDetail(room, idea, bodies, decode(blocksText(5, false))).reset();
         flushDeletes();
-        malloc_trim(0); // the bench's own baseline only; the client never trims
+        malloc_trim(0); // the bench's own baseline
         emptyWindow = residentMiB();
     }
 
@@ -251,7 +251,8 @@ int main(int argc, char **argv)
     std::printf("(memory: the empty window's process is %.1f MiB; budget 2.2x)\n", emptyWindow);
 
     // After a large idea closes, glibc keeps some of the freed heap for later allocations: the
-    // resident size stays up, but it is not a leak: malloc_trim hands it back.
+    // resident size stays up until the client's trim at idle hands it back (this bench gives it
+    // no idle turn, so the figure is what the trim then returns).
     {
         const JSON blocks = decode(blocksText(5000, false));
         malloc_trim(0);
@@ -262,7 +263,7 @@ int main(int argc, char **argv)
         malloc_trim(0);
         const double trimmed = residentMiB() - before;
         std::printf("After closing the 5,000-block idea the process keeps %.1f MiB more; %.1f MiB after "
-                    "malloc_trim: memory glibc keeps for reuse, not a leak (the client does not trim).\n",
+                    "malloc_trim: memory glibc keeps until the client trims once the close is done.\n",
             kept, trimmed);
     }
 

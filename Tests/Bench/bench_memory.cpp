@@ -2,9 +2,9 @@
 // printed after each close, for an ordinary idea, an idea of 5,000 blocks and hostile records
 // (comments of stacked marks and of a megabyte, a megabyte of body, a space whose topic is a
 // megabyte). Each record is delivered as the live queries deliver it and the window is painted;
-// closing lets the part go as the screen does. Goal: the twentieth close within 5 % of the first
-// (the client never trims the allocator; "trimmed" says what malloc_trim would then give back,
-// which the allocator keeps for reuse, not the client).
+// closing lets the part go as the screen does, and the client hands what the allocator keeps
+// back to the system once the close is done. Goal: the twentieth close within 5 % of the first;
+// "max" is the largest of the twenty, "trimmed" what one more trim at the end gives back.
 // Each record runs in a process of its own.
 // Usage: bench_memory [record name…]
 #include <QApplication>
@@ -26,6 +26,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -205,12 +206,13 @@ int runRecord(const Record &record)
     const double trimmed = residentMiB();
     const double first = closes.first();
     const double last = closes.last();
+    const double most = *std::max_element(closes.cbegin(), closes.cend());
     const double growth = (last - first) / first;
     QStringList each;
     for (double mib : std::as_const(closes))
         each << QString::number(mib, 'f', 1);
-    std::printf("%-20s %8.1f %8.1f %7.1f%% %s %8.1f   %s\n", record.name, first, last, growth * 100,
-        growth <= kGoal ? "  " : "!!", trimmed, qPrintable(each.join(QLatin1Char(' '))));
+    std::printf("%-20s %8.1f %8.1f %7.1f%% %s %8.1f %8.1f   %s\n", record.name, first, last, growth * 100,
+        growth <= kGoal ? "  " : "!!", most, trimmed, qPrintable(each.join(QLatin1Char(' '))));
     std::fflush(stdout);
     return 0;
 }
@@ -234,8 +236,8 @@ int main(int argc, char **argv)
         return 2;
     }
     std::printf("resident memory in MiB after each of %d closes; !! marks growth over %.0f %%\n"
-                "%-20s %8s %8s %8s %8s   %s\n",
-        kRounds, kGoal * 100, "record", "first", "last", "growth", "trimmed", "after each close");
+                "%-20s %8s %8s %8s   %8s %8s   %s\n",
+        kRounds, kGoal * 100, "record", "first", "last", "growth", "max", "trimmed", "after each close");
     for (const Record &record : records()) {
         if (!args.isEmpty() && !args.contains(QLatin1String(record.name)))
             continue;

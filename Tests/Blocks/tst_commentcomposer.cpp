@@ -6,6 +6,7 @@
 
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
+#include "Support/UserInput.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/Segmented.h"
@@ -13,6 +14,10 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Space/CommentComposer.h"
+#include "Tarnu/SteppedClock.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace tarnu;
 using namespace tarnu::test;
@@ -161,6 +166,54 @@ private Q_SLOTS:
         QTRY_VERIFY(composer.editor()->hasFocus());
         QTRY_VERIFY(composer.focused());
         QVERIFY(!composer.actionRow()->isHidden());
+    }
+
+    // An empty box: Tab from the field reaches the kind picker, and the row stays under the
+    // keyboard until Tab leaves the box; Shift+Tab back into the field shows it again.
+    void tabReachesTheKindPickerOfAnEmptyBox()
+    {
+        signIn();
+        Stepping::stepMotion(true);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *composer = new CommentComposer(u"idea1"_qs, objects());
+        auto *after = new QPushButton(u"After"_qs);
+        after->setFocusPolicy(Qt::StrongFocus);
+        column->addWidget(composer);
+        column->addWidget(after);
+        window.resize(500, 240);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::processEvents();
+                Stepping::advanceMotion(1);
+            }
+        };
+
+        QTest::mouseClick(composer->editor(), Qt::LeftButton);
+        settle();
+        QVERIFY(composer->editor()->hasFocus());
+        QVERIFY(composer->actionRow()->isVisible());
+
+        pressKey(&window, Qt::Key_Tab);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), composer->kindPicker());
+        QVERIFY(composer->actionRow()->isVisible());
+        QVERIFY(composer->active());
+
+        // The post button of an empty box is off: the next stop is below the box.
+        pressKey(&window, Qt::Key_Tab);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), after);
+        QVERIFY(composer->actionRow()->isHidden());
+
+        pressKey(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), composer->editor());
+        QVERIFY(composer->actionRow()->isVisible());
+        Stepping::stepMotion(false);
     }
 
     void aFailedPostPutsTheTextAndKindBack()

@@ -1,6 +1,7 @@
 // The idea detail: what its body slot, block column and composer area show for each result and
 // right, its two queries started once, blocks in the server's order kept by id across live
 // updates, and a press on the column giving it the keys.
+#include "Platform/MemoryTrim.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -394,6 +395,23 @@ private Q_SLOTS:
             {{u"bodyJson"_qs, QStringLiteral(R"({"content":[%1]})").arg(content.join(u','))}})}));
         QTRY_VERIFY(rig.view->bodyView()->isVisible());
         QVERIFY(rig.view->bodyView()->plainText().startsWith(u"long "));
+    }
+
+    // Closing an idea hands the memory it held back to the system once the close is done, in
+    // one trim with whatever else asked in the same turn.
+    void closingAnIdeaGivesItsMemoryBack()
+    {
+        auto rig = std::make_unique<Rig>();
+        QCoreApplication::processEvents();
+        const int before = MemoryTrim::count();
+        rig.reset();
+        MemoryTrim::soon();
+        QCOMPARE(MemoryTrim::count(), before);
+#ifdef __GLIBC__
+        QTRY_COMPARE(MemoryTrim::count(), before + 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(MemoryTrim::count(), before + 1);
+#endif
     }
 
     void withoutBodyOrDescriptionTheSlotEmptiesOnceLoaded()

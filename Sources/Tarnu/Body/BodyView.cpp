@@ -1,5 +1,7 @@
 #include "Tarnu/Body/BodyView.h"
 
+#include "Platform/MemoryTrim.h"
+
 #include "Tarnu/Body/BodyAccessible.h"
 #include "Tarnu/Body/BodyLayouter.h"
 #include "Tarnu/Body/BodyLinks.h"
@@ -57,7 +59,11 @@ BodyView::BodyView(Prefs *prefs, QWidget *parent)
     }
 }
 
-BodyView::~BodyView() = default;
+// A body goes with its idea: what the two held returns to the system once the close is done.
+BodyView::~BodyView()
+{
+    MemoryTrim::soon();
+}
 
 void BodyView::setNodes(const QList<JSON> &nodes)
 {

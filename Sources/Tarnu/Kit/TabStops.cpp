@@ -102,6 +102,18 @@ bool rove(const QList<QWidget *> &rows, QWidget *current, Qt::FocusPolicy stop, 
     return true;
 }
 
+namespace {
+
+QWidget *deepestProxy(QWidget *w)
+{
+    QWidget *proxy = w->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return proxy;
+}
+
+} // namespace
+
 void orderChain(QWidget *root)
 {
     orderChain(root, inReadingOrder(root));
@@ -122,6 +134,20 @@ void orderChain(QWidget *root, const QList<QWidget *> &stops)
         if (before)
             QWidget::setTabOrder(before, stop);
         before = stop;
+    }
+    // A compound control (a field whose editor takes the keyboard for it) stays where it stood in
+    // the chain when its editor moves, and Qt still stops there on the way round, handing the
+    // keyboard to the editor out of turn: Tab from a page's last row went back to its field. Qt
+    // puts a compound widget right in front of its own children whenever its focus proxy is set,
+    // so setting it again brings it back beside its editor.
+    for (QWidget *stop : stops) {
+        if (!root->isAncestorOf(stop))
+            continue;
+        for (QWidget *holder = stop->parentWidget(); holder != root; holder = holder->parentWidget()) {
+            QWidget *proxy = holder->focusProxy();
+            if (proxy && holder->isAncestorOf(proxy) && deepestProxy(holder) == stop)
+                holder->setFocusProxy(proxy);
+        }
     }
 }
 

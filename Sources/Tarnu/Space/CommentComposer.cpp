@@ -16,6 +16,7 @@
 #include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
 
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,6 +80,10 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     // Clicking the picker or the button leaves the keyboard in the field, so the box stays active.
     m_kinds->setFocusPolicy(Qt::TabFocus);
     m_post->setFocusPolicy(Qt::TabFocus);
+    // Tab goes on from the field to the picker: the row stays while the keyboard is on it, or it
+    // would fade away under the keyboard and hand it on past the controls below.
+    m_kinds->installEventFilter(this);
+    m_post->installEventFilter(this);
     row->addWidget(m_kinds, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(m_post, 0, Qt::AlignVCenter);
@@ -165,7 +170,7 @@ void CommentComposer::setKind(const QString &kind)
 
 bool CommentComposer::active() const
 {
-    return m_focused || !text().isEmpty();
+    return m_focused || m_rowFocused || !text().isEmpty();
 }
 
 void CommentComposer::post()
@@ -307,9 +312,20 @@ void CommentComposer::keyPressEvent(QKeyEvent *e)
 
 bool CommentComposer::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_editor && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        m_focused = e->type() == QEvent::FocusIn;
-        refresh();
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        const bool in = e->type() == QEvent::FocusIn;
+        if (watched == m_editor) {
+            m_focused = in;
+            refresh();
+        } else if (watched == m_kinds || watched == m_post) {
+            // Another window taking the keyboard for a while leaves the row in place, so the
+            // keyboard comes back to the control it left.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            if (in || (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)) {
+                m_rowFocused = in;
+                refresh();
+            }
+        }
     }
     return QWidget::eventFilter(watched, e);
 }

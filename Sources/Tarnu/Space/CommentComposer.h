@@ -42,7 +42,7 @@ public:
     void setKind(const QString &kind);
     // The field has the keyboard.
     bool focused() const { return m_focused; }
-    // The action row shows: focused, or any text (spaces count).
+    // The action row shows: focused, the keyboard on the row itself, or any text (spaces count).
     bool active() const;
 
     // Posts the typed text (Return, the post button, Ctrl+Return). Blank text sends nothing.
@@ -77,6 +77,7 @@ private:
     Objects m_objects;
     QString m_kind;
     bool m_focused = false;
+    bool m_rowFocused = false;
     int m_shownLines = 1;
 
     FieldEditor *m_editor;

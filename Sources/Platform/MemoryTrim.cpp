@@ -1,0 +1,53 @@
+#include "Platform/MemoryTrim.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace tarnu::MemoryTrim {
+
+namespace {
+
+// Long enough for what a close hands on (deferred deletes, the last turns of its motion) to be
+// let go as well, short enough to come before the user's next step.
+constexpr int kQuietMs = 50;
+
+int g_count = 0;
+
+} // namespace
+
+void soon()
+{
+#ifdef __GLIBC__
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // glibc keeps what is freed for later allocations and by itself only hands back a large free
+    // stretch at the very top of a heap: what a closed idea let go below it stayed held, in the
+    // main arena and in the arena of the thread long bodies are read on, 8 to 14 MiB of a 60 MiB
+    // process. The trim goes through every arena. Asks while one waits move it on, so a run of
+    // ideas passed through with the arrow keys is trimmed once, after the last.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(kQuietMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            ++g_count;
+            malloc_trim(0);
+        });
+    }
+    timer->start();
+#endif
+}
+
+int count()
+{
+    return g_count;
+}
+
+} // namespace tarnu::MemoryTrim

@@ -1,0 +1,15 @@
+// Gives the memory the allocator keeps after a large release back to the system, once the
+// application is idle.
+#pragma once
+
+namespace tarnu::MemoryTrim {
+
+// Asks for one trim once the application has been left alone for a moment; asks made before it
+// runs share it. Call on the main thread after letting go of something large (an idea's body and
+// blocks). Without glibc's allocator it does nothing.
+void soon();
+
+// How many trims have run.
+int count();
+
+} // namespace tarnu::MemoryTrim
