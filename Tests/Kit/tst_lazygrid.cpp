@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(b && c);
 
         // Typed text survives a live update that moves the card and changes its record.
-        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(static_cast<Card *>(b.data())->edit, Qt::LeftButton);
         QCOMPARE(rig.focusedKey(), QStringLiteral("b"));
         test::typeText(&rig.window, QStringLiteral("typed"));
         rig.grid->setRecords({rec("c"), rec("b", 60, "b two"), rec("a"), rec("b", 60, "b again")}, true);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         // A card with the keyboard, and one that holds something of the user's, stay made as the
         // view goes; the others near the top go.
         QPointer<QWidget> focused = rig.card(QStringLiteral("k2"));
-        QTest::mouseClick(focused, Qt::LeftButton);
+        QTest::mouseClick(static_cast<Card *>(focused.data())->edit, Qt::LeftButton);
         QCOMPARE(rig.focusedKey(), QStringLiteral("k2"));
         QPointer<QWidget> kept = rig.card(QStringLiteral("k4"));
         kept->setObjectName(QStringLiteral("keep"));
@@ -291,7 +291,8 @@ private Q_SLOTS:
         QCOMPARE(d.top(), 80 + kGap);
         QCOMPARE(d.height(), 50);
         QCOMPARE(a.top(), b.top());
-        QCOMPARE(a.width(), b.width());
+        // Columns share the width (to a pixel of rounding).
+        QVERIFY(qAbs(a.width() - b.width()) <= 1);
         // The first column is at the reading start: the left, or the right in Arabic.
         QCOMPARE(a.left() < b.left(), !rtl);
         QCOMPARE(d.left(), a.left());
