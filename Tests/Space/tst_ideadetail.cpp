@@ -28,6 +28,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/LazyGridProbe.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
 
@@ -448,8 +449,8 @@ private Q_SLOTS:
         QCOMPARE(now.at(1), b2);
         QVERIFY(!first.contains(now.at(2)));
         // Laid out top to bottom in that order (placed at once, gliding there).
-        QVERIFY(
-            rig.view->blockColumn()->targetTop(now.at(0)) < rig.view->blockColumn()->targetTop(now.at(1)));
+        QVERIFY(LazyGridProbe::targetTop(rig.view->blockColumn(), now.at(0))
+            < LazyGridProbe::targetTop(rig.view->blockColumn(), now.at(1)));
         Stepping::advanceMotion(1);
         QTRY_VERIFY(now.at(0)->geometry().bottom() < now.at(1)->geometry().top());
 
@@ -535,7 +536,7 @@ private Q_SLOTS:
         }
         QList<int> measured;
         for (QWidget *row : rows)
-            measured << column->measureCount(row);
+            measured << LazyGridProbe::measureCount(column, row);
         const QList<QRect> before = [&] {
             QList<QRect> out;
             for (QWidget *row : rows)
@@ -548,12 +549,12 @@ private Q_SLOTS:
 
         QCOMPARE(rig.view->blockRows(), rows);
         // That card is measured again; no other card is, whatever else the column holds.
-        QVERIFY(column->measureCount(rows.at(3)) > measured.at(3));
+        QVERIFY(LazyGridProbe::measureCount(column, rows.at(3)) > measured.at(3));
         QCOMPARE(rows.at(3)->height() > before.at(3).height(), taller);
         for (int i = 0; i < rows.size(); ++i) {
             if (i == 3)
                 continue;
-            QCOMPARE(column->measureCount(rows.at(i)), measured.at(i));
+            QCOMPARE(LazyGridProbe::measureCount(column, rows.at(i)), measured.at(i));
             QCOMPARE(counters[i]->resized, 0);
             QCOMPARE(counters[i]->layoutRequests, 0);
             QCOMPARE(rows.at(i)->height(), before.at(i).height());
@@ -736,10 +737,10 @@ private Q_SLOTS:
         rig.blocks(blocks({"b3", "b1", "b2", "b4"}));
         QWidget *b4 = rig.view->blockRow(QStringLiteral("b4"));
         // The places are decided at once; the cards start from where they were.
-        QCOMPARE(column->targetTop(b3), b1Top);
+        QCOMPARE(LazyGridProbe::targetTop(column, b3), b1Top);
         QCOMPARE(b3->y(), b3Top);
         QCOMPARE(b1->y(), b1Top);
-        const auto arriving = column->arrival(b4);
+        const auto arriving = LazyGridProbe::arrival(column, b4);
         QVERIFY(arriving);
         QCOMPARE(arriving->opacity, 0.0);
         // Arrivals grow from a little under their size, unless motion is reduced: then they only fade.
@@ -747,17 +748,18 @@ private Q_SLOTS:
 
         Stepping::advanceMotion(0.07);
         QVERIFY(b3->y() < b3Top && b3->y() > b1Top);
-        QVERIFY(column->arrival(b4)->opacity > 0 && column->arrival(b4)->opacity < 1);
-        QCOMPARE(column->arrival(b4)->scale == 1.0, reduced);
+        QVERIFY(LazyGridProbe::arrival(column, b4)->opacity > 0
+            && LazyGridProbe::arrival(column, b4)->opacity < 1);
+        QCOMPARE(LazyGridProbe::arrival(column, b4)->scale == 1.0, reduced);
 
         // Reduced, everything is in place after the short ease-out; the spring takes longer.
         Stepping::advanceMotion(0.08);
         QCOMPARE(b3->y() == b1Top, reduced);
         Stepping::advanceMotionFrames(1.5);
         QCOMPARE(b3->y(), b1Top);
-        QCOMPARE(b1->y(), column->targetTop(b1));
+        QCOMPARE(b1->y(), LazyGridProbe::targetTop(column, b1));
         QTRY_VERIFY(!b4->graphicsEffect());
-        QVERIFY(!column->arrival(b4));
+        QVERIFY(!LazyGridProbe::arrival(column, b4));
         Motion::setReduceMotion(false);
     }
 

@@ -1,16 +1,20 @@
-// Cards kept by key in lines of equal-width columns (one column for a plain list), one line under
-// another in the order given. It makes cards only near what can be seen (the view and a screen
-// above and below it): the others are kept as a height, measured when their card was last made or
-// estimated, so opening a list of thousands of cards costs what its first screen costs. As the
-// view moves away, cards far from it are let go unless they hold something of the user's (the
-// keyboard, the pointer, what `Holds` says); a live update never lets a card go that stays in the
-// list, so its hover, focus and typed text stay.
+// The cards of a list of server records, kept by the records' ids in lines of equal-width columns
+// (one column for a plain list), one line under another in the order given. The grid holds the
+// records it is given (`setRecords`): a card is made from its record when it comes near the view,
+// and a made card is brought up to date with its record at each `setRecords`, the way a keyed
+// list's rows are (see KeyedRows), except that rows are made by their place, not their order.
+// It makes cards only near what can be seen (the view and a screen above and below it): the others
+// are kept as a height, measured when their card was last made or estimated, so opening a list of
+// thousands of cards costs what its first screen costs. As the view moves away, cards far from it
+// are let go unless they hold something of the user's (the keyboard, the pointer, what `Holds`
+// says); a live update never lets a card go that stays in the list, so its hover, focus and typed
+// text stay.
 // When a card above the view turns out taller or shorter than its estimate, the view is shifted
 // by as much, so what is on screen stays put.
 // It lays out only what changed: each card's height is kept for its cell's width and measured
 // again only when that card's own layout changed, when it is new, or when the width changes.
 // A line is as high as its tallest card, and every card of a line takes the line's height.
-// When the list of cards changes on screen (`setKeys` animated), cards glide to their new lines
+// When the list of cards changes on screen (`setRecords` animated), cards glide to their new lines
 // and new cards fade and scale in from their top edge; with reduce motion the glide is a short
 // ease-out and arrivals only fade. Made cards follow the list's order in the Tab chain and for
 // screen readers, and Tab from the last made card makes the next one. Readers get every key of the
@@ -21,9 +25,12 @@
 // scroll area of the owner's places it there and says which part (`setOffset`): every card then
 // stands within a few screens of the view, so the column may be taller than any widget or layout
 // can be.
+// It is written in a file per job: the records and the making of cards (LazyGrid.cpp), the
+// heights and the estimate (LazyGridHeights.cpp), the places and the motion (LazyGridMotion.cpp),
+// the view, its anchor and scrolling to a card (LazyGridView.cpp), and the Tab order and screen
+// readers (LazyGridReaders.cpp).
 #pragma once
 
-#include "Tarnu/Motion/Spring.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractScrollArea>
@@ -36,7 +43,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 
 namespace tarnu {
@@ -53,20 +59,24 @@ public:
     // How far from a windowed grid's widget a card may stand.
     static constexpr int kParked = 1 << 14;
 
-    // Makes the card of a key when it comes near the view; the grid owns it from then on.
-    using Make = std::function<QWidget *(const QString &key)>;
+    // Makes the card of a record when it comes near the view; the grid owns it from then on.
+    using Make = std::function<QWidget *(const JSON &record)>;
+    // Brings a made card up to date with its key's latest record. Every made card is refreshed at
+    // each `setRecords`, its record changed or not (a card leaves alone what did not change, and
+    // may follow the clock meanwhile).
+    using Refresh = std::function<void(QWidget *card, const JSON &record)>;
     // Whether a made card holds something the user started (an open reply): such a card is
     // kept wherever the view goes.
     using Holds = std::function<bool(QWidget *card)>;
-    // What a reader is told of a card not made yet: its name.
-    using Describe = std::function<QString(const QString &key)>;
+    // What a reader is told of a card not made yet: its name, from its record.
+    using Describe = std::function<QString(const JSON &record)>;
     // Cards made in one turn beyond those in view.
     static constexpr int kNearCardsPerTurn = 2;
 
     explicit LazyGrid(QWidget *parent = nullptr);
     ~LazyGrid() override;
 
-    void setMaker(Make make, Holds holds = {});
+    void setMaker(Make make, Refresh refresh = {}, Holds holds = {});
     // The name and role readers get for a card not made yet.
     void setDescriber(Describe describe, QAccessible::Role role);
 
@@ -84,23 +94,18 @@ public:
     // The key of a made card, or of the card holding `inside`; empty when none.
     QString keyOf(const QWidget *inside) const;
 
-    // A list of server records by key (JSON::id), a key repeated later keeping only its first
-    // place and record: the keys in order (for setKeys) and the record of each.
-    struct Records {
-        QStringList keys;
-        QHash<QString, JSON> byKey;
-    };
-    static Records keyed(const QList<JSON> &records);
-    // Brings every made card up to date with its key's record (a card whose key has none stays
-    // as it is); cards not made are made later from the latest record.
-    void refreshMade(const QHash<QString, JSON> &records,
-        const std::function<void(QWidget *, const JSON &)> &refresh) const;
-
-    // The cards' keys, in order. Cards of keys no longer in the list are let go.
-    // `animated`: the list changed while the grid is on screen, so cards near the visible part
-    // glide to their new places and the new ones arrive with the insertion motion.
-    void setKeys(const QStringList &keys, bool animated);
+    // Makes the cards follow `records`, in their order, each kept by its JSON::id: a key repeated
+    // later keeps only its first place and record. A card whose key stays keeps its widget and is
+    // refreshed from its latest record; cards of keys no longer listed are let go; the others are
+    // made from their record when they come near the view.
+    // `animated`: the list may change while the grid is on screen; if its keys changed, cards near
+    // the visible part glide to their new places and the new ones arrive with the insertion
+    // motion. An update that keeps the keys lays the cards out without motion.
+    void setRecords(const QList<JSON> &records, bool animated);
+    // The cards' keys, in order.
     const QStringList &keys() const { return m_keys; }
+    // The latest record of a listed key (null for a key not listed).
+    JSON record(const QString &key) const;
     // The made cards, in order, and the card of a key (null while it is not made).
     QList<QWidget *> rows() const;
     QWidget *card(const QString &key) const;
@@ -111,17 +116,6 @@ public:
     int indexOfCard(QWidget *card) const;
     // Where a key stands in the list, or -1.
     int indexOfKey(const QString &key) const;
-
-    // Where a card belongs now (it may still be gliding there), or -1 for a card not in the list.
-    int targetTop(QWidget *row) const;
-    // How an arriving card is drawn now, while it arrives.
-    struct Arrival {
-        double opacity = 1;
-        double scale = 1;
-    };
-    std::optional<Arrival> arrival(QWidget *row) const;
-    // How many times the card's height has been measured since it joined the grid.
-    int measureCount(QWidget *row) const;
 
     // How many columns the cards take at `width`; one unless a grid says otherwise.
     virtual int columnCount(int width) const;
@@ -149,6 +143,17 @@ protected:
 private:
     struct Slot;
     class ArrivalEffect;
+    // The slot reaching into the view first, where it stood, and the view then (see relayout).
+    struct Anchor {
+        const Slot *slot = nullptr;
+        int top = 0;
+        int view = 0;
+    };
+
+    // Installs, once, the factory giving screen readers the grid's cards.
+    static void installReaders();
+    // Makes the slots follow the list of records (see setRecords): true when its keys changed.
+    bool reconcile(const QList<JSON> &records);
 
     // A made card's height in a cell `cell` wide: kept from before unless the card changed since.
     int heightAt(Slot &slot, int cell) const;
@@ -159,6 +164,13 @@ private:
     static int cellWidth(int width, int columns);
     // The height of the line of cards starting at `start` (the tallest of its cards).
     int lineHeight(qsizetype start, int columns, int cell) const;
+    // Starts the estimate anew when the grid is placed at another width than it was taken at.
+    void restartEstimate(int width);
+    // Counts a made card's height in the estimate's mean, once at each width.
+    void countHeight(Slot &slot, int height);
+    // Takes the mean of the heights counted as the estimate, the lines' heights following it:
+    // true when it changed.
+    bool reestimate(int columns, int cell);
     // Makes what came near the view, measures what changed at the grid's width, lets go of
     // what is far when `letGo` (the view moved) and puts the cards in place.
     void relayout(bool animated, bool letGo = false);
@@ -180,11 +192,22 @@ private:
     void follow();
     // Puts the view at `want` (the range may only follow on a later turn).
     void shiftView(int want);
+    // The card whose place keeps the view still while heights above it change: the first reaching
+    // into `seen`, or the last when a windowed grid's view is at the end of its range.
+    Anchor anchorIn(const QRect &seen) const;
+    // Moves the view by as much as the anchor's card moved.
+    void keepAnchor(const Anchor &anchor);
+    // Lets go of the cards outside [keepTop, keepBottom] that hold nothing of the user's: true
+    // when one went.
+    bool letGoFar(int keepTop, int keepBottom);
 
     friend class GridInterface;
     friend class LightCard;
+    // The suites read a card's place, arrival and measuring through it (Tests/Support).
+    friend struct LazyGridProbe;
 
     Make m_make;
+    Refresh m_refresh;
     Holds m_holds;
     Describe m_describe;
     QAccessible::Role m_lightRole = QAccessible::Grouping;
@@ -201,7 +224,7 @@ private:
     QHash<QWidget *, Slot *> m_byCard;
     int m_width = -1; // the width the cards are placed at
     int m_columns = 1; // the columns at that width
-    quint64 m_update = 0; // setKeys calls so far
+    quint64 m_update = 0; // setRecords calls so far
     int m_estimate = kFirstEstimate;
     int m_estimateWidth = -1; // the width the estimate was taken at
     qint64 m_heightSum = 0; // the heights of the cards measured at that width, and their count

@@ -165,8 +165,10 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_blocksLoading = makeBlocksPlaceholder();
     m_blockColumn = new BlockColumn(m_column);
     m_blockColumn->setObjectName(QStringLiteral("blockColumn"));
-    // Cards are made as they come near the view, from the block's latest record.
-    m_blockColumn->setMaker([this](const QString &id) { return makeBlockRow(m_records.value(id)); },
+    // Cards are made as they come near the view, from the block's latest record, and made cards
+    // follow it.
+    m_blockColumn->setMaker([this](const JSON &block) { return makeBlockRow(block); },
+        [this](QWidget *row, const JSON &block) { refreshBlockRow(row, block); },
         [](QWidget *row) {
             // An open reply stays with its card wherever the view goes.
             auto *comment = qobject_cast<CommentBody *>(static_cast<BlockCard *>(row)->body());
@@ -174,8 +176,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
         });
     // Readers get a card not made yet by the name its card would have.
     m_blockColumn->setDescriber(
-        [this](const QString &id) {
-            const JSON block = m_records.value(id);
+        [this](const JSON &block) {
             const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
             return copy[BlockLook::labelKey(Block::type(block), Block::content(block))] + QStringLiteral(", ")
                 + Block::authorName(block);
@@ -421,15 +422,11 @@ void IdeaDetail::refreshBlocks()
     m_blocksLoading->setVisible(look == Look::loading);
     const bool showing = !m_blockColumn->isHidden();
     const QStringList before = m_blockColumn->keys();
-    LazyGrid::Records list = LazyGrid::keyed(IdeaDetailLogic::blockList(m_blocks->value()));
-    const QStringList &keys = list.keys;
-    m_records = std::move(list.byKey);
-    // Cards already made are brought up to date; the others are made from the latest record.
-    m_blockColumn->refreshMade(
-        m_records, [this](QWidget *row, const JSON &block) { refreshBlockRow(row, block); });
     // Cards arrive, leave and move with the list motion once the column is on screen; the first
-    // result just shows.
-    m_blockColumn->setKeys(keys, showing && keys != before);
+    // result just shows. Cards already made are brought up to date; the others are made from the
+    // latest record.
+    m_blockColumn->setRecords(IdeaDetailLogic::blockList(m_blocks->value()), showing);
+    const QStringList keys = m_blockColumn->keys();
     m_blockColumn->setVisible(look == Look::cards);
     // A block the user just added (a posted comment, one from the add-block sheet) is brought
     // into view, wherever the column was scrolled to; other people's new blocks leave it alone.
@@ -438,7 +435,7 @@ void IdeaDetail::refreshBlocks()
         return;
     const QSet<QString> had(before.cbegin(), before.cend());
     for (qsizetype i = keys.size() - 1; i >= 0; --i) {
-        if (!had.contains(keys[i]) && Block::isOwn(m_records.value(keys[i]), me)) {
+        if (!had.contains(keys[i]) && Block::isOwn(m_blockColumn->record(keys[i]), me)) {
             m_scroll->layoutColumn();
             ensureBlockVisible(keys[i]);
             return;

@@ -11,7 +11,6 @@
 #include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/JSON.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -143,8 +142,7 @@ private:
     Txt *m_author;
 
     QWidget *m_blocksLoading;
-    BlockColumn *m_blockColumn;
-    QHash<QString, JSON> m_records; // the blocks by id, as last received
+    BlockColumn *m_blockColumn; // holds the blocks, as last received
 
     QPointer<QWidget> m_composerArea;
     QPointer<CommentComposer> m_composer;

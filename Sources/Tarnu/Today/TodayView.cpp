@@ -118,15 +118,17 @@ void TodayView::build()
     // Tiles are made as they come near the view, from the card's latest value; while the
     // overview loads the grid holds four skeleton tiles instead.
     m_grid->setMaker(
-        [this](const QString &key) -> QWidget * {
+        [this](const JSON &card) -> QWidget * {
             if (m_skeletons)
                 return skeletonTile();
-            const auto card = m_cards.constFind(key);
-            if (card == m_cards.cend())
-                return nullptr;
-            auto *tile = new SpaceTile(*card, m_objects, m_grid);
+            auto *tile = new SpaceTile(card, m_objects, m_grid);
             connect(tile, &SpaceTile::lifted, m_grid, [grid = m_grid, tile] { grid->liftChanged(tile); });
             return tile;
+        },
+        [](QWidget *tile, const JSON &card) {
+            // Tiles already made follow their card (their cell measures again when it changed).
+            if (auto *space = qobject_cast<SpaceTile *>(tile))
+                space->setCard(card);
         },
         [](QWidget *tile) {
             // A tile whose menu is open stays wherever the view goes.
@@ -135,9 +137,7 @@ void TodayView::build()
         });
     // Readers get a tile not made yet by its space's topic.
     m_grid->setDescriber(
-        [this](const QString &key) {
-            return m_skeletons ? QString() : Today::readTile(m_cards.value(key)).topic;
-        },
+        [this](const JSON &card) { return m_skeletons ? QString() : Today::readTile(card).topic; },
         QAccessible::Button);
     m_noSpaces = new StateView(QString(), std::nullopt, QStringLiteral("square.stack"),
         StateView::Action {QString(), [this] { m_objects.router->setModal(Modal::newSpace()); }});
@@ -270,34 +270,29 @@ void TodayView::refreshSpaces(bool loading)
 {
     // Skeletons and tiles never share the grid: switching between them empties it first.
     if (loading != m_skeletons) {
-        m_grid->setKeys({}, false);
+        m_grid->setRecords({}, false);
         m_skeletons = loading;
     }
     if (loading) {
         m_noSpaces->hide();
         m_grid->show();
-        m_cards.clear();
-        m_grid->setKeys(
-            {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, false);
+        QList<JSON> skeletons;
+        for (const char *key : {"0", "1", "2", "3"})
+            skeletons << JSON::object({{"_id", key}});
+        m_grid->setRecords(skeletons, false);
         return;
     }
     const QList<JSON> &cards = m_objects.hub->cards();
     if (cards.isEmpty()) {
-        m_grid->setKeys({}, false);
-        m_cards.clear();
+        m_grid->setRecords({}, false);
         m_grid->hide();
         m_noSpaces->show();
         return;
     }
     m_noSpaces->hide();
     m_grid->show();
-    LazyGrid::Records list = LazyGrid::keyed(cards);
-    m_cards = std::move(list.byKey);
-    // Tiles already made follow their card (their cell measures again when it changed); the
-    // others are made from the latest card when they come near the view.
-    m_grid->refreshMade(
-        m_cards, [](QWidget *tile, const JSON &card) { static_cast<SpaceTile *>(tile)->setCard(card); });
-    m_grid->setKeys(list.keys, false);
+    // Tiles already made follow their card; the others are made from it near the view.
+    m_grid->setRecords(cards, false);
 }
 
 void TodayView::refreshDecisions(const QList<JSON> &decisions)

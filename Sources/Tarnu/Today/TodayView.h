@@ -91,8 +91,6 @@ private:
 
     PageSection *m_spacesSection = nullptr;
     TileGrid *m_grid = nullptr;
-    // The cards shown, by id; a tile is made from its card as it comes near the view.
-    QHash<QString, JSON> m_cards;
     bool m_skeletons = false; // the grid holds the loading tiles
     StateView *m_noSpaces = nullptr;
 
