@@ -13,8 +13,9 @@ namespace tarnu::MemoryTrim {
 namespace {
 
 // Long enough for what a close hands on (deferred deletes, the last turns of its motion) to be
-// let go as well, short enough to come before the user's next step.
-constexpr int kQuietMs = 50;
+// let go as well, and for an idea opened right after to reuse the memory instead of faulting it
+// back in from the system; a trim is for the memory held while the user reads on.
+constexpr int kQuietMs = 1000;
 
 int g_count = 0;
 

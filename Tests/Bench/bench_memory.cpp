@@ -114,13 +114,14 @@ void settle()
 }
 
 // The part's deferred deletes run, then the process idles a moment, as after a user's close
-// (work the close handed to other threads finishes).
+// (work the close handed to other threads finishes, and the allocator's trim after a close
+// runs).
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QEventLoop idle;
-    QTimer::singleShot(150, &idle, &QEventLoop::quit);
+    QTimer::singleShot(1200, &idle, &QEventLoop::quit);
     idle.exec();
 }
 
