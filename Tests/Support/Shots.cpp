@@ -78,6 +78,15 @@ QString renewHint()
 
 } // namespace
 
+qsizetype changedPixels(const QImage &actual, const QImage &expected)
+{
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != e.size())
+        return -1;
+    return compare(a, e, nullptr).pixels;
+}
+
 QString shotReferenceDir()
 {
     return tarnu::testing::sourceDir() + QStringLiteral("/Tests/Screenshots/references");

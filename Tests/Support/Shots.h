@@ -27,6 +27,9 @@ struct ShotCheck {
 // and compares it with its reference.
 ShotCheck checkShot(const QImage &image, const QString &file);
 
+// How many pixels of `actual` stray from `expected` beyond the tolerance; -1 when their sizes differ.
+qsizetype changedPixels(const QImage &actual, const QImage &expected);
+
 // Where the references are kept, and whether this run renews them.
 QString shotReferenceDir();
 bool renewingShots();
