@@ -3,8 +3,10 @@
 // within the parts' rectangles, in English and Arabic, for a long paragraph laid out in slices too.
 #include <QAccessible>
 #include <QHash>
+#include <QPainter>
 #include <QtTest>
 
+#include "Body/BodyFixture.h"
 #include "Kit/KitFixture.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Prefs.h"
@@ -74,11 +76,6 @@ QRect inkIn(const QImage &image, QRgb ground, const QRect &r)
     return ink;
 }
 
-QString paragraph(const QString &text)
-{
-    return QStringLiteral(R"({"type":"paragraph","content":[{"type":"text","text":"%1"}]})").arg(text);
-}
-
 QString words(bool arabic, int count)
 {
     const QString word = arabic ? QStringLiteral("خطة") : QStringLiteral("plan");
@@ -120,24 +117,21 @@ private Q_SLOTS:
         m_prefs->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
         const QString title = arabic ? QStringLiteral("خطة الإطلاق") : QStringLiteral("Launch plan");
         const QString link = arabic ? QStringLiteral("الويكي") : QStringLiteral("the wiki");
-        QStringList content {
-            QStringLiteral(R"({"type":"heading","attrs":{"level":2},"content":[{"type":"text","text":"%1"}]})").arg(title),
-            paragraph(words(arabic, 3)),
-            QStringLiteral(R"({"type":"paragraph","content":[{"type":"text","text":"%1 "},)"
-                           R"({"type":"text","text":"%2","marks":[{"type":"link","attrs":{"href":"https://example.com"}}]}]})")
-                .arg(words(arabic, 2), link),
-            paragraph(words(arabic, 30)),
-            QStringLiteral(R"({"type":"bulletList","content":[{"type":"listItem","content":[%1]},)"
-                           R"({"type":"listItem","content":[%2]}]})")
-                .arg(paragraph(words(arabic, 2)), paragraph(words(arabic, 4))),
+        namespace b = test::body;
+        QList<JSON> content {
+            b::heading(2, title),
+            b::paragraph({b::text(words(arabic, 3))}),
+            b::paragraph({b::text(words(arabic, 2) + u' '), b::text(link, {b::link("https://example.com")})}),
+            b::paragraph({b::text(words(arabic, 30))}),
+            b::node("bulletList",
+                {b::item({b::paragraph({b::text(words(arabic, 2))})}),
+                    b::item({b::paragraph({b::text(words(arabic, 4))})})}),
         };
-        if (sliced) {
-            const int count = int(Body::kPieceUnits * 5 / 2 / 6);
-            content.insert(2, paragraph(words(arabic, count)));
-        }
+        if (sliced)
+            content.insert(2, b::paragraph({b::text(words(arabic, int(Body::kPieceUnits * 5 / 2 / 6)))}));
         BodyView view(m_prefs.get());
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        QVERIFY(view.setBodyJson(QStringLiteral(R"({"type":"doc","content":[%1]})").arg(content.join(u','))));
+        view.setNodes(content);
         view.resize(420, view.heightForWidth(420));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -145,7 +139,13 @@ private Q_SLOTS:
         view.resize(420, view.heightForWidth(420));
         QApplication::processEvents();
 
-        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The body draws on what is behind it: put it on white.
+        QImage image(view.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.drawPixmap(0, 0, view.grab());
+        }
         const QRgb ground = groundOf(image);
         QList<Part> parts;
         collect(QAccessible::queryAccessibleInterface(&view), &view, parts);
@@ -166,6 +166,13 @@ private Q_SLOTS:
             const QRect ink = inkIn(image, ground, part.rect);
             QVERIFY2(!ink.isEmpty(), qPrintable(what + QStringLiteral(" holds no text")));
             covered += part.rect;
+            // An item's marker (bullet or number) reads with the list, not as text of its own: it
+            // may be drawn in the item's lines before its rectangle.
+            if (part.role == QAccessible::ListItem) {
+                covered += arabic ? QRect(part.rect.right() + 1, part.rect.top(), view.width() - part.rect.right() - 1,
+                                        part.rect.height())
+                                  : QRect(0, part.rect.top(), part.rect.left(), part.rect.height());
+            }
             if (!part.leaf || (part.role != QAccessible::Paragraph && part.role != QAccessible::Heading))
                 continue;
             // The text starts at the part's reading edge, and the part is no taller than its

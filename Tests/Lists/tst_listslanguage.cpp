@@ -85,9 +85,9 @@ struct Seen {
 };
 
 // One page with its live list filled, in the language the preferences hold when it is made.
-class Page {
+class LivePage {
 public:
-    explicit Page(const QString &page)
+    explicit LivePage(const QString &page)
     {
         m_hub.setConnectedCheck([] { return true; });
         m_hub.start();
@@ -102,25 +102,39 @@ public:
             auto *view = new InboxView(objects);
             m_view.reset(view);
             m_fake->push(QStringLiteral("notifications:list"), inbox(now));
-            m_rows = [view] { return QList<QWidget *>(view->rows().cbegin(), view->rows().cend()); };
+            m_rows = [view] {
+                const auto rows = view->rows();
+                return QList<QWidget *>(rows.cbegin(), rows.cend());
+            };
         } else if (page == u"actions") {
             auto *view = new ActionsView(objects);
             m_view.reset(view);
             m_fake->push(QStringLiteral("outcomes:getMyActions"), actions(now));
-            m_rows = [view] { return QList<QWidget *>(view->rows().cbegin(), view->rows().cend()); };
+            m_rows = [view] {
+                QList<QWidget *> rows;
+                for (ActionSection *section : view->sections()) {
+                    rows << section;
+                    for (ActionRow *row : section->rows())
+                        rows << row;
+                }
+                return rows;
+            };
         } else {
             auto *view = new SearchView(objects);
             m_view.reset(view);
             view->setQuery(QStringLiteral("plan"));
             m_clock->advance(160ms);
             m_fake->push(QStringLiteral("search:query"), *JSON::parse(kResults));
-            m_rows = [view] { return QList<QWidget *>(view->rows().cbegin(), view->rows().cend()); };
+            m_rows = [view] {
+                const auto rows = view->rows();
+                return QList<QWidget *>(rows.cbegin(), rows.cend());
+            };
         }
         tarnuAppearance(m_view.get());
         m_view->resize(900, 640);
         m_view->show();
     }
-    ~Page()
+    ~LivePage()
     {
         m_view.reset();
         m_hub.reset();
@@ -178,14 +192,14 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(QStringLiteral("ar"));
         Seen arabic;
         {
-            Page fresh(page);
+            LivePage fresh(page);
             QVERIFY(fresh.exposed());
             QVERIFY(!fresh.rows().isEmpty());
             arabic = fresh.seen();
         }
 
         Prefs::shared()->setLocale(QStringLiteral("en"));
-        Page switched(page);
+        LivePage switched(page);
         QVERIFY(switched.exposed());
         const QList<QWidget *> before = switched.rows();
         QCOMPARE(before.size(), arabic.words.size());

@@ -5,6 +5,7 @@
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
     void aCountOverTurnsStopsWithItsBlock()
     {
         QFETCH(QString, kind);
-        SessionRig rig;
+        test::SessionRig rig;
         rig.signIn();
         rig.pushMe(parsed(R"({"_id":"u1","name":"Ada"})"));
         const Objects objects {
