@@ -162,15 +162,16 @@ private Q_SLOTS:
                                      .arg(part.rect.y())
                                      .arg(part.rect.width())
                                      .arg(part.rect.height());
-            QVERIFY2(view.rect().contains(part.rect), qPrintable(what + QStringLiteral(" lies outside the body")));
+            QVERIFY2(
+                view.rect().contains(part.rect), qPrintable(what + QStringLiteral(" lies outside the body")));
             const QRect ink = inkIn(image, ground, part.rect);
             QVERIFY2(!ink.isEmpty(), qPrintable(what + QStringLiteral(" holds no text")));
             covered += part.rect;
             // An item's marker (bullet or number) reads with the list, not as text of its own: it
             // may be drawn in the item's lines before its rectangle.
             if (part.role == QAccessible::ListItem) {
-                covered += arabic ? QRect(part.rect.right() + 1, part.rect.top(), view.width() - part.rect.right() - 1,
-                                        part.rect.height())
+                covered += arabic ? QRect(part.rect.right() + 1, part.rect.top(),
+                               view.width() - part.rect.right() - 1, part.rect.height())
                                   : QRect(0, part.rect.top(), part.rect.left(), part.rect.height());
             }
             if (!part.leaf || (part.role != QAccessible::Paragraph && part.role != QAccessible::Heading))
@@ -178,18 +179,23 @@ private Q_SLOTS:
             // The text starts at the part's reading edge, and the part is no taller than its
             // lines.
             const int fromEdge = arabic ? part.rect.right() - ink.right() : ink.left() - part.rect.left();
-            QVERIFY2(fromEdge <= 3, qPrintable(what + QStringLiteral(": its text starts %1 from its edge, ink %2–%3")
-                                                          .arg(fromEdge)
-                                                          .arg(ink.left())
-                                                          .arg(ink.right())));
+            QVERIFY2(fromEdge <= 3,
+                qPrintable(what
+                    + QStringLiteral(": its text starts %1 from its edge, ink %2–%3")
+                          .arg(fromEdge)
+                          .arg(ink.left())
+                          .arg(ink.right())));
             QVERIFY2(ink.top() - part.rect.top() <= 14 && part.rect.bottom() - ink.bottom() <= 14,
-                qPrintable(what + QStringLiteral(": its text spans only %1–%2").arg(ink.top()).arg(ink.bottom())));
+                qPrintable(
+                    what + QStringLiteral(": its text spans only %1–%2").arg(ink.top()).arg(ink.bottom())));
         }
         // No text is drawn outside every part.
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 if (inked(image.pixel(x, y), ground) && !covered.contains(QPoint(x, y)))
-                    QFAIL(qPrintable(QStringLiteral("text drawn at %1,%2 lies in no part a reader is told of").arg(x).arg(y)));
+                    QFAIL(qPrintable(QStringLiteral("text drawn at %1,%2 lies in no part a reader is told of")
+                                         .arg(x)
+                                         .arg(y)));
             }
         }
         // A link's rectangle lies within its paragraph's and holds the link's text.

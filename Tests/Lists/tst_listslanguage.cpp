@@ -33,8 +33,9 @@ JSON inbox(qint64 now)
     const auto n = [now](const char *id, const char *kind, bool read, qint64 minutes) {
         return JSON::object({{"_id", id}, {"kind", kind}, {"read", read}, {"path", "inbox"},
             {"createdAt", double(now - minutes * 60'000)},
-            {"params", JSON::object({{"actorName", "Rana Aziz"}, {"spaceTopic", "Launch plan"},
-                           {"excerpt", "Should we push the campaign a week?"}})}});
+            {"params",
+                JSON::object({{"actorName", "Rana Aziz"}, {"spaceTopic", "Launch plan"},
+                    {"excerpt", "Should we push the campaign a week?"}})}});
     };
     return JSON(QList<JSON> {n("n1", "mention", false, 4), n("n2", "reply", false, 90),
         n("n3", "assigned", true, 60 * 26), n("n4", "due_soon", true, 60 * 24 * 4)});
@@ -43,8 +44,8 @@ JSON inbox(qint64 now)
 JSON actions(qint64 now)
 {
     const double day = 86'400'000;
-    const auto a = [](const char *space, const char *topic, double item, const char *text, std::optional<double> due,
-                       bool done) {
+    const auto a = [](const char *space, const char *topic, double item, const char *text,
+                       std::optional<double> due, bool done) {
         QList<JSON::Member> m {{"spaceId", space}, {"spaceTopic", topic}, {"blockId", "b1"}, {"itemId", item},
             {"text", text}, {"ideaTitle", "Launch checklist"}, {"ideaId", "i1"}, {"done", done}};
         if (due)
@@ -210,11 +211,13 @@ private Q_SLOTS:
         QCOMPARE(switched.rows(), before); // the same rows, not new ones
         const Seen after = switched.seen();
         for (qsizetype i = 0; i < before.size(); ++i) {
-            QVERIFY2(after.rightToLeft[i], qPrintable(QStringLiteral("row %1 still reads left to right").arg(i)));
+            QVERIFY2(
+                after.rightToLeft[i], qPrintable(QStringLiteral("row %1 still reads left to right").arg(i)));
             QCOMPARE(after.words[i], arabic.words[i]);
             const qsizetype changed = test::changedPixels(after.pictures[i], arabic.pictures[i]);
             QVERIFY2(changed == 0,
-                qPrintable(QStringLiteral("row %1 is drawn unlike a row made in Arabic: %2 pixels differ (-1: its size)")
+                qPrintable(QStringLiteral(
+                    "row %1 is drawn unlike a row made in Arabic: %2 pixels differ (-1: its size)")
                                .arg(i)
                                .arg(changed)));
         }

@@ -270,7 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cluster");
         QTest::newRow("e and a combining acute") << QStringLiteral("e\u0301");
         QTest::newRow("a letter with two marks") << QStringLiteral("a\u0308\u0323");
-        QTest::newRow("family joined by ZWJ") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+        QTest::newRow("family joined by ZWJ")
+            << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
         QTest::newRow("skin tone") << QStringLiteral("\U0001F44B\U0001F3FD");
         QTest::newRow("joined people with skin tones")
             << QStringLiteral("\U0001F469\U0001F3FD\u200D\U0001F91D\u200D\U0001F468\U0001F3FF");

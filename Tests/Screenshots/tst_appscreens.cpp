@@ -8,8 +8,8 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/Paths.h"
-#include "Support/Shots.h"
 #include "Support/SessionRig.h"
+#include "Support/Shots.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Hub.h"
@@ -132,7 +132,8 @@ private Q_SLOTS:
                 .session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot},
             [theme] { return theme == u"dark"; });
         QCOMPARE(label.count(), 3);
-        TARNU_COMPARE_SHOT(label.pixmap(22, 2).toImage(), outDir() + QStringLiteral("/trayicon-%1.png").arg(tag));
+        TARNU_COMPARE_SHOT(
+            label.pixmap(22, 2).toImage(), outDir() + QStringLiteral("/trayicon-%1.png").arg(tag));
         const QImage settingsShot = settingsWindow.grab().toImage();
         const QImage panelShot = panelWindow.grab().toImage();
         TARNU_COMPARE_SHOT(settingsShot, (outDir() + QStringLiteral("/settings-%1.png").arg(tag)));

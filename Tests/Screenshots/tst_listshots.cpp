@@ -188,8 +188,9 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         const QImage image = view->grab().toImage();
-        TARNU_COMPARE_SHOT(image, (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/lists-%1.png"))
-                               .arg(QString::fromLatin1(QTest::currentDataTag())));
+        TARNU_COMPARE_SHOT(image,
+            (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/lists-%1.png"))
+                .arg(QString::fromLatin1(QTest::currentDataTag())));
         // The page stands on the canvas.
         QCOMPARE(image.pixelColor(4, image.height() - 4).rgb(), Kit::color(&ColorScheme::canvas).rgb());
         hub.reset();

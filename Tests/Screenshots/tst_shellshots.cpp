@@ -355,10 +355,11 @@ private Q_SLOTS:
         QApplication::processEvents();
 
         const QImage shot = app.window->grab().toImage();
-        TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("space-idea-%1-%2-%3x%4")
-                                       .arg(locale, theme)
-                                       .arg(size.width())
-                                       .arg(size.height()))));
+        TARNU_COMPARE_SHOT(shot,
+            (shotPath(QStringLiteral("space-idea-%1-%2-%3x%4")
+                          .arg(locale, theme)
+                          .arg(size.width())
+                          .arg(size.height()))));
 
         auto *area = detail->scrollArea();
         const int room = area->viewport()->width();
@@ -379,10 +380,11 @@ private Q_SLOTS:
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         Stepping::advanceMotion(2);
         QApplication::processEvents();
-        TARNU_COMPARE_SHOT(app.window->grab().toImage(), (shotPath(QStringLiteral("space-idea-end-%1-%2-%3x%4")
-                                                               .arg(locale, theme)
-                                                               .arg(size.width())
-                                                               .arg(size.height()))));
+        TARNU_COMPARE_SHOT(app.window->grab().toImage(),
+            (shotPath(QStringLiteral("space-idea-end-%1-%2-%3x%4")
+                          .arg(locale, theme)
+                          .arg(size.width())
+                          .arg(size.height()))));
         QCOMPARE(area->horizontalScrollBar()->value(), 0);
         QVERIFY(app.signOut());
     }

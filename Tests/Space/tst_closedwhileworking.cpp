@@ -37,8 +37,9 @@ JSON parsed(const QByteArray &text)
 // times the least such length, for a read that takes a while.
 JSON longBody(const QString &word, int scale = 1)
 {
-    const QString paragraph = QStringLiteral(R"({"type":"paragraph","content":[{"type":"text","text":"%1 %2"}]})")
-                                  .arg(word, QString(60, u'x'));
+    const QString paragraph
+        = QStringLiteral(R"({"type":"paragraph","content":[{"type":"text","text":"%1 %2"}]})")
+              .arg(word, QString(60, u'x'));
     QStringList content;
     for (qsizetype size = 0; size <= IdeaDetail::kBodyReadAwayUnits * scale; size += paragraph.size())
         content << paragraph;
@@ -55,7 +56,10 @@ struct Detail {
     {
         view = std::make_unique<IdeaDetail>(parsed(R"({"_id":"s1","currentUserRole":"editor"})"),
             parsed(R"({"_id":"i1","title":"Night market","description":"Stalls by the river"})"), 1,
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = fake.backend()});
+            Objects {.router = &router,
+                .prefs = Prefs::shared(),
+                .toasts = Toasts::shared(),
+                .backend = fake.backend()});
         view->resize(800, 600);
         view->show();
     }
@@ -66,7 +70,8 @@ const BlockRights kMember {.canEdit = false, .canComment = true, .canDecide = fa
 
 JSON block(const char *type, const QByteArray &content)
 {
-    return JSON::object({{u"_id"_qs, u"b1"_qs}, {u"type"_qs, QString::fromLatin1(type)}, {u"content"_qs, parsed(content)}});
+    return JSON::object(
+        {{u"_id"_qs, u"b1"_qs}, {u"type"_qs, QString::fromLatin1(type)}, {u"content"_qs, parsed(content)}});
 }
 
 // A poll and a checklist of `n` entries each.
@@ -74,7 +79,8 @@ JSON longPoll(qsizetype n)
 {
     QByteArray text = R"({"question":"Q","options":[)";
     for (qsizetype i = 0; i < n; ++i)
-        text += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1) + R"(,"text":"o","votes":["v"]})";
+        text += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1)
+            + R"(,"text":"o","votes":["v"]})";
     return block("poll", text + "]}");
 }
 
@@ -82,7 +88,8 @@ JSON longChecklist(qsizetype n)
 {
     QByteArray text = R"({"title":"All","items":[)";
     for (qsizetype i = 0; i < n; ++i)
-        text += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1) + R"(,"text":"r","checked":true})";
+        text += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1)
+            + R"(,"text":"r","checked":true})";
     return block("checklist", text + "]}");
 }
 
@@ -144,8 +151,10 @@ private Q_SLOTS:
         test::SessionRig rig;
         rig.signIn();
         rig.pushMe(parsed(R"({"_id":"u1","name":"Ada"})"));
-        const Objects objects {
-            .session = rig.session.get(), .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = &rig.slot};
+        const Objects objects {.session = rig.session.get(),
+            .prefs = Prefs::shared(),
+            .toasts = Toasts::shared(),
+            .backend = &rig.slot};
         const qsizetype n = kElementsCountedPerTurn * 4;
         for (int turnsBeforeClosing : {0, 1, 2}) {
             std::unique_ptr<QWidget> body;

@@ -29,8 +29,8 @@ bool writePng(const QImage &image, const QString &file)
 
 int channelDistance(QRgb a, QRgb b)
 {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-        std::abs(qAlpha(a) - qAlpha(b))});
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
 }
 
 struct Difference {
@@ -73,7 +73,8 @@ Difference compare(const QImage &actual, const QImage &reference, QImage *diff)
 
 QString renewHint()
 {
-    return QStringLiteral("if the change is meant, renew the references: TARNU_RENEW_SHOTS=1 scripts/test -R Screenshots");
+    return QStringLiteral(
+        "if the change is meant, renew the references: TARNU_RENEW_SHOTS=1 scripts/test -R Screenshots");
 }
 
 } // namespace
@@ -132,8 +133,14 @@ ShotCheck checkShot(const QImage &image, const QString &file)
             QStringLiteral("picture %1 has no reference (%2); %3").arg(name, referenceFile, renewHint())};
     }
     if (!sameSize) {
+        // The part both share, marked all the same: where the two part ways shows what moved.
+        const QSize common = actual.size().boundedTo(reference.size());
+        compare(actual.copy(QRect(QPoint(), common)).convertToFormat(QImage::Format_ARGB32),
+            reference.copy(QRect(QPoint(), common)).convertToFormat(QImage::Format_ARGB32), &diff);
+        writePng(diff, diffFile);
         return {false,
-            QStringLiteral("picture %1 is %2×%3%4, its reference %5×%6%7 (picture %8, reference %9); %10")
+            QStringLiteral("picture %1 is %2×%3%4, its reference %5×%6%7 (their common part marked in %8, "
+                           "picture %9, reference %10); %11")
                 .arg(name)
                 .arg(actual.width())
                 .arg(actual.height())
@@ -141,12 +148,13 @@ ShotCheck checkShot(const QImage &image, const QString &file)
                 .arg(reference.width())
                 .arg(reference.height())
                 .arg(reference.hasAlphaChannel() ? QStringLiteral(" with alpha") : QString())
-                .arg(file, referenceFile, renewHint())};
+                .arg(diffFile, file, referenceFile, renewHint())};
     }
     writePng(diff, diffFile);
     return {false,
-        QStringLiteral("picture %1 differs from its reference in %2 pixels (first at %3,%4; all within "
-                       "x %5–%6, y %7–%8; a channel off by up to %9); marked in %10, picture %11, reference %12; %13")
+        QStringLiteral(
+            "picture %1 differs from its reference in %2 pixels (first at %3,%4; all within "
+            "x %5–%6, y %7–%8; a channel off by up to %9); marked in %10, picture %11, reference %12; %13")
             .arg(name)
             .arg(d.pixels)
             .arg(d.first.x())

@@ -37,8 +37,8 @@ bool renewingShots();
 } // namespace tarnu::test
 
 // Saves the picture and fails the test when it differs from its reference.
-#define TARNU_COMPARE_SHOT(image, file)                                                              \
-    do {                                                                                             \
-        const ::tarnu::test::ShotCheck shotCheck_ = ::tarnu::test::checkShot((image), (file));       \
-        QVERIFY2(shotCheck_.ok, qPrintable(shotCheck_.message));                                     \
+#define TARNU_COMPARE_SHOT(image, file)                                                                      \
+    do {                                                                                                     \
+        const ::tarnu::test::ShotCheck shotCheck_ = ::tarnu::test::checkShot((image), (file));               \
+        QVERIFY2(shotCheck_.ok, qPrintable(shotCheck_.message));                                             \
     } while (false)
