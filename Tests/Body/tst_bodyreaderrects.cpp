@@ -209,6 +209,49 @@ private Q_SLOTS:
         }
         QVERIFY(sawLink);
     }
+
+    // A paragraph too long for one layout is drawn in pieces, each on lines of its own: a piece
+    // ends between words, whatever runs of marks it is made of, and the pieces hold all the text.
+    void aLongParagraphIsCutIntoPiecesBetweenWords_data()
+    {
+        QTest::addColumn<int>("boldAt"); // a bold run of a few words starts at the word after; -1: none
+        QTest::newRow("one run") << -1;
+        for (int at : {1900, 1990, 1996, 2000, 3990})
+            QTest::newRow(qPrintable(QStringLiteral("a bold run at %1").arg(at))) << at;
+    }
+    void aLongParagraphIsCutIntoPiecesBetweenWords()
+    {
+        QFETCH(int, boldAt);
+        namespace b = test::body;
+        const QString all = words(false, int(Body::kPieceUnits * 3 / 6));
+        QList<JSON> runs;
+        if (boldAt < 0) {
+            runs << b::text(all);
+        } else {
+            boldAt = int(all.indexOf(u' ', boldAt)) + 1; // at the start of a word
+            const int end = int(all.indexOf(u' ', boldAt + 20));
+            runs << b::text(all.left(boldAt)) << b::text(all.mid(boldAt, end - boldAt), {b::mark("bold")})
+                 << b::text(all.mid(end));
+        }
+        BodyView view(m_prefs.get());
+        view.setNodes({b::paragraph(runs)});
+        QString joined;
+        QStringList pieces;
+        for (const Body::Block &block : view.blocks()) {
+            QCOMPARE(block.joined, !pieces.isEmpty());
+            pieces << block.plainText();
+            joined += pieces.last();
+        }
+        QVERIFY(pieces.size() >= 3);
+        QCOMPARE(joined, all);
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+            QVERIFY2(pieces[i].endsWith(u' '),
+                qPrintable(QStringLiteral("piece %1 ends inside a word: …%2|%3…")
+                               .arg(i)
+                               .arg(pieces[i].right(12), pieces[i + 1].left(12))));
+            QVERIFY(pieces[i].size() <= Body::kPieceUnits);
+        }
+    }
 };
 
 QTEST_MAIN(BodyReaderRectsTest)
