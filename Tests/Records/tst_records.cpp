@@ -4,6 +4,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <optional>
 
 #include "TarnuCore/JSON.h"
@@ -259,6 +260,55 @@ private Q_SLOTS:
         QFETCH(int, cut);
         QCOMPARE(TextBudget::cut(text, units), qsizetype(cut));
         QVERIFY(boundaries(text).contains(cut));
+    }
+
+    // Every cut of three copies of one cluster, at every unit: the cut keeps the whole clusters
+    // before it and nothing of the one it falls inside (0 when it falls inside the first), after
+    // plain letters too; fit() keeps whole clusters as well.
+    void everyCutInsideAClusterKeepsItOut_data()
+    {
+        QTest::addColumn<QString>("cluster");
+        QTest::newRow("e and a combining acute") << QStringLiteral("e\u0301");
+        QTest::newRow("a letter with two marks") << QStringLiteral("a\u0308\u0323");
+        QTest::newRow("family joined by ZWJ")
+            << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+        QTest::newRow("skin tone") << QStringLiteral("\U0001F44B\U0001F3FD");
+        QTest::newRow("joined people with skin tones")
+            << QStringLiteral("\U0001F469\U0001F3FD\u200D\U0001F91D\u200D\U0001F468\U0001F3FF");
+        QTest::newRow("flag of two regional indicators") << QStringLiteral("\U0001F1F8\U0001F1E6");
+        QTest::newRow("flag of tags")
+            << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F");
+        QTest::newRow("keycap") << QStringLiteral("1\uFE0F\u20E3");
+        QTest::newRow("Arabic letter with shadda and fatha") << QStringLiteral("\u0628\u0651\u064E");
+        QTest::newRow("Arabic letter with sukun") << QStringLiteral("\u0633\u0652");
+        QTest::newRow("Arabic letter with tanween and a superscript alef")
+            << QStringLiteral("\u0647\u064B\u0670");
+        QTest::newRow("carriage return and line feed") << QStringLiteral("\r\n");
+    }
+    void everyCutInsideAClusterKeepsItOut()
+    {
+        QFETCH(QString, cluster);
+        QCOMPARE(boundaries(cluster), (QList<qsizetype> {0, cluster.size()}));
+        const qsizetype size = cluster.size();
+        const QString text = cluster.repeated(3);
+        for (const QString &before : {QString(), QStringLiteral("plain text ")}) {
+            const QString all = before + text;
+            for (qsizetype units = before.size(); units <= all.size() + 1; ++units) {
+                const qsizetype inside = units - before.size();
+                const qsizetype expected = before.size() + std::min<qsizetype>(3, inside / size) * size;
+                QVERIFY2(TextBudget::cut(all, units) == expected,
+                    qPrintable(QStringLiteral("cut at %1 of %2: %3, not %4")
+                                   .arg(units)
+                                   .arg(all.size())
+                                   .arg(TextBudget::cut(all, units))
+                                   .arg(expected)));
+            }
+        }
+        for (int graphemes = 1; graphemes <= 3; ++graphemes) {
+            const QString fitted = TextBudget::fit(text, graphemes);
+            QCOMPARE(fitted, graphemes == 3 ? text : cluster.repeated(graphemes) + u'\u2026');
+            QCOMPARE(TextBudget::graphemes(fitted), graphemes == 3 ? 3 : graphemes + 1);
+        }
     }
 
     // A chain joined without end is the one cluster cut inside, at a code point boundary, and

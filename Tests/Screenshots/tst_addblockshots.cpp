@@ -21,6 +21,7 @@
 #include "Support/ShowActive.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
@@ -149,7 +150,7 @@ private Q_SLOTS:
         const QString file
             = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/addblock-%1-%2-%3.png"))
                   .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
         // The footer's Add button lies inside the window, however many rows there are.
         const QRect add(sheet->addButton()->mapTo(&window, QPoint(0, 0)), sheet->addButton()->size());
         QVERIFY(window.rect().contains(add));
@@ -200,7 +201,7 @@ private Q_SLOTS:
         const QString file
             = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/addblock-menu-%1-%2.png"))
                   .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
         MenuController::shared()->close(false);
         Stepping::advanceMotion(1);
         test::setArabic(false);

@@ -9,6 +9,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
+#include "Support/Shots.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Hub.h"
@@ -131,11 +132,12 @@ private Q_SLOTS:
                 .session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot},
             [theme] { return theme == u"dark"; });
         QCOMPARE(label.count(), 3);
-        QVERIFY(label.pixmap(22, 2).save(outDir() + QStringLiteral("/trayicon-%1.png").arg(tag)));
+        TARNU_COMPARE_SHOT(
+            label.pixmap(22, 2).toImage(), outDir() + QStringLiteral("/trayicon-%1.png").arg(tag));
         const QImage settingsShot = settingsWindow.grab().toImage();
         const QImage panelShot = panelWindow.grab().toImage();
-        QVERIFY(settingsShot.save(outDir() + QStringLiteral("/settings-%1.png").arg(tag)));
-        QVERIFY(panelShot.save(outDir() + QStringLiteral("/menubar-%1.png").arg(tag)));
+        TARNU_COMPARE_SHOT(settingsShot, (outDir() + QStringLiteral("/settings-%1.png").arg(tag)));
+        TARNU_COMPARE_SHOT(panelShot, (outDir() + QStringLiteral("/menubar-%1.png").arg(tag)));
 
         // The canvas behind the settings and the raised panel are in the scheme's colours.
         const ColorScheme &p = theme == u"dark" ? Tokens::dark : Tokens::light;
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&prompt));
         QTest::qWait(50);
         const QImage promptShot = prompt.grab().toImage();
-        QVERIFY(promptShot.save(outDir() + QStringLiteral("/updateprompt-%1.png").arg(tag)));
+        TARNU_COMPARE_SHOT(promptShot, (outDir() + QStringLiteral("/updateprompt-%1.png").arg(tag)));
         QCOMPARE(prompt.isRightToLeft(), locale == u"ar");
         QCOMPARE(promptShot.pixelColor(3, 3).rgb(), Colors::rgb(p.canvas).rgb());
     }

@@ -14,6 +14,7 @@
 #include "Support/Looks.h"
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
+#include "Support/Shots.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Controls/FieldEditors.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/blocks-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
 
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

@@ -11,6 +11,7 @@
 #include "Support/Looks.h"
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
+#include "Support/Shots.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/bodies-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
 
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

@@ -15,6 +15,7 @@
 #include "Body/BodyFixture.h"
 #include "Kit/KitFixture.h"
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 
 using namespace tarnu;
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
         const QString file
             = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/body-%1-%2-%3.png"))
                   .arg(sample, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
 
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

@@ -18,6 +18,7 @@
 #include "Support/ShowActive.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,7 +161,7 @@ private Q_SLOTS:
         const QString file
             = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/detail-%1-%2-%3.png"))
                   .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();
         QCOMPARE(image.pixelColor(int(4 * dpr), int(4 * dpr)).rgb(), c.block(&ColorScheme::canvas).rgb());

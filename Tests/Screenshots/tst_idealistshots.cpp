@@ -22,6 +22,7 @@
 #include "Support/Looks.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -165,7 +166,7 @@ private Q_SLOTS:
         } else {
             image = view.grab().toImage();
         }
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
 
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

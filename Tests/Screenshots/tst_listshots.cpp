@@ -7,6 +7,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Lists/ActionsView.h"
@@ -187,8 +188,9 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         const QImage image = view->grab().toImage();
-        QVERIFY(image.save((tarnu::testing::binaryDir() + QStringLiteral("/screenshots/lists-%1.png"))
-                               .arg(QString::fromLatin1(QTest::currentDataTag()))));
+        TARNU_COMPARE_SHOT(image,
+            (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/lists-%1.png"))
+                .arg(QString::fromLatin1(QTest::currentDataTag())));
         // The page stands on the canvas.
         QCOMPARE(image.pixelColor(4, image.height() - 4).rgb(), Kit::color(&ColorScheme::canvas).rgb());
         hub.reset();

@@ -11,6 +11,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/Paths.h"
 #include "Support/SharedObjects.h"
+#include "Support/Shots.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
@@ -129,9 +130,9 @@ private Q_SLOTS:
 
         const QImage image = host.grab().toImage();
         QVERIFY(!image.isNull());
-        QVERIFY(
-            image.save((tarnu::testing::binaryDir() + QStringLiteral("/screenshots/commandpalette-%1.png"))
-                           .arg(QString::fromLatin1(QTest::currentDataTag()))));
+        TARNU_COMPARE_SHOT(image,
+            (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/commandpalette-%1.png"))
+                .arg(QString::fromLatin1(QTest::currentDataTag())));
 
         // The card is the raised colour, and the magnifying glass sits on the reading side.
         const QRect card = palette->cardRect().translated(palette->pos());

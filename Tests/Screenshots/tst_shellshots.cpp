@@ -42,6 +42,7 @@
 #include "Tarnu/Theme.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -218,7 +219,7 @@ private Q_SLOTS:
         auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
         QVERIFY(signIn);
         const QImage shot = window->grab().toImage();
-        QVERIFY(shot.save(shotPath(QStringLiteral("signin-%1-%2").arg(locale, theme))));
+        TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-%1-%2").arg(locale, theme))));
 
         // The canvas of the theme fills the window; the mark is the image of the scheme.
         const Colors &colors = Theme::shared()->colors();
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(signIn->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
         QVERIFY(signIn->errorLine()->geometry().top() >= signIn->actionArea()->geometry().bottom());
         const QImage shot = app.window->grab().toImage();
-        QVERIFY(shot.save(shotPath(QStringLiteral("signin-ended-%1-%2").arg(locale, theme))));
+        TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-ended-%1-%2").arg(locale, theme))));
         app.backend.setClient(nullptr);
         Router::shared()->resetForSignOut();
     }
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(main);
         QVERIFY(!root->dragStrip());
         const QImage shot = window->grab().toImage();
-        QVERIFY(shot.save(shotPath(QStringLiteral("main-%1-%2").arg(locale, theme))));
+        TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("main-%1-%2").arg(locale, theme))));
         // The sidebar stands on the leading side: left in English, right in Arabic.
         const bool arabic = locale == u"ar";
         const QRect column = main->sidebarColumn()->geometry();
@@ -301,7 +302,7 @@ private Q_SLOTS:
         Stepping::advanceMotion(1);
         QApplication::processEvents();
         const QImage modal = window->grab().toImage();
-        QVERIFY(modal.save(shotPath(QStringLiteral("palette-%1-%2").arg(locale, theme))));
+        TARNU_COMPARE_SHOT(modal, (shotPath(QStringLiteral("palette-%1-%2").arg(locale, theme))));
         QVERIFY(QColor(modal.pixel(int(600 * modal.devicePixelRatio()), int(700 * modal.devicePixelRatio())))
             != contentBefore);
         QCOMPARE(main->modalHost()->sheet()->y(), ModalHost::kPaletteTop);
@@ -357,10 +358,11 @@ private Q_SLOTS:
         QApplication::processEvents();
 
         const QImage shot = app.window->grab().toImage();
-        QVERIFY(shot.save(shotPath(QStringLiteral("space-idea-%1-%2-%3x%4")
-                                       .arg(locale, theme)
-                                       .arg(size.width())
-                                       .arg(size.height()))));
+        TARNU_COMPARE_SHOT(shot,
+            (shotPath(QStringLiteral("space-idea-%1-%2-%3x%4")
+                          .arg(locale, theme)
+                          .arg(size.width())
+                          .arg(size.height()))));
 
         auto *area = detail->scrollArea();
         const int room = area->viewport()->width();
@@ -381,10 +383,11 @@ private Q_SLOTS:
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         Stepping::advanceMotion(2);
         QApplication::processEvents();
-        QVERIFY(app.window->grab().toImage().save(shotPath(QStringLiteral("space-idea-end-%1-%2-%3x%4")
-                                                               .arg(locale, theme)
-                                                               .arg(size.width())
-                                                               .arg(size.height()))));
+        TARNU_COMPARE_SHOT(app.window->grab().toImage(),
+            (shotPath(QStringLiteral("space-idea-end-%1-%2-%3x%4")
+                          .arg(locale, theme)
+                          .arg(size.width())
+                          .arg(size.height()))));
         QCOMPARE(area->horizontalScrollBar()->value(), 0);
         QVERIFY(app.signOut());
     }
@@ -409,8 +412,8 @@ private Q_SLOTS:
         const auto shot = [&](const QString &step) {
             Stepping::advanceMotion(2);
             QApplication::processEvents();
-            QVERIFY(app.window->grab().toImage().save(
-                shotPath(QStringLiteral("road-%1-%2-%3").arg(step, locale, theme))));
+            TARNU_COMPARE_SHOT(app.window->grab().toImage(),
+                shotPath(QStringLiteral("road-%1-%2-%3").arg(step, locale, theme)));
         };
 
         Router::shared()->go(

@@ -19,6 +19,7 @@
 #include "Support/SessionRig.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QDir>
 #include <QtTest>
 
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/sidebar-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
 
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

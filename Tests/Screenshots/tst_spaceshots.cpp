@@ -17,6 +17,7 @@
 #include "Support/Looks.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QDir>
 #include <QtTest>
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/space-%1-%2-%3.png"))
                                  .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QVERIFY(image.save(file));
+        TARNU_COMPARE_SHOT(image, file);
 
         const Colors &c = Theme::shared()->colors();
         const qreal dpr = image.devicePixelRatio();

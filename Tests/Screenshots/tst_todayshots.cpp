@@ -23,6 +23,7 @@
 #include "Support/SessionRig.h"
 
 #include "Support/Paths.h"
+#include "Support/Shots.h"
 #include <QDir>
 #include <QEnterEvent>
 #include <QtTest>
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(view.loading());
         QTest::qWait(200);
         const QImage image = view.grab().toImage();
-        QVERIFY(image.save(file(QStringLiteral("loading"), locale, dark)));
+        TARNU_COMPARE_SHOT(image, file(QStringLiteral("loading"), locale, dark));
         QCOMPARE(at(image, 5, 400), Theme::shared()->colors().block(&ColorScheme::canvas).rgb());
     }
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(view.noSpaces()->isVisible());
         QTest::qWait(200);
         const QImage image = view.grab().toImage();
-        QVERIFY(image.save(file(QStringLiteral("empty"), locale, dark)));
+        TARNU_COMPARE_SHOT(image, file(QStringLiteral("empty"), locale, dark));
     }
 
     void full_data() { all_data(); }
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(view.grid()->columns(), 3);
         QTest::qWait(300);
         QImage image = view.grab().toImage();
-        QVERIFY(image.save(file(QStringLiteral("full"), locale, dark)));
+        TARNU_COMPARE_SHOT(image, file(QStringLiteral("full"), locale, dark));
 
         // The first tile sits at the leading edge of the grid.
         SpaceTile *first = view.tiles().first();
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QTRY_COMPARE(first->lift(), 1.0);
         QTest::qWait(100);
         image = view.grab().toImage();
-        QVERIFY(image.save(file(QStringLiteral("hover"), locale, dark)));
+        TARNU_COMPARE_SHOT(image, file(QStringLiteral("hover"), locale, dark));
     }
 
     void sheetError_data() { all_data(); }
@@ -226,7 +227,7 @@ private Q_SLOTS:
         backdrop.resize(sheet->size());
         QTest::qWait(300);
         const QImage image = backdrop.grab().toImage();
-        QVERIFY(image.save(file(QStringLiteral("sheet"), locale, dark)));
+        TARNU_COMPARE_SHOT(image, file(QStringLiteral("sheet"), locale, dark));
     }
 };
 

@@ -386,11 +386,21 @@ void splitInto(Block &&b, std::vector<Block> &out)
                 next();
                 used = 0;
             }
-            const qsizetype end = pieceEnd(rest, kPieceUnits - used);
+            const qsizetype room = kPieceUnits - used;
+            const qsizetype end = pieceEnd(rest, room);
+            // Each piece is laid out on lines of its own: one that would end inside a word after
+            // runs before it ends where those runs do instead.
+            if (used > 0 && end < rest.size() && !rest[end - 1].isSpace()) {
+                next();
+                used = 0;
+                continue;
+            }
             Run part = run;
             part.text = rest.first(end).toString();
             piece.runs.append(std::move(part));
-            used += end;
+            // Ended at white space before its room ran out, the piece is full: the rest starts
+            // the next one rather than being cut to the little room left.
+            used = end < rest.size() ? kPieceUnits : used + end;
             rest = rest.sliced(end);
         }
     }
