@@ -26,6 +26,7 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/MainWindowFront.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Prefs.h"
@@ -143,6 +144,8 @@ struct SignedIn {
         root = new RootView(nullptr, &session,
             {.router = Router::shared(), .prefs = Prefs::shared(), .hub = &hub, .backend = &backend});
         window = windowAround(root);
+        // As the application does: whatever navigates shows the main window in front.
+        QObject::connect(Router::shared(), &Router::wentTo, window.get(), [] { bringMainWindowForward(); });
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TaskProbe<> started(session.start());
