@@ -1,6 +1,6 @@
-// The live lists after the language is switched: every row already on screen shows what a row
-// built in the new language shows (its words, its reading direction, its picture), and stays the
-// same row rather than being built again.
+// The live lists (inbox, my actions, search, today) after the language is switched: every row already on
+// screen shows what a row built in the new language shows (its words, its reading direction, its picture),
+// and stays the same row rather than being built again.
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
@@ -9,6 +9,7 @@
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/ActionsView.h"
 #include "Tarnu/Lists/InboxView.h"
@@ -19,6 +20,9 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
+#include "Tarnu/Today/InvitationRow.h"
+#include "Tarnu/Today/SpaceTile.h"
+#include "Tarnu/Today/TodayView.h"
 
 #include <memory>
 
@@ -120,6 +124,41 @@ public:
                 }
                 return rows;
             };
+        } else if (page == u"today") {
+            auto *view = new TodayView(objects);
+            m_view.reset(view);
+            const JSON mention = JSON::object({{"_id", "n1"}, {"kind", "mention"}, {"read", false},
+                {"path", "/spaces/s1/ideas/i1"}, {"createdAt", double(now - 5 * 60'000)},
+                {"params", JSON::object({{"actorName", "Rana Aziz"}, {"spaceTopic", "Launch plan"}})}});
+            const JSON invitation = JSON::object({{"_id", "v1"}, {"memberId", "m1"}, {"spaceId", "s3"},
+                {"spaceTopic", "Winter fair"}, {"inviter", JSON::object({{"name", "Omar"}})}});
+            const JSON decision = JSON::object({{"text", "Ship on Monday"}, {"spaceTopic", "Launch plan"},
+                {"decidedAt", double(now - 3'600'000)}, {"spaceId", "s1"}, {"ideaId", "i1"}});
+            const auto card = [now](const char *id, const char *topic, qint64 minutes) {
+                return JSON::object(
+                    {{"_id", id}, {"topic", topic}, {"pinnedAt", JSON()}, {"archivedAt", JSON()},
+                        {"latestActivityAt", double(now - minutes * 60'000)}, {"hasUnread", false},
+                        {"ideaStatuses", JSON::array({JSON("decided"), JSON("open"), JSON("parked")})},
+                        {"role", "host"}});
+            };
+            m_fake->push(QStringLiteral("collaboration:listMyInvitations"), JSON::array({invitation}));
+            m_fake->push(QStringLiteral("hub:recentDecisions"), JSON::array({decision}));
+            m_fake->push(QStringLiteral("notifications:list"), JSON::array({mention}));
+            m_fake->push(QStringLiteral("hub:overview"),
+                JSON::object(
+                    {{"cards", JSON::array({card("s1", "Launch plan", 3), card("s2", "Budget 2026", 90)})}}));
+            m_rows = [view] {
+                QList<QWidget *> rows;
+                for (InvitationRow *row : view->invitationRows())
+                    rows << row;
+                for (RowButton *row : view->needsYouRows())
+                    rows << row;
+                for (RowButton *row : view->decisionRows())
+                    rows << row;
+                for (SpaceTile *tile : view->tiles())
+                    rows << tile;
+                return rows;
+            };
         } else {
             auto *view = new SearchView(objects);
             m_view.reset(view);
@@ -186,6 +225,7 @@ private Q_SLOTS:
         QTest::newRow("inbox") << "inbox";
         QTest::newRow("my actions") << "actions";
         QTest::newRow("search") << "search";
+        QTest::newRow("today") << "today";
     }
     void rowsOnScreenTakeTheNewLanguage()
     {
