@@ -13,26 +13,6 @@
 
 namespace tarnu {
 
-double macSize(double size)
-{
-    // Written as "at least" tests so that NaN falls through every row to the last one.
-    if (size >= 60)
-        return size * 0.7;
-    if (size >= 40)
-        return 32;
-    if (size >= 24)
-        return 21;
-    if (size >= 19)
-        return 17;
-    if (size >= 16)
-        return 15;
-    if (size >= 14)
-        return 14;
-    if (size >= 13)
-        return 12.5;
-    return 11.5;
-}
-
 // ---- Colors ------------------------------------------------------------------------------------
 
 QColor Colors::rgb(quint32 value)

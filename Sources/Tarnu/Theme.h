@@ -7,13 +7,9 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
-
-// The desktop size of a design size from the type scale: a step function, first match wins.
-// Anything below 13, and a value that is not a number, gives 11.5.
-double macSize(double size);
 
 // One palette with ready-made colours. The four overlays are the only translucent colours; their
 // opacity depends on whether the palette is the dark one (by its canvas, not the window's scheme).

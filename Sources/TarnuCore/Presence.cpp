@@ -1,5 +1,5 @@
 #include "TarnuCore/Presence.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>

@@ -261,10 +261,10 @@ private Q_SLOTS:
         QCOMPARE(sw.thumbRect().right(), s.right() - 2);
         const QImage img = sw.grab().toImage();
         const QColor onAccent = Theme::shared()->colors().block(&ColorScheme::onAccent);
-        const QColor accentFill = Theme::shared()->colors().block(&ColorScheme::accentFill);
+        const QColor interactiveAccent = Theme::shared()->colors().block(&ColorScheme::interactiveAccent);
         QCOMPARE(
             QColor(img.pixel(int(sw.thumbRect().center().x()), int(sw.thumbRect().center().y()))), onAccent);
-        QCOMPARE(QColor(img.pixel(int(s.left()) + 6, int(s.center().y()))), accentFill);
+        QCOMPARE(QColor(img.pixel(int(s.left()) + 6, int(s.center().y()))), interactiveAccent);
     }
 };
 

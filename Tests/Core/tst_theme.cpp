@@ -176,8 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("overlay");
-        const QStringList surfaces {"canvas", "raised", "surface", "subtleFill", "fill", "fillStrong",
-            "accentSoft", "outcomeSoft", "successSoft", "dangerSoft", "warningSoft", "infoSoft"};
+        const QStringList surfaces {"canvas", "raised", "surface", "fill", "fillStrong", "accentSoft",
+            "outcomeSoft", "successSoft", "dangerSoft", "warningSoft", "infoSoft"};
         for (const bool dark : {false, true}) {
             for (const QString &surface : surfaces) {
                 for (const char *overlay : {"", "selection", "hover", "press"}) {

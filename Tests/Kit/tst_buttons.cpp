@@ -58,11 +58,11 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("background"); // 0: none
         QTest::addColumn<quint32>("foreground");
         const ColorScheme &p = Tokens::light;
-        QTest::newRow("primary") << TarnuButton::Kind::primary << p.accentFill << p.onAccent;
+        QTest::newRow("primary") << TarnuButton::Kind::primary << p.interactiveAccent << p.onAccent;
         QTest::newRow("soft") << TarnuButton::Kind::soft << p.fill << p.ink;
         QTest::newRow("quiet") << TarnuButton::Kind::quiet << 0u << p.ink2;
         QTest::newRow("danger") << TarnuButton::Kind::danger << p.dangerSoft << p.dangerInk;
-        QTest::newRow("outcome") << TarnuButton::Kind::outcome << p.outcome << p.onOutcome;
+        QTest::newRow("outcome") << TarnuButton::Kind::outcome << p.outcome << p.onStrong;
     }
     void kindsUseTheirPaletteColours()
     {
@@ -481,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(hint->shownText(), QStringLiteral("Ctrl+Shift+N"));
         QCOMPARE(hint->textColor(), Colors::rgb(Tokens::light.inkFaint));
         KeyHint onDark(QStringLiteral("⌘K"), true);
-        QCOMPARE(onDark.textColor().rgb(), Colors::rgb(Tokens::light.onTooltip).rgb());
+        QCOMPARE(onDark.textColor().rgb(), Colors::rgb(Tokens::light.onStrong).rgb());
         QVERIFY(qAbs(onDark.textColor().alphaF() - 0.6) < 0.01);
         // The first key is drawn at the left end even inside a right-to-left window.
         hint->resize(hint->sizeHint());

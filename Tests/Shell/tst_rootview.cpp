@@ -382,7 +382,7 @@ private Q_SLOTS:
         QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QColor fill = Theme::shared()->colors().block(&ColorScheme::accentFill);
+        const QColor fill = Theme::shared()->colors().block(&ColorScheme::interactiveAccent);
         QCOMPARE(QColor(image.pixel(28, 28)), fill);
         // The corner stays clear: radius 15.68.
         QVERIFY(qAlpha(image.pixel(1, 1)) < 40);

@@ -1,6 +1,7 @@
 // The numbers of the idea list read whole however long the list: one box width for every row,
 // wide enough for the list's highest number, in both directions.
 #include "Tarnu/Backend.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -25,8 +26,7 @@ namespace {
 
 qreal advance(int number)
 {
-    return QFontMetricsF(Fonts::face(u"Zain-Bold", IdeaRow::kNumberSize))
-        .horizontalAdvance(QString::number(number));
+    return tarnu::metrics(Style::rowNumber).horizontalAdvance(QString::number(number));
 }
 
 JSON ideas(int count)

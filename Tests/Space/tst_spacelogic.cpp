@@ -148,7 +148,7 @@ private Q_SLOTS:
         const IdeaStatus::Look look = IdeaStatus::look(status);
         QCOMPARE(int(look.dot), dot);
         QCOMPARE(look.tagFill == &ColorScheme::outcomeSoft, outcomeTag);
-        QCOMPARE(look.tagInk == &ColorScheme::outcomeInk, outcomeTag);
+        QCOMPARE(look.tagInk == &ColorScheme::outcome, outcomeTag);
         if (!outcomeTag) {
             QVERIFY(look.tagFill == &ColorScheme::fill);
             QVERIFY(look.tagInk == &ColorScheme::ink2);

@@ -380,7 +380,7 @@ QWidget *Gallery::buildPage()
         pl->addStretch(1);
         dl->addStretch(1);
         auto *tip = new TooltipStrip(
-            row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &ColorScheme::onTooltip),
+            row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &ColorScheme::onStrong),
                     new KeyHint(QStringLiteral("⌘K"), true)},
                 8));
         sections->addWidget(new PageSection(

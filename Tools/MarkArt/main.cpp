@@ -1,9 +1,9 @@
 // tarnu-markart: draws the product mark images "mark.png" (light) and "mark-dark.png" (dark) from
 // the palette, into the resources folder or the folder given.
 //   tarnu-markart [FOLDER]
-// The mark: a rounded square in accentFill carrying three stacked bars in onAccent, each shorter
+// The mark: a rounded square in interactiveAccent carrying three stacked bars in onAccent, each shorter
 // than the one above, like ideas ordered in a space.
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ QImage draw(const tarnu::ColorScheme &palette, int side)
     const qreal s = side;
     QPainterPath square;
     square.addRoundedRect(QRectF(0, 0, s, s), s * 0.28, s * 0.28);
-    p.fillPath(square, rgb(palette.accentFill));
+    p.fillPath(square, rgb(palette.interactiveAccent));
 
     // Three bars, left-aligned on a common edge, each 70 % of the one above.
     const qreal barHeight = s * 0.12;

@@ -1,6 +1,7 @@
 #include "Tarnu/Blocks/BlockBody.h"
 
 #include "Tarnu/Blocks/BlockKinds.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Room.h"
@@ -25,7 +26,7 @@ void countRest(Txt *&line, QWidget *parent, QBoxLayout *layout, qsizetype total,
         return;
     }
     if (!line)
-        line = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, parent);
+        line = new Txt(QString(), Style::mutedCaption, parent);
     layout->removeWidget(line);
     layout->addWidget(line);
     line->setText(copy.count(u"blocks.meta.moreRows", rest));

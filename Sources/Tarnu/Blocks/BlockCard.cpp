@@ -8,6 +8,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Overlay/ContextMenu.h"
@@ -187,11 +188,10 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     m_label = new Overline(QString(), header);
     m_label->setMaximumLines(1);
     m_avatar = new Avatar(QString(), std::nullopt, 16, header);
-    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, header);
+    m_author = new Txt(QString(), Style::mutedCaption, header);
     m_author->setMaximumLines(1);
-    m_separator
-        = new Txt(QStringLiteral("·"), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, header);
-    m_time = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, header);
+    m_separator = new Txt(QStringLiteral("·"), Style::faintCaption, header);
+    m_time = new Txt(QString(), Style::faintCaption, header);
     m_time->setMaximumLines(1);
     m_menuButton = new IconButton(
         QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, 24, false, {}, header);
@@ -368,14 +368,14 @@ void BlockCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QRectF r = rect();
     if (BlockLook::isFinalDecision(m_block)) {
-        Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::outcomeSoft));
+        Paint::fillContinuous(p, r, Tokens::Radius::xl, Kit::color(&ColorScheme::outcomeSoft));
         QColor border = Kit::color(&ColorScheme::outcome);
         border.setAlphaF(0.35f);
-        Paint::strokeInside(p, r, kRadius, 1, border);
+        Paint::strokeInside(p, r, Tokens::Radius::xl, 1, border);
         return;
     }
-    Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::raised));
-    Paint::strokeInside(p, r, kRadius, 1,
+    Paint::fillContinuous(p, r, Tokens::Radius::xl, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, r, Tokens::Radius::xl, 1,
         Paint::mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
 }
 

@@ -8,7 +8,7 @@
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <optional>
 
@@ -25,9 +25,8 @@ class Txt;
 class BlockCard final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal kRadius = 16;
     static constexpr int kPadding = 16;
-    static constexpr double kHoverSeconds = 0.14;
+    static constexpr double kHoverSeconds = Tokens::Motion::fast;
     static constexpr qreal kRestingMenuOpacity = 0.35;
     static constexpr double kMenuMinWidth = 180;
 

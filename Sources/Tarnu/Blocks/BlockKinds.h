@@ -12,7 +12,7 @@
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Router.h"
 #include "TarnuCore/JSON.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TarnuCore/JSON.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // checklists, the arrows of links.
 #pragma once
 
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QString>
 #include <QWidget>

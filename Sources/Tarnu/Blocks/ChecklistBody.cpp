@@ -152,7 +152,7 @@ ChecklistBody::ChecklistBody(
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    m_progress = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted, this);
+    m_progress = new Txt(QString(), Style::mutedCaptionBold, this);
     m_progress->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     header->addStretch(0);

@@ -27,7 +27,7 @@ namespace tarnu {
 
 namespace {
 
-constexpr double kFade = 0.14;
+constexpr double kFade = Tokens::Motion::fast;
 
 Copy copyOf(const Objects &objects)
 {

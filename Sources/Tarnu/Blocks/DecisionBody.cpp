@@ -41,7 +41,7 @@ void DecisionBody::refresh()
     const bool final = Block::decisionFinal(content);
     const QString text = Block::text(content, "text");
     m_text->setUserText(text);
-    m_text->setColor(final ? &ColorScheme::outcomeInk : &ColorScheme::ink);
+    m_text->setColor(final ? &ColorScheme::outcome : &ColorScheme::ink);
     const QString rationale = Block::text(content, "rationale");
     m_rationale->setUserText(rationale);
     m_rationale->setVisible(!rationale.isEmpty());

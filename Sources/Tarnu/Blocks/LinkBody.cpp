@@ -3,6 +3,7 @@
 #include "Tarnu/Blocks/BodyMark.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "TarnuCore/Records/Block.h"
@@ -85,7 +86,7 @@ LinkBody::LinkBody(const JSON &block, QWidget *parent)
     lines->setSpacing(1);
     m_title = new Txt(QString(), TypeScale::label, std::nullopt, std::nullopt, m_button);
     m_title->setMaximumLines(1);
-    m_host = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, m_button);
+    m_host = new Txt(QString(), Style::mutedCaption, m_button);
     m_host->setMaximumLines(1);
     lines->addWidget(m_title);
     lines->addWidget(m_host);

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 
 #include <QHBoxLayout>
@@ -16,11 +17,10 @@ namespace tarnu {
 namespace {
 
 constexpr int kRowHeight = 36;
-constexpr qreal kRadius = 9;
 
 void strokeBorder(QPainter &p, const QRectF &box)
 {
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), Tokens::Radius::md - 0.5, Tokens::Radius::md - 0.5);
 }
 
 // The row's outline, as strokeBorder draws it, pixel for pixel. Antialiasing an outline the width
@@ -32,7 +32,7 @@ void drawBorder(QPainter &p, const QRect &box, const QColor &color)
 {
     p.setPen(QPen(color, 1));
     p.setBrush(Qt::NoBrush);
-    const int corner = int(kRadius);
+    const int corner = int(Tokens::Radius::md);
     const int end = 2 * corner + 4; // the narrow outline: both corners and a straight run between
     const QTransform &t = p.deviceTransform();
     const bool whole = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() == std::round(t.m11())
@@ -71,7 +71,7 @@ PollRow::PollRow(QWidget *parent)
     m_mark->hide(); // until the option is the user's
     m_text = new Txt(QString(), TypeScale::body, 400, std::nullopt, this);
     m_text->setMaximumLines(1);
-    m_count = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted, this);
+    m_count = new Txt(QString(), Style::mutedCaptionBold, this);
     for (QWidget *w : {static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
@@ -141,13 +141,13 @@ void PollRow::paintEvent(QPaintEvent *)
         if (layoutDirection() == Qt::RightToLeft)
             bar.moveRight(box.right());
         QPainterPath path;
-        path.addRoundedRect(bar, std::min(kRadius, width / 2), kRadius);
+        path.addRoundedRect(bar, std::min(Tokens::Radius::md, width / 2), Tokens::Radius::md);
         p.fillPath(path, Kit::color(m_option.leading ? &ColorScheme::accentSoft : &ColorScheme::fill));
     }
     drawBorder(p, rect(), Kit::color(m_option.mine ? &ColorScheme::lineStrong : &ColorScheme::line));
     if (hasFocus()) {
         p.setPen(QPen(Kit::colors().focus(), 2));
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), Tokens::Radius::md - 1, Tokens::Radius::md - 1);
     }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QList>
 

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Theme.h"
@@ -20,7 +21,6 @@ namespace tarnu {
 namespace {
 
 constexpr double kDefaultSeconds = 300;
-constexpr double kCountSize = 34;
 
 } // namespace
 
@@ -69,7 +69,7 @@ TimerCount::TimerCount(QWidget *parent)
 
 QFont TimerCount::font() const
 {
-    return Fonts::face(u"Zain-ExtraBold", kCountSize);
+    return tarnu::font(Style::timerCount);
 }
 
 qreal TimerCount::cell() const

@@ -1,6 +1,7 @@
 #include "Tarnu/Body/BodyLayouter.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Symbols.h"
 #include "Tarnu/Theme.h"
@@ -24,7 +25,6 @@ using namespace BodySizes;
 namespace {
 
 // Fixed sizes of the body, in points; body text itself follows its role through macSize.
-constexpr qreal kBoldSize = 17;
 constexpr qreal kCodeRunSize = 15;
 constexpr qreal kCodeBlockSize = 13;
 constexpr qreal kMarkerMinWidth = 14;
@@ -67,10 +67,10 @@ public:
         , m_arabic(arabic)
         , m_rtl(rtl)
         , m_colors(Kit::colors())
-        , m_bold(Fonts::face(u"Zain-Bold", kBoldSize))
+        , m_bold(tarnu::font(Style::bodyStrong))
         , m_codeRun(monospace(kCodeRunSize))
         , m_codeBlock(monospace(kCodeBlockSize))
-        , m_marker(Fonts::face(u"Zain-Bold", kMarkerSize))
+        , m_marker(tarnu::font(Style::bodyStrong))
     {
     }
 

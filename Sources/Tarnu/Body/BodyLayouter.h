@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Tarnu/Body/BodyView.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QList>
 #include <QRectF>

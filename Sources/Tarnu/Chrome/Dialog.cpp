@@ -135,13 +135,13 @@ QString Dialog::fallbackAccessibleName() const
 Paint::ShadowSpec Dialog::wideShadow(bool dark)
 {
     return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.18), 40, QPointF(0, 18),
-        kRadius};
+        Tokens::Radius::xl};
 }
 
 Paint::ShadowSpec Dialog::tightShadow(bool dark)
 {
-    return {
-        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1),
+        Tokens::Radius::xl};
 }
 
 QMargins Dialog::shadowMargins()
@@ -180,7 +180,7 @@ void Dialog::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Kit::colors().isDark();
-    paintCard(p, cardRect(), kRadius, wideShadow(dark), tightShadow(dark));
+    paintCard(p, cardRect(), Tokens::Radius::xl, wideShadow(dark), tightShadow(dark));
 }
 
 void Dialog::paintCard(QPainter &p, const QRectF &card, qreal radius, const Paint::ShadowSpec &wide,

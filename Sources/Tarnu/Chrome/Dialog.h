@@ -3,6 +3,8 @@
 // dialog named by its title.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QMargins>
 #include <QWidget>
 
@@ -26,7 +28,6 @@ class Dialog final : public QWidget, public Accessible::Described {
 public:
     static constexpr int kHeaderHeight = 56;
     static constexpr int kFooterHeight = 58;
-    static constexpr qreal kRadius = 16;
 
     // `title` is already localised; `symbol` names a symbol shown before it; `width` is the card's
     // width in points. The dialog takes `content` and `footer` (either may be null). The close

@@ -53,7 +53,7 @@ void WindowButton::leaveEvent(QEvent *e)
 void WindowButton::paintEvent(QPaintEvent *)
 {
     //   ( × )  ( – )  ( □ )   circles of fillStrong, lineMid under the pointer (danger for close),
-    //                         glyphs in inkMuted (onDanger on a hovered close), inkFaint when
+    //                         glyphs in inkMuted (onStrong on a hovered close), inkFaint when
     //                         the window is not active
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -74,7 +74,7 @@ void WindowButton::paintEvent(QPaintEvent *)
 
     const QColor idleGlyph = c.block(active ? &ColorScheme::inkMuted : &ColorScheme::inkFaint);
     const QColor hotGlyph
-        = m_kind == Kind::close ? c.block(&ColorScheme::onDanger) : c.block(&ColorScheme::ink);
+        = m_kind == Kind::close ? c.block(&ColorScheme::onStrong) : c.block(&ColorScheme::ink);
     QPen pen(Paint::mix(idleGlyph, hotGlyph, h), 1.3);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 

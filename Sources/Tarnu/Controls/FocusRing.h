@@ -4,6 +4,8 @@
 // Only a ring that shows follows its target's ancestors.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -14,13 +16,12 @@ class FocusRing final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kOutset = 3;
-    static constexpr qreal kRadius = 12;
     static constexpr qreal kWidth = 3;
 
     // `radius` and `opacity`: the ring's corner radius and the focus colour's opacity when fully
     // shown (a field's ring unless given). Fully shown, a ring must stand out from what surrounds
     // it: only the full focus colour does.
-    explicit FocusRing(QWidget *target, qreal radius = kRadius, qreal opacity = 1);
+    explicit FocusRing(QWidget *target, qreal radius = Tokens::Radius::lg, qreal opacity = 1);
 
     // 0 hidden … 1 fully shown (the stroke's opacity scales with it).
     void setAmount(qreal amount);

@@ -1,6 +1,7 @@
 #include "Tarnu/Controls/Segmented.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -19,7 +20,7 @@ namespace {
 
 QFont labelFont(bool chosen, qreal size)
 {
-    return Fonts::face(chosen ? u"Zain-Bold" : u"Zain-Regular", size);
+    return tarnu::font((chosen ? Style::rowTitleStrong : Style::rowTitle).sized(size));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/Language.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Symbols.h"
@@ -110,7 +111,7 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
                                       Q_EMIT submitted();
                                   },
         [this] { recount(); }};
-    const QFont font = Fonts::face(u"Zain-Regular", m_size);
+    const QFont font = tarnu::font(Style::field.sized(m_size));
     if (multiLine()) {
         m_multi = new FieldEditor(this);
         m_multi->setHooks(hooks);
@@ -451,9 +452,10 @@ void TarnuField::paintEvent(QPaintEvent *)
     const qreal t = m_look.value();
     const QRectF r(rect());
     Paint::fillContinuous(
-        p, r, kRadius, Paint::mix(c.block(&ColorScheme::fill), c.block(&ColorScheme::raised), t));
+        p, r, Tokens::Radius::md, Paint::mix(c.block(&ColorScheme::fill), c.block(&ColorScheme::raised), t));
     if (t > 0)
-        Paint::strokeInside(p, r, kRadius, 1, Paint::withOpacity(c.block(&ColorScheme::accent), 0.7 * t));
+        Paint::strokeInside(
+            p, r, Tokens::Radius::md, 1, Paint::withOpacity(c.block(&ColorScheme::accent), 0.7 * t));
     if (m_symbol && !m_symbolRect.isEmpty()) {
         const QColor symbolColor
             = Paint::mix(c.block(&ColorScheme::inkFaint), c.block(&ColorScheme::inkMuted), t);

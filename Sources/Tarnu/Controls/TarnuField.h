@@ -3,6 +3,8 @@
 // a focus ring just outside. One line, or several that grow with the text up to 8 lines.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -47,7 +49,6 @@ class TarnuField final : public QWidget {
 
 public:
     static constexpr int kMaxGrowLines = 8;
-    static constexpr qreal kRadius = 9;
     static constexpr int kPadding = 10;
     static constexpr int kMultiLinePadding = 8; // above and below a multi-line field
     static constexpr int kSpacing = 7;

@@ -98,7 +98,7 @@ void TarnuSwitch::focusOutEvent(QFocusEvent *e)
 
 void TarnuSwitch::paintEvent(QPaintEvent *)
 {
-    //  Label ............  (‿‿‿●)   track: accentFill on, fillStrong off (capsule)
+    //  Label ............  (‿‿‿●)   track: interactiveAccent on, fillStrong off (capsule)
     //                                thumb: onAccent on, raised off; 15-pt circle, 2 in
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -108,7 +108,7 @@ void TarnuSwitch::paintEvent(QPaintEvent *)
     if (!isEnabled())
         p.setOpacity(0.4);
     p.setPen(Qt::NoPen);
-    p.setBrush(Paint::mix(c.block(&ColorScheme::fillStrong), c.block(&ColorScheme::accentFill), t));
+    p.setBrush(Paint::mix(c.block(&ColorScheme::fillStrong), c.block(&ColorScheme::interactiveAccent), t));
     p.drawPath(Paint::capsule(s));
     if (m_keyboardFocus && hasFocus()) {
         QPen ring(c.focus(), 2);

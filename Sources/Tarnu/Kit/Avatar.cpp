@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/AvatarImages.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "TarnuCore/Presence.h"
 
@@ -101,7 +102,7 @@ void Avatar::paintEvent(QPaintEvent *)
 
     const QString initials = Presence::initials(m_name);
     if (!initials.isEmpty()) {
-        p.setFont(Fonts::face(u"Zain-Bold", m_size * kInitialsScale));
+        p.setFont(tarnu::font(Style::initials.sized(m_size * kInitialsScale)));
         p.setPen(Colors::rgb(Tokens::presenceLightForeground));
         p.drawText(box.translated(0, m_size * kInitialsDrop), Qt::AlignCenter, initials);
     }

@@ -33,8 +33,8 @@ void Card::paintEvent(QPaintEvent *)
     //  ╰──────────────╯
     QPainter p(this);
     const QRectF r = rect();
-    Paint::fillContinuous(p, r, kRadius, Kit::color(&ColorScheme::raised));
-    Paint::strokeInside(p, r, kRadius, 1, Kit::color(&ColorScheme::line));
+    Paint::fillContinuous(p, r, Tokens::Radius::xl, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, r, Tokens::Radius::xl, 1, Kit::color(&ColorScheme::line));
 }
 
 } // namespace tarnu

@@ -1,6 +1,8 @@
 // A rounded, raised container with a thin border: the block that lists and panels sit in.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -17,8 +19,6 @@ public:
     // inside its padding (texts start at the leading edge).
     QVBoxLayout *content() const { return m_content; }
     void addWidget(QWidget *w);
-
-    static constexpr qreal kRadius = 16;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 

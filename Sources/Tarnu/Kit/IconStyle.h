@@ -14,7 +14,7 @@ struct IconStyle {
         qreal opacity = 1;
     };
 
-    static constexpr qreal kRadius = 7;
+    static constexpr qreal kRadius = Tokens::Row::radius;
 
     // `hover` is the animated hover amount (0 resting, 1 hovered).
     //   symbol: interactiveAccent when active, else inkMuted → ink with hover

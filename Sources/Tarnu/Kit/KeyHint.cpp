@@ -1,10 +1,10 @@
 #include "Tarnu/Kit/KeyHint.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Shortcuts.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
@@ -42,22 +42,18 @@ QString KeyHint::shownText() const
 QColor KeyHint::textColor() const
 {
     if (m_onDark)
-        return Paint::withOpacity(Kit::color(&ColorScheme::onTooltip), 0.6);
-    return Kit::color(&ColorScheme::inkFaint);
+        return Paint::withOpacity(Kit::color(Style::tooltip.ink), 0.6);
+    return Kit::color(Style::keyHint.ink);
 }
 
 QFont KeyHint::textFont() const
 {
-    // The desktop's interface font, as the design asks for the system font here.
-    QFont f = QApplication::font();
-    Fonts::setPixelSize(f, kSize);
-    f.setWeight(QFont::Normal);
-    return f;
+    return tarnu::font(Style::keyHint);
 }
 
 QSize KeyHint::sizeHint() const
 {
-    const QFontMetricsF fm(textFont());
+    const QFontMetricsF fm = tarnu::metrics(Style::keyHint);
     return {int(std::ceil(fm.horizontalAdvance(shownText()))), int(std::ceil(fm.height()))};
 }
 

@@ -18,9 +18,8 @@ public:
     // The text drawn: the keys as pressed on this desktop.
     QString shownText() const;
     QColor textColor() const;
+    // Style::keyHint: the desktop's interface font, which the design asks for here.
     QFont textFont() const;
-
-    static constexpr qreal kSize = 11.5;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -2,7 +2,7 @@
 
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Tween.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

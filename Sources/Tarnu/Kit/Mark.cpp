@@ -64,7 +64,7 @@ void Mark::paintEvent(QPaintEvent *)
         p.drawImage(target, image);
         return;
     }
-    Paint::fillContinuous(p, box, cornerRadius(m_size), Kit::color(&ColorScheme::accentFill));
+    Paint::fillContinuous(p, box, cornerRadius(m_size), Kit::color(&ColorScheme::interactiveAccent));
 }
 
 } // namespace tarnu

@@ -1,5 +1,5 @@
 // The product's mark at a given size: the bundled "mark" image ("mark-dark" in the dark scheme),
-// or, when the image is missing or unreadable, a rounded square in accentFill.
+// or, when the image is missing or unreadable, a rounded square in interactiveAccent.
 #pragma once
 
 #include <QWidget>

@@ -5,6 +5,7 @@
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/PressWatch.h"
 #include "Tarnu/Kit/TabStops.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     if (eyebrow) {
-        m_eyebrow = new Txt(*eyebrow, TypeScale::caption, 700, &ColorScheme::inkMuted);
+        m_eyebrow = new Txt(*eyebrow, Style::mutedCaptionBold);
         titles->addWidget(m_eyebrow);
     }
     m_title = new Txt(title, TypeScale::titleLg);

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
@@ -99,7 +100,7 @@ void SpaceGlyph::paintLetter(
     Paint::fillContinuous(
         p, box, size * 0.3, c.block(selected ? &ColorScheme::raised : &ColorScheme::fillStrong));
     p.save();
-    p.setFont(Fonts::face(u"Zain-ExtraBold", size * 0.62));
+    p.setFont(tarnu::font(Style::glyph.sized(size * 0.62)));
     p.setPen(c.block(selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink2));
     p.drawText(box, Qt::AlignCenter, letter);
     p.restore();
@@ -116,7 +117,7 @@ void SpaceGlyph::paintEvent(QPaintEvent *)
         //  └────┘
         const QRectF r = rect();
         Paint::fillContinuous(p, r, r.width() * 0.28, Kit::color(&ColorScheme::accentSoft));
-        p.setFont(Fonts::face(u"Zain-Bold", r.width() * 0.5));
+        p.setFont(tarnu::font(Style::initials.sized(r.width() * 0.5)));
         p.setPen(Kit::color(&ColorScheme::accentSoftInk));
         p.drawText(r, Qt::AlignCenter, m_initial);
         return;

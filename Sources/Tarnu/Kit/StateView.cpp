@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Symbols.h"
 
@@ -39,7 +40,7 @@ StateView::StateView(const QString &title, const std::optional<QString> &detail,
     m_title->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_title);
     if (detail) {
-        m_detail = new Txt(*detail, TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        m_detail = new Txt(*detail, Style::mutedCaption);
         m_detail->setAlignment(Qt::AlignHCenter);
         stack->addWidget(m_detail);
     }

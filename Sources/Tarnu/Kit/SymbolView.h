@@ -6,7 +6,7 @@
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Symbols.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 

@@ -22,7 +22,7 @@ TarnuButton::Look TarnuButton::look(Kind kind)
 {
     switch (kind) {
     case Kind::primary:
-        return {&ColorScheme::accentFill, &ColorScheme::onAccent};
+        return {&ColorScheme::interactiveAccent, &ColorScheme::onAccent};
     case Kind::soft:
         return {&ColorScheme::fill, &ColorScheme::ink};
     case Kind::quiet:
@@ -30,7 +30,7 @@ TarnuButton::Look TarnuButton::look(Kind kind)
     case Kind::danger:
         return {&ColorScheme::dangerSoft, &ColorScheme::dangerInk};
     case Kind::outcome:
-        return {&ColorScheme::outcome, &ColorScheme::onOutcome};
+        return {&ColorScheme::outcome, &ColorScheme::onStrong};
     }
     return {&ColorScheme::fill, &ColorScheme::ink};
 }
@@ -108,7 +108,7 @@ void TarnuButton::pressChanged()
 
 qreal TarnuButton::labelWidth() const
 {
-    const QFontMetricsF fm(Fonts::face(u"Zain-Bold", labelSize()));
+    const QFontMetricsF fm = tarnu::metrics(labelStyle());
     qreal w = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
         w += Symbols::boxSide(labelSize()) + (text().isEmpty() ? 0 : m_symbolGap);
@@ -192,7 +192,7 @@ void TarnuButton::paintEvent(QPaintEvent *)
     }
 
     const QColor fg = Kit::color(l.foreground);
-    const QFont font = Fonts::face(u"Zain-Bold", labelSize());
+    const QFont font = tarnu::font(labelStyle());
     const qreal w = labelWidth();
     // Laid out left to right, then mirrored as a whole in right-to-left: symbol on the leading side.
     qreal x = c.x() - w / 2;

@@ -4,9 +4,10 @@
 
 #include <QAbstractButton>
 
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Symbols.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 
@@ -45,7 +46,8 @@ public:
     qreal symbolGap() const { return m_symbolGap; }
 
     // The label's point size: 13 compact, else 15 (fixed, not through the type scale).
-    qreal labelSize() const { return m_compact ? 13 : 15; }
+    const TextStyle &labelStyle() const { return m_compact ? Style::buttonCompact : Style::button; }
+    qreal labelSize() const { return labelStyle().pixelSize(); }
     int buttonHeight() const { return m_compact ? 26 : 32; }
     int padding() const { return m_compact ? 10 : 14; }
     // How far the press has gone, 0 to 1 (animated).

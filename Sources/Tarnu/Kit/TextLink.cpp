@@ -1,6 +1,7 @@
 #include "Tarnu/Kit/TextLink.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Theme.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 QFont linkFont()
 {
-    return Fonts::face(u"Zain-Regular", TextLink::kTextSize);
+    return tarnu::font(Style::link);
 }
 
 } // namespace

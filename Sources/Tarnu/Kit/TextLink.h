@@ -10,8 +10,6 @@ namespace tarnu {
 class TextLink final : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr qreal kTextSize = 13; // fixed, not through the type scale
-
     TextLink(const QString &title, const QUrl &url, QWidget *parent = nullptr);
 
     const QUrl &url() const { return m_url; }

@@ -23,9 +23,23 @@ Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight,
     std::optional<PaletteColor> color, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
-    , m_role(role)
+    , m_style(scaled(role))
     , m_weight(weight)
     , m_color(color)
+{
+    init();
+}
+
+Txt::Txt(const QString &text, const TextStyle &style, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_style(style)
+    , m_color(style.ink)
+{
+    init();
+}
+
+void Txt::init()
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -75,7 +89,15 @@ Qt::LayoutDirection Txt::textDirection() const
 
 void Txt::setRole(const TypeRole &role)
 {
-    m_role = role;
+    m_style = scaled(role, m_style.ink);
+    changed();
+}
+
+void Txt::setTextStyle(const TextStyle &style)
+{
+    m_style = style;
+    m_weight.reset();
+    m_color = style.ink;
     changed();
 }
 
@@ -115,7 +137,7 @@ bool Txt::arabic() const
 
 TypeStyle Txt::style() const
 {
-    return typeStyle(m_role, m_weight, arabic());
+    return typeStyle(m_weight ? m_style.weighted(*m_weight) : m_style, arabic());
 }
 
 Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool wordsWhole) const

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Tarnu/Kit/TypeRule.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 
@@ -26,6 +26,8 @@ public:
     // Role, weight and colour default to body, the role's weight and ink.
     Txt(const QString &text, const TypeRole &role = TypeScale::body, std::optional<int> weight = std::nullopt,
         std::optional<PaletteColor> color = std::nullopt, QWidget *parent = nullptr);
+    // A named text style: its face, size, line height and ink.
+    Txt(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
     // The client's own text, laid out in the interface's direction.
@@ -36,8 +38,12 @@ public:
     bool isUserText() const { return m_userText; }
     // The direction the text is shaped in.
     Qt::LayoutDirection textDirection() const;
-    const TypeRole &role() const { return m_role; }
+    const TypeRole &role() const { return m_style.type; }
+    // A role of the type scale, keeping the weight and the colour set apart.
     void setRole(const TypeRole &role);
+    // A named style, in its own ink.
+    void setTextStyle(const TextStyle &style);
+    const TextStyle &textStyle() const { return m_style; }
     std::optional<int> weight() const { return m_weight; }
     void setWeight(std::optional<int> weight);
     // A palette entry, redrawn from the current palette; none means ink.
@@ -69,6 +75,8 @@ protected:
     void changed();
 
 private:
+    void init();
+
     struct Laid {
         QSizeF size;
         qreal naturalWidth = 0;
@@ -96,7 +104,7 @@ private:
     mutable int m_measureNext = 0;
 
     QString m_text;
-    TypeRole m_role = TypeScale::body;
+    TextStyle m_style = Style::body;
     std::optional<int> m_weight;
     std::optional<PaletteColor> m_color;
     Qt::Alignment m_alignment = Qt::AlignLeading;

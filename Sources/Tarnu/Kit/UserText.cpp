@@ -60,6 +60,11 @@ void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont 
     p.restore();
 }
 
+void paintLine(QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, bool interfaceRtl)
+{
+    paintLine(p, box, text, font(style, Kit::arabic()), Kit::color(style.ink), interfaceRtl);
+}
+
 namespace {
 std::atomic<quint64> g_layouts {0};
 } // namespace
@@ -114,10 +119,15 @@ Qt::LayoutDirection uiDirection(const QWidget *w)
 
 UserText::UserText(
     const TypeRole &role, std::optional<int> weight, PaletteColor color, bool selectable, QWidget *parent)
+    : UserText(scaled(role, color, weight), selectable, parent)
+{
+    m_weight = weight;
+}
+
+UserText::UserText(const TextStyle &style, bool selectable, QWidget *parent)
     : QLabel(parent)
-    , m_role(role)
-    , m_weight(weight)
-    , m_color(color)
+    , m_style(style)
+    , m_color(style.ink)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -161,9 +171,9 @@ void UserText::setUserText(const QString &text)
 
 void UserText::setType(const TypeRole &role, std::optional<int> weight)
 {
-    if (role == m_role && weight == m_weight)
+    if (role == m_style.type && !m_style.fixed && weight == m_weight)
         return;
-    m_role = role;
+    m_style = scaled(role, m_style.ink);
     m_weight = weight;
     restyle();
 }
@@ -186,7 +196,7 @@ bool UserText::eventFilter(QObject *watched, QEvent *e)
 
 void UserText::restyle()
 {
-    applyType(this, m_role, m_weight, Kit::arabic());
+    applyType(this, m_weight ? m_style.weighted(*m_weight) : m_style, Kit::arabic());
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Kit::color(m_color));
     p.setColor(QPalette::Text, Kit::color(m_color));

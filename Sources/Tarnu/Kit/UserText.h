@@ -7,8 +7,9 @@
 // Kit texts (`Txt::setUserText`) and custom painting (`UserTexts::paintLine`) both go through here.
 #pragma once
 
+#include "Tarnu/Kit/TextStyle.h"
 #include "TarnuCore/Bidi.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QColor>
 #include <QFont>
@@ -38,6 +39,9 @@ QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment ver
 // One line of `text` in `box` (in the widget's own coordinates), elided at its own end.
 void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
     bool interfaceRtl);
+// The same in a named style and its ink.
+void paintLine(
+    QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, bool interfaceRtl);
 
 // One line of a user's text as paintLine draws it, kept while its text, font, width and
 // direction stay: a row repainted for a hover, a fade or a neighbour shapes and elides nothing
@@ -73,12 +77,13 @@ public:
 
     UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, bool selectable,
         QWidget *parent = nullptr);
+    UserText(const TextStyle &style, bool selectable, QWidget *parent = nullptr);
 
     void setUserText(const QString &text);
     void setColor(PaletteColor color);
     // Role and weight together (a comment's text changes both with its length).
     void setType(const TypeRole &role, std::optional<int> weight);
-    const TypeRole &role() const { return m_role; }
+    const TypeRole &role() const { return m_style.type; }
     std::optional<int> weight() const { return m_weight; }
     // The direction the text is shaped in.
     Qt::LayoutDirection textDirection() const { return layoutDirection(); }
@@ -91,7 +96,7 @@ private:
     void restyle();
     void replace();
 
-    TypeRole m_role;
+    TextStyle m_style;
     std::optional<int> m_weight;
     PaletteColor m_color;
     bool m_placing = false;

@@ -14,6 +14,7 @@
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Kit/StruckTxt.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
@@ -99,11 +100,11 @@ ActionRow::ActionRow(const Objects &objects, QWidget *parent)
     texts->setSpacing(1);
     m_text = new StruckTxt(QString(), TypeScale::body);
     texts->addWidget(m_text);
-    m_idea = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
+    m_idea = new Txt(QString(), Style::faintCaption);
     m_idea->setMaximumLines(1);
     texts->addWidget(m_idea);
     label->addLayout(texts, 1);
-    m_due = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::inkMuted);
+    m_due = new Txt(QString(), Style::mutedCaptionBold);
     m_due->setMaximumLines(1);
     m_due->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     label->addWidget(m_due, 0, Qt::AlignVCenter);

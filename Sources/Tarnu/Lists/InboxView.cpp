@@ -13,6 +13,7 @@
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
@@ -95,7 +96,7 @@ InboxRow::InboxRow(const Objects &objects, QWidget *parent)
     top->setSpacing(8);
     m_title = new Txt(QString(), TypeScale::label);
     m_title->setMaximumLines(1);
-    m_age = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
+    m_age = new Txt(QString(), Style::faintCaption);
     m_age->setMaximumLines(1);
     m_age->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(m_title, 1, Qt::AlignBottom);

@@ -6,6 +6,7 @@
 
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Symbols.h"
@@ -92,7 +93,7 @@ QPixmap MenuBarLabel::pixmap(int side, qreal dpr) const
         p.setPen(Qt::NoPen);
         p.setBrush(Colors::rgb(palette.accent));
         p.drawEllipse(badge);
-        QFont font = Fonts::face(u"Zain-Bold", d * 0.82);
+        QFont font = tarnu::font(Style::initials.sized(d * 0.82));
         p.setFont(font);
         p.setPen(Colors::rgb(palette.onAccent));
         // Latin digits in every language.

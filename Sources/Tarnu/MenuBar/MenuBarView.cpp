@@ -21,6 +21,7 @@
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/SymbolView.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/MainWindowFront.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -55,7 +56,7 @@ public:
         lines->setSpacing(0);
         m_title = new Txt(QString(), TypeScale::label);
         m_title->setMaximumLines(1);
-        m_meta = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        m_meta = new Txt(QString(), Style::mutedCaption);
         m_meta->setMaximumLines(1);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -92,13 +93,11 @@ private:
     Txt *m_meta;
 };
 
-// A single line in a named face at a fixed size, elided at the trailing end.
+// A single line in a named style, elided at the trailing end.
 class PlainText final : public QWidget {
 public:
-    PlainText(const QString &face, qreal size, quint32 ColorScheme::*color)
-        : m_face(face)
-        , m_size(size)
-        , m_color(color)
+    explicit PlainText(const TextStyle &style)
+        : m_style(style)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -113,7 +112,7 @@ public:
     const QString &text() const { return m_text; }
     QSize sizeHint() const override
     {
-        const QFontMetricsF m(Fonts::face(m_face, m_size));
+        const QFontMetricsF m = tarnu::metrics(m_style);
         return QSize(int(std::ceil(m.horizontalAdvance(m_text))), int(std::ceil(m.height())));
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
@@ -122,18 +121,16 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QFont font = Fonts::face(m_face, m_size);
+        const QFont font = tarnu::font(m_style);
         p.setFont(font);
-        p.setPen(Kit::color(m_color));
+        p.setPen(Kit::color(m_style.ink));
         const QString shown
             = QFontMetricsF(font).elidedText(TextBudget::line(m_text), Qt::ElideRight, width());
         p.drawText(rect(), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, shown);
     }
 
 private:
-    QString m_face;
-    qreal m_size;
-    quint32 ColorScheme::*m_color;
+    TextStyle m_style;
     QString m_text;
 };
 
@@ -212,7 +209,7 @@ MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
         line->setSpacing(9);
         line->addWidget(new SymbolView(symbol, 12, &ColorScheme::inkMuted, Symbols::Weight::Medium, 16), 0,
             Qt::AlignVCenter);
-        *title = new PlainText(QStringLiteral("Zain-Regular"), 14, &ColorScheme::ink);
+        *title = new PlainText(Style::rowTitle);
         line->addWidget(*title, 1, Qt::AlignVCenter);
         if (!shortcut.isEmpty()) {
             auto *hint = new KeyHint(shortcut);
@@ -323,8 +320,7 @@ void MenuBarView::rebuild()
 
     switch (state) {
     case ListState::signedOut: {
-        auto *text = new Txt(
-            copy[u"mac.signInFromWindow"], TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        auto *text = new Txt(copy[u"mac.signInFromWindow"], Style::mutedCaption);
         text->setContentsMargins(8, 10, 8, 10);
         listColumn->addWidget(text);
         break;

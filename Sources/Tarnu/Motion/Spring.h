@@ -6,7 +6,7 @@
 #include "Tarnu/Motion/Animation.h"
 #include "Tarnu/Motion/Easing.h"
 #include "Tarnu/Motion/SpringMath.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 

@@ -1,7 +1,7 @@
 #include "Tarnu/Motion/ToggleMotion.h"
 
 #include "Tarnu/Motion/Motion.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu::ToggleMotion {
 

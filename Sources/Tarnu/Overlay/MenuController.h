@@ -4,6 +4,8 @@
 // when the app goes inactive, and runs the chosen item's action once closing has begun.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/Placement.h"
@@ -25,8 +27,8 @@ class MenuController final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr double kOpenSeconds = 0.14;
-    static constexpr double kCloseSeconds = 0.09;
+    static constexpr double kOpenSeconds = Tokens::Motion::fast;
+    static constexpr double kCloseSeconds = Tokens::Motion::instant;
 
     static MenuController *shared();
 

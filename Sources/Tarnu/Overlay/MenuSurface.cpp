@@ -3,6 +3,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Language.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayText.h"
@@ -37,7 +38,7 @@ constexpr double kHeaderBottom = 2;
 
 QFont titleFont()
 {
-    return Fonts::face(u"Zain-Regular", MenuSurface::kRowFont);
+    return tarnu::font(Style::rowTitle);
 }
 
 double textWidth(const QFont &font, const QString &text)

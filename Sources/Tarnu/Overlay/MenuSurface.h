@@ -30,7 +30,6 @@ public:
     static constexpr double kMinCardWidth = 200;
     static constexpr double kPadding = 5;
     static constexpr double kActionHeight = 28;
-    static constexpr double kRowFont = 14; // "Zain-Regular", a fixed size
 
     struct Layout {
         QSizeF panel; // whole pixels: the card plus the margin on every side

@@ -16,7 +16,7 @@ QString Header::shown(const QString &title) const
 
 Header header(bool arabic)
 {
-    const TypeStyle style = typeStyle(TypeScale::overline, std::nullopt, arabic);
+    const TypeStyle style = typeStyle(Style::overline, arabic);
     Header h;
     h.arabic = arabic;
     h.font = style.font;

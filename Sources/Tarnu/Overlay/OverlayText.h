@@ -1,5 +1,5 @@
 // The small texts the overlays paint themselves: menu section headers (the overline type) and
-// key hints in menu rows and tooltips, drawn exactly as the kit's KeyHint draws them.
+// key hints in menu rows and tooltips, in the key-hint style as the kit's KeyHint draws it.
 #pragma once
 
 #include <QFont>

@@ -1,5 +1,6 @@
 #include "Tarnu/Overlay/ToastOverlay.h"
 
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Paint/Direction.h"
@@ -21,12 +22,12 @@ namespace {
 
 QFont messageFont()
 {
-    return Fonts::face(u"Zain-Regular", ToastOverlay::kTextSize);
+    return tarnu::font(Style::toast);
 }
 
 QFont actionFont()
 {
-    return Fonts::face(u"Zain-Bold", ToastOverlay::kTextSize);
+    return tarnu::font(Style::toastAction);
 }
 
 double advance(const QFont &font, const QString &text)
@@ -363,7 +364,7 @@ void ToastOverlay::paintEvent(QPaintEvent *)
         const QString shown = QFontMetricsF(message).elidedText(
             TextBudget::line(e->item.message), Qt::ElideRight, room + 0.5);
         const double messageW = std::min(room, advance(message, shown));
-        p.setPen(c.block(&ColorScheme::onTooltip));
+        p.setPen(c.block(Style::toast.ink));
         p.setFont(message);
         const int align = int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine;
         p.drawText(

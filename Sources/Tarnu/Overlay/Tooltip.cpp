@@ -1,6 +1,7 @@
 #include "Tarnu/Overlay/Tooltip.h"
 
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/OverlayText.h"
@@ -22,11 +23,10 @@ namespace {
 constexpr double kHeight = 24;
 constexpr double kInset = 9;
 constexpr double kGap = 7;
-constexpr double kTextSize = 13; // "Zain-Bold", a fixed size
 
 QFont textFont()
 {
-    return Fonts::face(u"Zain-Bold", kTextSize);
+    return tarnu::font(Style::tooltip);
 }
 
 // The kit's controls reach the controller through the tooltip hook.
@@ -79,7 +79,7 @@ void TooltipView::fadeIn()
 void TooltipView::paintEvent(QPaintEvent *)
 {
     // ╭ tooltip, radius 6, 24 high ──────────────────────╮
-    // │ 9 │ text (Zain-Bold 13, onTooltip) │ 7 │ keys 60% │ 9 │
+    // │ 9 │ text (Zain-Bold 13, onStrong) │ 7 │ keys 60% │ 9 │
     // ╰──────────────────────────────────────────────────╯
     const Colors &c = Theme::shared()->colors();
     const bool rtl = isRightToLeft();
@@ -92,7 +92,7 @@ void TooltipView::paintEvent(QPaintEvent *)
     const QFont font = textFont();
     const double textW = QFontMetricsF(font).horizontalAdvance(m_text);
     p.setFont(font);
-    p.setPen(c.block(&ColorScheme::onTooltip));
+    p.setPen(c.block(Style::tooltip.ink));
     p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
         int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, m_text);
     if (!m_shortcut.isEmpty()) {

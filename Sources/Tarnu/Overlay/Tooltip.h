@@ -2,6 +2,8 @@
 // hovered control after a short delay, painted in the control's window.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include "Tarnu/Kit/Tip.h"
 #include "Tarnu/Motion/Tween.h"
 
@@ -55,7 +57,7 @@ public:
     static constexpr double kDelay = 0.65;
     static constexpr double kQuickDelay = 0.05; // moving on from a tooltip just hidden
     static constexpr double kQuickWindow = 0.6;
-    static constexpr double kFadeSeconds = 0.14;
+    static constexpr double kFadeSeconds = Tokens::Motion::fast;
 
     static TooltipController *shared();
 

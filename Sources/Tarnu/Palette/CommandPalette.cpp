@@ -273,13 +273,13 @@ void CommandPalette::run(const Entry &entry)
 Paint::ShadowSpec CommandPalette::wideShadow(bool dark)
 {
     return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.55 : 0.2), kWideBlur,
-        QPointF(0, kWideOffset), kRadius};
+        QPointF(0, kWideOffset), Tokens::Radius::xl};
 }
 
 Paint::ShadowSpec CommandPalette::tightShadow(bool dark)
 {
-    return {
-        Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1), kRadius};
+    return {Paint::withOpacity(Kit::color(&ColorScheme::shadow), dark ? 0.3 : 0.06), 3, QPointF(0, 1),
+        Tokens::Radius::xl};
 }
 
 QMargins CommandPalette::shadowMargins()
@@ -332,7 +332,7 @@ void CommandPalette::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Kit::colors().isDark();
-    Dialog::paintCard(p, cardRect(), kRadius, wideShadow(dark), tightShadow(dark));
+    Dialog::paintCard(p, cardRect(), Tokens::Radius::xl, wideShadow(dark), tightShadow(dark));
 }
 
 } // namespace tarnu

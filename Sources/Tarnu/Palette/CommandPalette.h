@@ -3,6 +3,8 @@
 // highlighted entry. The modal host creates a fresh one each time the palette opens.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +32,6 @@ public:
     using Entry = PaletteEntry;
 
     static constexpr int kWidth = 600;
-    static constexpr qreal kRadius = 16;
     static constexpr int kQueryHeight = 54;
     static constexpr int kListHeight = 380;
     static constexpr int kFooterHeight = 34;

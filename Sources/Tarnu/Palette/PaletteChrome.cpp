@@ -2,6 +2,7 @@
 
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
@@ -23,18 +24,10 @@ namespace {
 constexpr qreal kChipPadding = 5;
 constexpr qreal kChipMinWidth = 18;
 constexpr qreal kChipHeight = 17;
-constexpr qreal kChipRadius = 4;
+constexpr qreal kChipRadius = Tokens::Radius::xs;
 constexpr qreal kChipToLabel = 5;
 constexpr qreal kHintSpacing = 14;
 constexpr qreal kFooterInset = 16;
-
-QFont chipFont()
-{
-    QFont f = QApplication::font();
-    Fonts::setPixelSize(f, PaletteFooter::kKeySize);
-    f.setWeight(QFont::Medium);
-    return f;
-}
 
 } // namespace
 
@@ -43,7 +36,7 @@ PaletteQueryField::PaletteQueryField(QWidget *parent)
 {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    setFont(Fonts::face(u"Zain-Regular", kTextSize));
+    setFont(tarnu::font(Style::paletteQuery));
     setStyle(noCaretStyle());
     m_caret = new FieldCaret(this);
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { m_caret->restart(hasFocus()); });
@@ -123,8 +116,8 @@ QList<PaletteFooter::Hint> PaletteFooter::hints() const
 
 QList<PaletteFooter::Laid> PaletteFooter::layOut() const
 {
-    const QFontMetricsF chipMetrics(chipFont());
-    const QFontMetricsF labelMetrics(Fonts::face(u"Zain-Regular", kLabelSize));
+    const QFontMetricsF chipMetrics = tarnu::metrics(Style::keyChip);
+    const QFontMetricsF labelMetrics = tarnu::metrics(Style::paletteHint);
     const qreal midY = height() / 2.0;
     QList<Laid> laid;
     qreal x = kFooterInset;
@@ -174,18 +167,18 @@ void PaletteFooter::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QList<Hint> all = hints();
     const QList<Laid> laid = layOut();
-    const QFont keys = chipFont();
-    const QFont labels = Fonts::face(u"Zain-Regular", kLabelSize);
+    const QFont keys = tarnu::font(Style::keyChip);
+    const QFont labels = tarnu::font(Style::paletteHint);
     for (int i = 0; i < laid.size(); ++i) {
         Paint::fillContinuous(p, laid.at(i).chip, kChipRadius, Kit::color(&ColorScheme::fill));
         p.setFont(keys);
-        p.setPen(Kit::color(&ColorScheme::inkMuted));
+        p.setPen(Kit::color(Style::keyChip.ink));
         // The keys read left to right in every language.
         p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(laid.at(i).chip, Qt::AlignCenter, Shortcuts::hint(all.at(i).keys));
         p.setLayoutDirection(layoutDirection());
         p.setFont(labels);
-        p.setPen(Kit::color(&ColorScheme::inkFaint));
+        p.setPen(Kit::color(Style::paletteHint.ink));
         p.drawText(laid.at(i).label, Qt::AlignCenter, all.at(i).label);
     }
 }

@@ -11,11 +11,10 @@ namespace tarnu {
 class FieldCaret;
 class Prefs;
 
-// The query field: one line, no border or background, in the app's face at 18.
+// The query field: one line, no border or background, in Style::paletteQuery.
 class PaletteQueryField final : public QLineEdit {
     Q_OBJECT
 public:
-    static constexpr qreal kTextSize = 18;
     explicit PaletteQueryField(QWidget *parent = nullptr);
     // The caret, drawn in the accent rather than the text colour.
     FieldCaret *caret() const { return m_caret; }
@@ -45,9 +44,6 @@ protected:
 class PaletteFooter final : public QWidget, public Accessible::Described {
     Q_OBJECT
 public:
-    static constexpr qreal kKeySize = 10.5;
-    static constexpr qreal kLabelSize = 12.5;
-
     // The hints are in the language of `prefs`.
     explicit PaletteFooter(Prefs *prefs, QWidget *parent = nullptr);
 

@@ -33,8 +33,6 @@ constexpr qreal kBarHeight = 10;
 constexpr qreal kBarInsetX = 12;
 constexpr qreal kBarInsetY = 10;
 constexpr qreal kEmptyInsetY = 28;
-constexpr qreal kTitleSize = 15;
-constexpr qreal kDetailSize = 12.5;
 constexpr qreal kSymbolSize = 13;
 constexpr qreal kReturnSize = 10;
 constexpr qreal kMinSpacer = 8;
@@ -42,15 +40,6 @@ constexpr qreal kMinSpacer = 8;
 bool arabicNow()
 {
     return Kit::arabic();
-}
-
-QFont keyHintFont()
-{
-    // As KeyHint draws it: the desktop's interface font at 11.5.
-    QFont f = QApplication::font();
-    Fonts::setPixelSize(f, KeyHint::kSize);
-    f.setWeight(QFont::Normal);
-    return f;
 }
 
 } // namespace
@@ -140,7 +129,7 @@ void PaletteList::pressAccessibleItem(int index)
 
 qreal PaletteList::headerHeight(bool first) const
 {
-    const TypeStyle style = typeStyle(TypeScale::overline, std::nullopt, arabicNow());
+    const TypeStyle style = typeStyle(Style::overline, arabicNow());
     return (first ? kHeaderFirstTop : kHeaderTop) + QFontMetricsF(style.font).height() + kHeaderBottom;
 }
 
@@ -312,7 +301,7 @@ void PaletteList::paintEvent(QPaintEvent *e)
 void PaletteList::paintHeader(QPainter &p, int index, const QRectF &rect) const
 {
     const bool arabic = arabicNow();
-    const TypeStyle style = typeStyle(TypeScale::overline, std::nullopt, arabic);
+    const TypeStyle style = typeStyle(Style::overline, arabic);
     const qreal top = index == 0 ? kHeaderFirstTop : kHeaderTop;
     const QRectF text = rect.adjusted(kHeaderInset, top, -kHeaderInset, -kHeaderBottom);
     p.setFont(style.font);
@@ -358,11 +347,11 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         end -= side + kIconSpacing;
     }
     if (entry.shortcut) {
-        const QFont font = keyHintFont();
+        const QFont font = tarnu::font(Style::keyHint);
         const QString keys = Shortcuts::hint(*entry.shortcut);
         const qreal w = std::ceil(QFontMetricsF(font).horizontalAdvance(keys));
         p.setFont(font);
-        p.setPen(Kit::color(&ColorScheme::inkFaint));
+        p.setPen(Kit::color(Style::keyHint.ink));
         // Key hints read left to right in every language.
         p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(place(QRectF(end - w, rect.y(), w, rect.height())), Qt::AlignCenter, keys);
@@ -372,27 +361,28 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
     end -= kMinSpacer - kIconSpacing;
 
     const qreal textWidth = std::max<qreal>(0, end - x);
-    const QFont titleFont = Fonts::face(active ? u"Zain-Bold" : u"Zain-Regular", kTitleSize);
+    const TextStyle &titleStyle = active ? Style::paletteTitleChosen : Style::paletteTitle;
+    const QFont titleFont = tarnu::font(titleStyle);
     const QFontMetricsF titleMetrics(titleFont);
     const bool hasDetail = entry.detail && !entry.detail->isEmpty();
-    const QFont detailFont = Fonts::face(u"Zain-Regular", kDetailSize);
+    const QFont detailFont = tarnu::font(Style::paletteDetail);
     const QFontMetricsF detailMetrics(detailFont);
     const qreal stack = titleMetrics.height() + (hasDetail ? detailMetrics.height() : 0);
     qreal y = midY - stack / 2;
     const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     const QRectF titleBox = place(QRectF(x, y, textWidth, titleMetrics.height()));
     if (entry.userTitle) {
-        UserTexts::paintLine(p, titleBox, entry.title, titleFont, Kit::color(&ColorScheme::ink), rtl);
+        UserTexts::paintLine(p, titleBox, entry.title, titleFont, Kit::color(titleStyle.ink), rtl);
     } else {
         p.setFont(titleFont);
-        p.setPen(Kit::color(&ColorScheme::ink));
+        p.setPen(Kit::color(titleStyle.ink));
         p.drawText(titleBox, align,
             titleMetrics.elidedText(TextBudget::line(entry.title), Qt::ElideRight, textWidth));
     }
     y += titleMetrics.height();
     if (hasDetail) {
         p.setFont(detailFont);
-        p.setPen(Kit::color(&ColorScheme::inkMuted));
+        p.setPen(Kit::color(Style::paletteDetail.ink));
         p.drawText(place(QRectF(x, y, textWidth, detailMetrics.height())), align,
             detailMetrics.elidedText(TextBudget::line(*entry.detail), Qt::ElideRight, textWidth));
     }

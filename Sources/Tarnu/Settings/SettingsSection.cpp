@@ -30,8 +30,8 @@ protected:
         //  ╰──────────────╯  1-pt line stroked inside the same shape
         QPainter p(this);
         const QRectF r = rect();
-        Paint::fillContinuous(p, r, SettingsSection::kRadius, Kit::color(&ColorScheme::raised));
-        Paint::strokeInside(p, r, SettingsSection::kRadius, 1, Kit::color(&ColorScheme::line));
+        Paint::fillContinuous(p, r, Tokens::Radius::lg, Kit::color(&ColorScheme::raised));
+        Paint::strokeInside(p, r, Tokens::Radius::lg, 1, Kit::color(&ColorScheme::line));
     }
 };
 

@@ -2,6 +2,8 @@
 // between two rows.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -22,8 +24,6 @@ public:
     // Adds a row or a divider under the previous ones.
     void addRow(QWidget *row);
     QWidget *box() const { return m_box; }
-
-    static constexpr qreal kRadius = 12;
 
 private:
     Overline *m_title;

@@ -13,6 +13,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -95,7 +96,7 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
         lines->setSpacing(0);
         m_name = new Txt(QString(), TypeScale::label);
         m_name->setMaximumLines(1);
-        m_email = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        m_email = new Txt(QString(), Style::mutedCaption);
         m_email->setMaximumLines(1);
         lines->addWidget(m_name);
         lines->addWidget(m_email);
@@ -156,7 +157,7 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
         linesColumn->setContentsMargins(0, 0, 0, 0);
         linesColumn->setSpacing(2);
         m_version = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
-        m_checkReason = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        m_checkReason = new Txt(QString(), Style::mutedCaption);
         linesColumn->addWidget(m_version);
         linesColumn->addWidget(m_checkReason);
         versionRow->content()->addWidget(lines, 1, Qt::AlignVCenter);

@@ -19,6 +19,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -87,7 +88,7 @@ TemplateRow::TemplateRow(const QString &name, const QString &detail, bool chosen
     auto *lines = new QVBoxLayout;
     lines->setSpacing(1);
     m_name = new Txt(QString(), TypeScale::label);
-    m_detail = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+    m_detail = new Txt(QString(), Style::mutedCaption);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_detail->setAttribute(Qt::WA_TransparentForMouseEvents);
     lines->addWidget(m_name);
@@ -132,7 +133,7 @@ void TemplateRow::setChosen(bool chosen)
 void TemplateRow::paintEvent(QPaintEvent *)
 {
     //  ╭────────────────────────────────────────╮  radius 9: selection when chosen, else hover
-    //  │ (•)  Name            interactiveAccent │  15-pt ring 2 down, 1.5 line: accentFill / lineMid
+    //  │ (•)  Name            interactiveAccent │  15-pt ring 2 down, 1.5 line: interactiveAccent / lineMid
     //  │      description              inkMuted │  dot inset 3.5, scaling in and out
     //  ╰────────────────────────────────────────╯
     QPainter p(this);
@@ -148,14 +149,14 @@ void TemplateRow::paintEvent(QPaintEvent *)
     }
     const QRectF mark = Paint::mirrored(QRectF(10, 12, 15, 15), width(), isRightToLeft());
     Paint::strokeCircleInside(
-        p, mark, 1.5, c.block(m_chosen ? &ColorScheme::accentFill : &ColorScheme::lineMid));
+        p, mark, 1.5, c.block(m_chosen ? &ColorScheme::interactiveAccent : &ColorScheme::lineMid));
     const qreal dot = std::clamp(m_dot.value(), 0.0, 1.2);
     if (dot > 0.001) {
         const QRectF inner = mark.adjusted(3.5, 3.5, -3.5, -3.5);
         const qreal w = inner.width() * dot;
         p.setOpacity(std::clamp(m_dot.value(), 0.0, 1.0));
         p.setPen(Qt::NoPen);
-        p.setBrush(c.block(&ColorScheme::accentFill));
+        p.setBrush(c.block(&ColorScheme::interactiveAccent));
         p.drawEllipse(QRectF(inner.center().x() - w / 2, inner.center().y() - w / 2, w, w));
         p.setOpacity(1);
     }
@@ -246,7 +247,7 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     listSection->addWidget(scroll);
     column->addLayout(listSection);
 
-    m_errorLabel = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::dangerInk);
+    m_errorLabel = new Txt(QString(), Style::errorCaption);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
 

@@ -3,6 +3,8 @@
 // its top edge while the main layout is not shown, styles the window and holds its minimum size.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +23,7 @@ public:
     static constexpr int kMinWidth = 860;
     static constexpr int kMinHeight = 560;
     static constexpr int kDragStripHeight = 52;
-    static constexpr double kFadeSeconds = 0.22;
+    static constexpr double kFadeSeconds = Tokens::Motion::base;
 
     // What each phase shows.
     enum class Screen { nothing, signIn, main };

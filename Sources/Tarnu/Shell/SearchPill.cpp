@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
@@ -143,7 +144,7 @@ void SearchPill::paintEvent(QPaintEvent *)
         kSymbolSize, ink, Symbols::Weight::Medium, rtl);
 
     // The text gets what the symbol, the spacer of at least 16 and the hint leave.
-    const QFont font = Fonts::face(u"Zain-Regular", kTextSize);
+    const QFont font = tarnu::font(Style::searchPill);
     const qreal textStart = kInset + side + kSpacing;
     const qreal room = width() - textStart - 16 - m_hint->width() - kInset;
     const QFontMetricsF metrics(font);

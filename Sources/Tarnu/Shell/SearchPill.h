@@ -22,7 +22,6 @@ public:
     static constexpr qreal kInset = 10;
     static constexpr qreal kSpacing = 7;
     static constexpr qreal kSymbolSize = 11.5;
-    static constexpr qreal kTextSize = 13.5;
 
     // Opens the palette through `router`; its texts are in `prefs`' language.
     SearchPill(QWidget *parent, Router *router, Prefs *prefs);

@@ -4,6 +4,7 @@
 #include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/Pulse.h"
 #include "Tarnu/Kit/TextLink.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
@@ -36,7 +37,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(Fonts::face(u"Zain-Regular", 13));
+        const QFontMetricsF metrics = tarnu::metrics(Style::link);
         return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 2};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -45,7 +46,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setFont(Fonts::face(u"Zain-Regular", 13));
+        p.setFont(tarnu::font(Style::link));
         p.setPen(Kit::color(hasFocus() ? &ColorScheme::ink2 : &ColorScheme::inkMuted));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -146,7 +147,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     faces->addWidget(m_waitingArea);
     centre->addWidget(m_actionArea, 0, Qt::AlignHCenter);
 
-    m_error = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::dangerInk);
+    m_error = new Txt(QString(), Style::errorCaption);
     m_error->setObjectName(QStringLiteral("signInFailed"));
     m_error->setAlignment(Qt::AlignHCenter);
     centre->addWidget(m_error, 0, Qt::AlignHCenter);

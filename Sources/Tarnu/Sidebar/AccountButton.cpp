@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/OpenSettings.h"
 #include "Tarnu/Opener.h"
@@ -33,9 +34,8 @@ namespace {
 constexpr qreal kPadding = 6;
 constexpr qreal kGap = 8;
 constexpr qreal kAvatar = 22;
-constexpr qreal kNameSize = 14;
 constexpr qreal kChevronSize = 9;
-constexpr qreal kMinSpace = 4;
+constexpr qreal kMinSpace = Tokens::Row::minSpace;
 constexpr qreal kRadius = 8;
 
 struct ThemeChoice {
@@ -146,7 +146,7 @@ void AccountButton::openMenu()
 
 QSize AccountButton::sizeHint() const
 {
-    const QFontMetricsF fm(Fonts::face(u"Zain-Bold", kNameSize));
+    const QFontMetricsF fm = tarnu::metrics(Style::rowTitleStrong);
     const qreal w = kPadding * 2 + kAvatar + kGap + fm.horizontalAdvance(m_avatar->name()) + kMinSpace
         + Symbols::boxSide(kChevronSize);
     return {int(std::ceil(w)), kHeight};
@@ -201,7 +201,7 @@ void AccountButton::paintEvent(QPaintEvent *)
     const qreal nameX = kPadding + kAvatar + kGap;
     const qreal nameWidth = std::max<qreal>(0, chevronX - kMinSpace - nameX);
     UserTexts::paintLine(p, Paint::mirrored(QRectF(nameX, 0, nameWidth, h), w, rtl), m_avatar->name(),
-        Fonts::face(u"Zain-Bold", kNameSize), c.block(&ColorScheme::ink), rtl);
+        Style::rowTitleStrong, rtl);
 }
 
 } // namespace tarnu

@@ -12,6 +12,7 @@
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TabStops.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/ContextMenu.h"
@@ -152,8 +153,7 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     auto *empty = new QWidget(m_sections);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(10, 4, 10, 4);
-    emptyLayout->addWidget(
-        new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint, empty));
+    emptyLayout->addWidget(new Txt(QString(), Style::faintCaption, empty));
     m_empty = empty;
     m_skeletons->setFixedHeight(m_skeletons->sizeHint().height());
     for (QWidget *w : {static_cast<QWidget *>(m_loadingHeader), m_skeletons,

@@ -38,7 +38,7 @@ public:
         Kit::follow(this);
     }
 
-    TypeStyle style() const { return typeStyle(TypeScale::overline, std::nullopt, Kit::arabic()); }
+    TypeStyle style() const { return typeStyle(Style::overline, Kit::arabic()); }
     QString text() const { return shownTitle(m_header->m_title, Kit::arabic()); }
 
     // Readers hear whether the section is open; the loading header is bound to "open".

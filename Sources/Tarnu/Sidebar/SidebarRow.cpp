@@ -3,6 +3,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
@@ -23,16 +24,15 @@ namespace tarnu {
 
 namespace {
 
-constexpr qreal kBadgeSize = 11.5;
 constexpr qreal kBadgePadding = 6;
 constexpr qreal kBadgeMinWidth = 18;
 constexpr qreal kBadgeHeight = 16;
 constexpr qreal kDot = 6;
-constexpr qreal kMinSpace = 4;
+constexpr qreal kMinSpace = Tokens::Row::minSpace;
 
 QFont titleFont(bool selected)
 {
-    return Fonts::face(selected ? u"Zain-Bold" : u"Zain-Regular", SidebarRow::kTitleSize);
+    return tarnu::font(selected ? Style::rowTitleStrong : Style::rowTitle);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ QSize SidebarRow::minimumSizeHint() const
 
 QSizeF SidebarRow::badgeSize(const QString &text) const
 {
-    const QFontMetricsF fm(Fonts::face(u"Zain-Bold", kBadgeSize));
+    const QFontMetricsF fm = tarnu::metrics(Style::badge);
     return {std::max(kBadgeMinWidth, fm.horizontalAdvance(text) + kBadgePadding * 2), kBadgeHeight};
 }
 
@@ -226,8 +226,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
         const QColor fill = m_selected ? Paint::withOpacity(c.block(&ColorScheme::raised), 0.6)
                                        : c.block(&ColorScheme::fillStrong);
         p.fillPath(Paint::capsule(r), fill);
-        p.setFont(Fonts::face(u"Zain-Bold", kBadgeSize));
-        p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::inkMuted));
+        p.setFont(tarnu::font(Style::badge));
+        p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : Style::badge.ink));
         p.drawText(r, Qt::AlignCenter, badgeText);
     } else if (shown == Mark::dot) {
         const QRectF r = Paint::mirrored(QRectF(trailingX, (h - kDot) / 2, kDot, kDot), w, rtl);

@@ -2,6 +2,8 @@
 // badge, an unread dot, or (while hovered) the shortcut hint of the row's menu command.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Tween.h"
@@ -61,11 +63,10 @@ public:
     static Leading glyph(const QString &name);
 
     static constexpr qreal kHeight = 28;
-    static constexpr qreal kPadding = 8;
+    static constexpr qreal kPadding = Tokens::Row::padding;
     static constexpr qreal kGap = 8;
     static constexpr qreal kLeadingWidth = 18;
-    static constexpr qreal kRadius = 7;
-    static constexpr qreal kTitleSize = 14;
+    static constexpr qreal kRadius = Tokens::Row::radius;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -58,7 +59,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     layout->setSpacing(10);
 
     m_editor = new FieldEditor(this);
-    m_editor->setFont(Fonts::face(u"Zain-Regular", kTextSize));
+    m_editor->setFont(tarnu::font(Style::field));
     m_editor->setHooks({.submit = [this] { post(); }, .resized = [this] { recount(); }});
     m_editor->installEventFilter(this);
     placeText();
@@ -286,8 +287,8 @@ void CommentComposer::paintEvent(QPaintEvent *)
     QPainter p(this);
     const qreal t = m_focusFade.value();
     const QRectF box = rect();
-    Paint::fillContinuous(p, box, kRadius, Kit::color(&ColorScheme::raised));
-    Paint::strokeInside(p, box, kRadius, 1,
+    Paint::fillContinuous(p, box, Tokens::Radius::xl, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, box, Tokens::Radius::xl, 1,
         Paint::mix(Kit::color(&ColorScheme::line), faded(Kit::color(&ColorScheme::accent), 0.6), t));
 }
 

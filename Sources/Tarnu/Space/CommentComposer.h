@@ -3,6 +3,8 @@
 // Posting creates a comment block; the comment shows when the idea's blocks query brings it.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
 
@@ -23,14 +25,12 @@ class CommentComposer final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPadding = 14;
-    static constexpr qreal kRadius = 16;
     // The focus ring lies 3 points outside the box, over the nearest container with room for it,
     // so the box itself lines up with whatever is above and below it.
     static constexpr qreal kRingRadius = 19;
     static constexpr qreal kRingOpacity = 1;
     static constexpr int kMaxLines = 6;
-    static constexpr double kFadeSeconds = 0.14;
-    static constexpr qreal kTextSize = 15;
+    static constexpr double kFadeSeconds = Tokens::Motion::fast;
 
     CommentComposer(const QString &ideaId, const Objects &objects, QWidget *parent = nullptr);
     ~CommentComposer() override;

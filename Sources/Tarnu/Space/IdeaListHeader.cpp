@@ -1,6 +1,7 @@
 #include "Tarnu/Space/IdeaListHeader.h"
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Space/IdeaList.h"
@@ -39,7 +40,7 @@ void IdeaListHeader::paintEvent(QPaintEvent *)
     const qreal w = width();
     const qreal h = height();
     const QColor ink = Kit::color(&ColorScheme::inkFaint);
-    const TypeStyle style = typeStyle(TypeScale::overline, std::nullopt, m_arabic);
+    const TypeStyle style = typeStyle(Style::overline, m_arabic);
     const QString title = m_arabic ? m_title : m_title.toUpper();
     QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     option.setWrapMode(QTextOption::NoWrap);
@@ -51,7 +52,7 @@ void IdeaListHeader::paintEvent(QPaintEvent *)
     p.drawText(Paint::mirrored(QRectF(x, 0, titleWidth, h), w, rtl), title, option);
     x += titleWidth + 6;
     if (!m_count.isEmpty()) {
-        const QFont font = Fonts::face(u"Zain-Bold", IdeaRow::kNumberSize);
+        const QFont font = tarnu::font(Style::rowNumber);
         p.setFont(font);
         QTextOption number(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         number.setTextDirection(Qt::LeftToRight);

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Motion/Motion.h"
@@ -24,9 +25,8 @@ namespace tarnu {
 
 namespace {
 
-constexpr double kHoverSeconds = 0.09;
-constexpr qreal kTitleSize = 14;
-constexpr qreal kMinSpace = 4;
+constexpr double kHoverSeconds = Tokens::Motion::instant;
+constexpr qreal kMinSpace = Tokens::Row::minSpace;
 constexpr qreal kLiftScale = 1.02;
 
 } // namespace
@@ -129,7 +129,7 @@ void IdeaRow::setNumberWidth(qreal width)
 qreal IdeaRow::numberWidth(int highest)
 {
     // Numbers show in Latin digits in both languages.
-    const QFontMetricsF metrics(Fonts::face(u"Zain-Bold", kNumberSize));
+    const QFontMetricsF metrics = tarnu::metrics(Style::rowNumber);
     qreal digit = 0;
     for (char16_t d = u'0'; d <= u'9'; ++d)
         digit = std::max(digit, metrics.horizontalAdvance(QChar(d)));
@@ -229,8 +229,8 @@ void IdeaRow::paintEvent(QPaintEvent *)
     const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
     // The number, against the trailing edge of its box.
     const QRectF numberBox = Paint::mirrored(QRectF(kPadding, 0, m_numberWidth, h), w, rtl);
-    p.setFont(Fonts::face(u"Zain-Bold", kNumberSize));
-    p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::inkFaint));
+    p.setFont(tarnu::font(Style::rowNumber));
+    p.setPen(c.block(m_selected ? &ColorScheme::interactiveAccent : Style::rowNumber.ink));
     QTextOption numberOption(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));
     numberOption.setTextDirection(Qt::LeftToRight);
     numberOption.setWrapMode(QTextOption::NoWrap);
@@ -247,7 +247,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
     const bool placeholder = !title || title->isEmpty();
     const qreal titleX = kPadding + m_numberWidth + kGap;
     const qreal titleWidth = std::max<qreal>(0, dotX - kMinSpace - titleX);
-    const QFont font = Fonts::face(m_selected ? u"Zain-Bold" : u"Zain-Regular", kTitleSize);
+    const QFont font = tarnu::font(m_selected ? Style::rowTitleStrong : Style::rowTitle);
     const QColor ink = placeholder
         ? c.block(&ColorScheme::inkFaint)
         : c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink);

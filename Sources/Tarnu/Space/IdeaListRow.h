@@ -2,6 +2,8 @@
 // lifted while it is dragged. The list places it and says what its clicks do.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
@@ -55,13 +57,12 @@ public:
 
     static constexpr int kHeight = 30;
     static constexpr int kPitch = 31; // row plus the gap to the next
-    static constexpr qreal kPadding = 8;
-    static constexpr qreal kNumberWidth = 18; // room for two digits
+    static constexpr qreal kPadding = Tokens::Row::padding;
+    static constexpr qreal kNumberWidth = Tokens::Row::numberWidth;
     static constexpr qreal kGap = 8;
-    static constexpr qreal kRadius = 7;
+    static constexpr qreal kRadius = Tokens::Row::radius;
     // The number's size, which the list's header count shares, and how long the selection fades.
-    static constexpr qreal kNumberSize = 11.5;
-    static constexpr double kSelectSeconds = 0.14;
+    static constexpr double kSelectSeconds = Tokens::Motion::fast;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -3,6 +3,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
@@ -40,7 +41,7 @@ Look look(const QString &status)
         l.dot = Dot::disc;
         l.dotColor = &ColorScheme::outcome;
         l.tagFill = &ColorScheme::outcomeSoft;
-        l.tagInk = &ColorScheme::outcomeInk;
+        l.tagInk = &ColorScheme::outcome;
     } else if (status == u"parked") {
         l.dot = Dot::disc;
         l.dotColor = &ColorScheme::lineMid;
@@ -107,7 +108,7 @@ constexpr qreal kGap = 4;
 
 QFont tagFont()
 {
-    return Fonts::face(u"Zain-Bold", StatusTag::kTextSize);
+    return tarnu::font(Style::statusTag);
 }
 
 } // namespace

@@ -58,7 +58,6 @@ struct StatusDot {
 struct StatusTag {
     static constexpr qreal kHeight = 20;
     static constexpr qreal kPadding = 8;
-    static constexpr qreal kTextSize = 12;
 
     // Paints a tag into `box` (`size`-sized), in the painter's layout direction.
     static void paint(

@@ -5,6 +5,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
@@ -27,13 +28,8 @@ namespace tarnu {
 
 namespace {
 
-constexpr qreal kPadding = 8;
-constexpr qreal kNumberWidth = 18;
 constexpr qreal kGap = 8;
-constexpr qreal kRadius = 7;
-constexpr qreal kTextSize = 14;
-constexpr qreal kNumberSize = 11.5;
-constexpr double kHoverSeconds = 0.09;
+constexpr double kHoverSeconds = Tokens::Motion::instant;
 
 Copy copyOf(const Objects &objects)
 {
@@ -93,7 +89,8 @@ void AddIdeaRow::leaveEvent(QEvent *e)
 void AddIdeaRow::resizeEvent(QResizeEvent *)
 {
     const QSize s = m_hint->sizeHint();
-    const QRectF box(width() - kPadding - s.width(), (height() - s.height()) / 2.0, s.width(), s.height());
+    const QRectF box(
+        width() - Tokens::Row::padding - s.width(), (height() - s.height()) / 2.0, s.width(), s.height());
     m_hint->setGeometry(Paint::mirrored(box, width(), isRightToLeft()).toRect());
 }
 
@@ -108,28 +105,30 @@ void AddIdeaRow::paintEvent(QPaintEvent *)
     const qreal h = height();
     const qreal hover = m_hoverFade.value();
     if (hover > 0)
-        Paint::fillContinuous(p, QRectF(0, 0, w, h), kRadius, Paint::withOpacity(c.hover(), hover));
+        Paint::fillContinuous(
+            p, QRectF(0, 0, w, h), Tokens::Row::radius, Paint::withOpacity(c.hover(), hover));
     const QColor faint = c.block(&ColorScheme::inkFaint);
     const QColor strong = c.block(&ColorScheme::ink2);
     const QColor ink = Paint::mix(faint, strong, hover);
     // The plus against the trailing edge of the number's box.
     const qreal side = Symbols::boxSide(11);
-    const QRectF plus(kPadding + kNumberWidth - side, (h - side) / 2, side, side);
+    const QRectF plus(Tokens::Row::padding + Tokens::Row::numberWidth - side, (h - side) / 2, side, side);
     Symbols::paint(
         p, Paint::mirrored(plus, w, rtl), QStringLiteral("plus"), 11, ink, Symbols::Weight::Semibold);
     if (KeyboardFocus::shows(this)) {
         p.setPen(QPen(c.focus(), 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), kRadius - 1, kRadius - 1);
+        p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), Tokens::Row::radius - 1, Tokens::Row::radius - 1);
     }
-    const qreal x = kPadding + kNumberWidth + kGap;
+    const qreal x = Tokens::Row::padding + Tokens::Row::numberWidth + kGap;
     const qreal hintWidth = m_hover ? m_hint->width() + kGap : 0;
-    p.setFont(Fonts::face(u"Zain-Regular", kTextSize));
+    p.setFont(tarnu::font(Style::rowTitle));
     p.setPen(ink);
     QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    p.drawText(Paint::mirrored(QRectF(x, 0, std::max<qreal>(0, w - x - kPadding - hintWidth), h), w, rtl),
+    p.drawText(Paint::mirrored(
+                   QRectF(x, 0, std::max<qreal>(0, w - x - Tokens::Row::padding - hintWidth), h), w, rtl),
         text(), option);
 }
 
@@ -164,7 +163,7 @@ NewIdeaRow::NewIdeaRow(int number, const JSON &room, const Objects &objects, Don
     m_field->setObjectName(QStringLiteral("newIdeaField"));
     m_field->setFrame(false);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_field->setFont(Fonts::face(u"Zain-Bold", kTextSize));
+    m_field->setFont(tarnu::font(Style::rowTitleStrong));
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, &NewIdeaRow::add);
     const auto restyle = [this] {
@@ -214,8 +213,8 @@ void NewIdeaRow::showEvent(QShowEvent *e)
 
 void NewIdeaRow::resizeEvent(QResizeEvent *)
 {
-    const qreal x = kRing + kPadding + IdeaRow::numberWidth(m_number) + kGap;
-    const QRectF box(x, kRing, std::max<qreal>(0, width() - x - kRing - kPadding), kHeight);
+    const qreal x = kRing + Tokens::Row::padding + IdeaRow::numberWidth(m_number) + kGap;
+    const QRectF box(x, kRing, std::max<qreal>(0, width() - x - kRing - Tokens::Row::padding), kHeight);
     m_field->setGeometry(Paint::mirrored(box, width(), isRightToLeft()).toRect());
 }
 
@@ -323,19 +322,20 @@ void NewIdeaRow::paintEvent(QPaintEvent *)
     const bool rtl = isRightToLeft();
     const qreal w = width();
     const QRectF body(kRing, kRing, w - 2 * kRing, kHeight);
-    Paint::fillContinuous(p, body, kRadius, c.block(&ColorScheme::raised));
+    Paint::fillContinuous(p, body, Tokens::Row::radius, c.block(&ColorScheme::raised));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Paint::withOpacity(c.block(&ColorScheme::accent), 0.6), 1));
-    p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    p.drawRoundedRect(
+        body.adjusted(0.5, 0.5, -0.5, -0.5), Tokens::Row::radius - 0.5, Tokens::Row::radius - 0.5);
     // The ring shows whenever the row is open.
     p.setPen(QPen(c.focus(), 3));
-    p.drawRoundedRect(QRectF(0, 0, w, height()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius + kRing - 1.5,
-        kRadius + kRing - 1.5);
+    p.drawRoundedRect(QRectF(0, 0, w, height()).adjusted(1.5, 1.5, -1.5, -1.5),
+        Tokens::Row::radius + kRing - 1.5, Tokens::Row::radius + kRing - 1.5);
 
-    const QRectF numberBox
-        = Paint::mirrored(QRectF(kRing + kPadding, kRing, IdeaRow::numberWidth(m_number), kHeight), w, rtl);
-    p.setFont(Fonts::face(u"Zain-Bold", kNumberSize));
-    p.setPen(c.block(&ColorScheme::inkFaint));
+    const QRectF numberBox = Paint::mirrored(
+        QRectF(kRing + Tokens::Row::padding, kRing, IdeaRow::numberWidth(m_number), kHeight), w, rtl);
+    p.setFont(tarnu::font(Style::rowNumber));
+    p.setPen(c.block(Style::rowNumber.ink));
     QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);

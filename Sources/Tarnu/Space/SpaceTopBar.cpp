@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/ContextMenu.h"
@@ -112,7 +113,7 @@ void SpaceTitleGroup::setRoom(const std::optional<JSON> &room)
     m_known = known;
     m_topic = topic;
     m_locked = locked;
-    m_topicWidth = QFontMetricsF(Fonts::face(u"Zain-Bold", kTitleSize)).horizontalAdvance(m_topic);
+    m_topicWidth = tarnu::metrics(Style::topBarTitle).horizontalAdvance(m_topic);
     m_glyph->setName(topic);
     setAccessibleName(topic);
     place();
@@ -155,7 +156,7 @@ void SpaceTitleGroup::paintEvent(QPaintEvent *)
     const bool rtl = isRightToLeft();
     const qreal w = width();
     const qreal h = height();
-    const QFont font = Fonts::face(u"Zain-Bold", kTitleSize);
+    const QFont font = tarnu::font(Style::topBarTitle);
     const qreal lockSide = m_locked ? Symbols::boxSide(kLockSize) : 0;
     const qreal x = kGlyph + kSpacing;
     const qreal room = std::max<qreal>(0, w - x - (m_locked ? kSpacing + lockSide : 0));

@@ -55,7 +55,6 @@ public:
 
     static constexpr qreal kGlyph = 20;
     static constexpr qreal kSpacing = 8;
-    static constexpr qreal kTitleSize = 15.5;
     static constexpr qreal kLockSize = 10;
 
 protected:

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Paint/Shapes.h"
 
@@ -46,7 +47,7 @@ DecisionRow::DecisionRow(QWidget *parent)
     lines->setSpacing(2);
     m_text = new Txt(QString(), TypeScale::body, 700);
     m_text->setMaximumLines(2);
-    m_where = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+    m_where = new Txt(QString(), Style::mutedCaption);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_where->setAttribute(Qt::WA_TransparentForMouseEvents);
     lines->addWidget(m_text);

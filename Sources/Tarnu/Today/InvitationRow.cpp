@@ -8,6 +8,7 @@
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -33,7 +34,7 @@ InvitationRow::InvitationRow(const JSON &invite, const Objects &objects, QWidget
     lines->setSpacing(1);
     m_title = new Txt(QString(), TypeScale::label);
     m_title->setMaximumLines(1);
-    m_invitedBy = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+    m_invitedBy = new Txt(QString(), Style::mutedCaption);
     lines->addWidget(m_title);
     lines->addWidget(m_invitedBy);
     row->addLayout(lines, 1);

@@ -7,6 +7,7 @@
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/SymbolView.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 
 namespace tarnu {
@@ -55,7 +56,7 @@ NeedsYouRow::NeedsYouRow(QWidget *parent)
     lines->setSpacing(1);
     m_title = new Txt(QString(), TypeScale::label);
     m_title->setMaximumLines(1);
-    m_meta = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+    m_meta = new Txt(QString(), Style::mutedCaption);
     m_meta->setMaximumLines(1);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);

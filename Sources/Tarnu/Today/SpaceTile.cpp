@@ -13,6 +13,7 @@
 #include "Tarnu/Kit/AvatarStack.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/SymbolView.h"
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/MenuController.h"
@@ -128,7 +129,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
     m_people = new AvatarStack({}, 20);
     bottom->addWidget(m_people, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
-    m_caption = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+    m_caption = new Txt(QString(), Style::mutedCaption);
     m_caption->setMaximumLines(1);
     bottom->addWidget(m_caption, 0, Qt::AlignVCenter);
     column->addLayout(bottom);
@@ -234,11 +235,11 @@ void SpaceTile::paintEvent(QPaintEvent *)
     const QPointF centre = card.center();
     card = QRectF(centre.x() - card.width() * scale / 2, centre.y() - card.height() * scale / 2,
         card.width() * scale, card.height() * scale);
-    Paint::fillContinuous(p, card, kRadius, Kit::color(&ColorScheme::raised));
-    Paint::strokeInside(p, card, kRadius, 1,
+    Paint::fillContinuous(p, card, Tokens::Radius::xl, Kit::color(&ColorScheme::raised));
+    Paint::strokeInside(p, card, Tokens::Radius::xl, 1,
         Paint::mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), t));
     if (m_keyboardFocus && hasFocus())
-        Paint::strokeInside(p, card.adjusted(-1, -1, 1, 1), kRadius + 1, 2, Kit::colors().focus());
+        Paint::strokeInside(p, card.adjusted(-1, -1, 1, 1), Tokens::Radius::xl + 1, 2, Kit::colors().focus());
 }
 
 bool SpaceTile::hitButton(const QPoint &pos) const

@@ -3,6 +3,8 @@
 // little while the pointer is over it.
 #pragma once
 
+#include "TarnuCore/Tokens.h"
+
 #include <QAbstractButton>
 #include <QHash>
 #include <QStringList>
@@ -69,7 +71,6 @@ public:
     StatusStrip *strip() const { return m_strip; }
 
     static constexpr qreal kMinHeight = 108;
-    static constexpr qreal kRadius = 16;
     static constexpr qreal kPadding = 16;
     static constexpr qreal kLiftScale = 1.005;
     // Room around the card for the lift's growth; the grid lays the tile out this much bigger.

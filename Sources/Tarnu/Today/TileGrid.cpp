@@ -66,7 +66,7 @@ void TileGrid::paintEvent(QPaintEvent *)
         QColor shade = Kit::color(&ColorScheme::shadow);
         shade.setAlphaF(0.1);
         p.setOpacity(tile->lift());
-        Paint::drawShadow(p, card, Paint::ShadowSpec {shade, 12, QPointF(0, 4), SpaceTile::kRadius, true});
+        Paint::drawShadow(p, card, Paint::ShadowSpec {shade, 12, QPointF(0, 4), Tokens::Radius::xl, true});
         ++it;
     }
 }

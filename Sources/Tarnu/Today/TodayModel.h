@@ -10,7 +10,7 @@
 
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/JSON.h"
-#include "TarnuCore/Tokens.generated.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu::Today {
 

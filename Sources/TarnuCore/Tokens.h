@@ -1,4 +1,4 @@
-// The constants of the visual language: two palettes of 64 named colours, the avatar colours,
+// The constants of the visual language: two palettes of 47 named colours, the avatar colours,
 // corner radii, animation durations and the type scale. Plain data, readable from any thread.
 #pragma once
 
@@ -10,20 +10,12 @@
 namespace tarnu {
 
 // One colour scheme. Every field is an opaque 0xRRGGBB value (top byte 0); transparency is only
-// ever added on top, by the overlays of Colors or a view's own opacity. Several names share a
-// value on purpose (ink and textPrimary, canvas and baseBg): views use the name their design gives.
+// ever added on top, by the overlays of Colors or a view's own opacity. Each colour has one name:
+// no two fields hold the same pair of light and dark values.
 struct ColorScheme {
-    quint32 baseBg;
     quint32 surface;
-    quint32 subtleFill;
-    quint32 borderSubtle;
-    quint32 textPrimary;
-    quint32 textSecondary;
-    quint32 textReadableMuted;
-    quint32 textDecorativeMuted;
     quint32 accent;
     quint32 interactiveAccent;
-    quint32 accentContrast;
     quint32 danger;
     quint32 success;
     quint32 info;
@@ -36,8 +28,6 @@ struct ColorScheme {
     quint32 blockProscons;
     quint32 blockLink;
     quint32 blockChecklist;
-    quint32 blockHighlight;
-    quint32 gridLine;
     quint32 canvas;
     quint32 raised;
     quint32 fill;
@@ -50,7 +40,6 @@ struct ColorScheme {
     quint32 ink2;
     quint32 inkMuted;
     quint32 inkFaint;
-    quint32 accentFill;
     quint32 accentHover;
     quint32 accentPress;
     quint32 accentSoft;
@@ -58,28 +47,44 @@ struct ColorScheme {
     quint32 onAccent;
     quint32 outcome;
     quint32 outcomeSoft;
-    quint32 outcomeInk;
-    quint32 onOutcome;
     quint32 successInk;
     quint32 successSoft;
     quint32 dangerInk;
     quint32 dangerSoft;
-    quint32 onDanger;
     quint32 dangerHover;
     quint32 dangerPress;
     quint32 warningSoft;
     quint32 infoInk;
     quint32 infoSoft;
     quint32 shadow;
-    quint32 scrim;
-    quint32 gridDot;
-    quint32 logoGust;
-    quint32 logoEcho;
+    quint32 logo;
     quint32 tooltip;
-    quint32 onTooltip;
+    quint32 onStrong; // text and marks on the strong fills: tooltip, danger, outcome
 
     friend constexpr bool operator==(const ColorScheme &, const ColorScheme &) = default;
 };
+
+// The desktop size of a design size from the type scale: a step function, first match wins.
+// Anything below 13, and a value that is not a number, gives 11.5.
+constexpr double macSize(double size)
+{
+    // Written as "at least" tests so that NaN falls through every row to the last one.
+    if (size >= 60)
+        return size * 0.7;
+    if (size >= 40)
+        return 32;
+    if (size >= 24)
+        return 21;
+    if (size >= 19)
+        return 17;
+    if (size >= 16)
+        return 15;
+    if (size >= 14)
+        return 14;
+    if (size >= 13)
+        return 12.5;
+    return 11.5;
+}
 
 // One text role. Sizes are design points; macSize() maps them to desktop sizes.
 struct TypeRole {
@@ -95,17 +100,9 @@ struct TypeRole {
 namespace Tokens {
 
 inline constexpr ColorScheme light {
-    .baseBg = 0xFBFAF9,
     .surface = 0xF4F3F1,
-    .subtleFill = 0xF0EEEC,
-    .borderSubtle = 0x8C8782,
-    .textPrimary = 0x1F1C1A,
-    .textSecondary = 0x4A4542,
-    .textReadableMuted = 0x68625E,
-    .textDecorativeMuted = 0xA19B96,
     .accent = 0x6B5F58,
     .interactiveAccent = 0x3D3632,
-    .accentContrast = 0xFEF6EE,
     .danger = 0xAD4738,
     .success = 0x50745A,
     .info = 0x536B7D,
@@ -118,8 +115,6 @@ inline constexpr ColorScheme light {
     .blockProscons = 0x66568F,
     .blockLink = 0x256B6B,
     .blockChecklist = 0x4C5660,
-    .blockHighlight = 0x8E4870,
-    .gridLine = 0xC9A87C,
     .canvas = 0xFBFAF9,
     .raised = 0xFFFFFF,
     .fill = 0xF0EEEC,
@@ -132,7 +127,6 @@ inline constexpr ColorScheme light {
     .ink2 = 0x4A4542,
     .inkMuted = 0x68625E,
     .inkFaint = 0xA19B96,
-    .accentFill = 0x3D3632,
     .accentHover = 0x4B433E,
     .accentPress = 0x2E2926,
     .accentSoft = 0xF3ECE6,
@@ -140,39 +134,25 @@ inline constexpr ColorScheme light {
     .onAccent = 0xFEF6EE,
     .outcome = 0x8E4870,
     .outcomeSoft = 0xF7E6EE,
-    .outcomeInk = 0x8E4870,
-    .onOutcome = 0xFBFAF9,
     .successInk = 0x50745A,
     .successSoft = 0xF1F4F2,
     .dangerInk = 0xAD4738,
     .dangerSoft = 0xF8F0EF,
-    .onDanger = 0xFBFAF9,
     .dangerHover = 0x9C4234,
     .dangerPress = 0x8B3D31,
     .warningSoft = 0xF5F3EE,
     .infoInk = 0x536B7D,
     .infoSoft = 0xF1F3F5,
     .shadow = 0x1F1C1A,
-    .scrim = 0x1F1C1A,
-    .gridDot = 0xC9A87C,
-    .logoGust = 0x7D7168,
-    .logoEcho = 0x7D7168,
+    .logo = 0x7D7168,
     .tooltip = 0x1F1C1A,
-    .onTooltip = 0xFBFAF9,
+    .onStrong = 0xFBFAF9,
 };
 
 inline constexpr ColorScheme dark {
-    .baseBg = 0x161514,
     .surface = 0x1C1B1A,
-    .subtleFill = 0x262423,
-    .borderSubtle = 0x7D7873,
-    .textPrimary = 0xF5F3F1,
-    .textSecondary = 0xDDD9D5,
-    .textReadableMuted = 0xABA59F,
-    .textDecorativeMuted = 0x7F7A75,
     .accent = 0xD2BBAA,
     .interactiveAccent = 0xD2BBAA,
-    .accentContrast = 0x1F1C1A,
     .danger = 0xE58A76,
     .success = 0x84B18D,
     .info = 0x8AA6BD,
@@ -185,8 +165,6 @@ inline constexpr ColorScheme dark {
     .blockProscons = 0xC2A7E6,
     .blockLink = 0x83C8C1,
     .blockChecklist = 0xA8B0B8,
-    .blockHighlight = 0xE8A5C8,
-    .gridLine = 0xC9A87C,
     .canvas = 0x161514,
     .raised = 0x211F1E,
     .fill = 0x262423,
@@ -199,7 +177,6 @@ inline constexpr ColorScheme dark {
     .ink2 = 0xDDD9D5,
     .inkMuted = 0xABA59F,
     .inkFaint = 0x7F7A75,
-    .accentFill = 0xD2BBAA,
     .accentHover = 0xDCC9BB,
     .accentPress = 0xC6AD9A,
     .accentSoft = 0x2C2622,
@@ -207,25 +184,19 @@ inline constexpr ColorScheme dark {
     .onAccent = 0x1F1C1A,
     .outcome = 0xE8A5C8,
     .outcomeSoft = 0x35222D,
-    .outcomeInk = 0xE8A5C8,
-    .onOutcome = 0x1F1C1A,
     .successInk = 0x95BB9C,
     .successSoft = 0x232622,
     .dangerInk = 0xE9A090,
     .dangerSoft = 0x2A2320,
-    .onDanger = 0x1F1C1A,
     .dangerHover = 0xEBAB9D,
     .dangerPress = 0xEDB6A9,
     .warningSoft = 0x2A2721,
     .infoInk = 0x9EB5C8,
     .infoSoft = 0x242525,
     .shadow = 0x000000,
-    .scrim = 0x000000,
-    .gridDot = 0xC9A87C,
-    .logoGust = 0x7D7168,
-    .logoEcho = 0x7D7168,
+    .logo = 0x7D7168,
     .tooltip = 0xFBFAF9,
-    .onTooltip = 0x1F1C1A,
+    .onStrong = 0x1F1C1A,
 };
 
 // Avatar colours, indexed by Presence::color(name).
@@ -263,6 +234,16 @@ inline constexpr double base = 0.22;
 inline constexpr double slow = 0.32;
 } // namespace Motion
 
+// The rows of the sidebar, the idea list and the menus' icon buttons: corner radius, the inset
+// before the first and after the last piece, the least room kept between a title and what
+// trails it, and the room for an idea's number (two digits).
+namespace Row {
+inline constexpr double radius = 7;
+inline constexpr double padding = 8;
+inline constexpr double minSpace = 4;
+inline constexpr double numberWidth = 18;
+} // namespace Row
+
 } // namespace Tokens
 
 namespace TypeScale {
@@ -284,18 +265,10 @@ struct PaletteField {
     quint32 ColorScheme::*member;
 };
 
-inline constexpr std::array<PaletteField, 64> kPaletteFields {{
-    {"baseBg", &ColorScheme::baseBg},
+inline constexpr std::array<PaletteField, 47> kPaletteFields {{
     {"surface", &ColorScheme::surface},
-    {"subtleFill", &ColorScheme::subtleFill},
-    {"borderSubtle", &ColorScheme::borderSubtle},
-    {"textPrimary", &ColorScheme::textPrimary},
-    {"textSecondary", &ColorScheme::textSecondary},
-    {"textReadableMuted", &ColorScheme::textReadableMuted},
-    {"textDecorativeMuted", &ColorScheme::textDecorativeMuted},
     {"accent", &ColorScheme::accent},
     {"interactiveAccent", &ColorScheme::interactiveAccent},
-    {"accentContrast", &ColorScheme::accentContrast},
     {"danger", &ColorScheme::danger},
     {"success", &ColorScheme::success},
     {"info", &ColorScheme::info},
@@ -308,8 +281,6 @@ inline constexpr std::array<PaletteField, 64> kPaletteFields {{
     {"blockProscons", &ColorScheme::blockProscons},
     {"blockLink", &ColorScheme::blockLink},
     {"blockChecklist", &ColorScheme::blockChecklist},
-    {"blockHighlight", &ColorScheme::blockHighlight},
-    {"gridLine", &ColorScheme::gridLine},
     {"canvas", &ColorScheme::canvas},
     {"raised", &ColorScheme::raised},
     {"fill", &ColorScheme::fill},
@@ -322,7 +293,6 @@ inline constexpr std::array<PaletteField, 64> kPaletteFields {{
     {"ink2", &ColorScheme::ink2},
     {"inkMuted", &ColorScheme::inkMuted},
     {"inkFaint", &ColorScheme::inkFaint},
-    {"accentFill", &ColorScheme::accentFill},
     {"accentHover", &ColorScheme::accentHover},
     {"accentPress", &ColorScheme::accentPress},
     {"accentSoft", &ColorScheme::accentSoft},
@@ -330,25 +300,19 @@ inline constexpr std::array<PaletteField, 64> kPaletteFields {{
     {"onAccent", &ColorScheme::onAccent},
     {"outcome", &ColorScheme::outcome},
     {"outcomeSoft", &ColorScheme::outcomeSoft},
-    {"outcomeInk", &ColorScheme::outcomeInk},
-    {"onOutcome", &ColorScheme::onOutcome},
     {"successInk", &ColorScheme::successInk},
     {"successSoft", &ColorScheme::successSoft},
     {"dangerInk", &ColorScheme::dangerInk},
     {"dangerSoft", &ColorScheme::dangerSoft},
-    {"onDanger", &ColorScheme::onDanger},
     {"dangerHover", &ColorScheme::dangerHover},
     {"dangerPress", &ColorScheme::dangerPress},
     {"warningSoft", &ColorScheme::warningSoft},
     {"infoInk", &ColorScheme::infoInk},
     {"infoSoft", &ColorScheme::infoSoft},
     {"shadow", &ColorScheme::shadow},
-    {"scrim", &ColorScheme::scrim},
-    {"gridDot", &ColorScheme::gridDot},
-    {"logoGust", &ColorScheme::logoGust},
-    {"logoEcho", &ColorScheme::logoEcho},
+    {"logo", &ColorScheme::logo},
     {"tooltip", &ColorScheme::tooltip},
-    {"onTooltip", &ColorScheme::onTooltip},
+    {"onStrong", &ColorScheme::onStrong},
 }};
 
 // The member of the field called `name`, or nullptr when there is none.

@@ -1,0 +1,142 @@
+// The named text styles: every text the client draws, in a kit view or painted by a row, takes its
+// face, size, weight, tracking, line height and ink from one of these. Screens name a style; the
+// font and the metrics come from `font` and `metrics`, never from a face name and a size of their own.
+//
+// Two kinds of size: a style of the type scale keeps the scale's design size, which macSize turns
+// into a desktop size; the chrome's fixed styles (menus, tooltips, rows) are set in desktop pixels.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <optional>
+
+#include "TarnuCore/Tokens.h"
+
+namespace tarnu {
+
+struct TextStyle {
+    using PaletteColor = quint32 ColorScheme::*;
+    enum class Family : quint8 {
+        Zain, // the bundled face at the style's weight
+        System, // the desktop's interface font (key hints, which the design sets in it)
+    };
+
+    TypeRole type; // size, line heights (Latin, Arabic), weight, tracking
+    PaletteColor ink = &ColorScheme::ink;
+    Family family = Family::Zain;
+    bool fixed = false; // type.size is a desktop size, not a design size of the scale
+
+    // The desktop size in device-independent pixels.
+    constexpr double pixelSize() const { return fixed ? type.size : macSize(type.size); }
+
+    // The same style at another weight, in another ink, or (fixed) at another desktop size.
+    constexpr TextStyle weighted(int weight) const
+    {
+        TextStyle s = *this;
+        s.type.weight = weight;
+        return s;
+    }
+    constexpr TextStyle inked(PaletteColor color) const
+    {
+        TextStyle s = *this;
+        s.ink = color;
+        return s;
+    }
+    constexpr TextStyle sized(double pixels) const
+    {
+        TextStyle s = *this;
+        s.type.size = pixels;
+        s.fixed = true;
+        return s;
+    }
+
+    friend constexpr bool operator==(const TextStyle &, const TextStyle &) = default;
+};
+
+// A role of the type scale, optionally at another weight, in an ink.
+constexpr TextStyle scaled(
+    const TypeRole &role, TextStyle::PaletteColor ink = &ColorScheme::ink, std::optional<int> weight = {})
+{
+    TextStyle s {role, ink};
+    if (weight)
+        s.type.weight = *weight;
+    return s;
+}
+
+// A fixed desktop size of the bundled face: one line, the font's own line height, no tracking.
+constexpr TextStyle fixedStyle(double pixels, int weight, TextStyle::PaletteColor ink = &ColorScheme::ink)
+{
+    return TextStyle {TypeRole {pixels, 0, 0, weight, 0}, ink, TextStyle::Family::Zain, true};
+}
+
+namespace Style {
+
+// ---- the type scale, in the inks the screens use -----------------------------------------------
+inline constexpr TextStyle body = scaled(TypeScale::body);
+inline constexpr TextStyle caption = scaled(TypeScale::caption);
+// A secondary line under a title: who, where, when.
+inline constexpr TextStyle mutedCaption = scaled(TypeScale::caption, &ColorScheme::inkMuted);
+// A count or a label in the caption size that must still be read at a glance.
+inline constexpr TextStyle mutedCaptionBold = scaled(TypeScale::caption, &ColorScheme::inkMuted, 700);
+// The quietest line: an age, a separator, an empty list's note.
+inline constexpr TextStyle faintCaption = scaled(TypeScale::caption, &ColorScheme::inkFaint);
+inline constexpr TextStyle errorCaption = scaled(TypeScale::caption, &ColorScheme::dangerInk);
+inline constexpr TextStyle overline = scaled(TypeScale::overline);
+
+// ---- fixed chrome sizes ------------------------------------------------------------------------
+// Shortcut labels ("Ctrl+K") in the desktop's interface font, faint beside a row's title.
+inline constexpr TextStyle keyHint {
+    TypeRole {11.5, 0, 0, 400, 0}, &ColorScheme::inkFaint, TextStyle::Family::System, true};
+// The keys in the palette footer's chips, and the chips' labels.
+inline constexpr TextStyle keyChip {
+    TypeRole {10.5, 0, 0, 500, 0}, &ColorScheme::inkMuted, TextStyle::Family::System, true};
+inline constexpr TextStyle paletteHint = fixedStyle(12.5, 400, &ColorScheme::inkFaint);
+
+// A row's title (sidebar, menus, the idea list, a segment), bold when it is the chosen one; the
+// small bold number in front of an idea, and a count badge.
+inline constexpr TextStyle rowTitle = fixedStyle(14, 400);
+inline constexpr TextStyle rowTitleStrong = fixedStyle(14, 700);
+inline constexpr TextStyle rowNumber = fixedStyle(11.5, 700, &ColorScheme::inkFaint);
+inline constexpr TextStyle badge = fixedStyle(11.5, 700, &ColorScheme::inkMuted);
+
+inline constexpr TextStyle tooltip = fixedStyle(13, 700, &ColorScheme::onStrong);
+inline constexpr TextStyle toast = fixedStyle(15, 400, &ColorScheme::onStrong);
+inline constexpr TextStyle toastAction = fixedStyle(15, 700, &ColorScheme::onStrong);
+inline constexpr TextStyle link = fixedStyle(13, 400, &ColorScheme::inkMuted);
+inline constexpr TextStyle button = fixedStyle(15, 700);
+inline constexpr TextStyle buttonCompact = fixedStyle(13, 700);
+// What people type into a field or the comment box.
+inline constexpr TextStyle field = fixedStyle(15, 400);
+inline constexpr TextStyle statusTag = fixedStyle(12, 700);
+inline constexpr TextStyle topBarTitle = fixedStyle(15.5, 700);
+inline constexpr TextStyle searchPill = fixedStyle(13.5, 400, &ColorScheme::inkMuted);
+inline constexpr TextStyle paletteQuery = fixedStyle(18, 400);
+inline constexpr TextStyle paletteTitle = fixedStyle(15, 400);
+inline constexpr TextStyle paletteTitleChosen = fixedStyle(15, 700);
+inline constexpr TextStyle paletteDetail = fixedStyle(12.5, 400, &ColorScheme::inkMuted);
+// Bold runs and list markers in an idea's body.
+inline constexpr TextStyle bodyStrong = fixedStyle(17, 700);
+inline constexpr TextStyle timerCount = fixedStyle(34, 800);
+// Letters drawn inside a shape (an avatar's initials, a space's glyph), sized to the shape.
+inline constexpr TextStyle initials = fixedStyle(0, 700);
+inline constexpr TextStyle glyph = fixedStyle(0, 800);
+
+} // namespace Style
+
+// What a style comes to in the current language (Arabic: its own line height, no tracking).
+struct TypeStyle {
+    QString face; // "Zain-Regular", "Zain-Bold", "Zain-ExtraBold", "Zain-Black"; empty for the system font
+    double size = 0; // desktop size, device-independent pixels
+    double lineSpacing = 0; // extra space between lines
+    double tracking = 0; // letter spacing added after each character
+    QFont font; // the face at `size`, with `tracking` applied
+};
+
+TypeStyle typeStyle(const TextStyle &style, bool arabic = false);
+
+// The only way a text gets its font and its measures.
+QFont font(const TextStyle &style, bool arabic = false);
+QFontMetricsF metrics(const TextStyle &style, bool arabic = false);
+
+} // namespace tarnu
