@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "Kit/KitFixture.h"
+#include "Support/PrivateDisplay.h"
 #include "Support/SessionRig.h"
 #include "Support/UserInput.h"
 #include "Tarnu/App/TarnuApp.h"
@@ -290,60 +291,6 @@ private Q_SLOTS:
     }
 };
 
-namespace {
-
-// Starts a private X display; returns its name, or nothing.
-QString startDisplay(QProcess &server, QTemporaryDir &dir)
-{
-    const QString numberFile = dir.filePath(QStringLiteral("display"));
-    server.start(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"),
-            QStringLiteral(
-                "exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>\"$0\" 2>/dev/null"),
-            numberFile});
-    for (int i = 0; i < 100; ++i) {
-        QFile f(numberFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray n = f.readAll().trimmed();
-            if (!n.isEmpty())
-                return QStringLiteral(":") + QString::fromLatin1(n);
-        }
-        QThread::msleep(100);
-    }
-    return {};
-}
-
-bool windowManagerRuns(const QString &display)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    p.waitForFinished(5000);
-    return p.readAllStandardOutput().contains("window id");
-}
-
-int runChild(const QString &self, const QStringList &args, const QString &display, const QString &desktop)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kDesktopVar), desktop);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(self, args);
-    if (!child.waitForFinished(240000)) {
-        child.kill();
-        child.waitForFinished();
-        return 1;
-    }
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kDesktopVar)) {
@@ -360,46 +307,21 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    QTemporaryDir dir;
-    QProcess server;
-    const QString display = startDisplay(server, dir);
-    if (display.isEmpty()) {
+    testing::PrivateDisplay display;
+    if (!display.start()) {
         std::printf("FAIL: Xvfb did not start\n");
         return 1;
     }
-    int failed = runChild(self, args, display, QStringLiteral("none"));
+    int failed = display.runSelf(self, args, kDesktopVar, QStringLiteral("none"));
 
     if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
         std::printf("SKIP: openbox is not installed (scripts/setup installs it)\n");
+    } else if (!display.startOpenbox()) {
+        std::printf("FAIL: openbox did not start\n");
+        failed = 1;
     } else {
-        QProcess wm;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        wm.setProcessEnvironment(env);
-        wm.setStandardOutputFile(QProcess::nullDevice());
-        wm.setStandardErrorFile(QProcess::nullDevice());
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            up = windowManagerRuns(display);
-            if (!up)
-                QThread::msleep(100);
-        }
-        if (!up) {
-            std::printf("FAIL: openbox did not start\n");
-            failed = 1;
-        } else {
-            failed |= runChild(self, args, display, QStringLiteral("openbox"));
-        }
-        wm.terminate();
-        if (!wm.waitForFinished(3000))
-            wm.kill();
-        wm.waitForFinished();
+        failed |= display.runSelf(self, args, kDesktopVar, QStringLiteral("openbox"));
     }
-    server.terminate();
-    if (!server.waitForFinished(3000))
-        server.kill();
-    server.waitForFinished();
     return failed;
 }
 

@@ -1,5 +1,5 @@
-// The idea keys under a window manager: on the private X display, with openbox running on its
-// own default configuration, real key presses (sent through the X server, which the window
+// The idea keys under a window manager: on an X display of the suite's own, with openbox running
+// on its own default configuration, real key presses (sent through the X server, which the window
 // manager sees first) reach the window's move-idea command; Ctrl+Alt+↑/↓, which openbox keeps
 // for switching workspaces, would never have.
 #include <QAction>
@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstdio>
+
 #include "Kit/KitFixture.h"
+#include "Support/PrivateDisplay.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Prefs.h"
@@ -24,6 +27,8 @@ using namespace tarnu;
 namespace {
 
 constexpr auto kOpenboxConfig = "/etc/xdg/openbox/rc.xml";
+// Set in the child that runs the cases on the suite's own display.
+constexpr const char *kChildVar = "TARNU_DESKTOPKEYS_CHILD";
 
 bool run(const QString &program, const QStringList &arguments)
 {
@@ -32,20 +37,11 @@ bool run(const QString &program, const QStringList &arguments)
     return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Whether a window manager has announced itself on the display.
-bool managerRunning()
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return p.waitForFinished(5000) && p.readAllStandardOutput().contains("window id");
-}
-
 } // namespace
 
 class DesktopKeysTest : public QObject {
     Q_OBJECT
 
-    QProcess m_openbox;
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
@@ -53,28 +49,6 @@ private Q_SLOTS:
     {
         test::isolateSettings();
         qRegisterMetaType<SpaceCommand>();
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X display");
-        for (const char *tool : {"openbox", "xdotool", "xprop"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP("needs openbox, xdotool and xprop (scripts/setup installs them)");
-        if (!QFile::exists(QString::fromLatin1(kOpenboxConfig)))
-            QSKIP("needs openbox's default configuration");
-        QVERIFY2(!managerRunning(), "another window manager runs on this display");
-        m_openbox.start(QStringLiteral("openbox"),
-            {QStringLiteral("--config-file"), QString::fromLatin1(kOpenboxConfig)});
-        QVERIFY(m_openbox.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(managerRunning(), 10000);
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_openbox.state() == QProcess::NotRunning)
-            return;
-        m_openbox.terminate();
-        if (!m_openbox.waitForFinished(5000))
-            m_openbox.kill();
-        m_openbox.waitForFinished(5000);
     }
 
     void moveIdeaKeysReachTheWindow()
@@ -101,8 +75,7 @@ private Q_SLOTS:
         commands.attach(&window);
         window.resize(860, 560);
         window.show();
-        // A window manager just started may take a moment to map its first window.
-        QVERIFY(QTest::qWaitForWindowExposed(&window, 20000));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 10000));
         const QString id = QString::number(window.winId());
         QVERIFY(
             run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
@@ -136,5 +109,35 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DesktopKeysTest)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildVar)) {
+        QApplication app(argc, argv);
+        DesktopKeysTest test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    const QString self = args.takeFirst();
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("SKIP: %s is not installed (scripts/setup installs it)\n", tool);
+            return 0;
+        }
+    }
+    if (!QFile::exists(QString::fromLatin1(kOpenboxConfig))) {
+        std::printf("SKIP: openbox's default configuration is missing\n");
+        return 0;
+    }
+    testing::PrivateDisplay display;
+    if (!display.start()) {
+        std::printf("FAIL: Xvfb did not start\n");
+        return 1;
+    }
+    if (!display.startOpenbox({QStringLiteral("--config-file"), QString::fromLatin1(kOpenboxConfig)})) {
+        std::printf("FAIL: openbox did not start\n");
+        return 1;
+    }
+    return display.runSelf(self, args, kChildVar, QStringLiteral("1"));
+}
 #include "tst_desktopkeys.moc"
