@@ -4,7 +4,7 @@
 
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
-#include "TarnuCore/JSONText.h"
+#include "TarnuCore/JSON/Text.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

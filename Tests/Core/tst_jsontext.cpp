@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "TarnuCore/JSON.h"
-#include "TarnuCore/JSONText.h"
+#include "TarnuCore/JSON/Text.h"
 
 using tarnu::JSON;
 using tarnu::JSONText;

@@ -11,9 +11,9 @@
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Space/BlockColumn.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
-#include "Tarnu/Space/IdeaDetailBlocks.h"
 #include "TarnuCore/Records/Block.h"
 
 #include "Kit/KitFixture.h"

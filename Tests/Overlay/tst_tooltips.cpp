@@ -1,7 +1,7 @@
 // Tooltips: the hover delays, which control owns the tooltip, where it goes, and when it hides.
 #include "Support/ShowActive.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Tooltip.h"

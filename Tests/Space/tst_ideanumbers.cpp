@@ -7,7 +7,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
-#include "Tarnu/Space/IdeaListRow.h"
+#include "Tarnu/Space/IdeaRow.h"
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/SpaceCommands.h"

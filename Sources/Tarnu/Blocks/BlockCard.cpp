@@ -11,7 +11,7 @@
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"

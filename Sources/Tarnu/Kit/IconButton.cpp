@@ -3,7 +3,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconStyle.h"
-#include "Tarnu/Kit/Tip.h"
+#include "Tarnu/Kit/TipShower.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Symbols.h"
 

@@ -16,6 +16,7 @@
 #include "Tarnu/Kit/StruckTxt.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Lists/ListFrame.h"
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
 #include "Tarnu/Prefs.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
-#include "Tarnu/Lists/ListFrame.h"
+#include "Tarnu/Lists/RuledRow.h"
 #include "Tarnu/Objects.h"
 #include "TarnuCore/JSON.h"
 

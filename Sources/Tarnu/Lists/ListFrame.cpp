@@ -1,7 +1,6 @@
 #include "Tarnu/Lists/ListFrame.h"
 
 #include "Tarnu/Kit/Card.h"
-#include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/Page.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
@@ -9,27 +8,6 @@
 #include <QVBoxLayout>
 
 namespace tarnu::lists {
-
-RuledRow::RuledRow(qreal ruleInset, QWidget *parent)
-    : QWidget(parent)
-{
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_rule = new Hairline(ruleInset, this);
-    m_column->addWidget(m_rule);
-}
-
-void RuledRow::setFirst(bool first)
-{
-    m_rule->setVisible(!first);
-}
-
-void RuledRow::markFirst(const QList<QWidget *> &rows)
-{
-    for (int i = 0; i < rows.size(); ++i)
-        static_cast<RuledRow *>(rows[i])->setFirst(i == 0);
-}
 
 ListFrame::ListFrame(QWidget *host, const QString &title, QWidget *trailing, int skeletonRows, bool avatars,
     const QString &emptyTitle, const QString &emptySymbol, QWidget *list)

@@ -1,7 +1,7 @@
 #include "Tarnu/Overlay/EventHub.h"
 
-#include "Tarnu/Overlay/ContextMenu.h"
 #include "Tarnu/Overlay/KeyRouter.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/MenuController.h"
 
 #include <QCoreApplication>

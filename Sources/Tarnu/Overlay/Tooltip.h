@@ -4,7 +4,7 @@
 
 #include "TarnuCore/Tokens.h"
 
-#include "Tarnu/Kit/Tip.h"
+#include "Tarnu/Kit/TipShower.h"
 #include "Tarnu/Motion/Tween.h"
 
 #include <QObject>

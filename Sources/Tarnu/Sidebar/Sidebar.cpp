@@ -15,7 +15,7 @@
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/ToggleMotion.h"
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shared/SpaceMenu.h"

@@ -6,7 +6,7 @@
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"

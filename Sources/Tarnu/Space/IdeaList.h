@@ -11,7 +11,7 @@
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
-#include "Tarnu/Space/IdeaListRow.h"
+#include "Tarnu/Space/IdeaRow.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Space/IdeaList.h"
-#include "Tarnu/Space/IdeaListRow.h"
+#include "Tarnu/Space/IdeaRow.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
-#include "Tarnu/Space/IdeaListRow.h"
+#include "Tarnu/Space/IdeaRow.h"
 #include "Tarnu/Symbols.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Room.h"

@@ -10,7 +10,7 @@
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Opener.h"
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Prefs.h"

@@ -15,7 +15,7 @@
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"

@@ -5,7 +5,7 @@
 // changed elements of the list holding them are lexed and decoded on their own, and every other
 // element is the held value's, shared. Lists looked at: the value itself when it is an array, or
 // the arrays that are members of it when it is an object.
-#include "TarnuCore/JSONText.h"
+#include "TarnuCore/JSON/Text.h"
 
 #include "TarnuCore/JSON/Nodes.h"
 

@@ -1,4 +1,4 @@
-#include "Tarnu/Kit/Tip.h"
+#include "Tarnu/Kit/TipShower.h"
 
 #include <QEvent>
 

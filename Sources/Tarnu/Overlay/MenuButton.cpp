@@ -1,4 +1,4 @@
-#include "Tarnu/Overlay/ContextMenu.h"
+#include "Tarnu/Overlay/MenuButton.h"
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Overlay/EventHub.h"

@@ -1,4 +1,4 @@
-#include "Tarnu/Space/IdeaListRow.h"
+#include "Tarnu/Space/IdeaRow.h"
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
