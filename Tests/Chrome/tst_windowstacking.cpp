@@ -293,36 +293,19 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(kDesktopVar)) {
-        QApplication app(argc, argv);
-        WindowStackingTest test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    const QString self = args.takeFirst();
-    for (const char *tool : {"Xvfb", "xprop", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("SKIP: %s is not installed (scripts/setup installs it)\n", tool);
-            return 0;
-        }
-    }
-    testing::PrivateDisplay display;
-    if (!display.start()) {
-        std::printf("FAIL: Xvfb did not start\n");
-        return 1;
-    }
-    int failed = display.runSelf(self, args, kDesktopVar, QStringLiteral("none"));
-
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-        std::printf("SKIP: openbox is not installed (scripts/setup installs it)\n");
-    } else if (!display.startOpenbox()) {
-        std::printf("FAIL: openbox did not start\n");
-        failed = 1;
-    } else {
-        failed |= display.runSelf(self, args, kDesktopVar, QStringLiteral("openbox"));
-    }
-    return failed;
+    return testing::runOnOwnDisplay<WindowStackingTest>(argc, argv, kDesktopVar, {"Xvfb", "xprop", "xdotool"},
+        [](testing::PrivateDisplay &display, const QString &self, const QStringList &arguments) {
+            int failed = display.runSelf(self, arguments, kDesktopVar, QStringLiteral("none"));
+            if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+                std::printf("SKIP: openbox is not installed (scripts/setup installs it)\n");
+            } else if (!display.startOpenbox()) {
+                std::printf("FAIL: openbox did not start\n");
+                failed = 1;
+            } else {
+                failed |= display.runSelf(self, arguments, kDesktopVar, QStringLiteral("openbox"));
+            }
+            return failed;
+        });
 }
 
 #include "tst_windowstacking.moc"

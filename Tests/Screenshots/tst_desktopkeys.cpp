@@ -111,33 +111,20 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(kChildVar)) {
-        QApplication app(argc, argv);
-        DesktopKeysTest test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    const QString self = args.takeFirst();
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("SKIP: %s is not installed (scripts/setup installs it)\n", tool);
-            return 0;
-        }
-    }
-    if (!QFile::exists(QString::fromLatin1(kOpenboxConfig))) {
-        std::printf("SKIP: openbox's default configuration is missing\n");
-        return 0;
-    }
-    testing::PrivateDisplay display;
-    if (!display.start()) {
-        std::printf("FAIL: Xvfb did not start\n");
-        return 1;
-    }
-    if (!display.startOpenbox({QStringLiteral("--config-file"), QString::fromLatin1(kOpenboxConfig)})) {
-        std::printf("FAIL: openbox did not start\n");
-        return 1;
-    }
-    return display.runSelf(self, args, kChildVar, QStringLiteral("1"));
+    return testing::runOnOwnDisplay<DesktopKeysTest>(argc, argv, kChildVar,
+        {"Xvfb", "openbox", "xdotool", "xprop"},
+        [](testing::PrivateDisplay &display, const QString &self, const QStringList &arguments) {
+            if (!QFile::exists(QString::fromLatin1(kOpenboxConfig))) {
+                std::printf("SKIP: openbox's default configuration is missing\n");
+                return 0;
+            }
+            if (!display.startOpenbox(
+                    {QStringLiteral("--config-file"), QString::fromLatin1(kOpenboxConfig)})) {
+                std::printf("FAIL: openbox did not start\n");
+                return 1;
+            }
+            return display.runSelf(self, arguments, kChildVar, QStringLiteral("1"));
+        });
 }
+
 #include "tst_desktopkeys.moc"

@@ -4,10 +4,17 @@
 // itself again on it (`runSelf`), with a marker in its environment saying it is the child.
 #pragma once
 
+#include <QApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
 
 namespace tarnu::testing {
 
@@ -42,5 +49,34 @@ private:
     QProcess m_openbox;
     QString m_name;
 };
+
+// The main of a suite that runs on a display of its own. In the child (`marker` set) it runs the
+// cases of `Suite`; in the first run it skips when one of `tools` is missing, starts the display
+// and hands it to `drive`, which runs the child (`PrivateDisplay::runSelf`) once or more.
+template<typename Suite>
+int runOnOwnDisplay(int argc, char **argv, const char *marker, std::initializer_list<const char *> tools,
+    const std::function<int(PrivateDisplay &, const QString &self, const QStringList &arguments)> &drive)
+{
+    if (qEnvironmentVariableIsSet(marker)) {
+        QApplication app(argc, argv);
+        Suite suite;
+        return QTest::qExec(&suite, argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString self = arguments.takeFirst();
+    for (const char *tool : tools) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("SKIP: %s is not installed (scripts/setup installs it)\n", tool);
+            return 0;
+        }
+    }
+    PrivateDisplay display;
+    if (!display.start()) {
+        std::printf("FAIL: Xvfb did not start\n");
+        return 1;
+    }
+    return drive(display, self, arguments);
+}
 
 } // namespace tarnu::testing
