@@ -20,12 +20,19 @@
 
 namespace {
 
-const QStringList kKit {"Kit", "Controls", "Overlay", "Chrome", "Motion", "Paint"};
-// The files right under Tarnu/ that belong to the kit (TARNU_KIT_ROOT_FILES in CMakeLists.txt).
-const QStringList kKitRootFiles {
-    "Theme", "Symbols", "Shortcuts", "Resources", "Clock", "SteppedClock", "Opener"};
-const QStringList kScreens {"Sidebar", "Palette", "Settings", "MenuBar", "Space", "Body", "Blocks",
-    "AddBlock", "Today", "Lists", "Sheets"};
+// The layers' folders, from the lists the build uses (cmake/Layers.cmake).
+QStringList listed(const char *joined)
+{
+    return QString::fromLatin1(joined).split(u',', Qt::SkipEmptyParts);
+}
+const QStringList kKit = listed(TARNU_KIT_FOLDERS);
+// The files right under Tarnu/ that belong to the kit.
+const QStringList kKitRootFiles = listed(TARNU_KIT_ROOT_FILES);
+const QStringList kState = listed(TARNU_STATE_FOLDERS);
+const QStringList kShared = listed(TARNU_SHARED_FOLDERS);
+const QStringList kScreens = listed(TARNU_SCREEN_FOLDERS);
+const QStringList kShell = listed(TARNU_SHELL_FOLDERS);
+const QStringList kApp = listed(TARNU_APP_FOLDERS);
 // Headers of Qt's widget and painting modules, which the pure core never needs.
 const QRegularExpression kWidgetHeader(QStringLiteral(
     "^(QtWidgets/|QtGui/|Q(Widget|Painter|Application|GuiApplication|Pixmap|Image|Icon|Font|"
@@ -66,15 +73,15 @@ Layer layerOf(const QString &path)
     }
     if (kKit.contains(folder))
         return Layer::kit;
-    if (folder == u"Session")
+    if (kState.contains(folder))
         return Layer::state;
-    if (folder == u"Shared")
+    if (kShared.contains(folder))
         return Layer::shared;
     if (kScreens.contains(folder))
         return Layer::screen;
-    if (folder == u"Shell")
+    if (kShell.contains(folder))
         return Layer::shell;
-    if (folder == u"App")
+    if (kApp.contains(folder))
         return Layer::app;
     return Layer::unknown;
 }
