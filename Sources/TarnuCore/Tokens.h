@@ -227,12 +227,12 @@ inline constexpr double room = 28;
 } // namespace Radius
 
 // Animation durations in seconds.
-namespace Motion {
+namespace Duration {
 inline constexpr double instant = 0.09;
 inline constexpr double fast = 0.14;
 inline constexpr double base = 0.22;
 inline constexpr double slow = 0.32;
-} // namespace Motion
+} // namespace Duration
 
 // The rows of the sidebar, the idea list and the menus' icon buttons: corner radius, the inset
 // before the first and after the last piece, the least room kept between a title and what

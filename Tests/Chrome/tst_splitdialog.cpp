@@ -176,7 +176,7 @@ private Q_SLOTS:
 
         hover(hit, true);
         QVERIFY(handle->hovered());
-        Stepping::advanceMotionFrames(Tokens::Motion::instant + 0.02);
+        Stepping::advanceMotionFrames(Tokens::Duration::instant + 0.02);
         QCOMPARE(colour(), lineMid);
 
         // Leaving mid-drag keeps the drag colour; leaving the hit area ends the hover.
@@ -185,7 +185,7 @@ private Q_SLOTS:
         send(hit, QEvent::MouseMove, {8, 50}, 510);
         hover(hit, false);
         QVERIFY(!handle->hovered());
-        Stepping::advanceMotionFrames(Tokens::Motion::instant + 0.02);
+        Stepping::advanceMotionFrames(Tokens::Duration::instant + 0.02);
         QCOMPARE(colour(), lineMid);
         send(hit, QEvent::MouseButtonRelease, {8, 50}, 504);
         QCOMPARE(colour(), line);

@@ -26,7 +26,7 @@ class BlockCard final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPadding = 16;
-    static constexpr double kHoverSeconds = Tokens::Motion::fast;
+    static constexpr double kHoverSeconds = Tokens::Duration::fast;
     static constexpr qreal kRestingMenuOpacity = 0.35;
     static constexpr double kMenuMinWidth = 180;
 

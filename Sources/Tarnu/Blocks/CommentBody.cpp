@@ -27,7 +27,7 @@ namespace tarnu {
 
 namespace {
 
-constexpr double kFade = Tokens::Motion::fast;
+constexpr double kFade = Tokens::Duration::fast;
 
 Copy copyOf(const Objects &objects)
 {

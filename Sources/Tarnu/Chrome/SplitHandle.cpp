@@ -90,7 +90,7 @@ void SplitHandle::setHover(bool hover)
     if (m_hover == hover)
         return;
     m_hover = hover;
-    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Duration::instant, Ease::Out);
     update();
 }
 

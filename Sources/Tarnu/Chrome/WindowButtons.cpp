@@ -39,14 +39,14 @@ WindowButton::WindowButton(Kind kind, QWidget *parent)
 void WindowButton::enterEvent(QEnterEvent *e)
 {
     m_hover = true;
-    m_hoverFade.animate(1, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(1, Tokens::Duration::instant, Ease::Out);
     QAbstractButton::enterEvent(e);
 }
 
 void WindowButton::leaveEvent(QEvent *e)
 {
     m_hover = false;
-    m_hoverFade.animate(0, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(0, Tokens::Duration::instant, Ease::Out);
     QAbstractButton::leaveEvent(e);
 }
 

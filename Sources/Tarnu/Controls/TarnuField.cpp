@@ -73,7 +73,7 @@ void FieldClearButton::appear(bool shown, bool animated)
     }
     if (shown)
         show();
-    m_fade.animate(shown ? 1 : 0, Tokens::Motion::fast, Ease::Out);
+    m_fade.animate(shown ? 1 : 0, Tokens::Duration::fast, Ease::Out);
 }
 
 void FieldClearButton::paintEvent(QPaintEvent *)
@@ -296,7 +296,7 @@ void TarnuField::refreshLook()
     if (focused == m_lastFocused)
         return;
     m_lastFocused = focused;
-    m_look.animate(focused ? 1 : 0, Tokens::Motion::fast, Ease::Out);
+    m_look.animate(focused ? 1 : 0, Tokens::Duration::fast, Ease::Out);
     update();
 }
 

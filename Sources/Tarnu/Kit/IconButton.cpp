@@ -78,14 +78,14 @@ void IconButton::updateTip()
 void IconButton::enterEvent(QEnterEvent *e)
 {
     m_hover = true;
-    m_hoverFade.animate(1, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(1, Tokens::Duration::instant, Ease::Out);
     QAbstractButton::enterEvent(e);
 }
 
 void IconButton::leaveEvent(QEvent *e)
 {
     m_hover = false;
-    m_hoverFade.animate(0, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(0, Tokens::Duration::instant, Ease::Out);
     QAbstractButton::leaveEvent(e);
 }
 

@@ -97,7 +97,7 @@ public:
         }
         m_from = bar->value();
         m_last = m_from;
-        m_progress.start(0, 1, Tokens::Motion::fast, Ease::Out, Reduce::StillWhenReduced);
+        m_progress.start(0, 1, Tokens::Duration::fast, Ease::Out, Reduce::StillWhenReduced);
     }
 
 private:

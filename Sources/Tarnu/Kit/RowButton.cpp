@@ -61,7 +61,7 @@ void RowButton::setHover(bool hover)
     if (hover == m_hover)
         return;
     m_hover = hover;
-    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Duration::instant, Ease::Out);
 }
 
 void RowButton::enterEvent(QEnterEvent *e)

@@ -103,7 +103,7 @@ void TarnuButton::setSymbol(const QString &symbol)
 void TarnuButton::pressChanged()
 {
     // The press animates whatever the reduce-motion setting.
-    m_press.animate(isDown() ? 1 : 0, Tokens::Motion::instant, Ease::Out, Reduce::Always);
+    m_press.animate(isDown() ? 1 : 0, Tokens::Duration::instant, Ease::Out, Reduce::Always);
 }
 
 qreal TarnuButton::labelWidth() const

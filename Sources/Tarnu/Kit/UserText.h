@@ -4,10 +4,11 @@
 // the interface's leading edge, is elided at its own end, and is never rich text. Inside a sentence
 // of the interface it is isolated, so its direction does not reorder the words around it.
 //
-// Kit texts (`Txt::setUserText`) and custom painting (`UserTexts::paintLine`) both go through here.
+// The label for longer texts users wrote; one painted line follows the same rules (UserTexts.h).
 #pragma once
 
 #include "Tarnu/Kit/TextStyle.h"
+#include "Tarnu/Kit/UserTexts.h"
 #include "TarnuCore/Bidi.h"
 #include "TarnuCore/Tokens.h"
 
@@ -25,48 +26,6 @@ class QFontMetricsF;
 class QPainter;
 
 namespace tarnu {
-
-namespace UserTexts {
-
-// The direction of `text`, and `text` isolated for a sentence that quotes it (TarnuCore/Bidi).
-using Bidi::direction;
-using Bidi::isolate;
-// `text` cut to `width` at its own end, the ellipsis after its last kept letter.
-QString elided(const QString &text, const QFontMetricsF &metrics, qreal width);
-// How one line of `text` is drawn: in its own direction (the interface's when it has no strong
-// letter), at the interface's leading edge, on one line, with `vertical` alignment.
-QTextOption lineOption(const QString &text, bool interfaceRtl, Qt::Alignment vertical = Qt::AlignVCenter);
-// One line of `text` in `box` (in the widget's own coordinates), elided at its own end.
-void paintLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
-    bool interfaceRtl);
-// The same in a named style and its ink.
-void paintLine(
-    QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, bool interfaceRtl);
-
-// One line of a user's text as paintLine draws it, kept while its text, font, width and
-// direction stay: a row repainted for a hover, a fade or a neighbour shapes and elides nothing
-// again. The colour is not part of it.
-class ShapedLine {
-public:
-    void paint(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
-        bool interfaceRtl);
-    // The elided line for these; worked out only when one of them changed.
-    const QString &shown(const QString &text, const QFont &font, qreal width, bool interfaceRtl);
-
-    // How many lines any ShapedLine has worked out since the process started (for tests).
-    static quint64 layouts();
-
-private:
-    QString m_text;
-    QFont m_font;
-    qreal m_width = -1;
-    bool m_rtl = false;
-    bool m_valid = false;
-    QString m_shown;
-    QTextOption m_option;
-};
-
-} // namespace UserTexts
 
 // A wrapped, optionally selectable text in a type role, for longer things users wrote (comments,
 // answers, file names). Keeps the interface's direction around it and its own inside.

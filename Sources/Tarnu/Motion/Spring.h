@@ -32,7 +32,7 @@ public:
     void jump(double to);
     void stop() { halt(); }
 
-    static constexpr double kReducedSeconds = Tokens::Motion::fast;
+    static constexpr double kReducedSeconds = Tokens::Duration::fast;
 
 protected:
     bool step(double now) override;

@@ -26,7 +26,7 @@ bool active()
 
 double fadeSeconds()
 {
-    return Motion::reduceMotion() ? Tokens::Motion::fast : 0.26;
+    return Motion::reduceMotion() ? Tokens::Duration::fast : 0.26;
 }
 
 } // namespace tarnu::ToggleMotion

@@ -27,8 +27,8 @@ class MenuController final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr double kOpenSeconds = Tokens::Motion::fast;
-    static constexpr double kCloseSeconds = Tokens::Motion::instant;
+    static constexpr double kOpenSeconds = Tokens::Duration::fast;
+    static constexpr double kCloseSeconds = Tokens::Duration::instant;
 
     static MenuController *shared();
 

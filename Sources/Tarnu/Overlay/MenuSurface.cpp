@@ -261,7 +261,7 @@ void MenuSurface::syncHighlights()
         const double target = (h && *h == i) ? 1 : 0;
         Tween &t = *m_highlights[size_t(i)];
         if (t.target() != target)
-            t.animate(target, Tokens::Motion::instant, Ease::Out);
+            t.animate(target, Tokens::Duration::instant, Ease::Out);
     }
     update();
 }

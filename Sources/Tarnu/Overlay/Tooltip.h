@@ -57,7 +57,7 @@ public:
     static constexpr double kDelay = 0.65;
     static constexpr double kQuickDelay = 0.05; // moving on from a tooltip just hidden
     static constexpr double kQuickWindow = 0.6;
-    static constexpr double kFadeSeconds = Tokens::Motion::fast;
+    static constexpr double kFadeSeconds = Tokens::Duration::fast;
 
     static TooltipController *shared();
 

@@ -229,7 +229,7 @@ void CommandPalette::scrollToSelected()
     target = std::clamp<qreal>(target, bar->minimum(), bar->maximum());
     if (target == top)
         return;
-    m_scrollMotion.start(bar->value(), target, Tokens::Motion::fast, Ease::Out);
+    m_scrollMotion.start(bar->value(), target, Tokens::Duration::fast, Ease::Out);
 }
 
 bool CommandPalette::handleKey(QKeyEvent *event)

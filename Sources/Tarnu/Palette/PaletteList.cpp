@@ -83,7 +83,7 @@ void PaletteList::setSelected(int index)
     m_previous = m_selected;
     m_selected = index;
     // The highlight fades from the old row to the new one.
-    m_fade.start(0, 1, Tokens::Motion::instant, Ease::Out);
+    m_fade.start(0, 1, Tokens::Duration::instant, Ease::Out);
     update();
     if (const int item = accessibleItemOfEntry(index); item >= 0)
         Accessible::notifyItem(this, item, QAccessible::Selection);

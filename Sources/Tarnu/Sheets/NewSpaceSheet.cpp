@@ -168,14 +168,14 @@ void TemplateRow::enterEvent(QEnterEvent *e)
 {
     QAbstractButton::enterEvent(e);
     m_hover = true;
-    m_hoverFade.animate(1, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(1, Tokens::Duration::instant, Ease::Out);
 }
 
 void TemplateRow::leaveEvent(QEvent *e)
 {
     QAbstractButton::leaveEvent(e);
     m_hover = false;
-    m_hoverFade.animate(0, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(0, Tokens::Duration::instant, Ease::Out);
 }
 
 // ---- NewSpaceSheet -------------------------------------------------------------------------------

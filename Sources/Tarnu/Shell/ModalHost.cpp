@@ -97,7 +97,7 @@ public:
     {
         m_scaleFrom = Motion::reduceMotion() ? 1.0 : ModalHost::kEnterScale;
         m_progress.setOnFinished(std::move(done));
-        m_progress.animate(to, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+        m_progress.animate(to, Tokens::Duration::fast, Ease::Out, Reduce::Always);
     }
     double progress() const { return m_progress.value(); }
 
@@ -318,7 +318,7 @@ void ModalHost::sync()
         if (!focus || !sheet->isAncestorOf(focus))
             setFocus(Qt::OtherFocusReason);
         if (m_scrim.target() < 1)
-            m_scrim.animate(1, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+            m_scrim.animate(1, Tokens::Duration::fast, Ease::Out, Reduce::Always);
     } else {
         openHosts().removeAll(this);
         // Closing: nothing here takes a click any more, while the scrim and sheet fade.
@@ -338,7 +338,7 @@ void ModalHost::sync()
             if (!m_shown && m_leaving.empty())
                 hide();
         });
-        m_scrim.animate(0, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+        m_scrim.animate(0, Tokens::Duration::fast, Ease::Out, Reduce::Always);
     }
     // Readers learn that the window's parts behind the scrim came or went.
     if (parentWidget() && before.has_value() != m_shown.has_value())

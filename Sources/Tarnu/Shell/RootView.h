@@ -23,7 +23,7 @@ public:
     static constexpr int kMinWidth = 860;
     static constexpr int kMinHeight = 560;
     static constexpr int kDragStripHeight = 52;
-    static constexpr double kFadeSeconds = Tokens::Motion::base;
+    static constexpr double kFadeSeconds = Tokens::Duration::base;
 
     // What each phase shows.
     enum class Screen { nothing, signIn, main };

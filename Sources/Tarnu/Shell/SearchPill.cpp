@@ -65,7 +65,7 @@ void SearchPill::setHover(bool hover)
     if (m_hover == hover)
         return;
     m_hover = hover;
-    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out, Reduce::Always);
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Duration::instant, Ease::Out, Reduce::Always);
 }
 
 void SearchPill::enterEvent(QEnterEvent *e)

@@ -24,7 +24,7 @@ void SidebarButton::setHover(bool hover)
     if (hover == m_hover)
         return;
     m_hover = hover;
-    m_hoverFade.animate(hover ? 1 : 0, Tokens::Motion::instant, Ease::Out);
+    m_hoverFade.animate(hover ? 1 : 0, Tokens::Duration::instant, Ease::Out);
     update();
 }
 

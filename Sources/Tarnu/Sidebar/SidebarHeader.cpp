@@ -204,7 +204,7 @@ void SidebarHeader::reveal()
 {
     const qreal target = revealed() ? 1 : 0;
     if (m_hoverFade.target() != target)
-        m_hoverFade.animate(target, Tokens::Motion::fast, Ease::Out);
+        m_hoverFade.animate(target, Tokens::Duration::fast, Ease::Out);
 }
 
 bool SidebarHeader::eventFilter(QObject *watched, QEvent *e)

@@ -78,7 +78,7 @@ void SidebarRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    m_selectFade.animate(selected ? 1 : 0, Tokens::Motion::fast, Ease::Out);
+    m_selectFade.animate(selected ? 1 : 0, Tokens::Duration::fast, Ease::Out);
     update();
     Accessible::notifySelected(this, selected);
 }

@@ -30,7 +30,7 @@ public:
     static constexpr qreal kRingRadius = 19;
     static constexpr qreal kRingOpacity = 1;
     static constexpr int kMaxLines = 6;
-    static constexpr double kFadeSeconds = Tokens::Motion::fast;
+    static constexpr double kFadeSeconds = Tokens::Duration::fast;
 
     CommentComposer(const QString &ideaId, const Objects &objects, QWidget *parent = nullptr);
     ~CommentComposer() override;

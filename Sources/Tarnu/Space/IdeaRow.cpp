@@ -25,7 +25,7 @@ namespace tarnu {
 
 namespace {
 
-constexpr double kHoverSeconds = Tokens::Motion::instant;
+constexpr double kHoverSeconds = Tokens::Duration::instant;
 constexpr qreal kMinSpace = Tokens::Row::minSpace;
 constexpr qreal kLiftScale = 1.02;
 

@@ -62,7 +62,7 @@ public:
     static constexpr qreal kGap = 8;
     static constexpr qreal kRadius = Tokens::Row::radius;
     // The number's size, which the list's header count shares, and how long the selection fades.
-    static constexpr double kSelectSeconds = Tokens::Motion::fast;
+    static constexpr double kSelectSeconds = Tokens::Duration::fast;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -29,7 +29,7 @@ namespace tarnu {
 namespace {
 
 constexpr qreal kGap = 8;
-constexpr double kHoverSeconds = Tokens::Motion::instant;
+constexpr double kHoverSeconds = Tokens::Duration::instant;
 
 Copy copyOf(const Objects &objects)
 {

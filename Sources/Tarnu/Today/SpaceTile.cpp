@@ -278,7 +278,7 @@ void SpaceTile::setHover(bool hover)
     if (hover == m_hover)
         return;
     m_hover = hover;
-    m_lift.animate(hover ? 1 : 0, Tokens::Motion::fast, Ease::Out, Reduce::Always);
+    m_lift.animate(hover ? 1 : 0, Tokens::Duration::fast, Ease::Out, Reduce::Always);
 }
 
 void SpaceTile::open()
