@@ -1,7 +1,6 @@
 #include "TarnuCore/TextBudget.h"
 
-#include <QTextBoundaryFinder>
-
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -10,6 +9,40 @@
 namespace tarnu::TextBudget {
 
 namespace {
+
+// The grapheme boundaries of a text by Unicode's rules, which decide each boundary from the text
+// before it and the one code point after it: boundaries read on the head of a text are those of
+// the whole. (The system's finder tailors some scripts by runs, so that what it finds after a
+// Myanmar letter depends on text far beyond, and even falls between the halves of a code point.)
+class Clusters {
+public:
+    explicit Clusters(QStringView text)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_breaks = ubrk_open(UBRK_CHARACTER, "", text.utf16(), int32_t(text.size()), &status);
+        if (U_FAILURE(status)) {
+            ubrk_close(m_breaks);
+            m_breaks = nullptr;
+        }
+        if (m_breaks)
+            ubrk_first(m_breaks);
+    }
+    ~Clusters() { ubrk_close(m_breaks); }
+    Clusters(const Clusters &) = delete;
+    Clusters &operator=(const Clusters &) = delete;
+
+    // The next boundary after the last one answered (the first is after 0), or -1 past the end.
+    qsizetype next()
+    {
+        if (!m_breaks)
+            return -1;
+        const int32_t at = ubrk_next(m_breaks);
+        return at == UBRK_DONE ? -1 : qsizetype(at);
+    }
+
+private:
+    UBreakIterator *m_breaks = nullptr;
+};
 
 // At most a base letter and its kept marks, each of two units.
 constexpr qsizetype kUnitsPerGrapheme = 2 * (1 + kMarksPerBase);
@@ -91,14 +124,13 @@ private:
 // at most `graphemes` clusters.
 qsizetype graphemeEnd(const QString &text, qsizetype graphemes, bool whole)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    Clusters clusters(text);
     qsizetype end = 0;
-    for (qsizetype n = 0; n < graphemes;) {
-        const qsizetype next = finder.toNextBoundary();
+    for (qsizetype n = 0; n < graphemes; ++n) {
+        const qsizetype next = clusters.next();
         if (next < 0 || (!whole && next >= text.size()))
             break;
         end = next;
-        ++n;
     }
     if (end == 0 && !text.isEmpty() && !whole) {
         // One cluster longer than the budget (an emoji chain joined without end): cut it at a
@@ -219,10 +251,9 @@ qsizetype lastBoundary(QStringView text, qsizetype units)
     qsizetype known = std::min(text.size(), units + 1);
     if (known < text.size() && text[known - 1].isHighSurrogate() && text[known].isLowSurrogate())
         ++known;
-    const QString head = text.first(known).toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    Clusters clusters(text.first(known));
     qsizetype end = 0;
-    for (qsizetype next = finder.toNextBoundary(); next >= 0 && next <= units; next = finder.toNextBoundary())
+    for (qsizetype next = clusters.next(); next >= 0 && next <= units; next = clusters.next())
         end = next;
     return end;
 }
@@ -296,9 +327,9 @@ qsizetype graphemes(QStringView text)
 {
     if (text.isEmpty())
         return 0;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    Clusters clusters(text);
     qsizetype count = 0;
-    while (clusters.toNextBoundary() >= 0)
+    while (clusters.next() >= 0)
         ++count;
     return count;
 }

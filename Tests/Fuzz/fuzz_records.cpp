@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <QTextBoundaryFinder>
+#include "../Support/Graphemes.h"
 
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
@@ -46,20 +46,11 @@ const char kTable[] = R"({"t": {
   "blocks": {"meta": {"progress": "{done} of {total} done",
     "moreRows": {"one": "{count} more entry not shown", "other": "{count} more entries not shown"}}}})";
 
-qsizetype graphemes(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype n = 0;
-    while (finder.toNextBoundary() > 0)
-        ++n;
-    return n;
-}
-
 void budget(const QString &text)
 {
     constexpr qsizetype kCap = 40;
     const QString fitted = TextBudget::name(text, kCap);
-    check(graphemes(fitted) <= kCap + 1); // and the ellipsis
+    check(test::graphemeCount(fitted) <= kCap + 1); // and the ellipsis
     for (const QChar c : fitted)
         check(c.unicode() < 0x202A || c.unicode() > 0x202E);
     const QString capped = TextBudget::capMarks(text);

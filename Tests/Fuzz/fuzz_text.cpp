@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include <QList>
-#include <QTextBoundaryFinder>
 
+#include "../Support/Graphemes.h"
 #include "TarnuCore/Bidi.h"
 #include "TarnuCore/TextBudget.h"
 
@@ -32,11 +32,7 @@ bool isMark(char32_t c)
 // The grapheme boundaries of `text`, 0 and its end included.
 QList<qsizetype> boundaries(const QString &text)
 {
-    QList<qsizetype> at {0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary())
-        at << next;
-    return at;
+    return test::graphemeBoundaries(text);
 }
 
 void checkMarks(const QString &text)

@@ -2,8 +2,6 @@
 // space card and search result readers built on that rule.
 #include <QtTest>
 
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <optional>
 
@@ -12,6 +10,8 @@
 #include "TarnuCore/Records/SearchResult.h"
 #include "TarnuCore/Records/SpaceCard.h"
 #include "TarnuCore/TextBudget.h"
+
+#include "Support/Graphemes.h"
 
 using namespace tarnu;
 
@@ -40,11 +40,7 @@ int marksIn(const QString &text, qsizetype from, qsizetype to)
 // The grapheme boundaries of `text`, 0 and its end included.
 QList<qsizetype> boundaries(const QString &text)
 {
-    QList<qsizetype> at {0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary())
-        at << next;
-    return at;
+    return test::graphemeBoundaries(text);
 }
 
 JSON record(const char *text)
@@ -250,6 +246,10 @@ private Q_SLOTS:
         QTest::newRow("Arabic with marks, inside the second") << arabic << 4 << 3;
         QTest::newRow("Hangul jamo, inside the first") << jamo << 2 << 0;
         QTest::newRow("Hangul jamo, inside the second") << jamo << 5 << 3;
+        // (The system's finder puts a boundary inside an emoji that follows a Myanmar letter.)
+        const QString myanmar = QStringLiteral("\u100D\U0001F426\U0001F426");
+        QTest::newRow("emoji after a Myanmar letter, inside its surrogates") << myanmar << 2 << 1;
+        QTest::newRow("emoji after a Myanmar letter, whole") << myanmar << 3 << 3;
         QTest::newRow("after plain letters") << QStringLiteral("abc") + e << 4 << 3;
         QTest::newRow("far after plain letters") << QString(100, u'a') + e << 103 << 102;
     }
