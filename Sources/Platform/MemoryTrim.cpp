@@ -12,15 +12,15 @@ namespace tarnu::MemoryTrim {
 
 namespace {
 
-// Long enough for what a close hands on (deferred deletes, the last turns of its motion) to be
-// let go as well, and for an idea opened right after to reuse the memory instead of faulting it
-// back in from the system; a trim is for the memory held while the user reads on.
-constexpr int kQuietMs = 1000;
-
 int g_count = 0;
 
 } // namespace
 
+// The quiet is long enough for what a close hands on (deferred deletes, the last turns of its
+// motion) to be let go as well, and for the next idea of a run the user reads through, opened
+// within moments of the close, to reuse the memory instead of faulting it back in from the system
+// (after a trim, opening a body of a megabyte took 5 to 20 ms more). A trim is for the memory held
+// while the user stays with what is open.
 void soon()
 {
 #ifdef __GLIBC__

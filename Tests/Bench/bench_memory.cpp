@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "Platform/MemoryTrim.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
@@ -121,7 +122,7 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QEventLoop idle;
-    QTimer::singleShot(1200, &idle, &QEventLoop::quit);
+    QTimer::singleShot(MemoryTrim::kQuietMs + 200, &idle, &QEventLoop::quit);
     idle.exec();
 }
 

@@ -14,6 +14,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Platform/MemoryTrim.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
@@ -297,8 +298,10 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(50);
 #ifndef HOSTILE_MEMORY_IS_QUARANTINED
-        // Memory freed on one thread and given back from another may take a moment more.
-        (void)QTest::qWaitFor([&] { return residentKb() - before < kKeptAfterLeavingKb; }, 5000);
+        // Given back once the application has been left alone a moment, and from another thread
+        // a moment more.
+        (void)QTest::qWaitFor(
+            [&] { return residentKb() - before < kKeptAfterLeavingKb; }, MemoryTrim::kQuietMs + 5000);
         const qint64 after = residentKb();
         QVERIFY2(after - before < kKeptAfterLeavingKb,
             qPrintable(QStringLiteral("%1 kB kept").arg(after - before)));

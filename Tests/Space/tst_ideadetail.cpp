@@ -409,7 +409,7 @@ private Q_SLOTS:
         MemoryTrim::soon();
         QCOMPARE(MemoryTrim::count(), before);
 #ifdef __GLIBC__
-        QTRY_COMPARE(MemoryTrim::count(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(MemoryTrim::count(), before + 1, 3 * MemoryTrim::kQuietMs);
         QCoreApplication::processEvents();
         QCOMPARE(MemoryTrim::count(), before + 1);
 #endif

@@ -39,8 +39,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -199,19 +197,9 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     refreshComposerArea();
 }
 
-// The rows belong to the block column and go with it.
-IdeaDetail::~IdeaDetail()
-{
-    if (!m_bodyReadAway)
-        return;
-    // A body read on a worker thread was allocated there, and the allocator keeps what is freed
-    // in a worker's arena for that arena: once the body is let go, the free memory is handed
-    // back to the system, on a worker too (it takes milliseconds).
-    m_body->setNodes({});
-    m_content = {};
-    m_bodyRead.reset();
-    (void)QtConcurrent::run(bodyReader(), [] { malloc_trim(0); });
-}
+// The rows belong to the block column and go with it. The body view asks for the allocator's
+// trim once the close is done; it goes through the arena of the thread long bodies are read on too.
+IdeaDetail::~IdeaDetail() = default;
 
 QString IdeaDetail::ideaId() const
 {
@@ -352,7 +340,6 @@ void IdeaDetail::refreshBody()
         if (m_bodyRead && m_bodyRead->first == *text) {
             parsed = std::move(m_bodyRead->second);
             m_bodyRead.reset();
-            m_bodyReadAway = true;
         } else if (text->size() >= kBodyReadAwayUnits) {
             // What shows meanwhile (the body before, the description, the placeholder) stays.
             readBodyAway(*text);

@@ -127,7 +127,6 @@ private:
     // A long body text being read on a worker thread, and one read there, not yet shown.
     std::optional<QString> m_bodyReading;
     std::optional<std::pair<QString, std::optional<BodyDoc>>> m_bodyRead;
-    bool m_bodyReadAway = false; // a body read on a worker thread was shown
 
     ColumnScroll *m_scroll;
     QWidget *m_column; // the canvas, the pieces' parent
