@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Support/PageProbe.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/Overline.h"
@@ -257,7 +258,7 @@ private Q_SLOTS:
         page.resize(1200, 600);
         page.show();
         QApplication::processEvents();
-        const QRect column = page.column()->geometry();
+        const QRect column = PageProbe::column(&page)->geometry();
         QCOMPARE(column.width(), 760 + 64);
         QCOMPARE(column.center().x(), 600 - 1 + (column.width() % 2 ? 1 : 0));
         QCOMPARE(content->geometry().width(), 760);
