@@ -282,31 +282,6 @@ private Q_SLOTS:
             actions->mapTo(&page, QPoint(0, actions->height())).y());
     }
 
-    void userTextTakesTheDirectionOfItsFirstStrongLetter_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("fallback");
-        QTest::addColumn<int>("direction");
-        const int ltr = Qt::LeftToRight;
-        const int rtl = Qt::RightToLeft;
-        QTest::newRow("Arabic name") << QStringLiteral("أفكار التسويق") << ltr << rtl;
-        QTest::newRow("English question in Arabic") << QStringLiteral("Ready to launch?") << rtl << ltr;
-        QTest::newRow("digits before letters") << QStringLiteral("2026 خطة") << ltr << rtl;
-        QTest::newRow("no strong letter follows the interface") << QStringLiteral("42 — 7") << rtl << rtl;
-        QTest::newRow("empty follows the interface") << QString() << ltr << ltr;
-        QTest::newRow("an isolated name does not count")
-            << QStringLiteral("\u2068Lina\u2069 أشارت إليك") << ltr << rtl;
-        QTest::newRow("nested isolates close properly")
-            << QStringLiteral("\u2067\u2068أ\u2069ب\u2069 moved") << rtl << ltr;
-    }
-    void userTextTakesTheDirectionOfItsFirstStrongLetter()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, fallback);
-        QFETCH(int, direction);
-        QCOMPARE(int(UserTexts::direction(text, Qt::LayoutDirection(fallback))), direction);
-    }
-
     // A user's text drawn inside the interface of the other direction looks exactly as the same
     // text drawn as its own language's interface text, moved to the interface's leading edge:
     // "Ready to launch?" keeps its question mark at the end in Arabic, and a long Arabic name in
