@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/KitFixture.h"
+#include "Support/BlockCardProbe.h"
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
 #include "Support/ShowActive.h"
@@ -215,7 +216,7 @@ private Q_SLOTS:
         BlockCard card(block, {}, objects());
         QString accentName;
         for (const auto &field : kPaletteFields) {
-            if (field.member == card.accent())
+            if (field.member == BlockCardProbe::accent(&card))
                 accentName = QString::fromLatin1(field.name.data(), qsizetype(field.name.size()));
         }
         QCOMPARE(accentName, accent);
@@ -226,9 +227,9 @@ private Q_SLOTS:
             if (QLatin1String(field.name.data(), qsizetype(field.name.size())) == accent)
                 expected = Tokens::light.*field.member;
         }
-        const QImage dot = card.accentDot()->grab().toImage();
+        const QImage dot = BlockCardProbe::accentDot(&card)->grab().toImage();
         QCOMPARE(QColor(dot.pixel(dot.width() / 2, dot.height() / 2)).rgb(), Colors::rgb(expected).rgb());
-        QCOMPARE(card.kindLabel()->text(), Prefs::shared()->copy()[labelKey]);
+        QCOMPARE(BlockCardProbe::kindLabel(&card)->text(), Prefs::shared()->copy()[labelKey]);
         QCOMPARE(card.body() != nullptr, hasBody);
     }
 
@@ -263,15 +264,15 @@ private Q_SLOTS:
             = JSON::object({{u"_id"_qs, u"b"_qs}, {u"type"_qs, u"file"_qs}, {u"authorName"_qs, u"سامي"_qs},
                 {u"_creationTime"_qs, hourAgo}, {u"content"_qs, parsed(R"({"fileName":"plan.pdf"})")}});
         BlockCard card(block, {}, objects());
-        QCOMPARE(card.authorLabel()->text(), u"سامي"_qs);
+        QCOMPARE(BlockCardProbe::authorLabel(&card)->text(), u"سامي"_qs);
         // A name takes its own direction whatever the interface's.
-        QCOMPARE(card.authorLabel()->textDirection(), Qt::RightToLeft);
-        QVERIFY(!card.timeLabel()->text().isEmpty());
+        QCOMPARE(BlockCardProbe::authorLabel(&card)->textDirection(), Qt::RightToLeft);
+        QVERIFY(!BlockCardProbe::timeLabel(&card)->text().isEmpty());
         QCOMPARE(static_cast<UserText *>(card.body()->findChild<UserText *>())->text(), u"plan.pdf"_qs);
 
         // A time that is not a number shows no age.
         card.setBlock(parsed(R"({"_id":"b","type":"file","_creationTime":"today"})"));
-        QCOMPARE(card.timeLabel()->text(), QString());
+        QCOMPARE(BlockCardProbe::timeLabel(&card)->text(), QString());
     }
 
     void aNewRecordRedrawsTheHeaderOnlyWhenItsFieldsChange()
@@ -279,20 +280,20 @@ private Q_SLOTS:
         signIn();
         BlockCard card(parsed(kComment), {.canComment = true}, objects());
         const Copy copy = Prefs::shared()->copy();
-        QCOMPARE(card.kindLabel()->text(), copy[u"mac.kind.question"]);
+        QCOMPARE(BlockCardProbe::kindLabel(&card)->text(), copy[u"mac.kind.question"]);
         // A new text: the body follows, the header stays as it was.
         card.setBlock(parsed(R"({"_id":"c1","type":"comment","authorId":"u2","authorName":"Sami",
             "content":{"category":"question","text":"Shall we ship on Tuesday?","agrees":["u2"]}})"));
         auto *body = qobject_cast<CommentBody *>(card.body());
         QVERIFY(body);
         QCOMPARE(body->textView()->text(), u"Shall we ship on Tuesday?"_qs);
-        QCOMPARE(card.kindLabel()->text(), copy[u"mac.kind.question"]);
-        QCOMPARE(card.authorLabel()->text(), u"Sami"_qs);
+        QCOMPARE(BlockCardProbe::kindLabel(&card)->text(), copy[u"mac.kind.question"]);
+        QCOMPARE(BlockCardProbe::authorLabel(&card)->text(), u"Sami"_qs);
         // The category names the card and the author signs it: a record changing them relabels it.
         card.setBlock(parsed(R"({"_id":"c1","type":"comment","authorId":"u2","authorName":"Mona",
             "content":{"category":"concern","text":"Shall we ship on Tuesday?","agrees":["u2"]}})"));
-        QCOMPARE(card.kindLabel()->text(), copy[u"mac.kind.concern"]);
-        QCOMPARE(card.authorLabel()->text(), u"Mona"_qs);
+        QCOMPARE(BlockCardProbe::kindLabel(&card)->text(), copy[u"mac.kind.concern"]);
+        QCOMPARE(BlockCardProbe::authorLabel(&card)->text(), u"Mona"_qs);
         QCOMPARE(card.accessibleName(), copy[u"mac.kind.concern"] + u", Mona"_qs);
     }
 
@@ -417,8 +418,8 @@ private Q_SLOTS:
         const QColor resting = probe();
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&card, &enter);
-        QVERIFY(card.hovered());
-        QTRY_COMPARE(card.hoverAmount(), 1.0);
+        QVERIFY(BlockCardProbe::hovered(&card));
+        QTRY_COMPARE(BlockCardProbe::hoverAmount(&card), 1.0);
         QCOMPARE(probe(), resting);
     }
 
@@ -442,7 +443,7 @@ private Q_SLOTS:
         auto *firstAnswer = body->answerRows().value(0);
         card.setBlock(updated);
         QCOMPARE(card.body(), body);
-        QVERIFY(card.hovered());
+        QVERIFY(BlockCardProbe::hovered(&card));
         QVERIFY(body->replying());
         QCOMPARE(body->reply(), u"Half typed"_qs);
         QCOMPARE(body->answerRows().size(), 2);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
+#include "Support/BlockCardProbe.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Kit/IconButton.h"
@@ -127,9 +128,9 @@ private Q_SLOTS:
         card->resize(width, card->sizeHint().height());
         QCoreApplication::processEvents();
 
-        Overline *label = card->kindLabel();
-        Txt *time = card->timeLabel();
-        Txt *name = card->authorLabel();
+        Overline *label = BlockCardProbe::kindLabel(card);
+        Txt *time = BlockCardProbe::timeLabel(card);
+        Txt *name = BlockCardProbe::authorLabel(card);
         QVERIFY(!time->text().isEmpty());
         // Whole: as wide as its text, and one line high.
         QVERIFY2(label->width() >= label->sizeHint().width(),
@@ -140,7 +141,7 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("age %1 < %2").arg(time->width()).arg(time->sizeHint().width())));
         // Nothing overlaps, and everything lies inside the card's padding.
         const QRect inner = card->rect().adjusted(BlockCard::kPadding, 0, -BlockCard::kPadding, 0);
-        QList<QWidget *> shown {label, time, card->menuButton()};
+        QList<QWidget *> shown {label, time, BlockCardProbe::menuButton(card)};
         if (name->isVisible()) {
             QVERIFY(name->width() <= name->sizeHint().width());
             shown << name;

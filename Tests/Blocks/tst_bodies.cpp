@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
+#include "Support/PollRowProbe.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
@@ -167,9 +168,9 @@ private Q_SLOTS:
                 {"id":2.7,"text":"Tue","votes":["u2"]},{"id":1e30,"text":"Never"}]})");
         PollBody body(block, kMember, objects());
         QCOMPARE(body.rows().size(), 3);
-        QVERIFY(body.rows()[0]->markShown());
+        QVERIFY(PollRowProbe::markShown(body.rows()[0]));
         QVERIFY(body.rows()[0]->isChecked());
-        QCOMPARE(body.rows()[1]->countText(), u"1"_qs);
+        QCOMPARE(PollRowProbe::countText(body.rows()[1]), u"1"_qs);
         // The ticked state is written once, by the record: a click never flips it and back.
         QSignalSpy toggled(body.rows()[0], &QAbstractButton::toggled);
         body.rows()[0]->click();
@@ -182,7 +183,7 @@ private Q_SLOTS:
         // Nothing changed on screen: the marks are the record's until it changes.
         QVERIFY(body.rows()[0]->isChecked());
         QVERIFY(!body.rows()[1]->isChecked());
-        QVERIFY(!body.rows()[1]->markShown());
+        QVERIFY(!PollRowProbe::markShown(body.rows()[1]));
 
         // The live record arrives: rows stay the same widgets, their bars move to the new shares.
         PollRow *first = body.rows()[0];
@@ -192,10 +193,10 @@ private Q_SLOTS:
         QCOMPARE(body.rows()[0], first);
         QVERIFY(!first->isChecked());
         QCOMPARE(toggled.count(), 1);
-        QVERIFY(body.rows()[1]->markShown());
-        QCOMPARE(body.rows()[1]->barTarget(), 1.0);
-        QCOMPARE(first->barTarget(), 0.0);
-        QTRY_COMPARE(first->barShare(), 0.0);
+        QVERIFY(PollRowProbe::markShown(body.rows()[1]));
+        QCOMPARE(PollRowProbe::barTarget(body.rows()[1]), 1.0);
+        QCOMPARE(PollRowProbe::barTarget(first), 0.0);
+        QTRY_COMPARE(PollRowProbe::barShare(first), 0.0);
     }
 
     void pollRowsDisabledWhenClosedOrNoRight_data()
@@ -221,7 +222,7 @@ private Q_SLOTS:
         PollBody body(block, {.canEdit = false, .canComment = canComment}, objects());
         QCOMPARE(body.rows()[0]->isEnabled(), enabled);
         // The mark and count still show.
-        QVERIFY(body.rows()[0]->markShown());
+        QVERIFY(PollRowProbe::markShown(body.rows()[0]));
         body.rows()[0]->click();
         body.vote(0);
         QTest::qWait(0);
@@ -438,20 +439,20 @@ private Q_SLOTS:
         PollBody body(poll(1), kMember, objects());
         QVERIFY(body.rows().isEmpty());
         QTRY_COMPARE(body.rows().size(), kMaxElementRows);
-        QCOMPARE(body.rows()[0]->countText(), u"1"_qs);
+        QCOMPARE(PollRowProbe::countText(body.rows()[0]), u"1"_qs);
         QCOMPARE(body.rows()[0]->option().share, 0.25);
         QVERIFY(!body.rows()[0]->option().leading);
 
         PollRow *first = body.rows()[0];
         body.setBlock(poll(2));
-        QCOMPARE(first->countText(), u"1"_qs);
+        QCOMPARE(PollRowProbe::countText(first), u"1"_qs);
         QTest::qWait(kElementTurnMs + 4);
         body.setBlock(poll(7));
-        QTRY_COMPARE(first->countText(), u"7"_qs);
+        QTRY_COMPARE(PollRowProbe::countText(first), u"7"_qs);
         QCOMPARE(first->option().share, 0.7);
         QVERIFY(first->option().leading);
         QTest::qWait(4 * kElementTurnMs);
-        QCOMPARE(first->countText(), u"7"_qs);
+        QCOMPARE(PollRowProbe::countText(first), u"7"_qs);
         QCOMPARE(body.rows()[0], first);
 
         QByteArray items = R"({"title":"All","items":[)";
@@ -918,9 +919,9 @@ private Q_SLOTS:
         Txt *label = nullptr;
         Txt *count = nullptr;
         for (Txt *txt : option->findChildren<Txt *>()) {
-            if (txt->text() == option->labelText())
+            if (txt->text() == PollRowProbe::labelText(option))
                 label = txt;
-            else if (txt->text() == option->countText())
+            else if (txt->text() == PollRowProbe::countText(option))
                 count = txt;
         }
         QVERIFY(label && count);

@@ -8,6 +8,7 @@
 
 #include "Body/BodyFixture.h"
 #include "Kit/KitFixture.h"
+#include "Support/BodyViewProbe.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Theme.h"
@@ -135,7 +136,7 @@ private Q_SLOTS:
         view.resize(420, view.heightForWidth(420));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(!view.layingOut());
+        QTRY_VERIFY(!BodyViewProbe::layingOut(&view));
         view.resize(420, view.heightForWidth(420));
         QApplication::processEvents();
 

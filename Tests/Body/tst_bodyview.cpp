@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "Support/BodyViewProbe.h"
 #include "Tarnu/Body/BodyLinks.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
@@ -405,8 +406,8 @@ private Q_SLOTS:
         v.resize(600, h);
         // The rest follows from the event loop, each slice as bounded as the first.
         TextBudget::meter().reset();
-        const int first = v.slices();
-        QTRY_VERIFY(v.slices() > first + 5 || !v.layingOut());
+        const int first = BodyViewProbe::slices(&v);
+        QTRY_VERIFY(BodyViewProbe::slices(&v) > first + 5 || !BodyViewProbe::layingOut(&v));
         QVERIFY2(TextBudget::meter().heaviestPass <= kPass,
             qPrintable(QString::number(TextBudget::meter().heaviestPass)));
         QVERIFY(TextBudget::meter().longest <= Body::kPieceUnits);
@@ -424,14 +425,14 @@ private Q_SLOTS:
         QVERIFY(v.setBodyJson(body(content.constData())));
         // A layout settling asks its size hint's width and the width it gives in turn, again and
         // again: each is a first slice once, its guess kept until the body is laid out there.
-        const int before = v.slices();
+        const int before = BodyViewProbe::slices(&v);
         const int narrow = v.heightForWidth(480);
         const int wide = v.heightForWidth(900);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(v.heightForWidth(480), narrow);
             QCOMPARE(v.heightForWidth(900), wide);
         }
-        QCOMPARE(v.slices(), before + 2);
+        QCOMPARE(BodyViewProbe::slices(&v), before + 2);
         QVERIFY(narrow > wide);
     }
 
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(v.setBodyJson(body(big.constData())));
         QVERIFY(v.isCut());
         v.resize(600, v.heightForWidth(600));
-        QTRY_VERIFY_WITH_TIMEOUT(!v.layingOut(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!BodyViewProbe::layingOut(&v), 30000);
         QVERIFY(v.plainText().endsWith(m_prefs->copy()[u"blocks.meta.bodyCut"]));
         v.resize(600, v.heightForWidth(600));
         QCOMPARE(v.heightForWidth(600), v.height());
@@ -474,7 +475,7 @@ private Q_SLOTS:
         QVERIFY(v.setBodyJson(
             body((QByteArray("[") + paragraphHead() + words.repeated(20) + "\"}]}]").constData())));
         v.resize(600, v.heightForWidth(600));
-        QTRY_VERIFY(!v.layingOut());
+        QTRY_VERIFY(!BodyViewProbe::layingOut(&v));
         QVERIFY(v.textRects().size() > 1);
         v.selectAll();
         QCOMPARE(v.selectedText(), QString::fromLatin1(words.repeated(20)));

@@ -9,6 +9,7 @@
 #include "Platform/ConvexClient.h"
 #include "Support/LiveColumn.h"
 #include "Support/LiveRigs.h"
+#include "Support/PollRowProbe.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
@@ -85,10 +86,10 @@ private Q_SLOTS:
         QVERIFY(!web->option().mine); // nothing before the server's answer
         QTRY_VERIFY_WITH_TIMEOUT(web->option().mine, 10000);
         QCOMPARE(body->rows()[2], web);
-        QCOMPARE(web->countText(), QStringLiteral("1"));
+        QCOMPARE(PollRowProbe::countText(web), QStringLiteral("1"));
         body->vote(2);
         QTRY_VERIFY_WITH_TIMEOUT(!web->option().mine, 10000);
-        QCOMPARE(web->countText(), QStringLiteral("0"));
+        QCOMPARE(PollRowProbe::countText(web), QStringLiteral("0"));
     }
 
     void tickingComesBackLive()

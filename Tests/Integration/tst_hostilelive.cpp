@@ -15,6 +15,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Platform/MemoryTrim.h"
+#include "Support/BodyViewProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
@@ -290,8 +291,8 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!body->blocks().empty(), 10000);
             QCOMPARE(body->isCut(), cut);
             // Laid out in many slices, none handing more than a piece to the layout at once.
-            QTRY_VERIFY_WITH_TIMEOUT(!body->layingOut(), 60000);
-            QVERIFY(body->slices() > 10);
+            QTRY_VERIFY_WITH_TIMEOUT(!BodyViewProbe::layingOut(body), 60000);
+            QVERIFY(BodyViewProbe::slices(body) > 10);
             QVERIFY(TextBudget::meter().longest <= kLongestLaidOut);
             QVERIFY(body->plainText().size() <= Body::kMaxUnits + 200);
         }

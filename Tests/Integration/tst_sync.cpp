@@ -6,10 +6,10 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include "Backend/ManualTimers.h"
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/FakeTokenProvider.h"
+#include "Support/ManualTimers.h"
 #include "Support/TaskProbe.h"
 
 using namespace tarnu;

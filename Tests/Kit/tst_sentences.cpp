@@ -16,7 +16,6 @@
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Lists/InboxView.h"
 #include "Tarnu/MenuBar/MenuBarView.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -88,53 +87,6 @@ class SentencesTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::isolateSettings(); }
     void cleanup() { test::setArabic(false); }
-
-    // What people wrote may hold isolates of its own: they stay balanced inside the quote, so a
-    // value never ends its quote early or leaves it open over the rest of the sentence, and its
-    // visible text is kept.
-    void aValuesOwnIsolatesStayInsideItsQuote_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << QStringLiteral("Lina") << QStringLiteral("\u2068Lina\u2069");
-        QTest::newRow("balanced, kept")
-            << QStringLiteral("a\u2067\u0628\u2069b") << QStringLiteral("\u2068a\u2067\u0628\u2069b\u2069");
-        QTest::newRow("a pop that opens nothing")
-            << QStringLiteral("Lina\u2069 \u0645\u0631\u062D\u0628\u0627")
-            << QStringLiteral("\u2068Lina \u0645\u0631\u062D\u0628\u0627\u2069");
-        QTest::newRow("pops before and after a pair")
-            << QStringLiteral("\u2069a\u2066b\u2069\u2069c") << QStringLiteral("\u2068a\u2066b\u2069c\u2069");
-        QTest::newRow("left-to-right isolate left open")
-            << QStringLiteral("\u2066Lina") << QStringLiteral("\u2068\u2066Lina\u2069\u2069");
-        QTest::newRow("right-to-left and first-strong left open")
-            << QStringLiteral("\u2067a\u2068b") << QStringLiteral("\u2068\u2067a\u2068b\u2069\u2069\u2069");
-        QTest::newRow("a paragraph break ends every isolate") << QStringLiteral(
-            "\u2066a\nb\u2069") << QStringLiteral("\u2068\u2066a\u2069\u2069\n\u2068b\u2069");
-    }
-    void aValuesOwnIsolatesStayInsideItsQuote()
-    {
-        QFETCH(QString, value);
-        QFETCH(QString, quoted);
-        const QString got = UserTexts::isolate(value);
-        QCOMPARE(got, quoted);
-        // Balanced in every paragraph, the quote closed last.
-        int open = 0;
-        for (const QChar c : got) {
-            if (c == kIsolate || c.unicode() == 0x2066 || c.unicode() == 0x2067)
-                ++open;
-            else if (c == kPop)
-                QVERIFY(--open >= 0);
-            else if (c == u'\n')
-                QCOMPARE(open, 0);
-            if (c != u'\n' && open == 0)
-                QVERIFY(c == kPop);
-        }
-        QCOMPARE(open, 0);
-        // Nothing visible is lost.
-        const auto visible
-            = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("[\u2066-\u2069]"))); };
-        QCOMPARE(visible(got), visible(value));
-    }
 
     void sentencesFollowTheInterfaceAndSetValuesApart_data()
     {

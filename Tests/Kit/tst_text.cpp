@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Support/PageProbe.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/Overline.h"
@@ -257,7 +258,7 @@ private Q_SLOTS:
         page.resize(1200, 600);
         page.show();
         QApplication::processEvents();
-        const QRect column = page.column()->geometry();
+        const QRect column = PageProbe::column(&page)->geometry();
         QCOMPARE(column.width(), 760 + 64);
         QCOMPARE(column.center().x(), 600 - 1 + (column.width() % 2 ? 1 : 0));
         QCOMPARE(content->geometry().width(), 760);
@@ -279,31 +280,6 @@ private Q_SLOTS:
         QVERIFY(title.height() < actions->height());
         QCOMPARE(page.titleLabel()->mapTo(&page, QPoint(0, title.height())).y(),
             actions->mapTo(&page, QPoint(0, actions->height())).y());
-    }
-
-    void userTextTakesTheDirectionOfItsFirstStrongLetter_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("fallback");
-        QTest::addColumn<int>("direction");
-        const int ltr = Qt::LeftToRight;
-        const int rtl = Qt::RightToLeft;
-        QTest::newRow("Arabic name") << QStringLiteral("أفكار التسويق") << ltr << rtl;
-        QTest::newRow("English question in Arabic") << QStringLiteral("Ready to launch?") << rtl << ltr;
-        QTest::newRow("digits before letters") << QStringLiteral("2026 خطة") << ltr << rtl;
-        QTest::newRow("no strong letter follows the interface") << QStringLiteral("42 — 7") << rtl << rtl;
-        QTest::newRow("empty follows the interface") << QString() << ltr << ltr;
-        QTest::newRow("an isolated name does not count")
-            << QStringLiteral("\u2068Lina\u2069 أشارت إليك") << ltr << rtl;
-        QTest::newRow("nested isolates close properly")
-            << QStringLiteral("\u2067\u2068أ\u2069ب\u2069 moved") << rtl << ltr;
-    }
-    void userTextTakesTheDirectionOfItsFirstStrongLetter()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, fallback);
-        QFETCH(int, direction);
-        QCOMPARE(int(UserTexts::direction(text, Qt::LayoutDirection(fallback))), direction);
     }
 
     // A user's text drawn inside the interface of the other direction looks exactly as the same

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/KitFixture.h"
+#include "Support/BlockCardProbe.h"
 #include "Support/Looks.h"
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
@@ -187,8 +188,8 @@ private Q_SLOTS:
         BlockCard *question = cards[0];
         const QPoint origin = question->mapTo(&canvas, QPoint(0, 0));
         const int dotX = arabic ? origin.x() + question->width() - 16 - 4 : origin.x() + 16 + 3;
-        const int dotY
-            = question->kindLabel()->mapTo(&canvas, QPoint(0, question->kindLabel()->height() / 2)).y();
+        const QWidget *label = BlockCardProbe::kindLabel(question);
+        const int dotY = label->mapTo(&canvas, QPoint(0, label->height() / 2)).y();
         QCOMPARE(at(QPoint(dotX, dotY)), c.block(&ColorScheme::blockQuestion).rgb());
 
         test::setArabic(false);

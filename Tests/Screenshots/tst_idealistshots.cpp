@@ -11,7 +11,7 @@
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/NewIdeaRow.h"
-#include "Tarnu/Space/SpaceTopBar.h"
+#include "Tarnu/Space/SpaceActions.h"
 #include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/SpaceCommands.h"
 #include "Tarnu/SteppedClock.h"

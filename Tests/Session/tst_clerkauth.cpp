@@ -2,6 +2,7 @@
 // at most, none after log-out) and what it pushes when a refresh fails.
 #include <QtTest>
 
+#include "Support/ClerkAuthProbe.h"
 #include "Support/FakeAuth.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Session/ClerkAuth.h"
@@ -55,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(rig.service->tokenRequests[0].templateName, QStringLiteral("convex"));
         QCOMPARE(rig.service->tokenRequests[0].expirationBufferSeconds, 10);
         QCOMPARE(rig.service->tokenRequests[0].skipCache, false);
-        QVERIFY(rig.provider->isRefreshing());
+        QVERIFY(ClerkAuthProbe::isRefreshing(rig.provider.get()));
         QCOMPARE(rig.provider->extractToken(QStringLiteral("abc")), QStringLiteral("abc"));
     }
 
@@ -86,8 +87,8 @@ private Q_SLOTS:
             QCOMPARE(error->code(), -1013);
         }
         QCOMPARE(rig.service->tokenRequests.size(), hasSession ? 1 : 0);
-        QVERIFY(!rig.provider->isRefreshing());
-        QCOMPARE(rig.provider->refreshersStarted(), 0);
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.provider.get()));
+        QCOMPARE(ClerkAuthProbe::refreshersStarted(rig.provider.get()), 0);
     }
 
     void refresherPushesAFreshTokenEvery45Seconds()
@@ -110,7 +111,7 @@ private Q_SLOTS:
         rig.logIn();
         rig.clock->advance(20s);
         rig.logIn();
-        QCOMPARE(rig.provider->refreshersStarted(), 2);
+        QCOMPARE(ClerkAuthProbe::refreshersStarted(rig.provider.get()), 2);
         rig.clock->advance(200s);
         QCOMPARE(rig.pushed[0].size(), 0);
         // 45 s after the second log-in, then every 45 s: 65, 110, 155, 200.
@@ -125,7 +126,7 @@ private Q_SLOTS:
         rig.clock->advance(30s);
         rig.provider->logOut();
         SteppedClock::settle();
-        QVERIFY(!rig.provider->isRefreshing());
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.provider.get()));
         QCOMPARE(rig.clock->pending(), 0); // woken and gone, not waiting out its 45 s
         rig.clock->advance(300s);
         QCOMPARE(rig.pushed[0].size(), 0);
@@ -155,8 +156,8 @@ private Q_SLOTS:
         rig.service->releaseTokens();
         QTRY_VERIFY(login.isDone());
         QVERIFY(login.succeeded());
-        QVERIFY(!rig.provider->isRefreshing());
-        QCOMPARE(rig.provider->refreshersStarted(), 0);
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.provider.get()));
+        QCOMPARE(ClerkAuthProbe::refreshersStarted(rig.provider.get()), 0);
     }
 
     void aFailedRefreshPushesNoTokenWhileTheSessionStands()
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QTRY_VERIFY(refreshed.isDone());
         QCOMPARE(*refreshed.value(), QStringLiteral("jwt-1"));
         QCOMPARE(rig.service->tokenRequests[0].skipCache, true);
-        QVERIFY(!rig.provider->isRefreshing());
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.provider.get()));
     }
 
     void aProviderThatIsGoneStopsItsRefresher()

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "Support/SearchPillProbe.h"
 #include "Support/SharedObjects.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Appearance.h"
@@ -346,12 +347,12 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(pill->size(), QSize(210, 28));
-        QCOMPARE(pill->keyHint()->keys(), QStringLiteral("⌘K"));
+        QCOMPARE(SearchPillProbe::keyHint(pill)->keys(), QStringLiteral("⌘K"));
         // The hint sits at the trailing end: right in English, left in Arabic.
         if (locale == u"ar")
-            QVERIFY(pill->keyHint()->geometry().left() == 10);
+            QVERIFY(SearchPillProbe::keyHint(pill)->geometry().left() == 10);
         else
-            QCOMPARE(pill->keyHint()->geometry().right(), 210 - 10 - 1);
+            QCOMPARE(SearchPillProbe::keyHint(pill)->geometry().right(), 210 - 10 - 1);
         QTest::mouseClick(pill, Qt::LeftButton);
         QCOMPARE(router.modal(), Modal::palette());
     }
@@ -361,15 +362,15 @@ private Q_SLOTS:
         Router router;
         SearchPill pill(nullptr, &router, Prefs::shared());
         const Colors &colors = Theme::shared()->colors();
-        QCOMPARE(pill.backgroundColor(), colors.block(&ColorScheme::fill));
-        QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::inkMuted));
+        QCOMPARE(SearchPillProbe::backgroundColor(&pill), colors.block(&ColorScheme::fill));
+        QCOMPARE(SearchPillProbe::foregroundColor(&pill), colors.block(&ColorScheme::inkMuted));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&pill, &enter);
         Stepping::advanceMotion(0.045);
-        QVERIFY(pill.hoverAmount() > 0 && pill.hoverAmount() < 1);
+        QVERIFY(SearchPillProbe::hoverAmount(&pill) > 0 && SearchPillProbe::hoverAmount(&pill) < 1);
         Stepping::advanceMotion(0.05);
-        QCOMPARE(pill.backgroundColor(), colors.block(&ColorScheme::fillStrong));
-        QCOMPARE(pill.foregroundColor(), colors.block(&ColorScheme::ink2));
+        QCOMPARE(SearchPillProbe::backgroundColor(&pill), colors.block(&ColorScheme::fillStrong));
+        QCOMPARE(SearchPillProbe::foregroundColor(&pill), colors.block(&ColorScheme::ink2));
     }
 };
 

@@ -2,6 +2,7 @@
 // right, its two queries started once, blocks in the server's order kept by id across live
 // updates, and a press on the column giving it the keys.
 #include "Platform/MemoryTrim.h"
+#include "Support/BlockCardProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -506,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(rig.view->blockRows().size(), 3);
         QCOMPARE(b1->block(), next.at(2));
         // The cards carry the viewer's rights.
-        QCOMPARE(b1->rights(), (BlockRights {false, true}));
+        QCOMPARE(BlockCardProbe::rights(b1), (BlockRights {false, true}));
     }
 
     void aLiveUpdateOfOneBlockRelaysOnlyItsCard_data()

@@ -4,7 +4,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaListLogic.h"
-#include "Tarnu/Space/SpaceTopBar.h"
+#include "Tarnu/Space/SpaceTopBarLogic.h"
 #include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Records/Idea.h"
 

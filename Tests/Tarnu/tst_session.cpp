@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "Support/ClerkAuthProbe.h"
 #include "Support/SessionRig.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
@@ -334,7 +335,7 @@ private Q_SLOTS:
         rig.start();
         QTRY_VERIFY(rig.session->connected());
         QCOMPARE(rig.auth->tokenRequests.size(), 1);
-        QVERIFY(rig.session->auth()->isRefreshing());
+        QVERIFY(ClerkAuthProbe::isRefreshing(rig.session->auth().get()));
         rig.clock->advance(45s);
         QTRY_COMPARE(rig.backend->pushedTokens().size(), 1);
         QCOMPARE(rig.backend->pushedTokens().first(), QStringLiteral("jwt-2"));
@@ -368,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(signedOut.succeeded());
         QCOMPARE(rig.backend->logOutCalls(), 1);
         QCOMPARE(rig.auth->signOutCalls, 1);
-        QVERIFY(!rig.session->auth()->isRefreshing());
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.session->auth().get()));
         QVERIFY(rig.session->me().isNull());
         QVERIFY(!rig.session->connected());
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(!rig.session->connected());
         QVERIFY(rig.session->me().isNull());
         QCOMPARE(rig.backend->logOutCalls(), 1);
-        QVERIFY(!rig.session->auth()->isRefreshing());
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.session->auth().get()));
         QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("users:getMe")).size(), 0);
         QVERIFY(!hub.started());
         // The write failed, though the server never answered it.
@@ -492,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(rig.session->phase(), Session::Phase::signedOut);
         QVERIFY(!rig.session->connected());
         QCOMPARE(rig.backend->logOutCalls(), 2);
-        QVERIFY(!rig.session->auth()->isRefreshing());
+        QVERIFY(!ClerkAuthProbe::isRefreshing(rig.session->auth().get()));
         QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("users:getMe")).size(), 0);
         QCOMPARE(rig.backend->mutations().size(), 0);
     }

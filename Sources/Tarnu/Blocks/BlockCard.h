@@ -37,7 +37,6 @@ public:
     const JSON &block() const { return m_block; }
     // A new record of this block from the live column.
     void setBlock(const JSON &block);
-    const BlockRights &rights() const { return m_rights; }
     void setRights(const BlockRights &rights);
 
     // The menu as it would open now: built afresh at every opening.
@@ -48,17 +47,7 @@ public:
     static void remove(const JSON &block, const Objects &objects);
     static void report(const JSON &block, const QString &reason, const Objects &objects);
 
-    bool hovered() const { return m_hover; }
-    // 0 resting … 1 hovered, as drawn now.
-    qreal hoverAmount() const { return m_hoverFade.value(); }
     BlockBody *body() const { return m_body; }
-    IconButton *menuButton() const { return m_menuButton; }
-    Overline *kindLabel() const { return m_label; }
-    Txt *authorLabel() const { return m_author; }
-    Txt *timeLabel() const { return m_time; }
-    // The dot's palette entry.
-    quint32 ColorScheme::*accent() const;
-    QWidget *accentDot() const { return m_dot; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -78,9 +67,14 @@ private:
         friend bool operator==(const Header &, const Header &) = default;
     };
     static Header headerOf(const JSON &block);
+    // The dot's palette entry.
+    quint32 ColorScheme::*accent() const;
     void refresh();
     void refreshBody();
     void setHover(bool hover);
+
+    // The suites read the hover, the header's parts and the rights through it (Tests/Support).
+    friend struct BlockCardProbe;
 
     JSON m_block;
     BlockRights m_rights;

@@ -105,21 +105,6 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, bo
     update();
 }
 
-QString PollRow::labelText() const
-{
-    return m_text->text();
-}
-
-QString PollRow::countText() const
-{
-    return m_count->text();
-}
-
-bool PollRow::markShown() const
-{
-    return !m_mark->isHidden();
-}
-
 QSize PollRow::sizeHint() const
 {
     // The width the row's layout asks for, as the widget's own hint gives it, without the text's

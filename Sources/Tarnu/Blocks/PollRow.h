@@ -19,12 +19,6 @@ public:
     // `animated` false puts the bar at its length at once (a row's first showing).
     void setOption(const Poll::Option &option, const QString &countText, bool animated);
     const Poll::Option &option() const { return m_option; }
-    // The bar's share now and where it is going.
-    double barShare() const { return m_bar.value(); }
-    double barTarget() const { return m_bar.target(); }
-    QString labelText() const;
-    QString countText() const;
-    bool markShown() const;
 
     QSize sizeHint() const override;
     // The row's height is fixed: the body's layout need not measure the text at its width.
@@ -36,6 +30,9 @@ protected:
     void nextCheckState() override { }
 
 private:
+    // The suites read the bar, the texts and the mark through it (Tests/Support).
+    friend struct PollRowProbe;
+
     Poll::Option m_option;
     // The bar's length: a spring of response 0.35 s and damping 0.85, whatever the reduce-motion
     // setting.

@@ -38,10 +38,6 @@ public:
     Prefs *prefs() const { return m_prefs; }
     // Whether the body held more text than is drawn (a note at the end says so).
     bool isCut() const { return m_cut; }
-    // A long body is laid out a slice at a time from the event loop: whether slices remain for
-    // the current width, and how many slices were laid out so far (for tests).
-    bool layingOut() const;
-    int slices() const { return m_slices; }
     // What is drawn, as decided from the nodes.
     const std::vector<Body::Block> &blocks() const { return m_blocks; }
 
@@ -105,6 +101,9 @@ public:
 private:
     void rebuild();
     void invalidate();
+    // A long body is laid out a slice at a time from the event loop: whether slices remain for
+    // the current width.
+    bool layingOut() const;
     bool arabic() const;
     const Laid &laid() const;
     std::unique_ptr<Laid> layOut(qreal width) const;
@@ -116,6 +115,9 @@ private:
     int linkIndexAt(const QPointF &pos) const;
     void activateLink(int index);
     void copySelection() const;
+
+    // The suites read whether slices remain and how many were laid out through it (Tests/Support).
+    friend struct BodyViewProbe;
 
     Prefs *m_prefs = nullptr;
     QList<JSON> m_nodes;
@@ -129,7 +131,7 @@ private:
     mutable QHash<int, int> m_heights; // of bodies laid out whole
     mutable QHash<int, int> m_guesses; // by a first slice, at widths the body is not laid out at
     mutable bool m_continuing = false;
-    mutable int m_slices = 0;
+    mutable int m_slices = 0; // laid out so far, for the suites
 
     Spot m_anchor;
     Spot m_cursor;

@@ -27,13 +27,14 @@ public:
     Txt *titleLabel() const { return m_title; }
     // Null without an eyebrow.
     Txt *eyebrowLabel() const { return m_eyebrow; }
-    // The column that holds header and content (for tests of the width rule).
-    QWidget *column() const { return m_column; }
 
     static constexpr int kMaxWidth = 760;
 
 private:
-    QWidget *m_column = nullptr;
+    // The suites read the column's geometry through it (Tests/Support).
+    friend struct PageProbe;
+
+    QWidget *m_column = nullptr; // holds header and content
     QVBoxLayout *m_stack = nullptr;
     Txt *m_title = nullptr;
     Txt *m_eyebrow = nullptr;

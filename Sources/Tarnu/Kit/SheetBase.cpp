@@ -1,7 +1,6 @@
 #include "Tarnu/Kit/SheetBase.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 
 namespace tarnu {

@@ -20,11 +20,6 @@ bool ClerkAuth::hasSession() const
     return m_service && m_service->hasSession();
 }
 
-bool ClerkAuth::isRefreshing() const
-{
-    return m_refresher && !m_refresher->cancelled;
-}
-
 QCoro::Task<QString> ClerkAuth::token(bool force)
 {
     const QPointer<AuthService> service = m_service;

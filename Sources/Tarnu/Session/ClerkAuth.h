@@ -34,10 +34,6 @@ public:
     // A token that bypasses the service's cache.
     QCoro::Task<QString> refreshToken() override;
 
-    // For tests: whether a refresher runs, and how many have been started in all.
-    bool isRefreshing() const;
-    int refreshersStarted() const { return m_refreshersStarted; }
-
 private:
     struct Refresher {
         bool cancelled = false;
@@ -52,11 +48,15 @@ private:
     void cancelRefresher();
     bool hasSession() const;
 
+    // The suites read whether a refresher runs, and how many have been started, through it
+    // (Tests/Support).
+    friend struct ClerkAuthProbe;
+
     QPointer<AuthService> m_service;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Refresher> m_refresher;
     quint64 m_logOuts = 0;
-    int m_refreshersStarted = 0;
+    int m_refreshersStarted = 0; // in all, for the suites
 };
 
 } // namespace tarnu

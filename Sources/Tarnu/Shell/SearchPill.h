@@ -26,13 +26,6 @@ public:
     // Opens the palette through `router`; its texts are in `prefs`' language.
     SearchPill(QWidget *parent, Router *router, Prefs *prefs);
 
-    bool hovered() const { return m_hover; }
-    // The hover fade, 0 resting to 1 hovered.
-    qreal hoverAmount() const { return m_hoverFade.value(); }
-    QColor backgroundColor() const;
-    QColor foregroundColor() const;
-    KeyHint *keyHint() const { return m_hint; }
-
     QSize sizeHint() const override { return {kWidth, kHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -47,8 +40,14 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The fill and the ink as drawn now, between resting and hovered as the hover fades.
+    QColor backgroundColor() const;
+    QColor foregroundColor() const;
     void setHover(bool hover);
     void placeHint();
+
+    // The suites read the hover fade, the colours and the key hint through it (Tests/Support).
+    friend struct SearchPillProbe;
 
     QPointer<Router> m_router;
     QPointer<Prefs> m_prefs;

@@ -68,7 +68,6 @@ public:
     // Parts, for tests.
     Txt *titleLabel() const { return m_title; }
     Txt *captionLabel() const { return m_caption; }
-    StatusStrip *strip() const { return m_strip; }
 
     static constexpr qreal kMinHeight = 108;
     static constexpr qreal kPadding = 16;

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "Backend/ScriptedSyncServer.h"
+#include "ScriptedSyncServer.h"
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
 

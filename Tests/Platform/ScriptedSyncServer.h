@@ -7,9 +7,9 @@
 #include <QWebSocketServer>
 #include <QtTest>
 
-#include "Backend/ManualTimers.h"
 #include "Platform/ConvexClient.h"
 #include "Platform/SyncProtocol.h"
+#include "Support/ManualTimers.h"
 
 #include <algorithm>
 
