@@ -52,6 +52,10 @@ QColor Colors::hover() const
 
 namespace Fonts {
 
+namespace {
+quint64 g_generation = 0;
+} // namespace
+
 void registerFonts()
 {
     const QString root = Resources::dir();
@@ -74,6 +78,8 @@ QStringList registerFonts(const QString &folder)
         if (QFontDatabase::addApplicationFont(folder + QLatin1Char('/') + name) >= 0)
             registered.append(name);
     }
+    if (!registered.isEmpty())
+        ++g_generation;
     return registered;
 }
 
@@ -122,12 +128,21 @@ void setPixelSize(QFont &font, double pixelSize)
     // QFont has no fractional pixel size; a point size converts through the logical DPI of the
     // paint device, which for our windows is the screen's. Qt 6.4 still rounds the drawn size to
     // a whole pixel, but the font keeps the exact size asked for.
-    double dpi = 96;
+    font.setPointSizeF(pixelSize * 72.0 / pointDpi());
+}
+
+double pointDpi()
+{
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            dpi = screen->logicalDotsPerInchY();
+            return screen->logicalDotsPerInchY();
     }
-    font.setPointSizeF(pixelSize * 72.0 / dpi);
+    return 96;
+}
+
+quint64 generation()
+{
+    return g_generation;
 }
 
 } // namespace Fonts

@@ -56,6 +56,13 @@ QFont face(QStringView faceName, double pixelSize);
 // Sizes a font in device-independent pixels; fractional sizes (12.5, 44.8) are kept.
 void setPixelSize(QFont &font, double pixelSize);
 
+// The dots per inch a fractional pixel size is turned into points with: the primary screen's
+// logical DPI, 96 without a screen.
+double pointDpi();
+
+// Grows whenever registerFonts adds a face, so that fonts made before can be made again.
+quint64 generation();
+
 } // namespace Fonts
 
 // The current palette of the whole application. Appearance decides which one it is; views read

@@ -3,9 +3,11 @@
 // come from the tokens and the style table, so changing a token must change what is drawn.
 #include <QtTest>
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QPainter>
 #include <QRawFont>
+#include <QScopeGuard>
 
 #include <functional>
 #include <memory>
@@ -185,6 +187,28 @@ private Q_SLOTS:
         const QFontMetricsF m = metrics(Style::keyHint);
         QCOMPARE(OverlayText::hintSize(hint),
             QSizeF(std::ceil(m.horizontalAdvance(hint.shownText())), std::ceil(m.height())));
+    }
+
+    // A style's font and measures are made once; key hints, set in the desktop's font, still follow
+    // that font when the desktop changes it.
+    void keyHintsFollowTheDesktopFont()
+    {
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        KeyHint hint(u"Ctrl+Shift+K"_qs);
+        const QString keys = hint.shownText();
+        const double before = metrics(Style::keyHint).horizontalAdvance(keys);
+        const QSizeF sizeBefore = OverlayText::hintSize(hint);
+
+        QFont spaced = desktop;
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        QApplication::setFont(spaced);
+        QCOMPARE(font(Style::keyHint).letterSpacing(), 4.0);
+        const double after = metrics(Style::keyHint).horizontalAdvance(keys);
+        QVERIFY2(after >= before + 4 * (keys.size() - 1),
+            qPrintable(QStringLiteral("%1 → %2").arg(before).arg(after)));
+        QCOMPARE(after, QFontMetricsF(font(Style::keyHint)).horizontalAdvance(keys));
+        QVERIFY(OverlayText::hintSize(hint).width() > sizeBefore.width());
     }
 };
 

@@ -96,10 +96,12 @@ void ProsConsColumn::setSide(const ProsCons::Side &side, const Copy &copy)
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        auto *text = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, line);
-        // The dot sits in the middle of the text's first line.
+        auto *text = new UserText(Style::body, true, line);
+        // The dot sits in the middle of the text's first line, measured in whole pixels.
+        const QFontMetricsF body = tarnu::metrics(Style::body, Kit::arabic());
+        const int lineHeight = qRound(body.ascent()) + qRound(body.descent());
         auto *dotBox = new QVBoxLayout;
-        dotBox->setContentsMargins(0, qMax(0, (text->fontMetrics().height() - 5) / 2), 0, 0);
+        dotBox->setContentsMargins(0, qMax(0, (lineHeight - 5) / 2), 0, 0);
         dotBox->addWidget(new Dot(m_color, line));
         dotBox->addStretch(1);
         row->addLayout(dotBox);

@@ -67,15 +67,10 @@ TimerCount::TimerCount(QWidget *parent)
     Kit::follow(this);
 }
 
-QFont TimerCount::font() const
-{
-    return tarnu::font(Style::timerCount);
-}
-
 qreal TimerCount::cell() const
 {
     // The widest digit sets the cell of every digit.
-    const QFontMetricsF fm(font());
+    const QFontMetricsF fm = tarnu::metrics(Style::timerCount);
     qreal widest = 0;
     for (char c = '0'; c <= '9'; ++c)
         widest = std::max(widest, fm.horizontalAdvance(QLatin1Char(c)));
@@ -96,7 +91,7 @@ void TimerCount::setText(const QString &text)
 
 QSize TimerCount::sizeHint() const
 {
-    const QFontMetricsF fm(font());
+    const QFontMetricsF fm = tarnu::metrics(Style::timerCount);
     qreal w = 0;
     for (QChar c : m_text)
         w += c.isDigit() ? cell() : fm.horizontalAdvance(c);
@@ -107,9 +102,9 @@ void TimerCount::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font());
-    p.setPen(Kit::color(&ColorScheme::ink));
-    const QFontMetricsF fm(font());
+    p.setFont(tarnu::font(Style::timerCount));
+    p.setPen(Kit::color(Style::timerCount.ink));
+    const QFontMetricsF fm = tarnu::metrics(Style::timerCount);
     const qreal digit = cell();
     qreal x = 0;
     const qreal baseline = fm.ascent();

@@ -40,7 +40,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QFont font() const;
     qreal cell() const;
     QString m_text;
 };

@@ -7,7 +7,6 @@
 #include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextLayout>
 
@@ -24,9 +23,7 @@ using namespace BodySizes;
 
 namespace {
 
-// Fixed sizes of the body, in points; body text itself follows its role through macSize.
-constexpr qreal kCodeRunSize = 15;
-constexpr qreal kCodeBlockSize = 13;
+// Fixed sizes of the body, in points; its text takes its fonts from the named styles.
 constexpr qreal kMarkerMinWidth = 14;
 constexpr qreal kListRowSpacing = 6;
 constexpr qreal kMarkerGap = 10;
@@ -35,13 +32,6 @@ constexpr qreal kQuoteGap = 12;
 constexpr qreal kQuoteSpacing = 8;
 constexpr qreal kCodePadding = 12;
 constexpr qreal kRulePadding = 6;
-
-QFont monospace(qreal pixelSize)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    Fonts::setPixelSize(f, pixelSize);
-    return f;
-}
 
 // Line breaks inside a block are hard line separators for the layout; copied text gets them
 // back as "\n".
@@ -67,10 +57,8 @@ public:
         , m_arabic(arabic)
         , m_rtl(rtl)
         , m_colors(Kit::colors())
-        , m_bold(tarnu::font(Style::bodyStrong))
-        , m_codeRun(monospace(kCodeRunSize))
-        , m_codeBlock(monospace(kCodeBlockSize))
-        , m_marker(tarnu::font(Style::bodyStrong))
+        , m_bold(tarnu::font(Style::bodyStrong, arabic))
+        , m_codeRun(tarnu::font(Style::codeRun, arabic))
     {
     }
 
@@ -140,12 +128,13 @@ private:
         qreal baseline = 0;
     };
 
-    Shaped layOutText(const QString &text, const QFont &font, const QList<QTextLayout::FormatRange> &formats,
-        qreal width, qreal lineSpacing, Qt::Alignment align, Qt::LayoutDirection direction)
+    Shaped layOutText(const QString &text, const TextStyle &style,
+        const QList<QTextLayout::FormatRange> &formats, qreal width, qreal lineSpacing, Qt::Alignment align,
+        Qt::LayoutDirection direction)
     {
         Shaped laid;
         TextBudget::meter().note(text.size());
-        laid.layout = std::make_unique<QTextLayout>(text, font);
+        laid.layout = std::make_unique<QTextLayout>(text, tarnu::font(style, m_arabic));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setAlignment(Qt::AlignAbsolute | align);
@@ -171,7 +160,7 @@ private:
         }
         laid.layout->endLayout();
         if (lines == 0) {
-            const QFontMetricsF fm(font);
+            const QFontMetricsF fm = tarnu::metrics(style, m_arabic);
             y = fm.height();
             laid.baseline = fm.ascent();
         }
@@ -194,6 +183,7 @@ private:
 
     Box text(const Block &b, qreal x, qreal w, qreal y)
     {
+        const TextStyle base = scaled(b.role);
         const TypeStyle &style = this->style(b.role);
         const QColor ink = m_colors.block(b.color);
         QString all;
@@ -234,7 +224,7 @@ private:
         }
         const qreal top = b.topPadding;
         Shaped laid
-            = layOutText(all, style.font, formats, w, style.lineSpacing, leading(), Qt::LayoutDirectionAuto);
+            = layOutText(all, base, formats, w, style.lineSpacing, leading(), Qt::LayoutDirectionAuto);
         const QTextLayout *layout = laid.layout.get();
         const qreal height = laid.height;
         const qreal baseline = laid.baseline;
@@ -263,13 +253,12 @@ private:
 
     Box code(const Block &b, qreal x, qreal w, qreal y)
     {
-        const QFont &font = m_codeBlock;
         QTextCharFormat f;
         f.setForeground(m_colors.block(&ColorScheme::ink));
         const QString text = forLayout(b.code);
         const qreal inner = w - 2 * kCodePadding;
         Shaped laid = layOutText(
-            text, font, {{0, int(text.size()), f}}, inner, 0, leading(), Qt::LayoutDirectionAuto);
+            text, Style::codeBlock, {{0, int(text.size()), f}}, inner, 0, leading(), Qt::LayoutDirectionAuto);
         const qreal height = laid.height;
         const qreal baseline = laid.baseline;
         m_out.decos.push_back({BodyView::Laid::Deco::CodeBack, QRectF(x, y, w, height + 2 * kCodePadding),
@@ -331,12 +320,12 @@ private:
             } else {
                 const QString mark
                     = item.marker == Body::MarkerKind::Number ? item.number : QStringLiteral("•");
-                const QFont &font = m_marker;
-                markerWidth = std::max(markerWidth, std::ceil(QFontMetricsF(font).horizontalAdvance(mark)));
+                markerWidth = std::max(markerWidth,
+                    std::ceil(tarnu::metrics(Style::bodyStrong, m_arabic).horizontalAdvance(mark)));
                 QTextCharFormat f;
                 f.setForeground(m_colors.block(&ColorScheme::inkMuted));
-                Shaped laid = layOutText(mark, font, {{0, int(mark.size()), f}}, markerWidth, 0, trailing(),
-                    m_rtl ? Qt::RightToLeft : Qt::LeftToRight);
+                Shaped laid = layOutText(mark, Style::bodyStrong, {{0, int(mark.size()), f}}, markerWidth, 0,
+                    trailing(), m_rtl ? Qt::RightToLeft : Qt::LeftToRight);
                 markerHeight = laid.height;
                 markerBaseline = laid.baseline;
                 markerText = m_out.texts.size();
@@ -371,7 +360,7 @@ private:
             if (r == role)
                 return s;
         }
-        m_styles.emplace_back(role, typeStyle(role, std::nullopt, m_arabic));
+        m_styles.emplace_back(role, typeStyle(scaled(role), m_arabic));
         return m_styles.back().second;
     }
 
@@ -381,8 +370,6 @@ private:
     Colors m_colors;
     QFont m_bold;
     QFont m_codeRun;
-    QFont m_codeBlock;
-    QFont m_marker;
     std::vector<std::pair<TypeRole, TypeStyle>> m_styles;
 };
 

@@ -206,9 +206,16 @@ FieldEditor::FieldEditor(QWidget *parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setCursorWidth(0);
+    setFont(tarnu::font(m_textStyle));
     m_caret = new FieldCaret(viewport());
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { m_caret->restart(hasFocus()); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { m_caret->restart(hasFocus()); });
+}
+
+void FieldEditor::setTextStyle(const TextStyle &style)
+{
+    m_textStyle = style;
+    setFont(tarnu::font(style));
 }
 
 int FieldEditor::visualLines(int cap) const
@@ -235,7 +242,7 @@ qreal FieldEditor::lineHeight() const
         if (n > 0 && r.height() > 0)
             return r.height() / n;
     }
-    return QFontMetricsF(font()).lineSpacing();
+    return tarnu::metrics(m_textStyle).lineSpacing();
 }
 
 void FieldEditor::keyPressEvent(QKeyEvent *e)

@@ -1,4 +1,4 @@
-// The text areas inside a TarnuField: borderless and transparent, in the app's font, with a caret
+// The text areas inside a TarnuField: borderless and transparent, in a named style, with a caret
 // in the field's tint. FieldLine is the single-line one (Return submits, line breaks become
 // spaces); FieldEditor holds several lines that wrap (Return submits, Shift+Return breaks the line).
 #pragma once
@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include "Tarnu/Kit/TextStyle.h"
 
 class QStyle;
 
@@ -85,6 +87,8 @@ public:
 
     void setHooks(FieldEditorHooks hooks) { m_hooks = std::move(hooks); }
     FieldCaret *caret() const { return m_caret; }
+    // The style the text is set in (the field style until told).
+    void setTextStyle(const TextStyle &style);
 
     // The number of lines the text takes at the present width, counting no further than `cap + 1`.
     int visualLines(int cap) const;
@@ -101,6 +105,7 @@ protected:
 private:
     FieldEditorHooks m_hooks;
     FieldCaret *m_caret;
+    TextStyle m_textStyle = Style::field;
 };
 
 // A field's text colours in the current appearance: ink on a transparent ground, the faint

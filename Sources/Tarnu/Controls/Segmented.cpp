@@ -18,9 +18,11 @@ namespace tarnu {
 
 namespace {
 
-QFont labelFont(bool chosen, qreal size)
+// A segment's label at the segment's size: the row title, bold and in ink when chosen, muted
+// otherwise.
+TextStyle labelStyle(bool chosen, qreal size)
 {
-    return tarnu::font((chosen ? Style::rowTitleStrong : Style::rowTitle).sized(size));
+    return (chosen ? Style::rowTitleStrong : Style::rowTitle.inked(&ColorScheme::inkMuted)).sized(size);
 }
 
 } // namespace
@@ -74,8 +76,8 @@ QList<qreal> Segmented::segmentWidths() const
 {
     // Each segment is as wide as its label in the bold face, so choosing one never shifts the row.
     const Metrics m = metrics(m_compact);
-    const QFontMetricsF bold(labelFont(true, m.labelSize));
-    const QFontMetricsF regular(labelFont(false, m.labelSize));
+    const QFontMetricsF bold = tarnu::metrics(labelStyle(true, m.labelSize));
+    const QFontMetricsF regular = tarnu::metrics(labelStyle(false, m.labelSize));
     QList<qreal> widths;
     widths.reserve(m_options.size());
     for (const Option &o : m_options) {
@@ -262,8 +264,9 @@ void Segmented::paintEvent(QPaintEvent *)
     const int chosen = selectedIndex();
     for (int i = 0; i < m_options.size(); ++i) {
         const bool on = i == chosen;
-        p.setFont(labelFont(on, m.labelSize));
-        p.setPen(c.block(on ? &ColorScheme::ink : &ColorScheme::inkMuted));
+        const TextStyle label = labelStyle(on, m.labelSize);
+        p.setFont(tarnu::font(label));
+        p.setPen(c.block(label.ink));
         p.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, m_options[i].label);
     }
 }

@@ -29,6 +29,12 @@ namespace {
 // just given the keyboard, would clear its own focus before it ever saw it arrive.
 bool g_writingFromFocusEvent = false;
 
+// What the field's text is set in: the field style at the field's own size.
+TextStyle textStyle(qreal size)
+{
+    return Style::field.sized(size);
+}
+
 } // namespace
 
 FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
@@ -111,21 +117,21 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
                                       Q_EMIT submitted();
                                   },
         [this] { recount(); }};
-    const QFont font = tarnu::font(Style::field.sized(m_size));
     if (multiLine()) {
         m_multi = new FieldEditor(this);
+        m_multi->setTextStyle(textStyle(m_size));
         m_multi->setHooks(hooks);
         m_multi->setPlaceholderText(m_placeholder);
         connect(m_multi, &QPlainTextEdit::textChanged, this, &TarnuField::editorTextChanged);
         m_editor = m_multi;
     } else {
         m_line = new FieldLine(this);
+        m_line->setFont(tarnu::font(textStyle(m_size)));
         m_line->setHooks(hooks);
         m_line->setPlaceholderText(m_placeholder);
         connect(m_line, &QLineEdit::textChanged, this, &TarnuField::editorTextChanged);
         m_editor = m_line;
     }
-    m_editor->setFont(font);
     m_editor->installEventFilter(this);
     setFocusProxy(m_editor);
 
@@ -364,7 +370,7 @@ qreal TarnuField::lineHeight() const
 {
     if (m_multi)
         return m_multi->lineHeight();
-    return QFontMetricsF(m_editor->font()).height() + 2;
+    return tarnu::metrics(textStyle(m_size)).height() + 2;
 }
 
 void TarnuField::recount()

@@ -20,6 +20,7 @@ struct TextStyle {
     enum class Family : quint8 {
         Zain, // the bundled face at the style's weight
         System, // the desktop's interface font (key hints, which the design sets in it)
+        Mono, // the desktop's fixed-width font (code in an idea's body)
     };
 
     TypeRole type; // size, line heights (Latin, Arabic), weight, tracking
@@ -117,6 +118,11 @@ inline constexpr TextStyle paletteTitleChosen = fixedStyle(15, 700);
 inline constexpr TextStyle paletteDetail = fixedStyle(12.5, 400, &ColorScheme::inkMuted);
 // Bold runs and list markers in an idea's body.
 inline constexpr TextStyle bodyStrong = fixedStyle(17, 700);
+// Code in an idea's body: a run inside a line of text, and a block of its own.
+inline constexpr TextStyle codeRun {
+    TypeRole {15, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
+inline constexpr TextStyle codeBlock {
+    TypeRole {13, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
 inline constexpr TextStyle timerCount = fixedStyle(34, 800);
 // Letters drawn inside a shape (an avatar's initials, a space's glyph), sized to the shape.
 inline constexpr TextStyle initials = fixedStyle(0, 700);
@@ -126,7 +132,7 @@ inline constexpr TextStyle glyph = fixedStyle(0, 800);
 
 // What a style comes to in the current language (Arabic: its own line height, no tracking).
 struct TypeStyle {
-    QString face; // "Zain-Regular", "Zain-Bold", "Zain-ExtraBold", "Zain-Black"; empty for the system font
+    QString face; // "Zain-Regular", "Zain-Bold", "Zain-ExtraBold", "Zain-Black"; empty for desktop fonts
     double size = 0; // desktop size, device-independent pixels
     double lineSpacing = 0; // extra space between lines
     double tracking = 0; // letter spacing added after each character

@@ -26,7 +26,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tarnu {

@@ -61,7 +61,7 @@ SearchResultRow::SearchResultRow(const Objects &objects, QWidget *parent)
     m_snippet = new Txt(QString(), TypeScale::body);
     m_snippet->setMaximumLines(2);
     label->addWidget(m_snippet);
-    m_place = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+    m_place = new Txt(QString(), Style::mutedCaption);
     m_place->setMaximumLines(1);
     label->addWidget(m_place);
     connect(m_button, &QAbstractButton::clicked, this, &SearchResultRow::open);

@@ -121,11 +121,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QFont font = tarnu::font(m_style);
-        p.setFont(font);
+        p.setFont(tarnu::font(m_style));
         p.setPen(Kit::color(m_style.ink));
         const QString shown
-            = QFontMetricsF(font).elidedText(TextBudget::line(m_text), Qt::ElideRight, width());
+            = tarnu::metrics(m_style).elidedText(TextBudget::line(m_text), Qt::ElideRight, width());
         p.drawText(rect(), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, shown);
     }
 

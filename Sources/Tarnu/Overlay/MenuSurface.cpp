@@ -15,7 +15,6 @@
 #include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -36,14 +35,9 @@ constexpr double kDividerHeight = 9; // 1-point rule, 4 above and below
 constexpr double kHeaderTop = 6;
 constexpr double kHeaderBottom = 2;
 
-QFont titleFont()
+double textWidth(const TextStyle &style, const QString &text)
 {
-    return tarnu::font(Style::rowTitle);
-}
-
-double textWidth(const QFont &font, const QString &text)
-{
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return tarnu::metrics(style).horizontalAdvance(text);
 }
 
 } // namespace
@@ -56,7 +50,7 @@ KeyHint *MenuSurface::hint(const QString &keys) const
 
 double MenuSurface::actionWidth(const MenuItem &item) const
 {
-    double w = kRowInset + textWidth(titleFont(), item.title) + kGap + kSpacerMin + kRowInset;
+    double w = kRowInset + textWidth(Style::rowTitle, item.title) + kGap + kSpacerMin + kRowInset;
     if (!item.symbol.isEmpty())
         w += kSymbolBox + kGap;
     if (!item.shortcut.isEmpty())
@@ -83,7 +77,7 @@ MenuSurface::Layout MenuSurface::layout(const MenuItems &items, double minWidth,
             break;
         case MenuItem::Kind::Header:
             heights.append(kHeaderTop + header.lineHeight + kHeaderBottom);
-            widest = std::max(widest, 2 * kRowInset + textWidth(header.font, header.shown(item.title)));
+            widest = std::max(widest, 2 * kRowInset + header.width(item.title));
             break;
         }
     }
@@ -375,10 +369,9 @@ void MenuSurface::paintRow(
         trailing -= size.width() + kGap;
     }
     const double titleRoom = std::max(0.0, trailing - kSpacerMin - kGap - x);
-    const QFont font = titleFont();
-    const QString title
-        = QFontMetricsF(font).elidedText(TextBudget::line(item.title), Qt::ElideRight, titleRoom + 0.5);
-    p.setFont(font);
+    const QString title = tarnu::metrics(Style::rowTitle)
+                              .elidedText(TextBudget::line(item.title), Qt::ElideRight, titleRoom + 0.5);
+    p.setFont(tarnu::font(Style::rowTitle));
     p.setPen(ink);
     p.drawText(place(QRectF(x, 0, titleRoom, h)),
         int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, title);

@@ -3,7 +3,6 @@
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/TypeRule.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -14,13 +13,18 @@ QString Header::shown(const QString &title) const
     return arabic ? title : title.toUpper();
 }
 
+double Header::width(const QString &title) const
+{
+    return metrics(Style::overline, arabic).horizontalAdvance(shown(title));
+}
+
 Header header(bool arabic)
 {
     const TypeStyle style = typeStyle(Style::overline, arabic);
     Header h;
     h.arabic = arabic;
     h.font = style.font;
-    h.lineHeight = QFontMetricsF(style.font).height() + style.lineSpacing;
+    h.lineHeight = metrics(Style::overline, arabic).height() + style.lineSpacing;
     return h;
 }
 

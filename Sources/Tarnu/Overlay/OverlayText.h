@@ -21,6 +21,8 @@ struct Header {
     bool arabic = false;
     // Upper-cased, except in Arabic, which has no case.
     QString shown(const QString &title) const;
+    // How wide `title` is drawn (as shown).
+    double width(const QString &title) const;
 };
 
 // The overline type by the kit's type rule: its face, size and tracking (none in Arabic).

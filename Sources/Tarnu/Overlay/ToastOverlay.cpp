@@ -9,7 +9,6 @@
 #include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,19 +19,9 @@ namespace tarnu {
 
 namespace {
 
-QFont messageFont()
+double advance(const TextStyle &style, const QString &text)
 {
-    return tarnu::font(Style::toast);
-}
-
-QFont actionFont()
-{
-    return tarnu::font(Style::toastAction);
-}
-
-double advance(const QFont &font, const QString &text)
-{
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return tarnu::metrics(style).horizontalAdvance(text);
 }
 
 } // namespace
@@ -121,9 +110,9 @@ ToastOverlay::~ToastOverlay()
 
 double ToastOverlay::capsuleWidth(const Toasts::Item &item)
 {
-    double w = kInset + advance(messageFont(), item.message) + kInset;
+    double w = kInset + advance(Style::toast, item.message) + kInset;
     if (item.actionLabel)
-        w += kGap + advance(actionFont(), *item.actionLabel);
+        w += kGap + advance(Style::toastAction, *item.actionLabel);
     return std::ceil(w);
 }
 
@@ -131,7 +120,7 @@ double ToastOverlay::capsuleWidth(const Toasts::Item &item, double available) co
 {
     double least = 2 * kInset;
     if (item.actionLabel)
-        least += kGap + advance(actionFont(), *item.actionLabel);
+        least += kGap + advance(Style::toastAction, *item.actionLabel);
     const double room = std::floor(available - 2 * kSideRoom);
     return std::max(std::ceil(least), std::min(capsuleWidth(item), room));
 }
@@ -162,7 +151,7 @@ QRectF ToastOverlay::actionRect() const
         return {};
     const Toasts::Item &item = *m_toasts->current();
     const QRectF capsule = restingRect(item);
-    const double w = advance(actionFont(), *item.actionLabel);
+    const double w = advance(Style::toastAction, *item.actionLabel);
     // The button reaches over the gap and the padding, so the whole end of the capsule answers.
     const QRectF r(capsule.width() - kInset - w - kGap / 2, 0, w + kGap / 2 + kInset, kHeight);
     return Paint::mirrored(r, capsule.width(), isRightToLeft()).translated(capsule.topLeft());
@@ -355,23 +344,22 @@ void ToastOverlay::paintEvent(QPaintEvent *)
                 kHeight / 2});
         Paint::fillContinuous(p, r, kHeight / 2, c.block(&ColorScheme::tooltip));
 
-        const QFont message = messageFont();
-        const QFont action = actionFont();
-        const double actionW = e->item.actionLabel ? advance(action, *e->item.actionLabel) : 0;
+        const double actionW = e->item.actionLabel ? advance(Style::toastAction, *e->item.actionLabel) : 0;
         // What the capsule leaves the message; a message too long for the window is cut short.
         const double room
             = std::max(0.0, r.width() - 2 * kInset - (e->item.actionLabel ? kGap + actionW : 0));
-        const QString shown = QFontMetricsF(message).elidedText(
-            TextBudget::line(e->item.message), Qt::ElideRight, room + 0.5);
-        const double messageW = std::min(room, advance(message, shown));
+        const QString shown = tarnu::metrics(Style::toast)
+                                  .elidedText(TextBudget::line(e->item.message), Qt::ElideRight, room + 0.5);
+        const double messageW = std::min(room, advance(Style::toast, shown));
         p.setPen(c.block(Style::toast.ink));
-        p.setFont(message);
+        p.setFont(tarnu::font(Style::toast));
         const int align = int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine;
         p.drawText(
             Paint::mirrored(QRectF(kInset, 0, messageW + 1, kHeight), r.width(), rtl).translated(r.topLeft()),
             align, shown);
         if (e->item.actionLabel) {
-            p.setFont(action);
+            p.setFont(tarnu::font(Style::toastAction));
+            p.setPen(c.block(Style::toastAction.ink));
             const QRectF ar(r.width() - kInset - actionW - 1, 0, actionW + 1, kHeight);
             p.drawText(
                 Paint::mirrored(ar, r.width(), rtl).translated(r.topLeft()), align, *e->item.actionLabel);

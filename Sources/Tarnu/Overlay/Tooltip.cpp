@@ -11,7 +11,6 @@
 #include "Tarnu/Theme.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -23,11 +22,6 @@ namespace {
 constexpr double kHeight = 24;
 constexpr double kInset = 9;
 constexpr double kGap = 7;
-
-QFont textFont()
-{
-    return tarnu::font(Style::tooltip);
-}
 
 // The kit's controls reach the controller through the tooltip hook.
 const bool kShowerSet = [] {
@@ -62,7 +56,7 @@ void TooltipView::setContent(const QString &text, const QString &shortcut)
 
 QSize TooltipView::sizeFor(const QString &text, const QString &shortcut) const
 {
-    double w = kInset + QFontMetricsF(textFont()).horizontalAdvance(text) + kInset;
+    double w = kInset + tarnu::metrics(Style::tooltip).horizontalAdvance(text) + kInset;
     if (!shortcut.isEmpty()) {
         m_hint->setKeys(shortcut);
         w += kGap + OverlayText::hintSize(*m_hint).width();
@@ -89,9 +83,8 @@ void TooltipView::paintEvent(QPaintEvent *)
     const QRectF all(rect());
     Paint::fillContinuous(p, all, 6, c.block(&ColorScheme::tooltip));
 
-    const QFont font = textFont();
-    const double textW = QFontMetricsF(font).horizontalAdvance(m_text);
-    p.setFont(font);
+    const double textW = tarnu::metrics(Style::tooltip).horizontalAdvance(m_text);
+    p.setFont(tarnu::font(Style::tooltip));
     p.setPen(c.block(Style::tooltip.ink));
     p.drawText(Paint::mirrored(QRectF(kInset, 0, textW + 1, kHeight), all.width(), rtl),
         int(Qt::AlignVCenter) | Paint::leadingAlignment(rtl) | Qt::TextSingleLine, m_text);

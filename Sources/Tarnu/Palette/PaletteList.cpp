@@ -129,8 +129,8 @@ void PaletteList::pressAccessibleItem(int index)
 
 qreal PaletteList::headerHeight(bool first) const
 {
-    const TypeStyle style = typeStyle(Style::overline, arabicNow());
-    return (first ? kHeaderFirstTop : kHeaderTop) + QFontMetricsF(style.font).height() + kHeaderBottom;
+    return (first ? kHeaderFirstTop : kHeaderTop) + tarnu::metrics(Style::overline, arabicNow()).height()
+        + kHeaderBottom;
 }
 
 void PaletteList::relayout()
@@ -308,7 +308,7 @@ void PaletteList::paintHeader(QPainter &p, int index, const QRectF &rect) const
     p.setPen(Kit::color(&ColorScheme::inkFaint));
     const QString shown = headerText(m_entries.at(index).group, arabic);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(style.font).elidedText(shown, Qt::ElideRight, text.width()));
+        tarnu::metrics(Style::overline, arabic).elidedText(shown, Qt::ElideRight, text.width()));
 }
 
 void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool active, qreal highlight) const
@@ -347,10 +347,9 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
         end -= side + kIconSpacing;
     }
     if (entry.shortcut) {
-        const QFont font = tarnu::font(Style::keyHint);
         const QString keys = Shortcuts::hint(*entry.shortcut);
-        const qreal w = std::ceil(QFontMetricsF(font).horizontalAdvance(keys));
-        p.setFont(font);
+        const qreal w = std::ceil(tarnu::metrics(Style::keyHint).horizontalAdvance(keys));
+        p.setFont(tarnu::font(Style::keyHint));
         p.setPen(Kit::color(Style::keyHint.ink));
         // Key hints read left to right in every language.
         p.setLayoutDirection(Qt::LeftToRight);
@@ -362,26 +361,24 @@ void PaletteList::paintRow(QPainter &p, int index, const QRectF &rect, bool acti
 
     const qreal textWidth = std::max<qreal>(0, end - x);
     const TextStyle &titleStyle = active ? Style::paletteTitleChosen : Style::paletteTitle;
-    const QFont titleFont = tarnu::font(titleStyle);
-    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF titleMetrics = tarnu::metrics(titleStyle);
     const bool hasDetail = entry.detail && !entry.detail->isEmpty();
-    const QFont detailFont = tarnu::font(Style::paletteDetail);
-    const QFontMetricsF detailMetrics(detailFont);
+    const QFontMetricsF detailMetrics = tarnu::metrics(Style::paletteDetail);
     const qreal stack = titleMetrics.height() + (hasDetail ? detailMetrics.height() : 0);
     qreal y = midY - stack / 2;
     const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     const QRectF titleBox = place(QRectF(x, y, textWidth, titleMetrics.height()));
     if (entry.userTitle) {
-        UserTexts::paintLine(p, titleBox, entry.title, titleFont, Kit::color(titleStyle.ink), rtl);
+        UserTexts::paintLine(p, titleBox, entry.title, titleStyle, rtl);
     } else {
-        p.setFont(titleFont);
+        p.setFont(tarnu::font(titleStyle));
         p.setPen(Kit::color(titleStyle.ink));
         p.drawText(titleBox, align,
             titleMetrics.elidedText(TextBudget::line(entry.title), Qt::ElideRight, textWidth));
     }
     y += titleMetrics.height();
     if (hasDetail) {
-        p.setFont(detailFont);
+        p.setFont(tarnu::font(Style::paletteDetail));
         p.setPen(Kit::color(Style::paletteDetail.ink));
         p.drawText(place(QRectF(x, y, textWidth, detailMetrics.height())), align,
             detailMetrics.elidedText(TextBudget::line(*entry.detail), Qt::ElideRight, textWidth));

@@ -12,7 +12,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -144,13 +143,12 @@ void SearchPill::paintEvent(QPaintEvent *)
         kSymbolSize, ink, Symbols::Weight::Medium, rtl);
 
     // The text gets what the symbol, the spacer of at least 16 and the hint leave.
-    const QFont font = tarnu::font(Style::searchPill);
     const qreal textStart = kInset + side + kSpacing;
     const qreal room = width() - textStart - 16 - m_hint->width() - kInset;
-    const QFontMetricsF metrics(font);
     const QString text
-        = metrics.elidedText(m_prefs->copy()[u"t.shell.search"], Qt::ElideRight, std::max<qreal>(0, room));
-    p.setFont(font);
+        = tarnu::metrics(Style::searchPill)
+              .elidedText(m_prefs->copy()[u"t.shell.search"], Qt::ElideRight, std::max<qreal>(0, room));
+    p.setFont(tarnu::font(Style::searchPill));
     p.setPen(ink);
     const QRectF box
         = rtl ? QRectF(width() - textStart - room, 0, room, height()) : QRectF(textStart, 0, room, height());

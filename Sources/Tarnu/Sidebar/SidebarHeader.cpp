@@ -52,7 +52,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetricsF fm(style().font);
+        const QFontMetricsF fm = tarnu::metrics(Style::overline, Kit::arabic());
         const qreal w = fm.horizontalAdvance(text()) + kInnerGap + Symbols::boxSide(kChevronSize);
         return {int(std::ceil(w)), SidebarHeader::kHeight};
     }
@@ -68,8 +68,7 @@ protected:
         const bool rtl = isRightToLeft();
         const TypeStyle s = style();
         const QColor faint = Kit::color(&ColorScheme::inkFaint);
-        const QFontMetricsF fm(s.font);
-        const qreal textWidth = fm.horizontalAdvance(text());
+        const qreal textWidth = tarnu::metrics(Style::overline, Kit::arabic()).horizontalAdvance(text());
         const qreal w = width();
         const auto flip
             = [&](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.y(), r.width(), r.height()) : r; };

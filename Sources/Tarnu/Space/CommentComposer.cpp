@@ -59,7 +59,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     layout->setSpacing(10);
 
     m_editor = new FieldEditor(this);
-    m_editor->setFont(tarnu::font(Style::field));
+    m_editor->setTextStyle(Style::field);
     m_editor->setHooks({.submit = [this] { post(); }, .resized = [this] { recount(); }});
     m_editor->installEventFilter(this);
     placeText();

@@ -153,7 +153,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     author->setSpacing(6);
     m_avatar = new Avatar(QString(), std::nullopt, 18, m_header);
     Accessible::setDecorative(m_avatar);
-    m_author = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::inkMuted, m_header);
+    m_author = new Txt(QString(), Style::mutedCaption, m_header);
     m_author->setObjectName(QStringLiteral("ideaAuthor"));
     author->addWidget(m_avatar, 0, Qt::AlignVCenter);
     author->addWidget(m_author, 1, Qt::AlignVCenter);

@@ -7,7 +7,6 @@
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/IdeaRow.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -45,20 +44,20 @@ void IdeaListHeader::paintEvent(QPaintEvent *)
     QTextOption option(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const qreal titleWidth = QFontMetricsF(style.font).horizontalAdvance(title) + 1;
+    const qreal titleWidth = tarnu::metrics(Style::overline, m_arabic).horizontalAdvance(title) + 1;
     qreal x = 18;
     p.setFont(style.font);
     p.setPen(ink);
     p.drawText(Paint::mirrored(QRectF(x, 0, titleWidth, h), w, rtl), title, option);
     x += titleWidth + 6;
     if (!m_count.isEmpty()) {
-        const QFont font = tarnu::font(Style::rowNumber);
-        p.setFont(font);
+        p.setFont(tarnu::font(Style::rowNumber));
         QTextOption number(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         number.setTextDirection(Qt::LeftToRight);
         number.setWrapMode(QTextOption::NoWrap);
         p.drawText(
-            Paint::mirrored(QRectF(x, 0, QFontMetricsF(font).horizontalAdvance(m_count) + 1, h), w, rtl),
+            Paint::mirrored(
+                QRectF(x, 0, tarnu::metrics(Style::rowNumber).horizontalAdvance(m_count) + 1, h), w, rtl),
             m_count, number);
     }
 }

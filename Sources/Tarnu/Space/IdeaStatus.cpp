@@ -12,7 +12,6 @@
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -106,16 +105,11 @@ namespace {
 constexpr qreal kChevronSize = 7.5;
 constexpr qreal kGap = 4;
 
-QFont tagFont()
-{
-    return tarnu::font(Style::statusTag);
-}
-
 } // namespace
 
 QSizeF StatusTag::size(const QString &name, bool chevron)
 {
-    qreal w = QFontMetricsF(tagFont()).horizontalAdvance(name) + kPadding * 2;
+    qreal w = tarnu::metrics(Style::statusTag).horizontalAdvance(name) + kPadding * 2;
     if (chevron)
         w += kGap + Symbols::boxSide(kChevronSize);
     return {std::ceil(w), kHeight};
@@ -140,7 +134,7 @@ void StatusTag::paint(
         text.moveLeft(box.right() - kPadding - textWidth);
         mark.moveRight(text.left() - kGap);
     }
-    p.setFont(tagFont());
+    p.setFont(tarnu::font(Style::statusTag));
     p.setPen(ink);
     QTextOption option(Qt::AlignCenter);
     option.setWrapMode(QTextOption::NoWrap);
