@@ -18,16 +18,28 @@ class Clusters {
 public:
     explicit Clusters(QStringView text)
     {
-        UErrorCode status = U_ZERO_ERROR;
-        m_breaks = ubrk_open(UBRK_CHARACTER, "", text.utf16(), int32_t(text.size()), &status);
-        if (U_FAILURE(status)) {
-            ubrk_close(m_breaks);
-            m_breaks = nullptr;
+        // Opening the rules costs more than reading a short text with them: each thread keeps one
+        // reader and hands it to one user at a time.
+        Kept &kept = keptReader();
+        if (!kept.busy) {
+            if (!kept.breaks)
+                kept.breaks = open();
+            if (kept.breaks) {
+                m_breaks = kept.breaks;
+                m_kept = true;
+                kept.busy = true;
+            }
         }
-        if (m_breaks)
-            ubrk_first(m_breaks);
+        if (!m_breaks)
+            m_breaks = open();
+        if (!m_breaks)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        ubrk_setText(m_breaks, text.utf16(), int32_t(text.size()), &status);
+        if (U_FAILURE(status))
+            release();
     }
-    ~Clusters() { ubrk_close(m_breaks); }
+    ~Clusters() { release(); }
     Clusters(const Clusters &) = delete;
     Clusters &operator=(const Clusters &) = delete;
 
@@ -41,7 +53,38 @@ public:
     }
 
 private:
+    struct Kept {
+        UBreakIterator *breaks = nullptr;
+        bool busy = false;
+        ~Kept() { ubrk_close(breaks); }
+    };
+    static Kept &keptReader()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
+    static UBreakIterator *open()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator *breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            ubrk_close(breaks);
+            return nullptr;
+        }
+        return breaks;
+    }
+    void release()
+    {
+        if (m_kept)
+            keptReader().busy = false;
+        else
+            ubrk_close(m_breaks);
+        m_breaks = nullptr;
+        m_kept = false;
+    }
+
     UBreakIterator *m_breaks = nullptr;
+    bool m_kept = false;
 };
 
 // At most a base letter and its kept marks, each of two units.
