@@ -1,10 +1,10 @@
 #include "Tarnu/HubWording.h"
 
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 #include "TarnuCore/Bidi.h"
 #include "TarnuCore/Records/Member.h"
+#include "TarnuCore/TextBudget.h"
 
 namespace tarnu::HubWording {
 
@@ -66,17 +66,10 @@ QString excerpt(const QString &text, int limit)
 {
     if (text.size() <= limit)
         return text; // never more clusters than code units
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype cutAt = 0; // the end of cluster number limit - 1
-    while (clusters.toNextBoundary() >= 0) {
-        ++count;
-        if (count == limit - 1)
-            cutAt = clusters.position();
-        if (count > limit)
-            return text.left(cutAt) + QChar(0x2026);
-    }
-    return text;
+    // More than `limit` clusters: the first limit - 1 and an ellipsis.
+    if (TextBudget::graphemesEnd(text, limit) == text.size())
+        return text;
+    return text.left(TextBudget::graphemesEnd(text, limit - 1)) + QChar(0x2026);
 }
 
 Rendered render(const JSON &notification, const Copy &copy, const QDateTime &now, bool isolate)

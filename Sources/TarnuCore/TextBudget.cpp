@@ -165,7 +165,7 @@ private:
 // The end of the prefix of `text` whose boundaries are known: the whole text when `whole`, else
 // up to the last grapheme boundary before its end (the cluster running past it is left out);
 // at most `graphemes` clusters.
-qsizetype graphemeEnd(const QString &text, qsizetype graphemes, bool whole)
+qsizetype graphemeEnd(QStringView text, qsizetype graphemes, bool whole)
 {
     Clusters clusters(text);
     qsizetype end = 0;
@@ -364,6 +364,11 @@ Meter &meter()
 {
     static Meter m;
     return m;
+}
+
+qsizetype graphemesEnd(QStringView text, qsizetype count)
+{
+    return graphemeEnd(text, count, true);
 }
 
 qsizetype graphemes(QStringView text)

@@ -48,6 +48,8 @@ QString capMarks(const QString &text);
 
 // The characters of `text` as people see them: its grapheme clusters.
 qsizetype graphemes(QStringView text);
+// Where the first `count` grapheme clusters of `text` end (its end when it holds no more).
+qsizetype graphemesEnd(QStringView text, qsizetype count);
 
 // The length of the longest prefix of `text` that holds at most `units` UTF-16 units and ends at
 // a grapheme boundary: 0 when the first cluster is longer than `units`, unless that cluster is a

@@ -213,6 +213,9 @@ private Q_SLOTS:
             << QString(299, u'a') + u" b"_qs << 300 << QString(299, u'a') + u" "_qs;
         QTest::newRow("trimmed before the cut") << u"  \n ab  \t"_qs << 300 << u"ab"_qs;
         QTest::newRow("blank") << u" \n\t "_qs << 300 << QString();
+        // The system's finder would put a character between the halves of the emoji.
+        QTest::newRow("emoji after a Myanmar letter")
+            << u"\u100D\U0001F426\U0001F426"_qs << 2 << u"\u100D\U0001F426"_qs;
     }
 
     void limitsCountCharactersAsSeen()

@@ -3,7 +3,6 @@
 #include "TarnuCore/Records/Member.h"
 #include "TarnuCore/TextBudget.h"
 
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <cmath>
@@ -188,14 +187,7 @@ QString cut(const QString &text, qsizetype limit)
         return {};
     if (text.size() <= limit)
         return text; // never more clusters than code units
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    qsizetype end = 0;
-    while ((end = clusters.toNextBoundary()) >= 0) {
-        if (++count == limit)
-            return text.left(end);
-    }
-    return text;
+    return text.left(TextBudget::graphemesEnd(text, limit));
 }
 
 QString fieldText(const QString &text, qsizetype limit)
