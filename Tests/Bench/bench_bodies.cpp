@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "Bench/BenchFonts.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Prefs.h"
@@ -124,7 +125,7 @@ double reference(int rounds, const QByteArray (&texts)[2], const char *list, con
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
     const Objects objects {nullptr, nullptr, Prefs::shared(), nullptr, nullptr};
 

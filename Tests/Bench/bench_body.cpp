@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "Bench/BenchFonts.h"
 #include "Body/BodyFixture.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Prefs.h"
@@ -46,7 +47,7 @@ double timeIt(int rounds, const std::function<void()> &run)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 40;
     const int kilobytes = argc > 2 ? std::max(1, atoi(argv[2])) : 50;
     const QByteArray text = test::body::sized(kilobytes * 1024);

@@ -16,6 +16,7 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
@@ -201,7 +202,7 @@ std::unique_ptr<QWidget> openLabels(const QStringList &items)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     Stepping::stepMotion(true);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     FakeBackend::Installed fake;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Bench/BenchFonts.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Theme.h"
 
@@ -19,7 +20,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     const int fields = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
 

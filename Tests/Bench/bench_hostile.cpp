@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+#include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
@@ -574,7 +575,7 @@ int runRow(const Row &row)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     Toasts::shared();
     const QList<Row> all = rows();
     const QStringList args = app.arguments().mid(1);

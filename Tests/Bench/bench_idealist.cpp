@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
@@ -67,7 +68,7 @@ void frame()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     Stepping::stepMotion(true);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Bench/BenchFonts.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Spring.h"
@@ -19,7 +20,7 @@ using namespace tarnu;
 class KitBench : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { Fonts::registerFonts(); }
+    void initTestCase() { bench::registerFonts(); }
 
     // A card's shadow once cached, at a size that changes every frame (a window being resized).
     void shadowWhileResizing_data()

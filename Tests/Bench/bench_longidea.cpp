@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -193,7 +194,7 @@ int main(int argc, char **argv)
         std::printf("%.1f\n", residentMiB());
         return 0;
     }
-    Fonts::registerFonts();
+    bench::registerFonts();
     FakeBackend::Installed fake;
     g_fake = fake.get();
     g_backend = fake.backend();

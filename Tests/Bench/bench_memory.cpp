@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "Bench/BenchFonts.h"
 #include "Platform/MemoryTrim.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
@@ -224,7 +225,7 @@ int runRecord(const Record &record)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     Stepping::stepMotion(true);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--record")) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
@@ -122,7 +123,7 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Fonts::registerFonts();
+    bench::registerFonts();
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 41;
     std::vector<double> decode, apply, layout, paint, total;
     {
