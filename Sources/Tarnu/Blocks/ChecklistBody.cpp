@@ -10,6 +10,7 @@
 #include "Tarnu/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -127,7 +128,7 @@ void ChecklistRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Kit::colors().focus(), 2));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Tokens::Radius::sm, Tokens::Radius::sm);
 }
 
 ChecklistBody::ChecklistBody(

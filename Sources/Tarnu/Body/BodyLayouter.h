@@ -21,7 +21,7 @@ namespace BodySizes {
 inline constexpr qreal kMarkerSize = 17;
 inline constexpr qreal kBlockSpacing = 10;
 inline constexpr qreal kQuoteBarWidth = 3;
-inline constexpr qreal kCodeRadius = 9;
+inline constexpr qreal kCodeRadius = Tokens::Radius::md;
 } // namespace BodySizes
 
 struct BodyView::Laid {

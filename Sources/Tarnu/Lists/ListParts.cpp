@@ -4,6 +4,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "TarnuCore/Tokens.h"
 
 #include <QChildEvent>
 #include <QFocusEvent>
@@ -70,7 +71,7 @@ void PlainRowButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Kit::colors().focus(), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Tokens::Radius::sm, Tokens::Radius::sm);
 }
 
 } // namespace tarnu::lists

@@ -26,7 +26,6 @@ public:
     static constexpr double kInset = 18; // left and right
     static constexpr double kGap = 14; // between the message and the action
     static constexpr double kBottomSpace = 22;
-    static constexpr double kTextSize = 15; // fixed sizes, not passed through the type scale
     static constexpr double kSideRoom = 16; // least room beside a toast as wide as the window
 
     // Shows the toasts of `toasts`; a click on the action runs theirs.

@@ -8,6 +8,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/Txt.h"
+#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 
@@ -55,7 +56,7 @@ void LinkRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Kit::colors().focus(), 2));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Tokens::Radius::xs, Tokens::Radius::xs);
 }
 
 void LinkRow::enterEvent(QEnterEvent *e)
