@@ -16,8 +16,10 @@
 
 namespace tarnu::IdeaListLogic {
 
-// A 30-point row and the 1-point gap to the next.
-constexpr int kPitch = 31;
+// A row of the list (an idea's or the new idea's) and its pitch: the row and the 1-point gap to the
+// next.
+constexpr int kRowHeight = 30;
+constexpr int kPitch = kRowHeight + 1;
 // A drag starts once the pointer has moved this far from where it was pressed.
 constexpr double kDragThreshold = 4;
 // The filter field shows from this many ideas on.

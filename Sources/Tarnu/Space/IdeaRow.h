@@ -8,6 +8,7 @@
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
+#include "Tarnu/Space/IdeaListLogic.h"
 #include "TarnuCore/JSON.h"
 
 #include <QAbstractButton>
@@ -55,8 +56,8 @@ public:
     // How far a drag moves it from its place.
     Spring &shift() { return m_shift; }
 
-    static constexpr int kHeight = 30;
-    static constexpr int kPitch = 31; // row plus the gap to the next
+    static constexpr int kHeight = IdeaListLogic::kRowHeight;
+    static constexpr int kPitch = IdeaListLogic::kPitch; // row plus the gap to the next
     static constexpr qreal kPadding = Tokens::Row::padding;
     static constexpr qreal kNumberWidth = Tokens::Row::numberWidth;
     static constexpr qreal kGap = 8;

@@ -5,6 +5,7 @@
 
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
+#include "Tarnu/Space/IdeaListLogic.h"
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/JSON.h"
 
@@ -78,7 +79,7 @@ public:
 
     // The ring is drawn this far outside the row on every side.
     static constexpr int kRing = 3;
-    static constexpr int kHeight = 30;
+    static constexpr int kHeight = IdeaListLogic::kRowHeight;
 
 protected:
     void paintEvent(QPaintEvent *) override;
