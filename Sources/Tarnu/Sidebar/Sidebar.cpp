@@ -252,14 +252,28 @@ void Sidebar::rebuild(bool animated)
     for (const auto &[kind, row] : m_pages)
         row->setCount(kind == Destination::Kind::inbox && hub ? hub->unread() : 0);
 
-    m_cards = shownCards(cards, m_pinnedOpen, m_spacesOpen);
+    // The cards shown, as shownCards picks them, and where each stands: one pass over thousands.
+    m_cards = {};
     m_noCards = cards.isEmpty();
     m_cardIndex.clear();
-    m_cardIndex.reserve(m_cards.pinned.size() + m_cards.other.size());
-    qsizetype index = 0;
-    for (const QList<JSON> *section : {&m_cards.pinned, &m_cards.other}) {
-        for (const JSON &card : *section)
-            m_cardIndex.insert(SpaceCard::id(card), index++);
+    m_cardIndex.reserve(cards.size());
+    for (const JSON &card : cards) {
+        const bool pinned = SpaceCard::isPinned(card);
+        m_cards.anyPinned = m_cards.anyPinned || pinned;
+        if (!(pinned ? m_pinnedOpen : m_spacesOpen))
+            continue;
+        QList<JSON> &section = pinned ? m_cards.pinned : m_cards.other;
+        // A card repeated counts once, where it first appears; the others' places are written
+        // below, once the pinned ones are counted.
+        const QString id = SpaceCard::id(card);
+        if (m_cardIndex.contains(id))
+            continue;
+        m_cardIndex.insert(id, pinned ? section.size() : -1 - section.size());
+        section.append(card);
+    }
+    for (auto it = m_cardIndex.begin(); it != m_cardIndex.end(); ++it) {
+        if (it.value() < 0)
+            it.value() = m_cards.pinned.size() - 1 - it.value();
     }
     // A row with the keyboard that leaves hands it to the current row, not to whatever Tab stop
     // comes next.
