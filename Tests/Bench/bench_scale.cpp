@@ -176,17 +176,21 @@ struct App {
 
 struct Opening {
     double first = 0, second = 0, reference = 0;
+    // The main thread's CPU time for the same, which other work on a shared machine leaves alone.
+    double firstCpu = 0, referenceCpu = 0;
 };
 
 Opening openSpace(int rounds)
 {
-    std::vector<double> first, second, reference;
+    std::vector<double> first, second, reference, firstCpu, referenceCpu;
     for (int r = 0; r < rounds; ++r) {
         App app(19);
         QElapsedTimer clock;
         clock.start();
+        const double cpu = threadCpuMs();
         app.go(Destination::space(QStringLiteral("s1")));
         first.push_back(msSince(clock));
+        firstCpu.push_back(threadCpuMs() - cpu);
         if (!app.space() || app.space()->ideaList()->rows().isEmpty()) {
             std::fprintf(stderr, "the space did not open\n");
             std::exit(1);
@@ -207,14 +211,16 @@ Opening openSpace(int rounds)
         (void)QTest::qWaitForWindowExposed(&window);
         QElapsedTimer clock;
         clock.start();
+        const double cpu = threadCpuMs();
         auto *view = new QListView(&window);
         auto *model = new QStringListModel(titles, view);
         view->setModel(model);
         layout->addWidget(view);
         settle(&window);
         reference.push_back(msSince(clock));
+        referenceCpu.push_back(threadCpuMs() - cpu);
     }
-    return {median(first), median(second), median(reference)};
+    return {median(first), median(second), median(reference), median(firstCpu), median(referenceCpu)};
 }
 
 // The overview after the space with `read` was opened: its card no longer unread, every other card
@@ -456,6 +462,8 @@ int main(int argc, char **argv)
             "  first open: %.1f ms, second open: %.1f ms; plain Qt (a QListView of the titles): %.1f ms; "
             "ratio %.1fx (goal: within 2x)\n",
             space.first, space.second, space.reference, space.first / space.reference);
+        std::printf("  main-thread CPU of the first open: %.1f ms; plain Qt: %.1f ms; ratio %.1fx\n",
+            space.firstCpu, space.referenceCpu, space.firstCpu / space.referenceCpu);
     }
 
     if (runs("idea")) {

@@ -537,10 +537,10 @@ QPair<qsizetype, qsizetype> IdeaList::wantedRange() const
     // Before the list is laid out, a tall window's worth.
     const int view
         = isVisible() && m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : 1080;
-    // A view's height either side, so that scrolling finds its rows made; the range moves in
+    // Half a view's height either side, so that scrolling finds its rows made; the range moves in
     // steps, so that a scroll of a few points makes nothing.
-    const int top = m_scroll->verticalScrollBar()->value() - kPadding - view;
-    const int bottom = top + 3 * view;
+    const int top = m_scroll->verticalScrollBar()->value() - kPadding - view / 2;
+    const int bottom = top + 2 * view;
     constexpr qsizetype step = 16;
     const qsizetype first = std::clamp<qsizetype>(top / IdeaRow::kPitch, 0, count - 1) / step * step;
     const qsizetype last = std::min(count - 1, (std::max(0, bottom) / IdeaRow::kPitch / step + 1) * step - 1);
