@@ -27,6 +27,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -784,6 +785,45 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         QCOMPARE(body.countText(), u"1:01"_qs);
         QVERIFY(!body.ticking());
+    }
+
+    // A tick draws the digits that changed, not the whole count; a count that grows or shrinks is
+    // drawn again whole, at its new width.
+    void timerTickRedrawsOnlyTheChangedDigits()
+    {
+        const double now = 1.7e12;
+        auto clock = std::make_shared<SteppedClock>();
+        clock->setWallNow(QDateTime::fromMSecsSinceEpoch(qint64(now), Qt::UTC));
+        const JSON block = JSON::object({{u"_id"_qs, u"t"_qs}, {u"type"_qs, u"timer"_qs},
+            {u"content"_qs, JSON::object({{u"status"_qs, u"running"_qs}, {u"endsAt"_qs, now + 600500}})}});
+        TimerBody body(block, clock);
+        body.resize(300, 100);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        auto *count = body.findChild<TimerCount *>();
+        QVERIFY(count);
+        struct Paints : QObject {
+            QList<QRect> rects;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    rects << static_cast<QPaintEvent *>(e)->rect();
+                return false;
+            }
+        } paints;
+        count->installEventFilter(&paints);
+        QCOMPARE(body.countText(), u"10:00"_qs);
+        clock->advance(1.0);
+        QCOMPARE(body.countText(), u"9:59"_qs); // one digit fewer: all of it
+        QTRY_VERIFY(!paints.rects.isEmpty());
+        QCOMPARE(paints.rects.last(), count->rect());
+        paints.rects.clear();
+        clock->advance(1.0);
+        QCOMPARE(body.countText(), u"9:58"_qs); // the last digit only
+        QTRY_VERIFY(!paints.rects.isEmpty());
+        const QRect last = paints.rects.last();
+        QVERIFY2(last.width() < count->width() / 3, qPrintable(QString::number(last.width())));
+        QVERIFY(last.right() >= count->width() - 2);
     }
 
     void timerSleepsWhenMinimised()

@@ -28,6 +28,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
 
@@ -420,6 +422,60 @@ private Q_SLOTS:
         rig.push({card("a", "Alpha renamed")});
         QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b")));
         QTRY_VERIFY(!beta);
+    }
+
+    // Thousands of spaces: rows are made for the cards in and near the view, the selected space and
+    // the row with the keyboard; the others stand in as room, so the list keeps its full height.
+    void manySpacesMakeRowsForTheViewOnly()
+    {
+        Rig rig;
+        rig.sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
+        QList<JSON> cards;
+        for (int i = 0; i < 3000; ++i)
+            cards << card(QStringLiteral("s%1").arg(i), QStringLiteral("Space %1").arg(i),
+                i < 5 ? JSON(1.0) : JSON(), 3000 - i);
+        rig.router.setSelection(Destination::space(QStringLiteral("s2500")));
+        rig.push(cards);
+        const qsizetype made = rig.sidebar->shownSpaceRows().size();
+        QVERIFY2(made < 200, qPrintable(QString::number(made)));
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("s0")));
+        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("s1500")));
+        // The selected space far down is the rows' Tab stop all the same.
+        SidebarRow *selected = rig.sidebar->spaceRow(QStringLiteral("s2500"));
+        QVERIFY(selected);
+        QVERIFY(selected->selected());
+        QCOMPARE(rig.sidebar->currentRow(), selected);
+        auto *scroll = rig.sidebar->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        // Every card's room is there, and each row stands where its index puts it.
+        QPointer<SidebarRow> first = rig.sidebar->spaceRow(QStringLiteral("s0"));
+        const int pitch = int(SidebarRow::kHeight) + 1;
+        const int top = first->y();
+        QCOMPARE(selected->y(), top + 2500 * pitch + SidebarHeader::kSpaceAbove + SidebarHeader::kHeight + 1);
+        QTRY_VERIFY(scroll->widget()->height() > 3000 * pitch);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > selected->y());
+
+        // Scrolled to the selected row: the rows around it are made, those far above let go.
+        scroll->verticalScrollBar()->setValue(selected->y());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SidebarRow *near = rig.sidebar->spaceRow(QStringLiteral("s2510"));
+        QVERIFY(near);
+        QCOMPARE(near->y(), selected->y() + 10 * pitch);
+        QVERIFY(!first);
+        QVERIFY(rig.sidebar->shownSpaceRows().size() < 200);
+        // A selection in another part of the list makes its row at once.
+        rig.router.setSelection(Destination::space(QStringLiteral("s4")));
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("s4")));
+        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("s4"))->selected());
+        QVERIFY(!selected->selected());
+
+        // A live update keeps the rows made, by id.
+        QPointer<SidebarRow> kept = near;
+        cards[2510] = card(QStringLiteral("s2510"), QStringLiteral("Renamed"), JSON(), 3000 - 2510);
+        rig.push(cards);
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("s2510")), kept.data());
+        QCOMPARE(kept->title(), QStringLiteral("Renamed"));
     }
 
     void inboxBadgeAndSpaceDots()

@@ -522,6 +522,44 @@ private Q_SLOTS:
         QCOMPARE(c->number(), 1);
     }
 
+    // A long list makes rows for the ideas in and near the view, the selected one wherever it is;
+    // the others keep their room, so every row stands at its place and the list scrolls whole.
+    void aLongListMakesRowsNearTheView()
+    {
+        QByteArray many = "[";
+        for (int i = 0; i < 1000; ++i)
+            many += (i ? "," : "") + QByteArray("{\"_id\":\"r") + QByteArray::number(i) + "\"}";
+        Rig rig(kEditorRoom, JSON::parse(many + "]").value());
+        IdeaList *list = rig.list();
+        QVERIFY2(list->rows().size() < 200, qPrintable(QString::number(list->rows().size())));
+        QVERIFY(!list->row(QStringLiteral("r700")));
+        const auto placed = [&](const QString &id, int index) {
+            IdeaRow *row = list->row(id);
+            return row && row->y() == IdeaList::kPadding + index * IdeaRow::kPitch
+                && row->number() == index + 1;
+        };
+        QVERIFY(placed(QStringLiteral("r0"), 0));
+        QVERIFY(list->scrollArea()->widget()->height() > 1000 * IdeaRow::kPitch);
+
+        // The selection far down: its row is made, current and scrolled to; the rows around it follow.
+        rig.view->setSelected(QStringLiteral("r700"));
+        QVERIFY(placed(QStringLiteral("r700"), 700));
+        QCOMPARE(list->currentRow(), list->row(QStringLiteral("r700")));
+        Stepping::advanceMotionFrames(0.3);
+        QVERIFY(placed(QStringLiteral("r705"), 705));
+        QVERIFY(list->rows().size() < 250);
+
+        // A live update keeps the rows made, by id: one idea fewer above moves them up a place.
+        QPointer<IdeaRow> kept = list->row(QStringLiteral("r705"));
+        QByteArray fewer = "[";
+        for (int i = 1; i < 1000; ++i)
+            fewer += (i > 1 ? "," : "") + QByteArray("{\"_id\":\"r") + QByteArray::number(i) + "\"}";
+        rig.fake->push(QStringLiteral("ideas:getBySpace"), JSON::parse(fewer + "]").value());
+        Stepping::advanceMotionFrames(1.0);
+        QCOMPARE(list->row(QStringLiteral("r705")), kept.data());
+        QVERIFY(placed(QStringLiteral("r705"), 704));
+    }
+
     void theSelectedRowIsScrolledIntoView()
     {
         QByteArray many = "[";

@@ -111,12 +111,15 @@ private Q_SLOTS:
             JSON::parse(QByteArray(R"({"_id":"s1","topic":"Launch","currentUserRole":"editor"})")).value());
         fake->push(QStringLiteral("ideas:getBySpace"), ideas(1000));
         IdeaList *list = view.ideaList();
-        QCOMPARE(list->rows().size(), 1000);
+        // Rows are made near the view; one far down, selected, takes the same box.
+        view.setSelected(QStringLiteral("i991"));
+        QVERIFY(list->rows().size() < 1000);
         const qreal box = list->rows().first()->numberWidth();
         QVERIFY(advance(1000) <= box);
         for (IdeaRow *row : list->rows())
             QCOMPARE(row->numberWidth(), box);
-        QCOMPARE(list->rows().at(990)->number(), 991);
+        QVERIFY(list->row(QStringLiteral("i991")));
+        QCOMPARE(list->row(QStringLiteral("i991"))->number(), 991);
 
         // Down to 99 ideas the rows take the two digits' box again.
         fake->push(QStringLiteral("ideas:getBySpace"), ideas(99));

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -359,7 +360,7 @@ void BlockCard::report(const JSON &block, const QString &reason, const Objects &
                                                         }});
 }
 
-void BlockCard::paintEvent(QPaintEvent *)
+void BlockCard::paintEvent(QPaintEvent *e)
 {
     //  ╭─────────────────────────────╮  radius 16, continuous corners
     //  │ ● LABEL      (a) name · 3h ⋯│  raised (outcomeSoft for a final decision)
@@ -367,14 +368,24 @@ void BlockCard::paintEvent(QPaintEvent *)
     //  ╰─────────────────────────────╯  outcome at 0.35 for a final decision
     QPainter p(this);
     const QRectF r = rect();
-    if (BlockLook::isFinalDecision(m_block)) {
-        Paint::fillContinuous(p, r, Tokens::Radius::xl, Kit::color(&ColorScheme::outcomeSoft));
+    const bool final = BlockLook::isFinalDecision(m_block);
+    // A part of the body drawn again (a timer's tick, a row's hover) lies clear of the corners and
+    // the border, where the card is one flat colour: no need to trace the whole outline for it.
+    const QColor fill = Kit::color(final ? &ColorScheme::outcomeSoft : &ColorScheme::raised);
+    const int corner = int(std::ceil(Tokens::Radius::xl * 1.6)) + 1;
+    if (rect().adjusted(corner, 1, -corner, -1).contains(e->rect())
+        || rect().adjusted(1, corner, -1, -corner).contains(e->rect())) {
+        p.fillRect(e->rect(), fill);
+        return;
+    }
+    if (final) {
+        Paint::fillContinuous(p, r, Tokens::Radius::xl, fill);
         QColor border = Kit::color(&ColorScheme::outcome);
         border.setAlphaF(0.35f);
         Paint::strokeInside(p, r, Tokens::Radius::xl, 1, border);
         return;
     }
-    Paint::fillContinuous(p, r, Tokens::Radius::xl, Kit::color(&ColorScheme::raised));
+    Paint::fillContinuous(p, r, Tokens::Radius::xl, fill);
     Paint::strokeInside(p, r, Tokens::Radius::xl, 1,
         Paint::mix(Kit::color(&ColorScheme::line), Kit::color(&ColorScheme::lineMid), m_hoverFade.value()));
 }

@@ -11,10 +11,12 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace tarnu {
 
@@ -67,52 +69,92 @@ TimerCount::TimerCount(QWidget *parent)
     Kit::follow(this);
 }
 
-qreal TimerCount::cell() const
+const TimerCount::Glyphs &TimerCount::glyphs() const
 {
-    // The widest digit sets the cell of every digit.
-    const QFontMetricsF fm = tarnu::metrics(Style::timerCount);
-    qreal widest = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        widest = std::max(widest, fm.horizontalAdvance(QLatin1Char(c)));
-    return widest;
+    // The face changes with the bundled fonts and the language: the glyphs are laid out again then.
+    const QFont font = tarnu::font(Style::timerCount);
+    if (!m_glyphs || m_glyphs->font != font) {
+        Glyphs glyphs;
+        glyphs.font = font;
+        const QFontMetricsF fm(font);
+        glyphs.ascent = fm.ascent();
+        glyphs.height = fm.height();
+        for (char c = '0'; c <= '9'; ++c)
+            glyphs.cell = std::max(glyphs.cell, fm.horizontalAdvance(QLatin1Char(c)));
+        m_glyphs = std::move(glyphs);
+    }
+    return *m_glyphs;
+}
+
+const TimerCount::Glyphs::Glyph &TimerCount::glyph(QChar c) const
+{
+    Glyphs &glyphs = const_cast<Glyphs &>(this->glyphs());
+    auto it = glyphs.chars.find(c);
+    if (it == glyphs.chars.end()) {
+        Glyphs::Glyph made;
+        made.text = QStaticText(QString(c));
+        made.text.setTextFormat(Qt::PlainText);
+        made.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        made.text.prepare(QTransform(), glyphs.font);
+        made.advance = QFontMetricsF(glyphs.font).horizontalAdvance(c);
+        it = glyphs.chars.insert(c, made);
+    }
+    return *it;
+}
+
+qreal TimerCount::cellWidth(QChar c) const
+{
+    return c.isDigit() ? glyphs().cell : glyph(c).advance;
 }
 
 void TimerCount::setText(const QString &text)
 {
     if (text == m_text)
         return;
-    const bool wider = text.size() != m_text.size();
-    m_text = text;
+    const QString was = std::exchange(m_text, text);
     setAccessibleName(text);
-    if (wider)
+    if (text.size() != was.size()) {
         updateGeometry();
-    update();
+        update();
+        return;
+    }
+    // Cells keep their places while the length stays: only the changed ones are drawn again.
+    QRectF changed;
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qreal w = cellWidth(text.at(i));
+        if (text.at(i) != was.at(i) || w != cellWidth(was.at(i)))
+            changed |= QRectF(x, 0, w, height());
+        x += w;
+    }
+    if (!changed.isEmpty())
+        update(changed.toAlignedRect().adjusted(-1, 0, 1, 0));
 }
 
 QSize TimerCount::sizeHint() const
 {
-    const QFontMetricsF fm = tarnu::metrics(Style::timerCount);
     qreal w = 0;
     for (QChar c : m_text)
-        w += c.isDigit() ? cell() : fm.horizontalAdvance(c);
-    return {int(std::ceil(w)), int(std::ceil(fm.height()))};
+        w += cellWidth(c);
+    return {int(std::ceil(w)), int(std::ceil(glyphs().height))};
 }
 
-void TimerCount::paintEvent(QPaintEvent *)
+void TimerCount::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(tarnu::font(Style::timerCount));
+    const Glyphs &glyphs = this->glyphs();
+    p.setFont(glyphs.font);
     p.setPen(Kit::color(Style::timerCount.ink));
-    const QFontMetricsF fm = tarnu::metrics(Style::timerCount);
-    const qreal digit = cell();
+    const QRectF dirty = e->rect();
     qreal x = 0;
-    const qreal baseline = fm.ascent();
     for (QChar c : m_text) {
-        const qreal advance = c.isDigit() ? digit : fm.horizontalAdvance(c);
-        // Each character centred in its cell, drawn on its own so that nothing reorders it.
-        const qreal own = fm.horizontalAdvance(c);
-        p.drawText(QPointF(x + (advance - own) / 2, baseline), QString(c));
+        const qreal advance = cellWidth(c);
+        if (x < dirty.right() + 1 && x + advance > dirty.left() - 1) {
+            // Each character centred in its cell, drawn on its own so that nothing reorders it.
+            const Glyphs::Glyph &own = glyph(c);
+            p.drawStaticText(QPointF(x + (advance - own.advance) / 2, 0), own.text);
+        }
         x += advance;
     }
 }

@@ -6,7 +6,11 @@
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Clock.h"
 
+#include <QHash>
+#include <QStaticText>
+
 #include <memory>
+#include <optional>
 
 namespace tarnu {
 
@@ -26,7 +30,8 @@ QString format(double seconds);
 } // namespace Timer
 
 // The count in cells of one width, left to right in every language, so that the digits stand
-// still as they change.
+// still as they change. A tick redraws only the cells whose characters changed, from glyphs laid
+// out once for the face.
 class TimerCount final : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +45,25 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    qreal cell() const;
+    // The characters of a count laid out in the count's face, kept until the face changes.
+    struct Glyphs {
+        QFont font;
+        qreal cell = 0; // the widest digit's advance, every digit's cell
+        qreal ascent = 0;
+        qreal height = 0;
+        struct Glyph {
+            QStaticText text;
+            qreal advance = 0; // the character's own advance
+        };
+        QHash<QChar, Glyph> chars;
+    };
+    const Glyphs &glyphs() const;
+    const Glyphs::Glyph &glyph(QChar c) const;
+    // The width of the cell of `c`: the digits' common cell, else the character's own advance.
+    qreal cellWidth(QChar c) const;
+
     QString m_text;
+    mutable std::optional<Glyphs> m_glyphs;
 };
 
 class TimerBody final : public BlockBody {

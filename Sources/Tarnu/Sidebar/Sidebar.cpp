@@ -30,10 +30,13 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarnu {
 
@@ -117,6 +120,9 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     list->addWidget(m_sections);
     list->addStretch(1);
     m_scroll->setWidget(content);
+    // Rows are made as the view comes to them.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &Sidebar::followView);
+    m_scroll->viewport()->installEventFilter(this);
     // The scroll area turns its widget's background on; the sidebar paints the surface itself.
     content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
@@ -246,10 +252,29 @@ void Sidebar::rebuild(bool animated)
     for (const auto &[kind, row] : m_pages)
         row->setCount(kind == Destination::Kind::inbox && hub ? hub->unread() : 0);
 
-    const ShownCards shown = shownCards(cards, m_pinnedOpen, m_spacesOpen);
-    const QList<JSON> &pinnedCards = shown.pinned;
-    const QList<JSON> &otherCards = shown.other;
-    const bool anyPinned = shown.anyPinned;
+    // The cards shown, as shownCards picks them, and where each stands: one pass over thousands.
+    m_cards = {};
+    m_noCards = cards.isEmpty();
+    m_cardIndex.clear();
+    m_cardIndex.reserve(cards.size());
+    for (const JSON &card : cards) {
+        const bool pinned = SpaceCard::isPinned(card);
+        m_cards.anyPinned = m_cards.anyPinned || pinned;
+        if (!(pinned ? m_pinnedOpen : m_spacesOpen))
+            continue;
+        QList<JSON> &section = pinned ? m_cards.pinned : m_cards.other;
+        // A card repeated counts once, where it first appears; the others' places are written
+        // below, once the pinned ones are counted.
+        const QString id = SpaceCard::id(card);
+        if (m_cardIndex.contains(id))
+            continue;
+        m_cardIndex.insert(id, pinned ? section.size() : -1 - section.size());
+        section.append(card);
+    }
+    for (auto it = m_cardIndex.begin(); it != m_cardIndex.end(); ++it) {
+        if (it.value() < 0)
+            it.value() = m_cards.pinned.size() - 1 - it.value();
+    }
     // A row with the keyboard that leaves hands it to the current row, not to whatever Tab stop
     // comes next.
     QWidget *focused = window()->focusWidget();
@@ -258,16 +283,124 @@ void Sidebar::rebuild(bool animated)
     const bool ring = focused && TabStops::ringOn(focused);
     // Rows of spaces that are gone, or in a closed section, leave; a row keeps its hover and
     // focus for as long as its space stays on screen.
-    const QList<QWidget *> rows = m_spaceRows.update(pinnedCards + otherCards);
+    fill(animated);
+    if (focused && !this->rows().contains(focused))
+        takeKeyboard(ring);
+}
 
+int Sidebar::rowTop(qsizetype index) const
+{
+    constexpr int pitch = int(SidebarRow::kHeight) + SectionStack::kSpacing;
+    constexpr int header = SidebarHeader::kSpaceAbove + SidebarHeader::kHeight + SectionStack::kSpacing;
+    const qsizetype pinned = m_cards.pinned.size();
+    const int pinnedTop = m_cards.anyPinned ? header : 0;
+    if (index < pinned)
+        return pinnedTop + int(index) * pitch;
+    return pinnedTop + int(pinned) * pitch + header + int(index - pinned) * pitch;
+}
+
+QPair<qsizetype, qsizetype> Sidebar::wantedRange() const
+{
+    const qsizetype count = m_cards.pinned.size() + m_cards.other.size();
+    if (m_loading || count == 0)
+        return {0, -1};
+    // Before the sidebar is laid out, a tall window's worth.
+    const int view
+        = isVisible() && m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : 1080;
+    // A view's height either side, so that scrolling finds its rows made; the range moves in
+    // steps, so that a scroll of a few points makes nothing.
+    const int top = m_scroll->verticalScrollBar()->value() - m_sections->y() - view;
+    const int bottom = top + 3 * view;
+    // The first card whose row reaches below `y`.
+    const auto firstBelow = [this, count](int y) {
+        qsizetype lo = 0, hi = count;
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (rowTop(mid) + int(SidebarRow::kHeight) <= y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    constexpr qsizetype step = 16;
+    const qsizetype first = std::min(count - 1, firstBelow(top) / step * step);
+    const qsizetype last = std::min(count - 1, (firstBelow(bottom) / step + 1) * step - 1);
+    return {first, last};
+}
+
+QWidget *Sidebar::spacer(int index, qsizetype rows)
+{
+    while (m_spacers.size() <= index) {
+        auto *made = new QWidget(m_sections);
+        made->hide();
+        m_spacers.append(made);
+    }
+    QWidget *spacer = m_spacers.at(index);
+    constexpr int pitch = int(SidebarRow::kHeight) + SectionStack::kSpacing;
+    spacer->setFixedHeight(int(rows) * pitch - SectionStack::kSpacing);
+    return spacer;
+}
+
+void Sidebar::fill(bool animated)
+{
+    const qsizetype pinned = m_cards.pinned.size();
+    const qsizetype count = pinned + m_cards.other.size();
+    const auto cardAt = [&](qsizetype i) -> const JSON & {
+        return i < pinned ? m_cards.pinned.at(i) : m_cards.other.at(i - pinned);
+    };
+    m_made = wantedRange();
+    // Besides those in and near the view: the selected space's row (the rows' Tab stop) and the
+    // row with the keyboard, wherever they are.
+    QList<qsizetype> made;
+    for (qsizetype i = m_made.first; i <= m_made.second; ++i)
+        made.append(i);
+    QList<qsizetype> kept;
+    const std::optional<Destination> selection
+        = m_objects.router ? m_objects.router->selection() : std::nullopt;
+    if (selection && selection->isSpace())
+        kept.append(m_cardIndex.value(selection->spaceId(), -1));
+    if (const auto at = m_shown.indexOf(window()->focusWidget()); at >= 0 && at < m_spaceRows.keys().size())
+        kept.append(m_cardIndex.value(m_spaceRows.keys().at(at), -1));
+    for (const qsizetype i : std::as_const(kept)) {
+        if (i >= 0 && i < count && (i < m_made.first || i > m_made.second) && !made.contains(i))
+            made.append(i);
+    }
+    std::sort(made.begin(), made.end());
+    QList<JSON> madeCards;
+    madeCards.reserve(made.size());
+    for (const qsizetype i : std::as_const(made))
+        madeCards.append(cardAt(i));
+    const QList<QWidget *> rows = m_spaceRows.update(madeCards);
+
+    // Each section: its header, then its rows, a spacer for each run of cards without one.
     QList<QWidget *> items;
+    int spacers = 0;
+    qsizetype next = 0; // the next of `made`
+    const auto section = [&](qsizetype from, qsizetype to) {
+        qsizetype i = from;
+        while (i < to) {
+            if (next < made.size() && made.at(next) == i) {
+                items << rows.at(next++);
+                ++i;
+                continue;
+            }
+            const qsizetype end = next < made.size() ? std::min(to, made.at(next)) : to;
+            items << spacer(spacers++, end - i);
+            i = end;
+        }
+    };
     if (m_loading)
         items << m_loadingHeader << m_skeletons;
-    if (!m_loading && anyPinned)
-        items << m_pinnedHeader << rows.mid(0, pinnedCards.size());
-    if (!m_loading)
-        items << m_spacesHeader << rows.mid(pinnedCards.size());
-    if (!m_loading && cards.isEmpty() && m_spacesOpen)
+    if (!m_loading && m_cards.anyPinned) {
+        items << m_pinnedHeader;
+        section(0, pinned);
+    }
+    if (!m_loading) {
+        items << m_spacesHeader;
+        section(pinned, count);
+    }
+    if (!m_loading && m_noCards && m_spacesOpen)
         items << m_empty;
     m_sections->setItems(items, animated);
 
@@ -276,8 +409,12 @@ void Sidebar::rebuild(bool animated)
         m_shown.append(static_cast<SidebarRow *>(row));
     applyTabOrder(items);
     applySelection();
-    if (focused && !this->rows().contains(focused))
-        takeKeyboard(ring);
+}
+
+void Sidebar::followView()
+{
+    if (wantedRange() != m_made)
+        fill();
 }
 
 void Sidebar::applyTabOrder(const QList<QWidget *> &items)
@@ -296,8 +433,11 @@ void Sidebar::applyTabOrder(const QList<QWidget *> &items)
         }
     }
     chain.append(m_account);
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    // Only what is out of place is moved: each move walks the window's focus chain.
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (chain.at(i - 1)->nextInFocusChain() != chain.at(i))
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    }
 }
 
 void Sidebar::refreshSpaceRow(SidebarRow *row, const JSON &card)
@@ -329,6 +469,12 @@ void Sidebar::applySelection()
 {
     const std::optional<Destination> selection
         = m_objects.router ? m_objects.router->selection() : std::nullopt;
+    // A space selected out of view gets its row first: it is the rows' Tab stop.
+    if (selection && selection->isSpace() && !spaceRow(selection->spaceId())
+        && m_cardIndex.contains(selection->spaceId())) {
+        fill();
+        return;
+    }
     for (const auto &[kind, row] : m_pages)
         row->setSelected(selection && !selection->isSpace() && selection->kind() == kind);
     SidebarRow *selectedRow = nullptr;
@@ -336,8 +482,9 @@ void Sidebar::applySelection()
         if (row->selected())
             selectedRow = row;
     }
+    const QString selectedId = selection && selection->isSpace() ? selection->spaceId() : QString();
     for (int i = 0; i < m_shown.size(); ++i) {
-        const bool selected = selection && *selection == Destination::space(m_spaceRows.keys().at(i));
+        const bool selected = !selectedId.isNull() && m_spaceRows.keys().at(i) == selectedId;
         m_shown.at(i)->setSelected(selected);
         if (selected)
             selectedRow = m_shown.at(i);
@@ -378,6 +525,11 @@ void Sidebar::takeKeyboard(bool ring)
 
 bool Sidebar::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == m_scroll->viewport()) {
+        if (e->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(this, &Sidebar::followView, Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, e);
+    }
     // The keyboard that comes to the rows by Tab brings the arrow keys with it.
     if (e->type() == QEvent::FocusIn && m_objects.router && qobject_cast<SidebarRow *>(watched)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();

@@ -90,6 +90,17 @@ private:
     void applyCopy();
     // `animated`: a section was opened or closed, which moves the rows with the toggle motion.
     void rebuild(bool animated = false);
+    // Makes the rows of the cards in and near the view, the selected one and the one with the
+    // keyboard, and stands a spacer of their height in for each run of the others, so that a
+    // sidebar of thousands of spaces holds a few dozen rows.
+    void fill(bool animated = false);
+    // The shown cards (pinned, then the others) in and near the view: first and last index.
+    QPair<qsizetype, qsizetype> wantedRange() const;
+    // Where the row of shown card `index` stands in the sections.
+    int rowTop(qsizetype index) const;
+    // Fills again when the view has moved past the rows made.
+    void followView();
+    QWidget *spacer(int index, qsizetype rows);
     void applySelection();
     // The page rows and the space rows shown, top to bottom.
     QList<QWidget *> rows() const;
@@ -118,7 +129,13 @@ private:
     IconButton *m_newSpace = nullptr;
     QWidget *m_empty = nullptr;
     KeyedRows m_spaceRows; // by space id, each with the card it was last refreshed from
-    QList<SidebarRow *> m_shown;
+    QList<SidebarRow *> m_shown; // the rows made, top to bottom
+    // The cards the sections show, as last worked out from the hub.
+    ShownCards m_cards;
+    bool m_noCards = true;
+    QHash<QString, qsizetype> m_cardIndex; // a shown card's index (pinned first) by space id
+    QPair<qsizetype, qsizetype> m_made {0, -1}; // the range of shown cards last made
+    QList<QWidget *> m_spacers;
     AccountButton *m_account = nullptr;
 };
 

@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnu {
@@ -94,6 +95,8 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     m_content->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
+    // Rows are made as the view comes to them.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &IdeaList::followView);
     column->addWidget(m_scroll, 1);
 
     // Six placeholder rows until the idea list has arrived.
@@ -184,23 +187,46 @@ void IdeaList::showSlots()
     const QString query = IdeaListLogic::query(m_filter);
     const QList<IdeaListLogic::Slot> kept = IdeaListLogic::visibleSlots(m_ideas, query);
     m_visible = IdeaListLogic::visibleIds(kept);
+    // Rows for the places in and near the view, and wherever they are for the idea shown selected
+    // (the list's Tab stop), the row with the keyboard, the pressed row and a dragged one.
+    m_made = wantedRange();
+    QList<qsizetype> places;
+    for (qsizetype i = m_made.first; i <= m_made.second; ++i)
+        places.append(i);
+    const std::optional<QString> selection = shownSelection();
+    for (const std::optional<QString> &id :
+        {selection, focused ? std::optional(focused->ideaId()) : std::nullopt,
+            m_pressed ? std::optional(m_pressed->ideaId()) : std::nullopt, m_dragging}) {
+        const qsizetype at = id ? m_visible.indexOf(*id) : -1;
+        if (at >= 0 && (at < m_made.first || at > m_made.second) && !places.contains(at))
+            places.append(at);
+    }
+    std::sort(places.begin(), places.end());
     QList<JSON> shown;
-    shown.reserve(kept.size());
-    for (const IdeaListLogic::Slot &slot : kept)
-        shown.append(slot.idea);
+    shown.reserve(places.size());
+    for (const qsizetype at : std::as_const(places))
+        shown.append(kept.at(at).idea);
+    // Where each row stood, to tell whether any moved.
+    QHash<IdeaRow *, qsizetype> was;
+    was.reserve(m_order.size());
+    for (qsizetype i = 0; i < m_order.size(); ++i)
+        was.insert(m_order.at(i), m_places.value(i, -1));
     const QList<QWidget *> &rows = m_keyed.update(shown);
     QList<IdeaRow *> order;
     order.reserve(rows.size());
-    bool moved = rows.size() != m_order.size();
+    bool moved = kept.size() != m_shownCount;
+    m_shownCount = kept.size();
     for (int i = 0; i < rows.size(); ++i) {
         auto *row = static_cast<IdeaRow *>(rows.at(i));
+        const qsizetype at = places.at(i);
         // Numbers follow the whole list, so a filtered row keeps its idea's own number.
-        row->setNumber(i < kept.size() ? kept.at(i).index + 1 : i + 1);
-        if (m_order.size() <= order.size() || m_order.at(order.size()) != row)
+        row->setNumber(kept.at(at).index + 1);
+        if (const auto before = was.constFind(row); before != was.cend() && *before != at)
             moved = true;
         order.append(row);
     }
     m_order = order;
+    m_places = places;
     // A drag ends when its row leaves the list.
     if (m_dragging && !m_visible.contains(*m_dragging)) {
         m_dragging.reset();
@@ -293,8 +319,11 @@ void IdeaList::applyTabOrder()
     if (chain == m_tabChain)
         return;
     m_tabChain = chain;
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    // Only what is out of place is moved: each move walks the window's focus chain.
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (chain.at(i - 1)->nextInFocusChain() != chain.at(i))
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    }
 }
 
 void IdeaList::setAdding(bool adding)
@@ -390,6 +419,10 @@ void IdeaList::setSelected(const std::optional<QString> &selected)
 {
     const bool changed = selected != m_selected;
     m_selected = selected;
+    // A selection out of view gets its row first: it is the list's Tab stop.
+    if (const std::optional<QString> shown = shownSelection();
+        shown && !row(*shown) && m_visible.contains(*shown))
+        showSlots();
     applySelection();
     if (changed)
         scrollToSelection();
@@ -468,7 +501,7 @@ void IdeaList::scrollToSelection()
         m_scrollPending = shown.has_value();
         return;
     }
-    const int index = int(m_order.indexOf(row));
+    const int index = int(m_visible.indexOf(*shown));
     scrollToRow(kPadding + index * IdeaRow::kPitch, IdeaRow::kHeight);
 }
 
@@ -496,6 +529,30 @@ void IdeaList::scrollToRow(int y, int height)
 
 // ---- Layout ---------------------------------------------------------------------------------------
 
+QPair<qsizetype, qsizetype> IdeaList::wantedRange() const
+{
+    const qsizetype count = m_visible.size();
+    if (count == 0)
+        return {0, -1};
+    // Before the list is laid out, a tall window's worth.
+    const int view
+        = isVisible() && m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : 1080;
+    // Half a view's height either side, so that scrolling finds its rows made; the range moves in
+    // steps, so that a scroll of a few points makes nothing.
+    const int top = m_scroll->verticalScrollBar()->value() - kPadding - view / 2;
+    const int bottom = top + 2 * view;
+    constexpr qsizetype step = 16;
+    const qsizetype first = std::clamp<qsizetype>(top / IdeaRow::kPitch, 0, count - 1) / step * step;
+    const qsizetype last = std::min(count - 1, (std::max(0, bottom) / IdeaRow::kPitch / step + 1) * step - 1);
+    return {first, last};
+}
+
+void IdeaList::followView()
+{
+    if (wantedRange() != m_made)
+        showSlots();
+}
+
 void IdeaList::placeRow(IdeaRow *row)
 {
     const double y = row->place().value() + row->shift().value();
@@ -509,7 +566,7 @@ void IdeaList::placeRow(IdeaRow *row)
 void IdeaList::layOutRows(bool animated)
 {
     const int width = m_scroll->viewport()->width();
-    const int rowsHeight = int(m_order.size()) * IdeaRow::kPitch;
+    const int rowsHeight = int(m_visible.size()) * IdeaRow::kPitch;
     const int footTop = kPadding + rowsHeight;
     const int foot = (m_newRow || m_addRow) ? IdeaRow::kPitch : 0;
     const int listHeight = footTop + foot + kBottomPadding;
@@ -521,7 +578,7 @@ void IdeaList::layOutRows(bool animated)
     for (int i = 0; i < m_order.size(); ++i) {
         IdeaRow *row = m_order.at(i);
         row->setNumberWidth(numbers);
-        const double y = kPadding + i * IdeaRow::kPitch;
+        const double y = kPadding + m_places.value(i, i) * IdeaRow::kPitch;
         if (row->place().target() == y && (row->place().running() || row->place().value() == y)) {
             if (!row->place().running())
                 placeRow(row);

@@ -1,8 +1,9 @@
 // The leading column of the space screen: a header with the count and the add button, a filter
 // field once the space has seven ideas, and the ideas in the order the screen shows them, one
-// numbered row per idea with its status dot, ending with the new-idea row. Rows are kept by idea
-// id across live updates and glide to their new places when the order changes; editors drag them
-// to reorder and right-click them for the idea's menu.
+// numbered row per idea with its status dot, ending with the new-idea row. Rows are made for the
+// ideas in and near the view (and for the selected idea, the row with the keyboard and a dragged
+// one), kept by idea id across live updates, and glide to their new places when the order changes;
+// editors drag them to reorder and right-click them for the idea's menu.
 #pragma once
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
@@ -58,9 +59,9 @@ public:
     std::function<void(const QString &)> onDelete;
 
     bool loaded() const { return m_loaded; }
-    // The row of an idea on screen now, else null.
+    // The row of an idea on screen now (made, in or near the view), else null.
     IdeaRow *row(const QString &id) const;
-    // The rows in display order.
+    // The rows made, in display order.
     const QList<IdeaRow *> &rows() const { return m_order; }
     // The id drawn selected: the selection, else the first idea.
     std::optional<QString> shownSelection() const;
@@ -119,6 +120,10 @@ private:
     void scrollToSelection();
     void scrollToRow(int y, int height);
     void showSlots();
+    // The places (indices of the ideas the filter keeps) in and near the view: first and last.
+    QPair<qsizetype, qsizetype> wantedRange() const;
+    // Makes the rows the view has come to.
+    void followView();
     void refreshHeader();
     void refreshFoot();
     void requestAdding(bool adding);
@@ -137,6 +142,9 @@ private:
     KeyedRows m_keyed;
     QSet<IdeaRow *> m_fresh; // made during the present update
     QList<IdeaRow *> m_order;
+    QList<qsizetype> m_places; // each row's place among the ideas the filter keeps
+    QPair<qsizetype, qsizetype> m_made {0, -1}; // the range of places last made
+    qsizetype m_shownCount = 0; // how many ideas the filter kept at the last update
     int m_rowsMade = 0;
 
     QList<JSON> m_ideas; // the whole list as the screen shows it

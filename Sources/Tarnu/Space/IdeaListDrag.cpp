@@ -72,10 +72,11 @@ void IdeaList::applyOffsets()
     const int count = int(m_visible.size());
     for (int i = 0; i < m_order.size(); ++i) {
         IdeaRow *row = m_order.at(i);
-        const bool dragged = from == i;
+        const int place = int(m_places.value(i, i));
+        const bool dragged = from == place;
         double off = 0;
         if (from >= 0)
-            off = dragged ? m_dragY : IdeaListLogic::offsetOf(i, from, count, m_dragY);
+            off = dragged ? m_dragY : IdeaListLogic::offsetOf(place, from, count, m_dragY);
         if (row->shift().target() == off && !dragged)
             continue;
         row->shift().setParams(dragged ? kInteractive : SpringParams {});
@@ -88,6 +89,7 @@ bool IdeaList::eventFilter(QObject *watched, QEvent *e)
     // The rows take the viewport's width, which settles after the list's own resize.
     if (watched == m_scroll->viewport() && e->type() == QEvent::Resize) {
         layOutRows(false);
+        followView();
         return QWidget::eventFilter(watched, e);
     }
     auto *row = qobject_cast<IdeaRow *>(watched);
