@@ -17,7 +17,8 @@ private Q_SLOTS:
         QByteArray input;
         input += "-- configuring\n";
         for (int n = 1; n <= 40; ++n) {
-            input += QStringLiteral("[%1/40] Building CXX object Sources/Tarnu/CMakeFiles/Tarnu.dir/Shell/File%1.cpp.o\n")
+            input += QStringLiteral(
+                "[%1/40] Building CXX object Sources/Tarnu/CMakeFiles/Tarnu.dir/Shell/File%1.cpp.o\n")
                          .arg(n)
                          .toUtf8();
             if (n == 7)
@@ -37,7 +38,8 @@ private Q_SLOTS:
         // One line at each tenth of the way: steps 1, 4, 8, … 40, each with the time so far and
         // the file being built, short.
         QCOMPARE(shown.size(), 11);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("build: step 1 of 40, ")), qPrintable(shown.first()));
+        QVERIFY2(
+            shown.first().startsWith(QStringLiteral("build: step 1 of 40, ")), qPrintable(shown.first()));
         QVERIFY2(shown.first().endsWith(QStringLiteral("s: Shell/File1.cpp")), qPrintable(shown.first()));
         QVERIFY2(shown.last().startsWith(QStringLiteral("build: step 40 of 40, ")), qPrintable(shown.last()));
         for (const QString &line : shown)
