@@ -65,7 +65,9 @@ Session::Environment Session::Environment::live()
         return std::make_unique<ConvexClient>(deploymentUrl, std::move(tokens));
     };
     environment.clock = Clock::system();
-    environment.openUrl = &Opener::openOwn;
+    environment.openUrl = [](const QUrl &page, std::function<void()> notOpened) {
+        Opener::openOwn(page, std::move(notOpened));
+    };
     environment.bringToFront = &bringMainWindowForward;
     return environment;
 }
@@ -363,9 +365,15 @@ void Session::signIn(std::optional<QString> provider)
     const std::optional<QUrl> page = signin::signInPageUrl(m_environment.site, provider, challenge, state);
     if (!page)
         return;
+    setUnopenedPage(std::nullopt);
     setWaitingForBrowser(true);
-    if (m_environment.openUrl)
-        m_environment.openUrl(*page);
+    if (m_environment.openUrl) {
+        // Told only while this sign-in still waits for its browser.
+        m_environment.openUrl(*page, [this, guard = QPointer<Session>(this), state, address = *page] {
+            if (guard && m_waitingForBrowser && m_pending && m_pending->state == state)
+                setUnopenedPage(address);
+        });
+    }
 }
 
 void Session::cancelSignIn()
@@ -449,8 +457,18 @@ void Session::setPhase(Phase phase)
 
 void Session::setWaitingForBrowser(bool waiting)
 {
+    if (!waiting)
+        setUnopenedPage(std::nullopt);
     m_waitingForBrowser = waiting;
     Q_EMIT waitingForBrowserChanged();
+}
+
+void Session::setUnopenedPage(std::optional<QUrl> page)
+{
+    if (m_unopenedPage == page)
+        return;
+    m_unopenedPage = std::move(page);
+    Q_EMIT unopenedPageChanged();
 }
 
 void Session::setSignInError(std::optional<QString> error)

@@ -66,8 +66,9 @@ public:
         // The backend slot the session's start-up fills with the client; the application's own
         // when left null.
         Backend *backend = nullptr;
-        // Opens a page in the default browser.
-        std::function<void(const QUrl &)> openUrl;
+        // Opens a page in the default browser; calls `notOpened` (perhaps some seconds later) when
+        // no browser took it.
+        std::function<void(const QUrl &page, std::function<void()> notOpened)> openUrl;
         // Brings the application to the front, ahead of other applications.
         std::function<void()> bringToFront;
 
@@ -88,6 +89,9 @@ public:
     // "failed" after a browser sign-in failed, "ended" after the authentication service ended the
     // sign-in (revoked, expired, or forgotten by the service); kept until the next sign-in starts.
     const std::optional<QString> &signInError() const { return m_signInError; }
+    // The sign-in page that no browser could open, while its sign-in waits: the user may open it
+    // in a browser by hand. Absent otherwise.
+    const std::optional<QUrl> &unopenedPage() const { return m_unopenedPage; }
     // The user's record as "users:getMe" last delivered it; null when signed out.
     const JSON &me() const { return m_me; }
     // True from the first successful log-in of the backend client until sign-out.
@@ -124,6 +128,7 @@ Q_SIGNALS:
     void phaseChanged();
     void waitingForBrowserChanged();
     void signInErrorChanged();
+    void unopenedPageChanged();
     void meChanged();
     void connectedChanged();
     void signInNotRememberedChanged();
@@ -141,6 +146,7 @@ private:
 
     void setPhase(Phase phase);
     void setWaitingForBrowser(bool waiting);
+    void setUnopenedPage(std::optional<QUrl> page);
     void setSignInError(std::optional<QString> error);
     void setMe(const JSON &me);
     void setConnected(bool connected);
@@ -156,6 +162,7 @@ private:
     Phase m_phase = Phase::starting;
     bool m_waitingForBrowser = false;
     std::optional<QString> m_signInError;
+    std::optional<QUrl> m_unopenedPage;
     bool m_clientRefused = false; // the deployment address was refused at start: nothing connects
     JSON m_me;
     bool m_connected = false;

@@ -1,6 +1,7 @@
 #include "Tarnu/Updates.h"
 
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
+#include "Tarnu/Opener.h"
 
 #include "TarnuBuildConfig.h"
 
@@ -45,6 +46,14 @@ Updates::Updates(BundleReader bundle, Updater::Options options, QObject *parent)
     // The check's messages come in the client's own dialog look, blocking nothing.
     if (!options.present)
         options.present = &UpdatePromptWindow::present;
+    // Release notes and downloads open like every page of ours: an address no browser takes is
+    // shown to the user.
+    if (!options.openUrl) {
+        options.openUrl = [](const QUrl &url) {
+            Opener::openOwn(url);
+            return true;
+        };
+    }
     m_controller = new Updater(std::move(options), this);
     if (startAtOnce)
         m_controller->start();

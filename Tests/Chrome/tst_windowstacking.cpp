@@ -1,8 +1,8 @@
 // Windows as a desktop stacks them, on a real X display of the suite's own: once with no window
 // manager, once under openbox (when it is installed). The automatic check's message comes above
 // the main window without taking the keyboard from the field being typed in, and stays above when
-// the user clicks the main window; the settings window comes to the front each time it is opened,
-// also when it was left behind the main window.
+// the user clicks the main window, and waits while a sheet is open; the settings window comes over
+// the main window, to the front each time it is opened, also when it was left behind it.
 //
 // The suite starts its own Xvfb display, then runs its cases in a child process per desktop, so
 // that the window manager is there before the client connects, as on a real desktop.
@@ -24,8 +24,10 @@
 #include "Support/SessionRig.h"
 #include "Support/UserInput.h"
 #include "Tarnu/App/TarnuApp.h"
+#include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/Language.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/OpenSettings.h"
 #include "Tarnu/Prefs.h"
@@ -152,6 +154,7 @@ struct App {
                 QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none());
             column->addWidget(field);
             column->addStretch(1);
+            window->resize(1180, 780);
             return window;
         };
         o.tray = false;
@@ -163,7 +166,46 @@ struct App {
         app->launch();
     }
     QWidget *main() const { return app->mainWindow(); }
+
+    // A sheet open in the middle of the main window, its topic field taking the keyboard, as the
+    // new-space sheet does.
+    Dialog *sheet = nullptr;
+    TarnuField *topic = nullptr;
+    void openSheet()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        topic = new TarnuField(QStringLiteral("Topic"), std::nullopt, 16, 40, 1, false, FocusLink::none());
+        column->addWidget(topic);
+        sheet = new Dialog(
+            QStringLiteral("New space"), std::nullopt, 460, content, nullptr, main(), {}, Language::shared());
+        sheet->adjustSize();
+        sheet->move((main()->width() - sheet->width()) / 2, (main()->height() - sheet->height()) / 2);
+        sheet->show();
+        QTest::mouseClick(topic->editor(), Qt::LeftButton, {}, topic->editor()->rect().center());
+    }
+    void closeSheet()
+    {
+        delete sheet;
+        sheet = nullptr;
+        topic = nullptr;
+        QTest::mouseClick(field->editor(), Qt::LeftButton, {}, field->editor()->rect().center());
+    }
 };
+
+QRect onScreen(QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The window a window manager keeps `window` above as its dialog, from its WM_TRANSIENT_FOR.
+WId transientFor(QWidget *window)
+{
+    const QString out = run(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+    const qsizetype hash = out.indexOf(QStringLiteral("# "));
+    return hash < 0 ? 0 : out.mid(hash + 2).trimmed().toULongLong(nullptr, 16);
+}
 
 UpdatePromptWindow *shownPrompt()
 {
@@ -227,6 +269,67 @@ private Q_SLOTS:
         QVERIFY(prompt->isVisible());
     }
 
+    // The automatic check's message arrives while a sheet is open and the user types its topic:
+    // it waits, the typing goes on into the topic, seen; once the sheet is closed it comes, in a
+    // corner clear of the field being typed in, as the app's own card and no more.
+    void theAutomaticMessageWaitsForTheSheet()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        app.openSheet();
+        QTRY_COMPARE(QApplication::focusWidget(), app.topic->editor());
+        test::typeText(app.main(), QStringLiteral("Laun"));
+
+        UpdatePromptWindow::present(offer(false), [](UpdatePrompt::Choice) {});
+        QVERIFY(!shownPrompt());
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        QVERIFY(std::any_of(windows.begin(), windows.end(), [](QWidget *w) {
+            auto *p = qobject_cast<UpdatePromptWindow *>(w);
+            return p && p->waiting();
+        }));
+        test::typeText(app.main(), QStringLiteral("ch"));
+        QCOMPARE(app.topic->text(), QStringLiteral("Launch"));
+        QCOMPARE(QApplication::focusWidget(), app.topic->editor());
+        QVERIFY(!shownPrompt());
+
+        app.closeSheet();
+        QTRY_VERIFY_WITH_TIMEOUT(shownPrompt(), 3000);
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        QVERIFY(!prompt->frameGeometry().intersects(onScreen(app.field)));
+        QVERIFY(onScreen(app.main()).contains(prompt->frameGeometry()));
+        QTest::qWait(UpdatePromptWindow::kAppearing + 200);
+        QCOMPARE(QApplication::activeWindow(), app.main());
+        QCOMPARE(QApplication::focusWidget(), app.field->editor());
+
+        // No frame, title or border of the desktop's: the window is the card.
+        QVERIFY(prompt->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(prompt->frameGeometry(), prompt->geometry());
+        QCOMPARE(prompt->size(), prompt->dialog()->cardRect().size());
+        QCOMPARE(transientFor(prompt), app.main()->winId());
+    }
+
+    // With no sheet open, the message keeps clear of the field with the keyboard wherever it is.
+    void theAutomaticMessageKeepsClearOfTheField()
+    {
+        App app;
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        // The field at the window's foot, where the message would come first.
+        auto *column = static_cast<QVBoxLayout *>(app.main()->layout());
+        column->removeWidget(app.field);
+        column->addWidget(app.field);
+        column->activate();
+        QTest::mouseClick(app.field->editor(), Qt::LeftButton, {}, app.field->editor()->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), app.field->editor());
+        UpdatePromptWindow::present(offer(false), [](UpdatePrompt::Choice) {});
+        UpdatePromptWindow *prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QVERIFY(!prompt->frameGeometry().intersects(onScreen(app.field)));
+        QVERIFY(onScreen(app.main()).contains(prompt->frameGeometry()));
+    }
+
     // A message the user asked for comes above and takes the keyboard.
     void aMessageTheUserAskedForComesToTheFront()
     {
@@ -240,8 +343,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
     }
 
-    // Settings opened from the main window comes in front of it and takes the keyboard; left
-    // behind the main window, it comes to the front again when opened again.
+    // Settings opened from the main window comes in front of it and takes the keyboard; the main
+    // window taking the keyboard back leaves it above, and opened again it takes the keyboard.
     void settingsComeToTheFront()
     {
         App app;
@@ -252,11 +355,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(settings));
         QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
 
-        // The user clicks the main window: settings goes behind it.
+        // The user clicks the main window: it takes the keyboard, and settings, its dialog, stays
+        // above it.
         desktopClick(app.main(), QPoint(app.main()->width() - 30, app.main()->height() - 30));
         if (qEnvironmentVariable(kDesktopVar) == u"openbox") {
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), 3000);
-            QTRY_VERIFY_WITH_TIMEOUT(!showsAbove(settings, app.main()), 3000);
+            QTest::qWait(300);
+            QVERIFY(above(settings, app.main()));
         } else {
             // Without a window manager nothing raises a clicked window: put it behind by hand.
             app.main()->raise();
@@ -265,6 +370,25 @@ private Q_SLOTS:
         }
         openSettings();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+    }
+
+    // Settings come over the main window and belong to it for the desktop, wherever the main
+    // window is, not where the desktop puts windows of their own.
+    void settingsComeOverTheMainWindow()
+    {
+        App app;
+        app.main()->move(380, 180);
+        QVERIFY(QTest::qWaitForWindowActive(app.main()));
+        openSettings();
+        QWidget *settings = app.app->settingsWindow();
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QCOMPARE(transientFor(settings), app.main()->winId());
+        const QRect over = app.main()->frameGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(over.contains(settings->frameGeometry()), 3000);
+        const QPoint off = settings->frameGeometry().center() - over.center();
+        QVERIFY2(off.manhattanLength() <= 40, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
         QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
     }
 

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     environment.httpActionsUrl = QUrl(QStringLiteral("http://exchange.invalid"));
     environment.site = QUrl(QStringLiteral("https://tarnu.app"));
     environment.auth = std::make_shared<NoAuth>();
-    environment.openUrl = [&opened](const QUrl &url) { opened = url; };
+    environment.openUrl = [&opened](const QUrl &url, const std::function<void()> &) { opened = url; };
     int fronted = 0;
     environment.bringToFront = [&fronted] { ++fronted; };
     Session session(environment);

@@ -92,7 +92,8 @@ class SignInRoadTest : public QObject {
         quit();
         Session::Environment environment = devServerEnvironment(m_server.httpBase(), &m_backend, m_keyring);
         environment.clock = Clock::system();
-        environment.openUrl = [this](const QUrl &page) { m_browser.visit(page); };
+        environment.openUrl
+            = [this](const QUrl &page, const std::function<void()> &) { m_browser.visit(page); };
         environment.bringToFront = [] {};
         m_session = std::make_unique<Session>(std::move(environment));
         m_browser.session = m_session.get();

@@ -81,7 +81,7 @@ class SignInEndsTest : public QObject {
         m_clock = std::make_shared<SteppedClock>();
         Session::Environment environment = devServerEnvironment(m_server.httpBase(), &m_backend, m_keyring);
         environment.clock = m_clock;
-        environment.openUrl = [this](const QUrl &page) { visit(page); };
+        environment.openUrl = [this](const QUrl &page, const std::function<void()> &) { visit(page); };
         environment.bringToFront = [] {};
         m_session = std::make_unique<Session>(std::move(environment));
         TaskProbe<> started(m_session->start());

@@ -11,6 +11,7 @@
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
 #include "Tarnu/Appearance.h"
+#include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
@@ -160,7 +161,8 @@ private Q_SLOTS:
         const QImage promptShot = prompt.grab().toImage();
         TARNU_COMPARE_SHOT(promptShot, (outDir() + QStringLiteral("/updateprompt-%1.png").arg(tag)));
         QCOMPARE(prompt.isRightToLeft(), locale == u"ar");
-        QCOMPARE(promptShot.pixelColor(3, 3).rgb(), Colors::rgb(p.canvas).rgb());
+        // The window is the card, with no ground of its own around it.
+        QCOMPARE(prompt.size(), prompt.dialog()->cardRect().size());
     }
 
     void cleanupTestCase()

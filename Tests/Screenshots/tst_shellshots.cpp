@@ -20,6 +20,7 @@
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
+#include "Tarnu/Controls/AddressToCopy.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Mark.h"
@@ -134,7 +135,8 @@ struct SignedIn {
             return std::make_unique<ConvexClient>(url, std::move(tokens));
         };
         environment.clock = Clock::system();
-        environment.openUrl = [this](const QUrl &page) { browser.visit(page); };
+        environment.openUrl
+            = [this](const QUrl &page, const std::function<void()> &) { browser.visit(page); };
         environment.bringToFront = [] {};
         sessionHolder = std::make_unique<Session>(std::move(environment));
         Session &session = *sessionHolder;
@@ -236,6 +238,35 @@ private Q_SLOTS:
         QCOMPARE(signIn->termsLink()->x() > signIn->languageSwitch()->x(), arabic);
         QCOMPARE(
             signIn->languageSwitch()->text(), arabic ? QStringLiteral("English") : QStringLiteral("العربية"));
+    }
+
+    // No browser opened the sign-in page: under the waiting line, what to do and the page's
+    // address to copy.
+    void aSignInNoBrowserOpenedShowsTheAddress_data() { signInScreen_data(); }
+    void aSignInNoBrowserOpenedShowsTheAddress()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, theme);
+        Prefs::shared()->setLocale(locale);
+        Prefs::shared()->setTheme(theme);
+        ShellRig rig;
+        auto *root = new RootView(nullptr, rig.session.get(), {.prefs = Prefs::shared()});
+        const auto window = windowAround(root);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        rig.startSignedOut();
+        auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
+        QVERIFY(signIn);
+        QTest::mouseClick(signIn->providerButton(0), Qt::LeftButton);
+        QVERIFY(rig.notOpened);
+        rig.notOpened();
+        Stepping::advanceMotion(1);
+        QApplication::processEvents();
+        QVERIFY(signIn->unopenedArea()->isVisible());
+        QCOMPARE(signIn->unopenedAddress()->address(), rig.opened.last());
+        QVERIFY(signIn->unopenedArea()->geometry().top() >= signIn->actionArea()->geometry().bottom());
+        const QImage shot = window->grab().toImage();
+        TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-nobrowser-%1-%2").arg(locale, theme))));
     }
 
     // The service ends the sign-in while the main window is shown: the sign-in screen with its

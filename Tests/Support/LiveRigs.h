@@ -64,7 +64,7 @@ inline std::unique_ptr<Session> signedInSession(DevServerProcess &server, Backen
         return std::make_unique<ConvexClient>(url, std::move(tokens));
     };
     environment.clock = Clock::system();
-    environment.openUrl = [](const QUrl &) {};
+    environment.openUrl = [](const QUrl &, const std::function<void()> &) {};
     environment.bringToFront = [] {};
     auto session = std::make_unique<Session>(std::move(environment));
     TaskProbe<> started(session->start());

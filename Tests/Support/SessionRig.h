@@ -39,6 +39,8 @@ struct SessionRig {
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
     QPointer<FakeBackend> backend;
     QList<QUrl> opened;
+    // How the last page opened would tell that no browser took it.
+    std::function<void()> notOpened;
     int broughtToFront = 0;
     // Called with each backend client the session makes, before the session uses it.
     std::function<void(FakeBackend &)> onClient;
@@ -66,7 +68,10 @@ struct SessionRig {
                   backend = client.get();
                   return std::unique_ptr<BackendClient>(std::move(client));
               };
-        environment.openUrl = [this](const QUrl &url) { opened.append(url); };
+        environment.openUrl = [this](const QUrl &url, std::function<void()> failed) {
+            opened.append(url);
+            notOpened = std::move(failed);
+        };
         environment.bringToFront = [this] { ++broughtToFront; };
         session = std::make_unique<Session>(std::move(environment));
     }

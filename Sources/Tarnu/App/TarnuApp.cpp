@@ -11,12 +11,15 @@
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
+#include "Tarnu/Chrome/BrowserNotice.h"
+#include "Tarnu/Chrome/CardWindow.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/MainWindowFront.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/OpenSettings.h"
+#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -60,6 +63,8 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
         if (g_instance)
             g_instance->showSettings();
     });
+    // An address no browser opened is shown for the user to open by hand.
+    Opener::setReport([](const QUrl &url) { BrowserNotice::present(url); });
 
     MenuCommands::Hooks hooks;
     hooks.openSettings = [this] { showSettings(); };
@@ -85,6 +90,7 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
 TarnuApp::~TarnuApp()
 {
     setOpenSettingsHandler({});
+    Opener::setReport({});
     delete m_main;
     delete m_settings;
 }
@@ -161,7 +167,8 @@ void TarnuApp::openUrl(const QUrl &url)
 void TarnuApp::showSettings()
 {
     if (!m_settings) {
-        auto *window = new QWidget(nullptr, Qt::Window);
+        // A dialog for the desktop: one that belongs to the main window (below) is kept with it.
+        auto *window = new QWidget(nullptr, Qt::Dialog);
         window->setObjectName(QStringLiteral("settingsWindow"));
         auto *column = new QVBoxLayout(window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +184,13 @@ void TarnuApp::showSettings()
         connect(new QShortcut(QKeySequence::Close, window), &QShortcut::activated, window, &QWidget::close);
         tarnuAppearance(window);
         m_settings = window;
+    }
+    // Settings belong to the main window where it shows: the desktop keeps them above it and
+    // treats them as its dialog, and they come over it rather than wherever the desktop puts new
+    // windows.
+    if (!m_settings->isVisible() && m_main && m_main->isVisible() && !m_main->isMinimized()) {
+        m_settings->adjustSize();
+        CardWindow::placeOver(m_settings, m_main);
     }
     front(m_settings);
 }

@@ -1,5 +1,6 @@
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 
+#include "Tarnu/Chrome/CardWindow.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
@@ -18,11 +19,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tarnu {
 
 UpdatePromptWindow::UpdatePromptWindow(
     const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
-    : QWidget(nullptr, Qt::Dialog)
+    : QWidget(nullptr, CardWindow::flags())
     , m_prompt(prompt)
     , m_done(std::move(done))
 {
@@ -64,11 +67,10 @@ UpdatePromptWindow::UpdatePromptWindow(
         = new Dialog(prompt.title, prompt.warning ? QStringLiteral("flag") : QStringLiteral("arrow.down"),
             kWidth, content, footer, this, {}, Language::shared());
     m_dialog->setOnClose([this] { answer(UpdatePrompt::Choice::dismiss); });
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->addWidget(m_dialog);
-    Kit::follow(this);
+    Kit::follow(this, [this] {
+        CardWindow::fit(this, m_dialog);
+        update();
+    });
     tell(prompt);
     // A reader who switches the language while the message is open reads it in the new one.
     connect(Language::shared(), &Language::localeChanged, this, [this] {
@@ -107,7 +109,7 @@ void UpdatePromptWindow::tell(const UpdatePrompt &prompt)
     // Readers get the sentences without the isolates that set the versions apart on screen.
     setAccessibleName(Accessible::spoken(prompt.title));
     setAccessibleDescription(Accessible::spoken(prompt.text));
-    adjustSize();
+    CardWindow::fit(this, m_dialog);
 }
 
 void UpdatePromptWindow::reply(UpdatePrompt::Choice choice)
@@ -124,29 +126,112 @@ void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(
 {
     auto *window = new UpdatePromptWindow(prompt, std::move(done));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!prompt.asked) {
-        window->m_giveBack = QApplication::activeWindow();
+    window->showWhenFree();
+}
+
+bool UpdatePromptWindow::sheetOpen(QWidget *front)
+{
+    if (!front)
+        return false;
+    const QList<Dialog *> sheets = front->findChildren<Dialog *>();
+    return std::any_of(sheets.begin(), sheets.end(), [](Dialog *d) { return d->isVisible(); });
+}
+
+std::optional<QRect> UpdatePromptWindow::placeFor(QWidget *front, QSize size, bool asked)
+{
+    QRect placed(QPoint(), size);
+    if (!front) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen)
+            placed.moveCenter(screen->availableGeometry().center());
+        return placed;
+    }
+    const QRect over = front->frameGeometry();
+    // A message the user asked for takes the keyboard: it comes in the middle, where they look.
+    if (asked) {
+        placed.moveCenter(over.center());
+        return CardWindow::onScreen(placed, front);
+    }
+    // One that came on its own waits while a sheet is open: the sheet is what the user works in.
+    if (sheetOpen(front))
+        return std::nullopt;
+    // Otherwise it takes a corner of the window that leaves the field being typed in uncovered,
+    // the trailing bottom one first, as notices come; beside the window where every corner would
+    // cover it.
+    QRect typing;
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == front && focus->isVisible())
+        typing = QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size());
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const QRect inside = over.adjusted(kInset, kInset, -kInset, -kInset);
+    const auto at = [&](bool trailing, bool bottom) {
+        QRect r = placed;
+        const bool right = trailing != rtl;
+        r.moveLeft(right ? inside.right() + 1 - r.width() : inside.left());
+        r.moveTop(bottom ? inside.bottom() + 1 - r.height() : inside.top());
+        return r;
+    };
+    QList<QRect> candidates {at(true, true), at(true, false), at(false, true), at(false, false)};
+    QRect beside = placed;
+    beside.moveTop(over.bottom() + 1 - placed.height());
+    beside.moveLeft(over.right() + 1);
+    candidates << beside;
+    beside.moveLeft(over.left() - placed.width());
+    candidates << beside;
+    for (const QRect &candidate : candidates) {
+        const QRect kept = CardWindow::onScreen(candidate, front);
+        if (typing.isEmpty() || !kept.intersects(typing))
+            return kept;
+    }
+    return CardWindow::onScreen(candidates.first(), front);
+}
+
+void UpdatePromptWindow::showWhenFree()
+{
+    QWidget *front = owner();
+    const std::optional<QRect> place = placeFor(front, size(), m_prompt.asked);
+    if (!place) {
+        // Looked at again as the keyboard moves (a sheet closing hands it back to the window), and
+        // now and then besides.
+        if (!m_waiting) {
+            m_waiting = true;
+            connect(qApp, &QApplication::focusChanged, this,
+                [this] { QTimer::singleShot(0, this, &UpdatePromptWindow::showWhenFree); });
+            auto *again = new QTimer(this);
+            again->setObjectName(QStringLiteral("waitForSheet"));
+            again->setInterval(kRecheck);
+            connect(again, &QTimer::timeout, this, &UpdatePromptWindow::showWhenFree);
+            again->start();
+        }
+        return;
+    }
+    if (m_waiting) {
+        m_waiting = false;
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+        if (auto *again = findChild<QTimer *>(QStringLiteral("waitForSheet"))) {
+            again->stop();
+            again->deleteLater();
+        }
+    }
+    if (isVisible())
+        return;
+    if (!m_prompt.asked) {
+        m_giveBack = QApplication::activeWindow();
         // Only the desktop's activation as the window appears is handed back; later the user may
         // turn to the message from the keyboard (the desktop's window switcher) like to any window.
-        QTimer::singleShot(kAppearing, window, [window] { window->m_giveBack = nullptr; });
+        QTimer::singleShot(kAppearing, this, [this] { m_giveBack = nullptr; });
     }
-    window->adjustSize();
-    // Over the window in front, or in the middle of the screen. The desktop stacks the message
-    // above the window it belongs to, even though it does not take the keyboard.
-    QWidget *front = owner();
+    // The desktop stacks the message above the window it belongs to, even though it does not take
+    // the keyboard.
     if (front) {
-        window->winId();
-        if (window->windowHandle() && front->windowHandle())
-            window->windowHandle()->setTransientParent(front->windowHandle());
+        winId();
+        if (windowHandle() && front->windowHandle())
+            windowHandle()->setTransientParent(front->windowHandle());
     }
-    const QRect over = front ? front->frameGeometry()
-                             : (window->screen() ? window->screen()->availableGeometry() : QRect());
-    if (over.isValid())
-        window->move(over.center() - window->rect().center());
-    window->show();
-    window->raise();
-    if (prompt.asked)
-        window->activateWindow();
+    move(place->topLeft());
+    show();
+    raise();
+    if (m_prompt.asked)
+        activateWindow();
 }
 
 QWidget *UpdatePromptWindow::owner()
@@ -210,9 +295,9 @@ void UpdatePromptWindow::closeEvent(QCloseEvent *e)
 
 void UpdatePromptWindow::paintEvent(QPaintEvent *)
 {
-    // The window's ground is the canvas; the dialog's card lies on it with its shadows.
+    // The window is the card: its ground is the card's.
     QPainter p(this);
-    p.fillRect(rect(), Kit::color(&ColorScheme::canvas));
+    p.fillRect(rect(), Kit::color(&ColorScheme::raised));
 }
 
 } // namespace tarnu

@@ -1,16 +1,18 @@
-// A software-update check's message in the client's own dialog look, in a window of its own. It
-// blocks no window: the main window keeps taking clicks and keys. A message that comes on its own
-// (the automatic check) never takes the keyboard from where the user is typing, and no key starts
-// anything by itself: the buttons are reached with the mouse or with Tab, and Escape dismisses.
-// The window belongs to the client's window in front, so that the desktop keeps it above that one
-// (where a window that does not take the keyboard would otherwise go under), and it follows the
-// language and the theme while it is open.
+// A software-update check's message in the client's own dialog look, a card that is a window of
+// its own. It blocks no window: the main window keeps taking clicks and keys. A message that comes
+// on its own (the automatic check) never takes the keyboard from where the user is typing and
+// never covers it: it waits while a sheet is open, then takes a corner of the window clear of the
+// field with the keyboard. No key starts anything by itself: the buttons are reached with the
+// mouse or with Tab, and Escape dismisses. The window belongs to the client's window in front, so
+// that the desktop keeps it above that one (where a window that does not take the keyboard would
+// otherwise go under), and it follows the language and the theme while it is open.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "Platform/Updater.h"
 
@@ -26,6 +28,11 @@ public:
     static constexpr int kWidth = 420;
     // How long after it appears an activation counts as the desktop's, not the user's (ms).
     static constexpr int kAppearing = 400;
+    // The room between a message that came on its own and the edges of the window it is over.
+    static constexpr int kInset = 24;
+    // How often a message waiting for a sheet to close looks again (ms), besides each move of the
+    // keyboard.
+    static constexpr int kRecheck = 500;
 
     // `done` is called once with the user's answer; closing the window in any way dismisses.
     UpdatePromptWindow(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done);
@@ -37,6 +44,13 @@ public:
     // The client's window the message belongs to: the active one, else the main window ("main")
     // when it shows, else none.
     static QWidget *owner();
+    // Where a message of `size` goes over `front` (the screen without one): none while it is to
+    // wait (a message that came on its own, while a sheet is open in `front`).
+    static std::optional<QRect> placeFor(QWidget *front, QSize size, bool asked);
+    // Whether a sheet is open in `front`.
+    static bool sheetOpen(QWidget *front);
+    // Whether the message waits for a sheet to close before it shows.
+    bool waiting() const { return m_waiting; }
     // The message as shown now.
     const UpdatePrompt &prompt() const { return m_prompt; }
 
@@ -60,12 +74,15 @@ private:
     void reply(UpdatePrompt::Choice choice);
     // Shows `prompt`'s texts and direction.
     void tell(const UpdatePrompt &prompt);
+    // Shows the message where `placeFor` says, or waits until it may.
+    void showWhenFree();
 
     UpdatePrompt m_prompt;
 
     std::function<void(UpdatePrompt::Choice)> m_done;
     // The window the user was in when a message came on its own; it keeps the keyboard.
     QPointer<QWidget> m_giveBack;
+    bool m_waiting = false;
     Dialog *m_dialog = nullptr;
     Txt *m_text = nullptr;
     TarnuButton *m_download = nullptr;

@@ -60,7 +60,7 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
     if (m_site.isEmpty())
         m_site = Config::site();
     if (!m_openUrl)
-        m_openUrl = &Opener::openOwn;
+        m_openUrl = [](const QUrl &url) { Opener::openOwn(url); };
     Prefs *prefs = m_objects.prefs;
     Session *session = m_objects.session;
     Updates *updates = m_objects.updates;

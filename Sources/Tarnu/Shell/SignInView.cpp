@@ -1,5 +1,6 @@
 #include "Tarnu/Shell/SignInView.h"
 
+#include "Tarnu/Controls/AddressToCopy.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Mark.h"
 #include "Tarnu/Kit/Pulse.h"
@@ -151,6 +152,18 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     m_error->setObjectName(QStringLiteral("signInFailed"));
     m_error->setAlignment(Qt::AlignHCenter);
     centre->addWidget(m_error, 0, Qt::AlignHCenter);
+
+    m_unopened = new QWidget;
+    m_unopened->setObjectName(QStringLiteral("browserNotOpened"));
+    auto *unopened = new QVBoxLayout(m_unopened);
+    unopened->setContentsMargins(0, 0, 0, 0);
+    unopened->setSpacing(8);
+    m_unopenedText = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::dangerInk);
+    m_unopenedText->setAlignment(Qt::AlignHCenter);
+    m_unopenedAddress = new AddressToCopy;
+    unopened->addWidget(m_unopenedText, 0, Qt::AlignHCenter);
+    unopened->addWidget(m_unopenedAddress, 0, Qt::AlignHCenter);
+    centre->addWidget(m_unopened, 0, Qt::AlignHCenter);
     column->addLayout(centre);
     column->addStretch(1);
 
@@ -177,6 +190,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     connect(m_prefs, &Prefs::localeChanged, this, &SignInView::retranslate);
     connect(m_session, &Session::waitingForBrowserChanged, this, &SignInView::followSession);
     connect(m_session, &Session::signInErrorChanged, this, &SignInView::followSession);
+    connect(m_session, &Session::unopenedPageChanged, this, &SignInView::followSession);
     retranslate();
     followSession();
 }
@@ -214,6 +228,8 @@ void SignInView::retranslate()
             {{QStringLiteral("provider"), QString::fromLatin1(providers()[size_t(i)].name)}}));
     m_terms->setText(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);
+    m_unopenedText->setText(copy[u"mac.signInNoBrowser"]);
+    m_unopenedAddress->setLabels(copy[u"mac.copyAddress"], copy[u"mac.addressCopied"]);
     m_language->setText(m_prefs->locale() == u"ar" ? QStringLiteral("English") : QStringLiteral("العربية"));
     for (QWidget *w : {static_cast<QWidget *>(m_terms), static_cast<QWidget *>(m_privacy),
              static_cast<QWidget *>(m_language), static_cast<QWidget *>(m_cancel)})
@@ -237,6 +253,11 @@ void SignInView::followSession()
     m_error->setText(m_prefs->copy()[ended ? u"mac.signInEnded" : u"mac.signInFailed"]);
     m_error->setColor(ended ? &ColorScheme::ink2 : &ColorScheme::dangerInk);
     m_error->setVisible(error.has_value());
+    // No browser took the sign-in page: the user opens it by hand, and the sign-in waits for it.
+    const std::optional<QUrl> &unopened = m_session->unopenedPage();
+    if (unopened && m_unopenedAddress->address() != *unopened)
+        m_unopenedAddress->setAddress(*unopened);
+    m_unopened->setVisible(unopened.has_value());
 }
 
 } // namespace tarnu

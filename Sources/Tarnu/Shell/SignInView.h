@@ -13,6 +13,8 @@ class QAbstractButton;
 
 namespace tarnu {
 
+class AddressToCopy;
+
 class Mark;
 class Prefs;
 class Pulse;
@@ -52,6 +54,10 @@ public:
     TarnuButton *providerButton(int index) const { return m_providerButtons.at(index); }
     TarnuButton *cancelButton() const { return m_cancel; }
     Txt *errorLine() const { return m_error; }
+    // Where no browser could open the sign-in page: what to do, and the page's address to copy.
+    QWidget *unopenedArea() const { return m_unopened; }
+    Txt *unopenedText() const { return m_unopenedText; }
+    AddressToCopy *unopenedAddress() const { return m_unopenedAddress; }
     TextLink *termsLink() const { return m_terms; }
     TextLink *privacyLink() const { return m_privacy; }
     QAbstractButton *languageSwitch() const { return m_language; }
@@ -75,6 +81,9 @@ private:
     Txt *m_waitingText;
     TarnuButton *m_cancel;
     Txt *m_error;
+    QWidget *m_unopened;
+    Txt *m_unopenedText;
+    AddressToCopy *m_unopenedAddress;
     TextLink *m_terms;
     TextLink *m_privacy;
     QAbstractButton *m_language;
