@@ -94,6 +94,7 @@ void UserText::setType(const TypeRole &role, std::optional<int> weight)
 
 bool UserText::event(QEvent *e)
 {
+    bool relaid = false;
     switch (e->type()) {
     case QEvent::ParentChange:
         // A new parent: the interface's leading edge may have moved.
@@ -105,7 +106,10 @@ bool UserText::event(QEvent *e)
     case QEvent::LayoutDirectionChange:
     case QEvent::StyleChange:
     case QEvent::Polish:
-        m_rewrap = true;
+    case QEvent::PolishRequest:
+    case QEvent::Resize:
+    case QEvent::Show:
+        relaid = true;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -120,6 +124,10 @@ bool UserText::event(QEvent *e)
         break;
     }
     const bool done = QLabel::event(e);
+    // Marked once QLabel has handled it: an event sent while it did (a font set by polishing)
+    // must not leave the mark cleared before QLabel is through.
+    if (relaid)
+        m_rewrap = true;
     if (m_rewrap && e->type() != QEvent::Paint)
         keepWrap();
     return done;
