@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -381,8 +382,8 @@ struct Scene {
 Q_DECLARE_METATYPE(Screen)
 
 // What opens a menu from the keyboard on the space screen.
-enum class Opener { addBlock, cardMore, spaceRowMenuKey };
-Q_DECLARE_METATYPE(Opener)
+enum class MenuOpener { addBlock, cardMore, spaceRowMenuKey };
+Q_DECLARE_METATYPE(MenuOpener)
 
 // What the user brings into view with the keyboard on the open idea.
 enum class Reach { statusTag, replyField, growingComposer };
@@ -619,16 +620,16 @@ private Q_SLOTS:
 
     void aMenuOpenedByKeysTakesTheReadersFocus_data()
     {
-        QTest::addColumn<Opener>("opener");
+        QTest::addColumn<MenuOpener>("opener");
         QTest::addColumn<bool>("arabic");
         for (const bool arabic : {false, true}) {
             const QLatin1String lang(arabic ? "ar" : "en");
             QTest::newRow(qPrintable(QStringLiteral("Space on add block, %1").arg(lang)))
-                << Opener::addBlock << arabic;
+                << MenuOpener::addBlock << arabic;
             QTest::newRow(qPrintable(QStringLiteral("Space on a card's more, %1").arg(lang)))
-                << Opener::cardMore << arabic;
+                << MenuOpener::cardMore << arabic;
             QTest::newRow(qPrintable(QStringLiteral("menu key on a space row, %1").arg(lang)))
-                << Opener::spaceRowMenuKey << arabic;
+                << MenuOpener::spaceRowMenuKey << arabic;
         }
     }
 
@@ -637,7 +638,7 @@ private Q_SLOTS:
     // again where the keyboard is once it closes.
     void aMenuOpenedByKeysTakesTheReadersFocus()
     {
-        QFETCH(Opener, opener);
+        QFETCH(MenuOpener, opener);
         QFETCH(bool, arabic);
         Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
         Scene scene;
@@ -659,13 +660,13 @@ private Q_SLOTS:
         QWidget *addBlock = space->detailView()->addBlockSlot();
         std::function<bool(QWidget *)> wanted;
         switch (opener) {
-        case Opener::addBlock:
+        case MenuOpener::addBlock:
             wanted = [addBlock](QWidget *w) { return w && addBlock && addBlock->isAncestorOf(w); };
             break;
-        case Opener::cardMore:
+        case MenuOpener::cardMore:
             wanted = [&](QWidget *w) { return qobject_cast<IconButton *>(w) && inCard(w); };
             break;
-        case Opener::spaceRowMenuKey:
+        case MenuOpener::spaceRowMenuKey:
             wanted = [&](QWidget *w) {
                 return qobject_cast<SidebarRow *>(w) && readerName(w) == QStringLiteral("Night market");
             };
@@ -698,7 +699,15 @@ private Q_SLOTS:
                 return t.type == QAccessible::Focus && t.role == role && t.name == on;
             });
         };
-        pressKey(scene.top, opener == Opener::spaceRowMenuKey ? Qt::Key_Menu : Qt::Key_Space);
+        if (opener == MenuOpener::spaceRowMenuKey) {
+            // The windowing system turns the menu key into a context menu event for the widget
+            // with the keyboard (the offscreen platform does not), as here.
+            const QPoint at = from->rect().center();
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, from->mapToGlobal(at));
+            QApplication::sendEvent(from, &menuKey);
+        } else {
+            pressKey(scene.top, Qt::Key_Space);
+        }
         settle();
         QVERIFY(MenuController::isOpen());
         QCOMPARE(MenuController::shared()->highlighted(), std::optional<int>());
