@@ -262,7 +262,10 @@ private Q_SLOTS:
         w.settle();
         QVERIFY(MenuController::isOpen());
         const QList<Node> nodes = w.nodes();
-        QCOMPARE(find(nodes, QAccessible::PopupMenu, QString()).size(), 1);
+        // Named by the button it belongs to.
+        const QString name = QAccessible::queryAccessibleInterface(account)->text(QAccessible::Name);
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(find(nodes, QAccessible::PopupMenu, name).size(), 1);
         checkNode(nodes);
     }
 
@@ -282,7 +285,8 @@ private Q_SLOTS:
                 MenuItem(QStringLiteral("Move to trash"), [&] { ++removed; }, {.destructive = true})},
             QPointer<QWidget>(account));
         w.settle();
-        QTRY_VERIFY(events.has(QAccessible::PopupMenuStart, QString()));
+        const QString menuName = QAccessible::queryAccessibleInterface(account)->text(QAccessible::Name);
+        QTRY_VERIFY(events.has(QAccessible::PopupMenuStart, menuName));
         QList<Node> nodes = w.nodes();
         const Node pin = find(nodes, QAccessible::MenuItem, QStringLiteral("Pin")).value(0);
         QCOMPARE(pin.shortcut, QStringLiteral("Ctrl+P"));
@@ -295,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(find(nodes, QAccessible::Separator, QString()).size(), 1);
         QCOMPARE(find(nodes, QAccessible::Heading, QStringLiteral("Space")).size(), 1);
         // Items sit inside the card, where they are drawn.
-        const QRect card = find(nodes, QAccessible::PopupMenu, QString()).value(0).iface->rect();
+        const QRect card = find(nodes, QAccessible::PopupMenu, menuName).value(0).iface->rect();
         QVERIFY(card.contains(pin.iface->rect()));
 
         // The arrows move the highlight, and the reader follows it.

@@ -8,17 +8,22 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
 
 #include "Shell/ShellRig.h"
 #include "Support/UserInput.h"
+#include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Appearance.h"
+#include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Body/BodyView.h"
+#include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/Segmented.h"
@@ -36,6 +41,7 @@
 #include "Tarnu/NewBlockKind.h"
 #include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Prefs.h"
@@ -44,6 +50,7 @@
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/RootView.h"
+#include "Tarnu/Sidebar/SidebarRow.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
@@ -107,6 +114,7 @@ const char *const kBody
 enum class Screen {
     signIn,
     today,
+    todayAgain, // today, left for the inbox and come back to with the keys
     inbox,
     actions,
     search,
@@ -182,6 +190,7 @@ struct Scene {
     std::unique_ptr<RootView> root;
     QTemporaryDir updatesDir;
     std::unique_ptr<Updates> updates;
+    std::unique_ptr<MenuCommands> commands;
     std::unique_ptr<QWidget> settingsWindow;
     QWidget *top = nullptr;
     std::function<QList<QWidget *>()> regions;
@@ -203,6 +212,16 @@ struct Scene {
                 stops << TabStops::inReadingOrder(region);
         }
         return stops;
+    }
+
+    void makeUpdates()
+    {
+        Updater::Options options;
+        options.settingsPath = updatesDir.filePath(QStringLiteral("updates.ini"));
+        options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
+        options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
+        options.rolloutGroup = 0;
+        updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
     }
 
     void showMain(QSize size)
@@ -262,12 +281,7 @@ struct Scene {
             signedOut->startReady();
             signedOut->pushMe(JSON::object({{QStringLiteral("name"), JSON("Ada Lovelace")},
                 {QStringLiteral("email"), JSON("ada@example.org")}}));
-            Updater::Options options;
-            options.settingsPath = updatesDir.filePath(QStringLiteral("updates.ini"));
-            options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
-            options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
-            options.rolloutGroup = 0;
-            updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
+            makeUpdates();
             settingsWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
             auto *column = new QVBoxLayout(settingsWindow.get());
             column->setContentsMargins(0, 0, 0, 0);
@@ -295,6 +309,22 @@ struct Scene {
         switch (screen) {
         case Screen::today:
             break;
+        case Screen::todayAgain: {
+            // The menu commands' keys, as the app gives them to its main window.
+            makeUpdates();
+            commands = std::make_unique<MenuCommands>(
+                MenuCommands::Sources {
+                    main->rig.session.get(), Prefs::shared(), &r, updates.get(), &main->spaceCommands},
+                MenuCommands::Hooks {});
+            commands->attach(top);
+            pressKey(top, Qt::Key_2, Qt::ControlModifier);
+            settle();
+            QCOMPARE(r.selection(), std::optional<Destination>(Destination::inbox()));
+            pressKey(top, Qt::Key_1, Qt::ControlModifier);
+            settle();
+            QCOMPARE(r.selection(), std::optional<Destination>(Destination::today()));
+            break;
+        }
         case Screen::inbox:
             r.go(Destination::inbox());
             break;
@@ -350,6 +380,10 @@ struct Scene {
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
+
+// What opens a menu from the keyboard on the space screen.
+enum class MenuOpener { addBlock, cardMore, spaceRowMenuKey };
+Q_DECLARE_METATYPE(MenuOpener)
 
 // What the user brings into view with the keyboard on the open idea.
 enum class Reach { statusTag, replyField, growingComposer };
@@ -446,6 +480,7 @@ private Q_SLOTS:
         } screens[] = {
             {"sign-in", Screen::signIn},
             {"today", Screen::today},
+            {"today again", Screen::todayAgain},
             {"inbox", Screen::inbox},
             {"my actions", Screen::actions},
             {"search", Screen::search},
@@ -581,6 +616,229 @@ private Q_SLOTS:
             break;
         }
         }
+    }
+
+    void aMenuOpenedByKeysTakesTheReadersFocus_data()
+    {
+        QTest::addColumn<MenuOpener>("opener");
+        QTest::addColumn<bool>("arabic");
+        for (const bool arabic : {false, true}) {
+            const QLatin1String lang(arabic ? "ar" : "en");
+            QTest::newRow(qPrintable(QStringLiteral("Space on add block, %1").arg(lang)))
+                << MenuOpener::addBlock << arabic;
+            QTest::newRow(qPrintable(QStringLiteral("Space on a card's more, %1").arg(lang)))
+                << MenuOpener::cardMore << arabic;
+            QTest::newRow(qPrintable(QStringLiteral("menu key on a space row, %1").arg(lang)))
+                << MenuOpener::spaceRowMenuKey << arabic;
+        }
+    }
+
+    // A menu opened from the keyboard has no row highlighted, so the keyboard stays on what opened
+    // it: readers are told the menu has their focus, by its name (what it belongs to), and told
+    // again where the keyboard is once it closes.
+    void aMenuOpenedByKeysTakesTheReadersFocus()
+    {
+        QFETCH(MenuOpener, opener);
+        QFETCH(bool, arabic);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(Screen::space, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
+        QVERIFY(space && space->detailView());
+        const auto readerName = [](QWidget *w) {
+            QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+            return iface ? iface->text(QAccessible::Name) : QString();
+        };
+        const auto inCard = [](QWidget *w) {
+            for (QWidget *p = w; p; p = p->parentWidget())
+                if (qobject_cast<BlockCard *>(p))
+                    return true;
+            return false;
+        };
+        QWidget *addBlock = space->detailView()->addBlockSlot();
+        std::function<bool(QWidget *)> wanted;
+        switch (opener) {
+        case MenuOpener::addBlock:
+            wanted = [addBlock](QWidget *w) { return w && addBlock && addBlock->isAncestorOf(w); };
+            break;
+        case MenuOpener::cardMore:
+            wanted = [&](QWidget *w) { return qobject_cast<IconButton *>(w) && inCard(w); };
+            break;
+        case MenuOpener::spaceRowMenuKey:
+            wanted = [&](QWidget *w) {
+                return qobject_cast<SidebarRow *>(w) && readerName(w) == QStringLiteral("Night market");
+            };
+            break;
+        }
+        bool reached = false;
+        for (int i = 0; i < 120 && !reached; ++i) {
+            pressKey(scene.top, Qt::Key_Tab);
+            settle();
+            reached = wanted(QApplication::focusWidget());
+        }
+        QVERIFY(reached);
+        QWidget *from = QApplication::focusWidget();
+        const QString name = readerName(from);
+        QVERIFY(!name.isEmpty());
+
+        struct Told {
+            QAccessible::Event type;
+            QAccessible::Role role;
+            QString name;
+        };
+        QList<Told> told;
+        Accessible::setWatcher([&told](QAccessibleEvent *e) {
+            QAccessibleInterface *iface = e->accessibleInterface();
+            told << Told {e->type(), iface ? iface->role() : QAccessible::NoRole,
+                iface ? iface->text(QAccessible::Name) : QString()};
+        });
+        const auto toldFocus = [&](QAccessible::Role role, const QString &on) {
+            return std::any_of(told.cbegin(), told.cend(), [&](const Told &t) {
+                return t.type == QAccessible::Focus && t.role == role && t.name == on;
+            });
+        };
+        if (opener == MenuOpener::spaceRowMenuKey) {
+            // The windowing system turns the menu key into a context menu event for the widget
+            // with the keyboard (the offscreen platform does not), as here.
+            const QPoint at = from->rect().center();
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, from->mapToGlobal(at));
+            QApplication::sendEvent(from, &menuKey);
+        } else {
+            pressKey(scene.top, Qt::Key_Space);
+        }
+        settle();
+        QVERIFY(MenuController::isOpen());
+        QCOMPARE(MenuController::shared()->highlighted(), std::optional<int>());
+        QCOMPARE(QApplication::focusWidget(), from);
+        QVERIFY2(toldFocus(QAccessible::PopupMenu, name),
+            qPrintable(QStringLiteral("no focus on a menu named \"%1\"").arg(name)));
+        QAccessibleInterface *menu
+            = QAccessible::queryAccessibleInterface(MenuController::shared()->surface());
+        QVERIFY(menu);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QCOMPARE(menu->text(QAccessible::Name), name);
+        QVERIFY(menu->state().focused);
+
+        // The first ↓ moves the readers on to the row, and the menu no longer holds their focus.
+        pressKey(scene.top, Qt::Key_Down);
+        QVERIFY(MenuController::shared()->highlighted());
+        QVERIFY(!menu->state().focused);
+
+        told.clear();
+        pressKey(scene.top, Qt::Key_Escape);
+        QTRY_VERIFY(!MenuController::isOpen());
+        QCOMPARE(QApplication::focusWidget(), from);
+        Accessible::setWatcher({});
+        QVERIFY(std::any_of(told.cbegin(), told.cend(),
+            [&](const Told &t) { return t.type == QAccessible::Focus && t.name == name; }));
+    }
+
+    void theTemplatesAreOneStopWhoseArrowsChoose_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QSize>("size");
+        for (const bool arabic : {false, true}) {
+            for (const QSize size : {QSize(1180, 780), QSize(860, 560)})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2x%3")
+                                             .arg(arabic ? QLatin1String("ar") : QLatin1String("en"))
+                                             .arg(size.width())
+                                             .arg(size.height())))
+                    << arabic << size;
+        }
+    }
+
+    // The new space's templates are a radio group: Tab reaches the chosen one only, and the arrows
+    // choose, the keyboard going with the choice (round the list; left and right as the interface
+    // reads).
+    void theTemplatesAreOneStopWhoseArrowsChoose()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(Screen::newSpace, size);
+        if (QTest::currentTestFailed())
+            return;
+        auto *sheet = qobject_cast<NewSpaceSheet *>(scene.main->view->modalHost()->sheet());
+        QVERIFY(sheet);
+        const QList<TemplateRow *> rows = sheet->templateRows();
+        QVERIFY(rows.size() >= 3);
+        const QList<NewSpaceSheet::Template> templates = NewSpaceSheet::templates(Prefs::shared()->copy());
+        QCOMPARE(QApplication::focusWidget(), sheet->topicField()->editor());
+
+        pressKey(scene.top, Qt::Key_Tab);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), rows.first());
+        QVERIFY(rows.first()->chosen());
+
+        pressKey(scene.top, Qt::Key_Down);
+        settle();
+        QCOMPARE(sheet->chosenTemplate(), templates.at(1).id);
+        QCOMPARE(QApplication::focusWidget(), rows.at(1));
+        QVERIFY(TabStops::ringOn(rows.at(1)));
+
+        // One stop: Tab leaves the list, Shift+Tab comes back to the chosen row.
+        pressKey(scene.top, Qt::Key_Tab);
+        settle();
+        QVERIFY(!qobject_cast<TemplateRow *>(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), sheet->cancelButton());
+        pressKey(scene.top, Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), rows.at(1));
+
+        const Qt::Key back = arabic ? Qt::Key_Right : Qt::Key_Left;
+        pressKey(scene.top, back);
+        pressKey(scene.top, back);
+        settle();
+        // Round from the first to the last.
+        QCOMPARE(sheet->chosenTemplate(), templates.last().id);
+        QCOMPARE(QApplication::focusWidget(), rows.last());
+        QVERIFY2(
+            placeFault(scene.top, rows.last()).isEmpty(), qPrintable(placeFault(scene.top, rows.last())));
+        pressKey(scene.top, Qt::Key_Up);
+        settle();
+        QCOMPARE(sheet->chosenTemplate(), templates.at(templates.size() - 2).id);
+        QCOMPARE(QApplication::focusWidget(), rows.at(rows.size() - 2));
+    }
+
+    void sheetsReadTheirCloseFirst_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<bool>("arabic");
+        for (const bool arabic : {false, true}) {
+            const QLatin1String lang(arabic ? "ar" : "en");
+            QTest::newRow(qPrintable(QStringLiteral("new space, %1").arg(lang)))
+                << Screen::newSpace << arabic;
+            QTest::newRow(qPrintable(QStringLiteral("add poll, %1").arg(lang))) << Screen::addPoll << arabic;
+        }
+    }
+
+    // Close sits in the sheet's top corner and reads first: Shift+Tab from the field the sheet
+    // opens on reaches it, Tab from it comes back, and readers find it before the fields.
+    void sheetsReadTheirCloseFirst()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(bool, arabic);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(screen, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        auto *dialog = scene.main->view->modalHost()->sheet()->findChild<Dialog *>();
+        QVERIFY(dialog);
+        QWidget *close = dialog->closeButton();
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first && first != close && dialog->isAncestorOf(first));
+        QCOMPARE(scene.order().value(0), close);
+        QCOMPARE(TabStops::inChainOrder(dialog).value(0), close);
+        pressKey(scene.top, Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), close);
+        pressKey(scene.top, Qt::Key_Tab);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), first);
     }
 
     void readersHearWhatEachPartIs_data()

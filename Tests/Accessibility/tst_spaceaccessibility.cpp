@@ -196,24 +196,32 @@ private Q_SLOTS:
                                    << L {"checkable", "checked"} << press;
         QTest::newRow("other idea") << QAccessible::ListItem << "Winter fair"
                                     << "2, Open" << L {"selectable"} << L {"selected", "checkable"} << press;
+        // The idea's title heads it.
+        QTest::newRow("idea title") << QAccessible::Heading << "Night market"
+                                    << "" << L {"focusable"} << L {}
+                                    << QAccessibleActionInterface::setFocusAction();
         // The idea's header and foot: buttons that open menus say so.
         QTest::newRow("status tag") << QAccessible::Button << "Exploring"
                                     << "Opens a menu" << L {"hasPopup"} << L {"checkable"} << press;
         QTest::newRow("add block") << QAccessible::Button << "Add block"
                                    << "Opens a menu" << L {"hasPopup"} << L {} << press;
-        // Each card's menu button names its card.
-        QTest::newRow("poll menu") << QAccessible::Button << "More: Poll by Layla Haddad"
+        // Each card's menu button names its card, by its own words too.
+        QTest::newRow("poll menu") << QAccessible::Button << "More: Poll by Layla Haddad, “Which night?”"
                                    << "Opens a menu" << L {"hasPopup"} << L {} << press;
-        QTest::newRow("comment menu") << QAccessible::Button << "More: Support by Layla Haddad"
-                                      << "Opens a menu" << L {"hasPopup"} << L {} << press;
-        QTest::newRow("file menu") << QAccessible::Button << "More: File by Layla Haddad"
+        QTest::newRow("comment menu")
+            << QAccessible::Button << "More: Support by Layla Haddad, “By the river”"
+            << "Opens a menu" << L {"hasPopup"} << L {} << press;
+        QTest::newRow("file menu") << QAccessible::Button << "More: File by Layla Haddad, “plan.pdf”"
                                    << "Opens a menu" << L {"hasPopup"} << L {} << press;
         // The comment's actions.
-        QTest::newRow("agree, a toggle button") << QAccessible::Button << "Agree 1"
-                                                << "" << L {"checkable"} << L {"checked"} << toggle;
+        // Agree names its comment as Reply does; the count it shows is its description.
+        QTest::newRow("agree, a toggle button")
+            << QAccessible::Button << "Agree with Layla Haddad's support, “By the river”"
+            << "Agree 1" << L {"checkable"} << L {"checked"} << toggle;
         // Reply names what it answers, as More does: many comments show at once.
-        QTest::newRow("reply, a push button") << QAccessible::Button << "Reply to Layla Haddad's support"
-                                              << "" << L {} << L {"checkable", "checked"} << press;
+        QTest::newRow("reply, a push button")
+            << QAccessible::Button << "Reply to Layla Haddad's support, “By the river”"
+            << "" << L {} << L {"checkable", "checked"} << press;
         // Poll options and checklist rows: check boxes with the record's state.
         QTest::newRow("my option") << QAccessible::CheckBox << "Friday"
                                    << "Votes: 1" << L {"checkable", "checked"} << L {} << toggle;
@@ -255,7 +263,9 @@ private Q_SLOTS:
         // A card the column has not made yet reads as a light item ("File, Layla Haddad"): a reader
         // moves into it first, as it would to reach a control inside.
         if (name.startsWith(QStringLiteral("More: "))) {
-            const QString card = name.mid(6).replace(QStringLiteral(" by "), QStringLiteral(", "));
+            QString card = name.mid(6);
+            card = card.left(card.indexOf(QStringLiteral(", “")))
+                       .replace(QStringLiteral(" by "), QStringLiteral(", "));
             for (const Node &item : w.nodes()) {
                 if (item.role == QAccessible::Grouping && item.name == card
                     && item.actions.contains(QAccessibleActionInterface::setFocusAction())) {
@@ -350,7 +360,8 @@ private Q_SLOTS:
         QTest::newRow("untick") << QAccessible::CheckBox << "Tell the press" << toggle
                                 << "blocks:toggleChecklistItem"
                                 << QByteArray(R"({"blockId":"k1","itemId":2})");
-        QTest::newRow("agree") << QAccessible::Button << "Agree 1" << toggle << "blocks:setCommentAgree"
+        QTest::newRow("agree") << QAccessible::Button << "Agree with Layla Haddad's support, “By the river”"
+                               << toggle << "blocks:setCommentAgree"
                                << QByteArray(R"({"blockId":"c1","on":true})");
         QTest::newRow("finalize") << QAccessible::Button << "Finalize" << press << "blocks:finalizeDecision"
                                   << QByteArray(R"({"blockId":"d1"})");
@@ -384,7 +395,7 @@ private Q_SLOTS:
         Window w;
         const QString press = QAccessibleActionInterface::pressAction();
         // Reply opens the field, named, and puts the keys in it.
-        w.node(QAccessible::Button, QStringLiteral("Reply to Layla Haddad's support"))
+        w.node(QAccessible::Button, QStringLiteral("Reply to Layla Haddad's support, “By the river”"))
             .iface->actionInterface()
             ->doAction(press);
         w.settle();
@@ -393,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(find(w.nodes(), QAccessible::EditableText, QStringLiteral("Reply")).size(), 1);
 
         // A card's menu button opens the card's menu under it.
-        w.node(QAccessible::Button, QStringLiteral("More: Poll by Layla Haddad"))
+        w.node(QAccessible::Button, QStringLiteral("More: Poll by Layla Haddad, “Which night?”"))
             .iface->actionInterface()
             ->doAction(press);
         w.settle();
@@ -488,9 +499,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pollMenu");
         QTest::addColumn<QString>("level");
         QTest::newRow("en") << "en"
-                            << "More: Poll by Layla Haddad"
+                            << "More: Poll by Layla Haddad, “Which night?”"
                             << "Level 1";
-        QTest::newRow("ar") << "ar" << QString::fromUtf8("المزيد: استطلاع من Layla Haddad")
+        QTest::newRow("ar") << "ar" << QString::fromUtf8("المزيد: استطلاع من Layla Haddad، «Which night?»")
                             << QString::fromUtf8("المستوى 1");
     }
     void namesInBothLanguages()

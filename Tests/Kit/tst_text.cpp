@@ -326,6 +326,76 @@ private Q_SLOTS:
         QVERIFY(user != draw(ui, false));
     }
 
+    // People's text breaks inside a word that does not fit its line (three hundred letters, a
+    // pasted address, a long Arabic word), in either interface, rather than running past the
+    // edge where nothing shows it; the height measured is the height drawn.
+    void peoplesTextWrapsInsideAWordThatDoesNotFit_data()
+    {
+        QTest::addColumn<bool>("arabicInterface");
+        QTest::addColumn<bool>("label");
+        QTest::addColumn<QString>("text");
+        const QString letters = QStringLiteral("abcdefghij").repeated(30);
+        const QString address
+            = QStringLiteral("https://example.org/") + QStringLiteral("maps/river-stalls-").repeated(10);
+        const QString arabic = QStringLiteral("كتابة").repeated(50);
+        for (const bool ar : {false, true}) {
+            for (const bool label : {true, false}) {
+                const QString where
+                    = QLatin1String(label ? "label" : "txt") + QLatin1String(ar ? ", ar" : ", en");
+                QTest::newRow(qPrintable(QStringLiteral("300 letters, ") + where)) << ar << label << letters;
+                QTest::newRow(qPrintable(QStringLiteral("address after a word, ") + where))
+                    << ar << label << (QStringLiteral("See ") + address);
+                QTest::newRow(qPrintable(QStringLiteral("Arabic word, ") + where)) << ar << label << arabic;
+            }
+        }
+    }
+    void peoplesTextWrapsInsideAWordThatDoesNotFit()
+    {
+        QFETCH(bool, arabicInterface);
+        QFETCH(bool, label);
+        QFETCH(QString, text);
+        setArabic(arabicInterface);
+        QWidget parent;
+        parent.setLayoutDirection(arabicInterface ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget *view = nullptr;
+        if (label) {
+            // As a comment shows it: selectable.
+            auto *t = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, &parent);
+            t->setUserText(text);
+            view = t;
+        } else {
+            auto *t = new Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, &parent);
+            t->setUserText(text);
+            view = t;
+        }
+        constexpr int kWidth = 240;
+        const int height = view->heightForWidth(kWidth);
+        const qreal line = QFontMetricsF(view->font()).lineSpacing();
+        QVERIFY2(height > 4 * line, qPrintable(QStringLiteral("%1 high").arg(height)));
+        view->setGeometry(0, 0, kWidth, height);
+        parent.resize(kWidth, height);
+        const QImage drawn = view->grab().toImage();
+        // The ink reaches the last line measured, and every line fills most of the width.
+        int lowest = -1;
+        int lines = 0;
+        bool inked = false;
+        for (int y = 0; y < drawn.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < drawn.width() && !any; ++x) {
+                const QRgb px = drawn.pixel(x, y);
+                any = qAlpha(px) > 128 && qGray(px) < 110;
+            }
+            if (any)
+                lowest = y;
+            if (any && !inked)
+                ++lines;
+            inked = any;
+        }
+        QVERIFY2(lowest > height - 1.5 * line,
+            qPrintable(QStringLiteral("ink ends at %1 of %2").arg(lowest).arg(height)));
+        QVERIFY(lines >= 4);
+    }
+
     // An elided user text never spills past its room, also where a cut Arabic word takes its
     // wider final form.
     void elidedUserTextFitsItsRoom_data()

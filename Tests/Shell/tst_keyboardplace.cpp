@@ -388,7 +388,7 @@ private Q_SLOTS:
         for (const QString &name : names)
             QVERIFY(name != copy[u"mac.reply"]);
         if (locale == QLatin1String("en"))
-            QCOMPARE(names.at(0), QStringLiteral("Reply to Layla Haddad's thought"));
+            QCOMPARE(names.at(0), QStringLiteral("Reply to Layla Haddad's thought, “By the river”"));
         QVERIFY(names.at(1).contains(QStringLiteral("Omar Said")));
         QVERIFY(names.at(1).contains(copy[u"mac.kind.question"].toLower()));
     }

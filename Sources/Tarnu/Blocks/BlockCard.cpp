@@ -272,11 +272,19 @@ void BlockCard::refresh()
         copy.ago(dateOf(Block::creationTime(m_block)), Clock::orSystem(m_objects.clock).wallNow()));
     static_cast<HeaderRow *>(m_label->parentWidget())->relayout();
     m_menuButton->setHelp(copy[u"t.space.more"]);
-    // Each card's menu button names its card: "More: Poll by Layla Haddad".
-    m_menuButton->setAccessibleName(author.isEmpty()
-            ? Copy::fill(copy[u"mac.a11y.cardMoreKind"], {{QStringLiteral("kind"), m_label->text()}})
-            : Copy::fill(copy[u"mac.a11y.cardMore"],
-                {{QStringLiteral("kind"), m_label->text()}, {QStringLiteral("name"), author}}));
+    // Each card's menu button names its card: "More: Poll by Layla Haddad, “Which night?”". The
+    // card's own words (or its age) tell apart two cards of one kind and author.
+    const QString more = author.isEmpty()
+        ? Copy::fill(copy[u"mac.a11y.cardMoreKind"], {{QStringLiteral("kind"), m_label->text()}})
+        : Copy::fill(copy[u"mac.a11y.cardMore"],
+            {{QStringLiteral("kind"), m_label->text()}, {QStringLiteral("name"), author}});
+    const QString words = BlockLook::ownWords(content);
+    m_menuButton->setAccessibleName(words.isEmpty()
+            ? (m_time->text().isEmpty()
+                    ? more
+                    : more + (copy.isArabic() ? QStringLiteral("، ") : QStringLiteral(", ")) + m_time->text())
+            : Copy::fill(
+                copy[u"mac.a11y.about"], {{QStringLiteral("what"), more}, {QStringLiteral("words"), words}}));
     m_menuButton->setAccessibleDescription(copy[u"mac.a11y.opensMenu"]);
     setAccessibleName(m_label->text() + QStringLiteral(", ") + author);
     refreshBody();

@@ -13,6 +13,17 @@ PaletteColor accent(const QString &type, const JSON &content)
     return kind ? kind->accent(content) : &ColorScheme::blockLink;
 }
 
+QString ownWords(const JSON &content)
+{
+    for (const char *key : {"text", "question", "title", "url", "fileName"}) {
+        // Cut before it is read through: a text may be as long as anyone cares to paste.
+        const QString words = Block::cut(Block::text(content, key), 4 * kOwnWordsLimit).simplified();
+        if (!words.isEmpty())
+            return Block::cut(words, kOwnWordsLimit);
+    }
+    return {};
+}
+
 QString labelKey(const QString &type, const JSON &content)
 {
     const BlockKind *kind = BlockKinds::of(type);

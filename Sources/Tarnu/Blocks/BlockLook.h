@@ -17,6 +17,12 @@ PaletteColor accent(const QString &type, const JSON &content);
 // The copy key of the header's kind label; a comment of a category other than the composer's four
 // takes the plain comment's label.
 QString labelKey(const QString &type, const JSON &content);
+// The first words of what the block says (its text, question, title, address or file name), on
+// one line and cut short, by which readers tell cards of the same kind and author apart; empty
+// when it says nothing.
+QString ownWords(const JSON &content);
+// How many characters of them readers get.
+inline constexpr int kOwnWordsLimit = 60;
 // A "highlight" block whose content's "status" is "final".
 bool isFinalDecision(const JSON &block);
 

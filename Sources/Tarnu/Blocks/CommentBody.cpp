@@ -284,14 +284,25 @@ void CommentBody::refreshLabels()
         agree += QLatin1Char(' ') + copy.number(count);
     m_agree->setText(agree);
     m_replyButton->setText(copy[u"mac.reply"]);
-    // Many comments show at once: each Reply names what it answers, as the card's More does.
+    // Many comments show at once: each Agree and Reply names the comment it acts on, as the
+    // card's More does, by its author and its own first words.
     const QString kind = copy[BlockLook::labelKey(Block::type(m_block), Block::content(m_block))];
     const QString author = Block::authorName(m_block);
-    m_replyButton->setAccessibleName(author.isEmpty()
-            ? Copy::fill(copy[u"mac.a11y.replyToKind"], {{QStringLiteral("kind"), kind}})
-            : Copy::fill(copy[u"mac.a11y.replyTo"],
+    const QString words = BlockLook::ownWords(Block::content(m_block));
+    const auto about = [&](const char16_t *key, const char16_t *keyWithoutName) {
+        const QString what = author.isEmpty()
+            ? Copy::fill(copy[keyWithoutName], {{QStringLiteral("kind"), kind}})
+            : Copy::fill(copy[key],
                 {{QStringLiteral("kind"), copy.isArabic() ? kind : kind.toLower()},
-                    {QStringLiteral("name"), author}}));
+                    {QStringLiteral("name"), author}});
+        return words.isEmpty() ? what
+                               : Copy::fill(copy[u"mac.a11y.about"],
+                                   {{QStringLiteral("what"), what}, {QStringLiteral("words"), words}});
+    };
+    m_replyButton->setAccessibleName(about(u"mac.a11y.replyTo", u"mac.a11y.replyToKind"));
+    m_agree->setAccessibleName(about(u"mac.a11y.agreeTo", u"mac.a11y.agreeToKind"));
+    // The count the button shows.
+    m_agree->setAccessibleDescription(agree);
     if (m_field)
         labelField(copy);
 }

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,6 +78,7 @@ void UserText::setUserText(const QString &text)
         return;
     TextBudget::meter().note(fitted.size());
     setText(fitted);
+    m_rewrap = true;
     setAccessibleName(fitted);
     replace();
 }
@@ -92,10 +94,85 @@ void UserText::setType(const TypeRole &role, std::optional<int> weight)
 
 bool UserText::event(QEvent *e)
 {
-    // A new parent: the interface's leading edge may have moved.
-    if (e->type() == QEvent::ParentChange)
+    bool relaid = false;
+    switch (e->type()) {
+    case QEvent::ParentChange:
+        // A new parent: the interface's leading edge may have moved.
         replace();
-    return QLabel::event(e);
+        break;
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::Resize:
+    case QEvent::Show:
+        relaid = true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::FocusIn:
+        // Selecting reads the laid-out lines.
+        keepWrap();
+        break;
+    default:
+        break;
+    }
+    const bool done = QLabel::event(e);
+    // Marked once QLabel has handled it: an event sent while it did (a font set by polishing)
+    // must not leave the mark cleared before QLabel is through.
+    if (relaid)
+        m_rewrap = true;
+    if (m_rewrap && e->type() != QEvent::Paint)
+        keepWrap();
+    return done;
+}
+
+void UserText::keepWrap() const
+{
+    if (!m_rewrap || m_wrapping)
+        return;
+    m_wrapping = true;
+    m_rewrap = false;
+    // Measuring makes QLabel lay out what changed (and put its own wrap mode back) first.
+    QLabel::heightForWidth(std::max(contentsRect().width(), 1));
+    if (auto *doc = findChild<QTextDocument *>()) {
+        QTextOption option = doc->defaultTextOption();
+        if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            doc->setDefaultTextOption(option);
+        }
+    }
+    m_wrapping = false;
+}
+
+int UserText::heightForWidth(int width) const
+{
+    keepWrap();
+    return QLabel::heightForWidth(width);
+}
+
+QSize UserText::sizeHint() const
+{
+    keepWrap();
+    return QLabel::sizeHint();
+}
+
+QSize UserText::minimumSizeHint() const
+{
+    keepWrap();
+    return QLabel::minimumSizeHint();
+}
+
+void UserText::paintEvent(QPaintEvent *e)
+{
+    keepWrap();
+    QLabel::paintEvent(e);
 }
 
 bool UserText::eventFilter(QObject *watched, QEvent *e)
@@ -115,6 +192,7 @@ void UserText::restyle()
     p.setColor(QPalette::Highlight, Kit::colors().selection());
     p.setColor(QPalette::HighlightedText, Kit::color(m_color));
     setPalette(p);
+    m_rewrap = true;
 }
 
 void UserText::replace()
@@ -132,6 +210,7 @@ void UserText::replace()
     const Qt::LayoutDirection ui = uiDirection(this);
     setLayoutDirection(UserTexts::direction(text(), ui));
     setAlignment(Qt::Alignment(Paint::leadingAlignment(ui == Qt::RightToLeft)) | Qt::AlignTop);
+    m_rewrap = true;
     m_placing = false;
 }
 

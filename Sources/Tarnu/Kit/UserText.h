@@ -28,7 +28,9 @@ class QPainter;
 namespace tarnu {
 
 // A wrapped, optionally selectable text in a type role, for longer things users wrote (comments,
-// answers, file names). Keeps the interface's direction around it and its own inside.
+// answers, file names). Keeps the interface's direction around it and its own inside. It wraps
+// between words, and inside a word that does not fit its line (a pasted address), so that all of
+// it can be read.
 class UserText final : public QLabel {
     Q_OBJECT
 public:
@@ -47,18 +49,28 @@ public:
     // The direction the text is shaped in.
     Qt::LayoutDirection textDirection() const { return layoutDirection(); }
 
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void restyle();
     void replace();
+    // QLabel lays its text out word by word only, and says so to its text's document each time it
+    // lays it out anew: once it has, the document is told to break inside long words as well.
+    void keepWrap() const;
 
     TextStyle m_style;
     std::optional<int> m_weight;
     PaletteColor m_color;
     bool m_placing = false;
+    mutable bool m_rewrap = true; // QLabel will lay the text out anew
+    mutable bool m_wrapping = false;
     QPointer<QWidget> m_watched; // the parent whose direction is the interface's
 };
 

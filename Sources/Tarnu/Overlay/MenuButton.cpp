@@ -6,6 +6,7 @@
 #include "Tarnu/Overlay/Tooltip.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@ class ContextCatcher final : public QObject {
 public:
     ContextCatcher(QWidget *widget, MenuSource items)
         : QObject(widget)
+        , m_widget(widget)
         , m_items(std::move(items))
     {
     }
@@ -28,11 +30,17 @@ public:
 
     void open(const QPointF &globalPos, QWidget *window) const
     {
-        if (m_items)
-            MenuController::shared()->showAt(m_items(), globalPos, window);
+        if (!m_items)
+            return;
+        // Readers call the menu by the name of what it was opened on (the row).
+        QString name;
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_widget))
+            name = iface->text(QAccessible::Name);
+        MenuController::shared()->showAt(m_items(), globalPos, window, name);
     }
 
 private:
+    QWidget *m_widget;
     MenuSource m_items;
 };
 

@@ -1,5 +1,6 @@
 #include "Tarnu/Overlay/MenuController.h"
 
+#include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Overlay/EventHub.h"
 #include "Tarnu/Overlay/MenuKeys.h"
@@ -18,7 +19,21 @@ namespace tarnu {
 
 namespace {
 MenuController *g_instance = nullptr;
+
+// What readers call `w`: the name its interface gives (a button's text when it has no name of its
+// own), or its accessible name.
+QString readerName(QWidget *w)
+{
+    if (!w)
+        return {};
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w)) {
+        const QString name = iface->text(QAccessible::Name);
+        if (!name.isEmpty())
+            return name;
+    }
+    return Accessible::spoken(w->accessibleName());
 }
+} // namespace
 
 MenuController *MenuController::shared()
 {
@@ -60,14 +75,18 @@ void MenuController::show(const MenuItems &items, const QPointer<QWidget> &ancho
     const QRectF a(QPointF(anchor->mapTo(window, QPoint(0, 0))), QSizeF(anchor->size()));
     const double previous = m_minWidth;
     m_minWidth = minWidth;
-    present(items, window, [a](const QSizeF &panel, bool rtl, const QRectF &screen, const QRectF &win) {
-        return Placement::menuUnder(a, panel, rtl, screen, win);
-    });
+    present(
+        items, window,
+        [a](const QSizeF &panel, bool rtl, const QRectF &screen, const QRectF &win) {
+            return Placement::menuUnder(a, panel, rtl, screen, win);
+        },
+        readerName(anchor));
     if (m_items.isEmpty() || !isOpen())
         m_minWidth = previous;
 }
 
-void MenuController::showAt(const MenuItems &items, const QPointF &globalPos, QWidget *window)
+void MenuController::showAt(
+    const MenuItems &items, const QPointF &globalPos, QWidget *window, const QString &name)
 {
     if (!window)
         window = QApplication::activeWindow();
@@ -77,14 +96,17 @@ void MenuController::showAt(const MenuItems &items, const QPointF &globalPos, QW
     const QPointF p = window->mapFromGlobal(globalPos);
     const double previous = m_minWidth;
     m_minWidth = 0;
-    present(items, window, [p](const QSizeF &panel, bool rtl, const QRectF &screen, const QRectF &win) {
-        return Placement::menuAt(p, panel, rtl, screen, win);
-    });
+    present(
+        items, window,
+        [p](const QSizeF &panel, bool rtl, const QRectF &screen, const QRectF &win) {
+            return Placement::menuAt(p, panel, rtl, screen, win);
+        },
+        name);
     if (m_items.isEmpty() || !isOpen())
         m_minWidth = previous;
 }
 
-void MenuController::present(const MenuItems &items, QWidget *window, const Place &place)
+void MenuController::present(const MenuItems &items, QWidget *window, const Place &place, const QString &name)
 {
     MenuItems rows = tidy(items);
     if (rows.isEmpty())
@@ -93,6 +115,7 @@ void MenuController::present(const MenuItems &items, QWidget *window, const Plac
 
     m_parent = window;
     m_items = std::move(rows);
+    m_name = name;
     m_highlighted.reset();
     m_rowFrames.clear();
     m_shown = false;
@@ -175,6 +198,11 @@ void MenuController::finishClosing()
     m_items.clear();
     Q_EMIT itemsChanged();
     Q_EMIT closed();
+    // The keyboard never left the window under the menu, so Qt tells readers nothing: they are
+    // told that it is back where it was (or where the chosen row put it).
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && m_parent && focus->window() == m_parent->window())
+        Accessible::notify(focus, QAccessible::Focus);
 }
 
 void MenuController::install()

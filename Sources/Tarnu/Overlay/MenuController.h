@@ -41,12 +41,16 @@ public:
     // already open then stays open). `minWidth` is the least card width the caller wants.
     void show(const MenuItems &items, const QPointer<QWidget> &anchor, double minWidth = 0);
     // Opens `items` with the card's top corner at `globalPos` (a context menu), in `window`.
-    // Without a window, the active window stands in; without either nothing opens.
-    void showAt(const MenuItems &items, const QPointF &globalPos, QWidget *window);
+    // Without a window, the active window stands in; without either nothing opens. `name` is what
+    // readers call the menu: the name of what it belongs to (the row it was opened on).
+    void showAt(const MenuItems &items, const QPointF &globalPos, QWidget *window, const QString &name = {});
     // Animated: the card fades out over 0.09 s before it goes; the keyboard is released at once.
     void close(bool animated);
 
     const MenuItems &items() const { return m_items; }
+    // What readers call the open menu: the name of its button, or of what a context menu was
+    // opened on.
+    const QString &name() const { return m_name; }
     std::optional<int> highlighted() const { return m_highlighted; }
     bool shown() const { return m_shown; }
     bool upward() const { return m_upward; }
@@ -92,7 +96,7 @@ private:
     explicit MenuController(QObject *parent = nullptr);
     using Place = std::function<Placement::MenuFrame(
         const QSizeF &panel, bool rtl, const QRectF &screen, const QRectF &window)>;
-    void present(const MenuItems &items, QWidget *window, const Place &place);
+    void present(const MenuItems &items, QWidget *window, const Place &place, const QString &name);
     void install();
     void removeMonitors();
     void finishClosing();
@@ -103,6 +107,7 @@ private:
     bool pointer(QObject *watched, QEvent *event);
 
     MenuItems m_items;
+    QString m_name;
     std::optional<int> m_highlighted;
     bool m_shown = false;
     bool m_upward = false;

@@ -116,9 +116,14 @@ MenuSurface::MenuSurface(MenuController *controller, QWidget *window)
                 m_appear.animate(0, MenuController::kCloseSeconds, Ease::Out);
         });
         connect(controller, &MenuController::shownChanged, this, [this] {
-            if (m_controller && !isHidden())
-                Accessible::notify(
-                    this, m_controller->shown() ? QAccessible::PopupMenuStart : QAccessible::PopupMenuEnd);
+            if (!m_controller || isHidden())
+                return;
+            Accessible::notify(
+                this, m_controller->shown() ? QAccessible::PopupMenuStart : QAccessible::PopupMenuEnd);
+            // The menu takes the readers' focus as it opens, even with no row chosen yet (from
+            // the keyboard none is): they hear the menu and its name, not the button again.
+            if (m_controller->shown())
+                Accessible::notify(this, QAccessible::Focus);
         });
         connect(controller, &MenuController::highlightedChanged, this, &MenuSurface::syncHighlights);
         connect(controller, &MenuController::highlightedChanged, this, [this] {
@@ -170,6 +175,19 @@ Accessible::Item MenuSurface::accessibleItem(int index) const
     out.state.hotTracked = out.state.focused;
     out.pressable = item.enabled;
     return out;
+}
+
+QString MenuSurface::fallbackAccessibleName() const
+{
+    return m_controller ? m_controller->name() : QString();
+}
+
+void MenuSurface::addAccessibleState(QAccessible::State &state) const
+{
+    if (!m_controller || isHidden())
+        return;
+    state.focusable = true;
+    state.focused = m_controller->shown() && !m_controller->highlighted();
 }
 
 void MenuSurface::pressAccessibleItem(int index)

@@ -56,7 +56,10 @@ public:
 
     // Screen readers see a popup menu whose items are the rows: actions with their shortcut,
     // check mark and enabled state, the highlighted one focused; headers; separators.
+    // Named by what it belongs to; it has the readers' focus while open with no row highlighted.
     QAccessible::Role accessibleRole() const override { return QAccessible::PopupMenu; }
+    QString fallbackAccessibleName() const override;
+    void addAccessibleState(QAccessible::State &state) const override;
     int accessibleItemCount() const override { return int(items().size()); }
     Accessible::Item accessibleItem(int index) const override;
     void pressAccessibleItem(int index) override;

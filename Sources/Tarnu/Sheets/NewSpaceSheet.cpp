@@ -1,5 +1,6 @@
 #include "Tarnu/Sheets/NewSpaceSheet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
@@ -106,6 +108,31 @@ TemplateRow::TemplateRow(const QString &name, const QString &detail, bool chosen
     });
     setTexts(name, detail);
     setChosen(chosen);
+}
+
+void TemplateRow::keyPressEvent(QKeyEvent *e)
+{
+    // A radio group: the arrows choose, where a plain button's arrows only move the keyboard.
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const bool rtl = isRightToLeft();
+        switch (e->key()) {
+        case Qt::Key_Up:
+            Q_EMIT stepped(-1);
+            return;
+        case Qt::Key_Down:
+            Q_EMIT stepped(1);
+            return;
+        case Qt::Key_Left:
+            Q_EMIT stepped(rtl ? 1 : -1);
+            return;
+        case Qt::Key_Right:
+            Q_EMIT stepped(rtl ? -1 : 1);
+            return;
+        default:
+            break;
+        }
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 void TemplateRow::setTexts(const QString &name, const QString &detail)
@@ -234,7 +261,7 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    // No stop of its own: Tab goes from template to template, each scrolled into view.
+    // No stop of its own: the list's one stop is its chosen template.
     scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new QWidget;
     auto *rows = new QVBoxLayout(m_list);
@@ -326,12 +353,14 @@ void NewSpaceSheet::refreshTemplates()
             if (i < m_templates.size())
                 choose(m_templates.at(i).id);
         });
+        connect(row, &TemplateRow::stepped, this, &NewSpaceSheet::step);
         rows->insertWidget(i, row);
         m_rows << row;
     }
     m_templates = list;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows.at(i)->setChosen(m_templates.at(i).id == m_template);
+    roveRows();
 }
 
 void NewSpaceSheet::choose(const QString &templateId)
@@ -339,6 +368,44 @@ void NewSpaceSheet::choose(const QString &templateId)
     m_template = templateId;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows.at(i)->setChosen(m_templates.at(i).id == m_template);
+    roveRows();
+}
+
+void NewSpaceSheet::roveRows()
+{
+    if (m_rows.isEmpty())
+        return;
+    TemplateRow *current = m_rows.first();
+    for (TemplateRow *row : std::as_const(m_rows)) {
+        if (row->chosen()) {
+            current = row;
+            break;
+        }
+    }
+    // A click still gives any row the keyboard; Tab reaches the chosen one only.
+    TabStops::rove(
+        QList<QWidget *>(m_rows.cbegin(), m_rows.cend()), current, Qt::StrongFocus, Qt::ClickFocus);
+}
+
+void NewSpaceSheet::step(int step)
+{
+    const int count = int(std::min(m_rows.size(), m_templates.size()));
+    if (count == 0)
+        return;
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (m_templates.at(i).id == m_template) {
+            at = i;
+            break;
+        }
+    }
+    const int to = ((at + step) % count + count) % count;
+    TemplateRow *row = m_rows.at(to);
+    choose(m_templates.at(to).id);
+    // The keyboard came by keys: its ring goes with it, and the row it reaches shows.
+    TabStops::give(row, true);
+    if (auto *area = qobject_cast<QScrollArea *>(m_list->parentWidget()->parentWidget()))
+        area->ensureWidgetVisible(row, 0, 0);
 }
 
 void NewSpaceSheet::create()

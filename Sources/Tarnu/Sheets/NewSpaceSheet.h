@@ -25,7 +25,8 @@ class TarnuButton;
 class TarnuField;
 class Txt;
 
-// One choice of the template list: a radio mark, the name and its description.
+// One choice of the template list: a radio mark, the name and its description. The list is one
+// Tab stop, its chosen row; the arrow keys on it ask for the row before or after (`stepped`).
 class TemplateRow final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -37,7 +38,12 @@ public:
     bool hovered() const { return m_hover; }
     Txt *detailLabel() const { return m_detail; }
 
+Q_SIGNALS:
+    // An arrow key: -1 for the row before, +1 for the row after (left and right as they read).
+    void stepped(int step);
+
 protected:
+    void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
@@ -93,6 +99,11 @@ protected:
 private:
     void refreshTexts();
     void refreshTemplates();
+    // Makes the chosen row the list's one Tab stop.
+    void roveRows();
+    // Chooses the template `step` rows from the chosen one, round the list, and moves the
+    // keyboard there.
+    void step(int step);
     void setBusy(bool busy);
     void setError(const std::optional<QString> &error);
     void failed();

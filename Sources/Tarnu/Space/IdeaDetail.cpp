@@ -131,6 +131,8 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_header);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
     m_title->setFocusPolicy(Qt::StrongFocus);
+    // The title heads the idea: readers list it among the page's headings and jump to it.
+    Accessible::setWidgetRole(m_title, QAccessible::Heading);
     header->addWidget(m_title);
 
     m_body = new BodyView(m_objects.prefs, m_header);
