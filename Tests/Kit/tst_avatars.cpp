@@ -80,6 +80,28 @@ const QByteArray kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x0
                       "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
     43);
 
+// A GIF of `screen` with a frame on each rectangle, each frame's data one white pixel.
+QByteArray gif(QSize screen, const QList<QRect> &frames)
+{
+    QByteArray out("GIF89a");
+    const auto number = [&out](int n) {
+        out += char(n & 0xff);
+        out += char((n >> 8) & 0xff);
+    };
+    number(screen.width());
+    number(screen.height());
+    out += QByteArray("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9); // two colours
+    for (const QRect &frame : frames) {
+        out += ',';
+        number(frame.x());
+        number(frame.y());
+        number(frame.width());
+        number(frame.height());
+        out += QByteArray("\x00\x02\x02\x44\x01\x00", 6);
+    }
+    return out + ';';
+}
+
 QColor centre(Avatar &a)
 {
     const QImage img = a.grab().toImage();
@@ -302,6 +324,44 @@ private Q_SLOTS:
         }
     }
 
+    // Pictures whose decode would take far more memory and time than their size says: refused
+    // before anything is decoded, by every size the decoder would work at.
+    void hostilePicturesAreRefusedBeforeDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoded");
+        const int cap = AvatarImages::kMaxSide;
+        // 44 bytes whose reader declares 513×256, while the decoder fills a 513×59,393 screen.
+        QTest::newRow("tall screen around a wide frame") << QByteArray::fromHex(
+            "474946383961010201e8800000ffffff00000021f90401000000002c00000000015200"
+            "01000002024401003b") << false;
+        QTest::newRow("frames within the caps")
+            << gif({cap, 32}, {{0, 0, 1, 1}, {cap - 1, 31, 1, 1}}) << true;
+        // A GIF is decoded whole, at its full size, in one go: held to a pixel budget too.
+        const int whole = int(AvatarImages::kMaxWholePixels / 1024);
+        QTest::newRow("screen at the pixel budget") << gif({1024, whole}, {{0, 0, 1, 1}}) << true;
+        QTest::newRow("screen past the pixel budget") << gif({1024, whole + 1}, {{0, 0, 1, 1}}) << false;
+        QTest::newRow("frames reaching past the pixel budget together")
+            << gif({1024, 1}, {{0, 0, 1, 1}, {0, whole, 1, 1}}) << false;
+        QTest::newRow("first frame past the screen and the cap")
+            << gif({1, 1}, {{0, 0, cap + 1, 1}}) << false;
+        QTest::newRow("a later frame past the cap")
+            << gif({1, 1}, {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 60000}}) << false;
+        QTest::newRow("a frame placed past the cap") << gif({1, 1}, {{cap, 0, 1, 1}}) << false;
+        QTest::newRow("a frame after an extension") << gif({1, 1}, {}).chopped(1)
+                + QByteArray("!\xfe\x02hi\x00", 6) + gif({1, 1}, {{0, 0, 1, 1}}).mid(19)
+                                                    << true;
+        QTest::newRow("blocks not laid out as a GIF's")
+            << gif({1, 1}, {{0, 0, 1, 1}}).chopped(1) + "x" + gif({1, 1}, {{0, 0, 1, 1}}).mid(19) << false;
+    }
+    void hostilePicturesAreRefusedBeforeDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoded);
+        const std::atomic<bool> go(false);
+        QCOMPARE(!AvatarImages::decodePicture(bytes, go).isNull(), decoded);
+    }
+
     void decodeCalledOffStopsWorking()
     {
         // The worker reads through a device that fails once the decode is called off, so a
@@ -390,29 +450,30 @@ private Q_SLOTS:
         QCOMPARE(connections, 1);
     }
 
-    // Pictures that come slowly never keep the others of their host waiting, and a picture's
-    // time limit counts from when its request starts, not from when it was asked for.
+    // Pictures that come slowly never keep the others of their host waiting: not while places are
+    // left, and not when slow ones have taken them all, and a picture's time limit counts from
+    // when its request starts, not from when it was asked for.
     void slowPicturesNeverKeepOthersWaiting_data()
     {
         QTest::addColumn<int>("slow");
-        QTest::addColumn<bool>("beforeTheSlowEnd");
-        QTest::newRow("six slow ones") << 6 << true;
-        QTest::newRow("every place taken by slow ones") << AvatarImages::kHostLoadsInAll << false;
+        QTest::newRow("six slow ones") << 6;
+        QTest::newRow("eighteen slow ones, more than the places") << 18;
     }
     void slowPicturesNeverKeepOthersWaiting()
     {
         QFETCH(int, slow);
-        QFETCH(bool, beforeTheSlowEnd);
         // One host: pictures under /drip send a byte at a time, well within the transfer
         // timeout, and never end; the others come at once.
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QList<QPointer<QTcpSocket>> dripping;
+        QHash<QByteArray, int> requests;
         const QByteArray picture = png(Qt::red);
         connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket *s = server.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [&, s] {
                     const QByteArray request = s->readAll();
+                    ++requests[request.mid(4, request.indexOf(' ', 4) - 4)];
                     if (request.startsWith("GET /drip")) {
                         s->write(
                             "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
@@ -435,28 +496,34 @@ private Q_SLOTS:
 
         AvatarImages loader;
         loader.transferTimeoutMs = 1000;
-        loader.loadDeadlineMs = 2500;
+        loader.loadDeadlineMs = 5000;
         loader.slowAfterMs = 200;
+        loader.callOffAfterMs = 600;
         QObject context;
         int slowAnswered = 0;
+        const auto dripUrl = [&server](int i) {
+            return QUrl(QStringLiteral("http://127.0.0.1:%1/drip-%2.png").arg(server.serverPort()).arg(i));
+        };
         for (int i = 0; i < slow; ++i) {
-            const QUrl url(QStringLiteral("http://127.0.0.1:%1/drip-%2.png").arg(server.serverPort()).arg(i));
-            loader.load(url, &context, [&](const QImage &img) {
+            loader.load(dripUrl(i), &context, [&](const QImage &img) {
                 QVERIFY(img.isNull());
                 ++slowAnswered;
             });
         }
         QImage got;
-        int slowAnsweredBefore = -1;
         loader.load(QUrl(QStringLiteral("http://127.0.0.1:%1/a.png").arg(server.serverPort())), &context,
-            [&](const QImage &img) {
-                got = img;
-                slowAnsweredBefore = slowAnswered;
-            });
-        // With every place taken it waits for one, then has its whole time.
-        QTRY_VERIFY_WITH_TIMEOUT(!got.isNull(), beforeTheSlowEnd ? 2000 : 5000);
-        QCOMPARE(slowAnsweredBefore == 0, beforeTheSlowEnd);
-        QTRY_COMPARE_WITH_TIMEOUT(slowAnswered, slow, 8000);
+            [&](const QImage &img) { got = img; });
+        // Well before the slow ones' deadline.
+        QTRY_VERIFY_WITH_TIMEOUT(!got.isNull(), 3500);
+        QTRY_COMPARE_WITH_TIMEOUT(slowAnswered, slow, 10000);
+        QCOMPARE(requests.value("/a.png"), 1);
+        // A picture called off to make place for others is not taken for a failed one: asked
+        // again, it is fetched again.
+        if (slow > AvatarImages::kHostLoadsInAll) {
+            QCOMPARE(requests.value("/drip-0.png"), 1);
+            loader.load(dripUrl(0), &context, [](const QImage &) {});
+            QTRY_COMPARE(requests.value("/drip-0.png"), 2);
+        }
     }
 
     void largePicturesAreDecodedSmall()

@@ -51,6 +51,61 @@ private:
     const std::atomic<bool> &m_stop;
 };
 
+// Whether a GIF's decoder would work within `maxSide` on each side and `maxPixels` in all, read
+// from its blocks without decoding anything. It works at the size of the screen and of every
+// frame on it, which may reach past the screen (the reader declares only one of these sizes),
+// and decodes at that size whole, in one go, whatever size it is asked for. A GIF whose blocks are
+// not laid out as the format says is refused; one that ends early is judged by the blocks it has,
+// which are all the decoder would see.
+bool gifFits(QByteArrayView gif, int maxSide, qint64 maxPixels)
+{
+    const qsizetype size = gif.size();
+    const auto byte = [&gif](qsizetype i) { return int(uchar(gif[i])); };
+    const auto number = [&byte](qsizetype i) { return byte(i) | (byte(i + 1) << 8); };
+    // The bytes of the colour table that follows a screen or frame with these flags.
+    const auto colourTable = [](int flags) { return (flags & 0x80) ? 3 * (2 << (flags & 0x07)) : 0; };
+    // Past a run of sub-blocks from i: each a length byte and that many bytes, ended by a zero.
+    const auto pastSubBlocks = [&byte, size](qsizetype i) {
+        while (i < size && byte(i) != 0)
+            i += 1 + byte(i);
+        return i + 1;
+    };
+    constexpr qsizetype kScreen = 6; // after the signature: width, height, flags, two more bytes
+    if (size < kScreen + 7)
+        return false;
+    int width = number(kScreen);
+    int height = number(kScreen + 2);
+    const auto fits = [&](int right, int bottom) {
+        width = std::max(width, right);
+        height = std::max(height, bottom);
+        return width <= maxSide && height <= maxSide && qint64(width) * height <= maxPixels;
+    };
+    if (!fits(width, height))
+        return false;
+    qsizetype i = kScreen + 7 + colourTable(byte(kScreen + 4));
+    while (i < size) {
+        switch (byte(i)) {
+        case 0x21: // an extension: its label, then its sub-blocks
+            i = pastSubBlocks(i + 2);
+            break;
+        case 0x2c: { // a frame: where it lies and its size, its colours, its code size, its data
+            constexpr qsizetype kFrame = 9;
+            if (size - (i + 1) < kFrame)
+                return true;
+            if (!fits(number(i + 1) + number(i + 5), number(i + 3) + number(i + 7)))
+                return false;
+            i = pastSubBlocks(i + 1 + kFrame + colourTable(byte(i + kFrame)) + 1);
+            break;
+        }
+        case 0x3b: // the end of the picture
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray AvatarImages::pictureFormat(const QByteArray &bytes)
@@ -73,6 +128,10 @@ QImage AvatarImages::decodePicture(const QByteArray &bytes, const std::atomic<bo
 {
     const QByteArray format = pictureFormat(bytes);
     if (format.isEmpty())
+        return {};
+    // The reader declares only the first frame's size, while its decoder allocates for more, in
+    // one go that the stop flag cannot end.
+    if (format == "gif" && !gifFits(bytes, kMaxSide, kMaxWholePixels))
         return {};
     StoppableBuffer buffer(bytes, stop);
     // Unbuffered: every read the decoder makes reaches readData(), and so the stop check.
@@ -163,16 +222,48 @@ QString AvatarImages::hostKey(const QUrl &url)
 
 void AvatarImages::startQueued(const QString &hostKey)
 {
-    auto host = m_hosts.find(hostKey);
-    if (host == m_hosts.end())
-        return;
-    while (!host->queued.isEmpty() && host->loads < kHostLoads && host->inAll < kHostLoadsInAll) {
-        const QUrl url = host->queued.takeFirst();
-        start(url, hostKey);
-        host = m_hosts.find(hostKey); // start() adds to the table
+    for (;;) {
+        // Found again each time: what a start or a call-off runs may add hosts to the table.
+        const auto host = m_hosts.find(hostKey);
+        if (host == m_hosts.end())
+            return;
+        if (host->queued.isEmpty() || host->loads >= kHostLoads)
+            break;
+        if (host->going.size() >= kHostLoadsInAll) {
+            QNetworkReply *calledOff = callOffSlowest(*host);
+            if (!calledOff)
+                break;
+            calledOff->abort();
+            continue;
+        }
+        start(host->queued.takeFirst(), hostKey);
     }
-    if (host->queued.isEmpty() && host->inAll == 0)
+    const auto host = m_hosts.find(hostKey);
+    if (host->queued.isEmpty() && host->going.isEmpty())
         m_hosts.erase(host);
+}
+
+QNetworkReply *AvatarImages::callOffSlowest(Host &host)
+{
+    // The first started is the one going longest.
+    for (const std::shared_ptr<Going> &going : std::as_const(host.going)) {
+        if (!going->slow)
+            continue;
+        if (going->since.elapsed() < callOffAfterMs)
+            return nullptr;
+        going->calledOff = true;
+        release(host, going);
+        return going->reply;
+    }
+    return nullptr;
+}
+
+void AvatarImages::release(Host &host, const std::shared_ptr<Going> &going)
+{
+    if (!host.going.removeOne(going))
+        return;
+    if (!going->slow)
+        --host.loads;
 }
 
 void AvatarImages::start(const QUrl &url, const QString &hostKey)
@@ -190,9 +281,6 @@ void AvatarImages::start(const QUrl &url, const QString &hostKey)
         m_networks.append(network);
     }
     ++m_networkLoads[network][hostKey];
-    Host &host = m_hosts[hostKey];
-    ++host.loads;
-    ++host.inAll;
 
     const QString key = url.toString(QUrl::FullyEncoded);
     QNetworkRequest request(url);
@@ -202,21 +290,34 @@ void AvatarImages::start(const QUrl &url, const QString &hostKey)
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = network->get(request);
+    auto going = std::make_shared<Going>();
+    going->reply = reply;
+    going->since.start();
+    Host &host = m_hosts[hostKey];
+    ++host.loads;
+    host.going.append(going);
     // The transfer timeout restarts with every byte: a host that drips bytes is cut off here.
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(loadDeadlineMs);
-    // A slow load leaves its place in the host's budget to the next one queued.
-    auto slow = std::make_shared<bool>(false);
+    // A slow load leaves its place in the host's budget to the next one queued, and later, when
+    // the host has no place left, its place in all.
     auto *slowTimer = new QTimer(reply);
     slowTimer->setSingleShot(true);
-    connect(slowTimer, &QTimer::timeout, this, [this, hostKey, slow] {
-        *slow = true;
-        --m_hosts[hostKey].loads;
+    connect(slowTimer, &QTimer::timeout, this, [this, hostKey, going] {
+        auto host = m_hosts.find(hostKey);
+        if (host == m_hosts.end() || !host->going.contains(going))
+            return;
+        going->slow = true;
+        --host->loads;
         startQueued(hostKey);
     });
     slowTimer->start(slowAfterMs);
+    auto *callOffTimer = new QTimer(reply);
+    callOffTimer->setSingleShot(true);
+    connect(callOffTimer, &QTimer::timeout, this, [this, hostKey] { startQueued(hostKey); });
+    callOffTimer->start(std::max(slowAfterMs, callOffAfterMs));
     auto *bytes = new QByteArray;
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
         if (allowedUrl(to))
@@ -234,19 +335,22 @@ void AvatarImages::start(const QUrl &url, const QString &hostKey)
         if (bytes->size() > kMaxBytes)
             reply->abort();
     });
-    connect(
-        reply, &QNetworkReply::finished, this, [this, reply, bytes, key, hostKey, network, slow, slowTimer] {
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, bytes, key, hostKey, network, going, slowTimer, callOffTimer] {
             reply->deleteLater();
             slowTimer->stop();
+            callOffTimer->stop();
             --m_networkLoads[network][hostKey];
-            Host &host = m_hosts[hostKey];
-            --host.inAll;
-            if (!*slow)
-                --host.loads;
+            release(m_hosts[hostKey], going);
             // The next load of the host starts once this one's outcome is known.
             QTimer::singleShot(0, this, [this, hostKey] { startQueued(hostKey); });
             QByteArray data = std::move(*bytes);
             delete bytes;
+            if (going->calledOff) {
+                // Not the picture's fault: asked again, it is fetched again.
+                finish(key, QImage(), false);
+                return;
+            }
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))
                 || data.isEmpty() || data.size() > kMaxBytes) {
@@ -283,9 +387,9 @@ void AvatarImages::decode(const QString &key, QByteArray bytes)
     deadline->start(decodeTimeoutMs);
 }
 
-void AvatarImages::finish(const QString &key, const QImage &image)
+void AvatarImages::finish(const QString &key, const QImage &image, bool remember)
 {
-    if (image.isNull())
+    if (image.isNull() && remember)
         m_failed.insert(key);
     const QList<Waiter> waiters = m_waiting.take(key);
     for (const Waiter &w : waiters) {

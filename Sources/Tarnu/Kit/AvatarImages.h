@@ -6,9 +6,13 @@
 // Each host gets a few loads at a time, queued here (the network layer would hold the rest
 // behind its own few connections to the host, their time limits running): a load still going
 // after `slowAfterMs` stops counting, so pictures that come slowly never keep the others waiting.
+// When the host's every place is taken, the slow load going longest, once it has gone
+// `callOffAfterMs`, is called off for the next one queued: however many pictures of a host come
+// slowly, the others wait a few seconds at most.
 #pragma once
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -18,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -52,12 +57,16 @@ public:
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
     static constexpr int kMaxSide = 4096; // larger pictures are refused before decoding
     static constexpr int kDecodedSide = 256; // decoded pictures are scaled to at most this
+    // Pictures a decoder takes whole, at their full size, between two reads (GIF) are held to
+    // this many pixels, so that a decode stops soon after it is called off: 4 MB, tens of ms.
+    static constexpr qint64 kMaxWholePixels = 1024 * 1024;
     // Loads of one host at a time that are not slow yet, and in all.
     static constexpr int kHostLoads = 4;
     static constexpr int kHostLoadsInAll = 12;
     int transferTimeoutMs = 15000; // without a byte
     int loadDeadlineMs = 20000; // the whole transfer from its start, however the bytes arrive
-    int slowAfterMs = 3000; // a load going on this long leaves its place to the next
+    int slowAfterMs = 1000; // a load going on this long leaves its place to the next
+    int callOffAfterMs = 3000; // a slow load going on this long gives up its place when none is left
     int decodeTimeoutMs = 3000;
 
 private:
@@ -65,16 +74,29 @@ private:
         QPointer<QObject> context;
         std::function<void(const QImage &)> done;
     };
+    struct Going {
+        QNetworkReply *reply = nullptr;
+        QElapsedTimer since;
+        bool slow = false;
+        bool calledOff = false;
+    };
     struct Host {
         QList<QUrl> queued;
         int loads = 0; // started and not slow yet
-        int inAll = 0; // started and not finished
+        // Started and not finished, the first started first.
+        QList<std::shared_ptr<Going>> going;
     };
     // The host's key: scheme, host and port, as the network layer pools its connections.
     static QString hostKey(const QUrl &url);
     void startQueued(const QString &hostKey);
     void start(const QUrl &url, const QString &hostKey);
-    void finish(const QString &key, const QImage &image);
+    // The slow load going longest when it has gone callOffAfterMs, marked called off and no
+    // longer holding a place, for the caller to abort; else none.
+    QNetworkReply *callOffSlowest(Host &host);
+    // The load no longer holds a place of its host (again: no effect).
+    static void release(Host &host, const std::shared_ptr<Going> &going);
+    // `remember`: a picture that failed is not fetched again.
+    void finish(const QString &key, const QImage &image, bool remember = true);
     void decode(const QString &key, QByteArray bytes);
 
     // The network layer opens at most six connections to one host: the loads are spread over as
