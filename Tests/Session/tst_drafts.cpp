@@ -151,6 +151,11 @@ private Q_SLOTS:
         }
         QCOMPARE(spy.count(), announced);
         QCOMPARE(drafts.unansweredCount(), unanswered);
+        // While held, a draft may wait without being handed out.
+        if (drafts.held()) {
+            QCOMPARE(drafts.take(key), std::optional<Draft>());
+            return;
+        }
         QCOMPARE(drafts.hasReturned(key), returned.has_value());
         QCOMPARE(drafts.take(key), returned);
         // Taken once: the box has it now.
