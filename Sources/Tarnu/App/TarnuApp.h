@@ -2,6 +2,7 @@
 // and the tray's menu-bar extra), the menu commands, the URLs of its scheme and when it ends.
 #pragma once
 
+#include "Tarnu/App/UnsentPrompt.h"
 #include "Tarnu/Objects.h"
 
 #include <QList>
@@ -29,7 +30,6 @@ class MenuCommands;
 class Prefs;
 class Router;
 class Session;
-class UnsentPrompt;
 class Updates;
 
 class TarnuApp final : public QObject {
