@@ -84,7 +84,7 @@ QString UnsentPrompt::message(int count, const QList<Drafts::Draft> &typed, Pref
     if (typed.size() > kQuoted)
         lines << copy.count(u"mac.unsent.more", typed.size() - kQuoted);
     lines << copy[u"mac.unsent.after"];
-    return lines.join(QLatin1Char('\n'));
+    return lines.join(QLatin1Char(' '));
 }
 
 void UnsentPrompt::setUnsent(int count, const QList<Drafts::Draft> &typed)
