@@ -203,6 +203,7 @@ QCoro::Task<> Session::connect()
         AuthService *service = m_environment.auth.get();
         if (service->isLoaded() && !service->hasSession()) {
             // The session this client started with is gone: the service ended it.
+            letGoOfUser(true);
             setSignInError(QStringLiteral("ended"));
             setPhase(Phase::signedOut);
             co_return;
@@ -280,9 +281,7 @@ QCoro::Task<> Session::signOut()
     const QPointer<Session> self(this);
     ++m_signOuts;
     m_signingOut = true;
-    // Writes still on their way were sent as the user who is leaving: they fail now, visibly.
-    m_environment.backend->failUnanswered();
-    m_drafts->clear();
+    letGoOfUser(false);
     if (BackendClient *client = m_environment.backend->client()) {
         try {
             QCoro::Task<> logOut = client->logOut();
@@ -305,7 +304,6 @@ QCoro::Task<> Session::signOut()
     setMe(JSON());
     setConnected(false);
     setPhase(Phase::signedOut);
-    m_drafts->clear();
     resetSharedState();
 }
 
@@ -326,9 +324,7 @@ void Session::followAuthSession()
 void Session::endSignIn()
 {
     ++m_signOuts; // connect runs under way stop
-    // Unanswered writes fail with their toast, and their text goes back to the drafts; those are
-    // kept for the user's return (another user who signs in next drops them).
-    m_environment.backend->failUnanswered();
+    letGoOfUser(true);
     if (BackendClient *client = m_environment.backend->client())
         fireAndForget(client->logOut());
     m_meWatch.cancel();
@@ -337,6 +333,18 @@ void Session::endSignIn()
     setSignInError(QStringLiteral("ended"));
     setPhase(Phase::signedOut);
     resetSharedState();
+}
+
+// Writes still on their way were sent as the user who is leaving: they fail now, with their toast,
+// and what they carried goes back to the drafts, which keep it for that user's return (another user
+// who signs in next drops it). When the sign-in ends without the user asking, what the open boxes
+// hold unsent is kept the same way: the user did nothing to discard it.
+void Session::letGoOfUser(bool keepOpenBoxes)
+{
+    m_drafts->hold();
+    if (keepOpenBoxes)
+        m_drafts->gather();
+    m_environment.backend->failUnanswered();
 }
 
 // What the next user of this run must not inherit from the previous one.

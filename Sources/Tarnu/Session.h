@@ -117,7 +117,8 @@ public:
     // null.
     void attach(Router *router, Hub *hub);
 
-    // What the user typed into comment boxes whose writes are on their way, or came back.
+    // What the user typed into comment boxes and sheets whose writes are on their way, came back,
+    // or were left unsent when the sign-in ended; kept for the same user's next sign-in.
     Drafts *drafts() const { return m_drafts; }
 
     // The token provider handed to the backend client.
@@ -143,6 +144,7 @@ private:
     void resetSharedState();
     void followAuthSession();
     void endSignIn();
+    void letGoOfUser(bool keepOpenBoxes);
 
     void setPhase(Phase phase);
     void setWaitingForBrowser(bool waiting);

@@ -10,10 +10,12 @@
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
+#include "Tarnu/App/UnsentPrompt.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/Txt.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/MenuBar/MenuBarView.h"
 #include "Tarnu/Prefs.h"
@@ -163,6 +165,21 @@ private Q_SLOTS:
         QCOMPARE(prompt.isRightToLeft(), locale == u"ar");
         // The window is the card, with no ground of its own around it.
         QCOMPARE(prompt.size(), prompt.dialog()->cardRect().size());
+
+        // Quitting while writes are on their way: what has not been sent, in the same look.
+        const QString typed = locale == u"ar" ? QStringLiteral("نطلق وضع العمل دون اتصال خلف مفتاح")
+                                              : QStringLiteral("Ship the offline mode behind a flag");
+        UnsentPrompt unsent(
+            2, {Drafts::Draft {typed, QStringLiteral("question")}}, prefs, [](UnsentPrompt::Choice) {});
+        tarnuAppearance(&unsent);
+        unsent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&unsent));
+        QApplication::processEvents();
+        const QImage unsentShot = unsent.grab().toImage();
+        TARNU_COMPARE_SHOT(unsentShot, (outDir() + QStringLiteral("/unsentprompt-%1.png").arg(tag)));
+        QCOMPARE(unsent.isRightToLeft(), locale == u"ar");
+        QCOMPARE(unsentShot.pixelColor(3, 3).rgb(), Colors::rgb(p.canvas).rgb());
+        QVERIFY(unsent.textView()->text().contains(typed));
     }
 
     void cleanupTestCase()

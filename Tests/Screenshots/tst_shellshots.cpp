@@ -30,7 +30,10 @@
 #include "Tarnu/MainWindowFront.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/RootView.h"
@@ -267,6 +270,42 @@ private Q_SLOTS:
         QVERIFY(signIn->unopenedArea()->geometry().top() >= signIn->actionArea()->geometry().bottom());
         const QImage shot = window->grab().toImage();
         TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-nobrowser-%1-%2").arg(locale, theme))));
+    }
+
+    // A write on its way fails as the user signs out: its failure shows over the sign-in screen.
+    void aWriteFailingAtSignOutShowsOverTheSignInScreen_data() { signInScreen_data(); }
+    void aWriteFailingAtSignOutShowsOverTheSignInScreen()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, theme);
+        Prefs::shared()->setLocale(locale);
+        Prefs::shared()->setTheme(theme);
+        ShellRig rig;
+        Router router;
+        Hub hub {&rig.slot};
+        Toasts toasts;
+        const Objects objects {.session = rig.session.get(),
+            .router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = &toasts,
+            .backend = &rig.slot};
+        auto *root = new RootView(nullptr, rig.session.get(), objects);
+        const auto window = windowAround(root);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        rig.startReady();
+        QTRY_VERIFY(rig.session->connected());
+        QVERIFY(write(objects, {QStringLiteral("blocks:create"), Args()}, {.required = true}));
+        rig.signOut();
+        QTRY_VERIFY(toasts.current());
+        QCOMPARE(root->screen(), RootView::Screen::signIn);
+        Stepping::advanceMotion(1);
+        QApplication::processEvents();
+        QVERIFY(root->signInToasts());
+        QCOMPARE(root->signInToasts()->drawnCount(), 1);
+        const QImage shot = window->grab().toImage();
+        TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-unsent-%1-%2").arg(locale, theme))));
     }
 
     // The service ends the sign-in while the main window is shown: the sign-in screen with its

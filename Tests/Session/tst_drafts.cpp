@@ -1,5 +1,6 @@
-// The drafts of comments and replies on their way: kept until the server answers, handed back to
-// their box when the write fails, dropped for another user.
+// The drafts of comments, replies and sheets on their way: kept until the server answers, handed
+// back to their box when the write fails, held from the user's leaving until they are back, and
+// dropped for another user.
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -12,9 +13,9 @@ namespace {
 using Draft = Drafts::Draft;
 
 // One step of a script: send a draft to a box, answer or fail the n-th sent write, name the
-// owner, or clear.
+// owner, hold (the user left), keep an open box's unsent text, or clear.
 struct Step {
-    enum class Kind { send, answer, fail, owner, clear } kind;
+    enum class Kind { send, answer, fail, owner, hold, keep, clear } kind;
     QString key;
     Draft draft;
     int write = 0; // which sent write (0-based) an answer or failure is for
@@ -35,6 +36,14 @@ Step fail(int write)
 Step owner(const QString &id)
 {
     return {Step::Kind::owner, id, {}};
+}
+Step hold()
+{
+    return {Step::Kind::hold, {}, {}};
+}
+Step keep(const QString &key, const QString &text, const QString &kind = QStringLiteral("thought"))
+{
+    return {Step::Kind::keep, key, {text, kind}};
 }
 Step clear()
 {
@@ -85,6 +94,24 @@ private Q_SLOTS:
         QTest::newRow("another user drops them, sent or returned")
             << QList<Step> {owner("u1"), send(a, "hello"), send(a, "later"), fail(0), owner("u2"), fail(1)}
             << a << std::optional<Draft>() << 0 << 1;
+        QTest::newRow("held: a write failing as the user leaves waits for them")
+            << QList<Step> {owner("u1"), send(a, "hello"), hold(), fail(0)} << a << std::optional<Draft>()
+            << 0 << 0;
+        QTest::newRow("held: back, announced, when the same user returns")
+            << QList<Step> {owner("u1"), send(a, "hello"), hold(), fail(0), owner("u1")} << a
+            << std::optional<Draft>(Draft {"hello", "thought"}) << 0 << 1;
+        QTest::newRow("held: another user gets nothing")
+            << QList<Step> {owner("u1"), send(a, "hello"), hold(), fail(0), owner("u2")} << a
+            << std::optional<Draft>() << 0 << 0;
+        QTest::newRow("held before the user was known: nobody gets it")
+            << QList<Step> {send(a, "hello"), hold(), fail(0), owner("u1")} << a << std::optional<Draft>()
+            << 0 << 0;
+        QTest::newRow("unsent text kept as the sign-in ends joins a failed write's")
+            << QList<Step> {owner("u1"), send(a, "sent", "question"), hold(), keep(a, "half typed"), fail(0),
+                   owner("u1")}
+            << a << std::optional<Draft>(Draft {"half typed\nsent", "thought"}) << 0 << 1;
+        QTest::newRow("empty text is not kept") << QList<Step> {owner("u1"), hold(), keep(a, ""), owner("u1")}
+                                                << a << std::optional<Draft>() << 0 << 0;
     }
     void aFailedWriteHandsItsDraftBack()
     {
@@ -111,6 +138,12 @@ private Q_SLOTS:
             case Step::Kind::owner:
                 drafts.setOwner(step.key);
                 break;
+            case Step::Kind::hold:
+                drafts.hold();
+                break;
+            case Step::Kind::keep:
+                drafts.keep(step.key, step.draft);
+                break;
             case Step::Kind::clear:
                 drafts.clear();
                 break;
@@ -118,6 +151,11 @@ private Q_SLOTS:
         }
         QCOMPARE(spy.count(), announced);
         QCOMPARE(drafts.unansweredCount(), unanswered);
+        // While held, a draft may wait without being handed out.
+        if (drafts.held()) {
+            QCOMPARE(drafts.take(key), std::optional<Draft>());
+            return;
+        }
         QCOMPARE(drafts.hasReturned(key), returned.has_value());
         QCOMPARE(drafts.take(key), returned);
         // Taken once: the box has it now.

@@ -27,15 +27,15 @@ namespace {
 struct Rig {
     FakeBackend::Installed fake;
     Router router;
+    // A create failing after its sheet has gone shows a toast: each test has its own.
+    Toasts toasts;
     std::unique_ptr<NewSpaceSheet> sheet;
 
     Rig()
     {
         router.setModal(Modal::newSpace());
-        sheet = std::make_unique<NewSpaceSheet>(Objects {.router = &router,
-            .prefs = Prefs::shared(),
-            .toasts = Toasts::shared(),
-            .backend = fake.backend()});
+        sheet = std::make_unique<NewSpaceSheet>(Objects {
+            .router = &router, .prefs = Prefs::shared(), .toasts = &toasts, .backend = fake.backend()});
         sheet->show();
     }
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         // The input stays; the sheet stays; no toast.
         QCOMPARE(rig.sheet->topic(), QStringLiteral("  Offsite "));
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
-        QVERIFY(!Toasts::shared()->current());
+        QVERIFY(!rig.toasts.current());
 
         rig.sheet->createButton()->click();
         QVERIFY(!rig.sheet->error());

@@ -13,8 +13,11 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Opener.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Shared/Write.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/MainWindow.h"
@@ -225,6 +228,40 @@ private Q_SLOTS:
         failSignIn(rig);
         QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
         QCOMPARE(view->errorLine()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::dangerInk));
+    }
+
+    // A write on its way fails as the user signs out: the failure shows over the sign-in screen,
+    // the main layout (and its toasts) being gone.
+    void aWriteFailingAsTheUserLeavesShowsOverTheSignInScreen()
+    {
+        ShellRig rig;
+        Router router;
+        Hub hub {&rig.slot};
+        Toasts toasts;
+        const Objects objects {.session = rig.session.get(),
+            .router = &router,
+            .prefs = Prefs::shared(),
+            .hub = &hub,
+            .toasts = &toasts,
+            .backend = &rig.slot};
+        RootView root(nullptr, rig.session.get(), objects);
+        root.resize(1180, 780);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        rig.startReady();
+        QTRY_VERIFY(rig.session->connected());
+        QCOMPARE(root.screen(), RootView::Screen::main);
+        QVERIFY(!root.signInToasts());
+        QVERIFY(write(objects, {QStringLiteral("blocks:create"), Args()}, {.required = true}));
+
+        rig.signOut();
+        QTRY_COMPARE(root.screen(), RootView::Screen::signIn);
+        QTRY_VERIFY(toasts.current());
+        QCOMPARE(toasts.current()->message, Prefs::shared()->copy()[u"mac.failed"]);
+        QVERIFY(root.signInToasts());
+        QVERIFY(root.signInToasts()->isVisible());
+        QCOMPARE(root.signInToasts()->drawnCount(), 1);
+        QCOMPARE(root.signInToasts()->geometry(), root.rect());
     }
 
     // The waiting line is as wide as its text in the language shown, however the screen got there.

@@ -453,21 +453,31 @@ private Q_SLOTS:
         QCOMPARE(rig.session->signInError(), std::nullopt);
     }
 
-    void signOutFailsUnansweredWritesAndForgetsDrafts()
+    void signOutFailsUnansweredWritesAndKeepsTheirDraftsForTheUser()
     {
         Rig rig;
         rig.signedInAtStart();
         rig.start();
         QTRY_VERIFY(rig.session->connected());
-        rig.session->drafts()->sent(Drafts::replyKey("c1"), {"typed", {}});
+        rig.pushMe(JSON::object({{QStringLiteral("_id"), JSON("u1")}}));
+        Drafts *drafts = rig.session->drafts();
+        const quint64 ticket = drafts->sent(Drafts::replyKey("c1"), {"typed", {}});
         TaskProbe<> write(rig.slot.mutate(QStringLiteral("blocks:addCommentAnswer"), Args()));
         SteppedClock::settle();
+        QSignalSpy gathered(drafts, &Drafts::gathering);
         rig.signOut();
         QTRY_VERIFY(write.isDone());
         QVERIFY(!write.succeeded());
-        QCOMPARE(rig.session->drafts()->unansweredCount(), 0);
+        // The reply field hands its text back as the write fails; it waits for the user.
+        drafts->failed(ticket);
+        QCOMPARE(drafts->unansweredCount(), 0);
+        QVERIFY(drafts->held());
+        QCOMPARE(drafts->take(Drafts::replyKey("c1")), std::nullopt);
+        // A sign-out the user asked for keeps nothing they had not sent.
+        QCOMPARE(gathered.count(), 0);
         // An explicit sign-out is no ended sign-in: no line.
         QCOMPARE(rig.session->signInError(), std::nullopt);
+        QCOMPARE(drafts->owner(), QStringLiteral("u1"));
     }
 
     void aLogInUnderWayAtSignOutDoesNotOutliveIt()

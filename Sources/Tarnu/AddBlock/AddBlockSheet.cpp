@@ -19,6 +19,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
+#include "Tarnu/Session.h"
 #include "Tarnu/Shared/Write.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Copy.h"
@@ -200,6 +201,42 @@ AddBlockSheet::AddBlockSheet(
     m_focusWatch = connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { revealFocus(now); });
     refreshTexts();
+
+    // What was typed in this sheet and not made (the sign-in ended, or the block was refused after
+    // the sheet had closed) comes back into it; what is typed here waits for the user's return
+    // when the sign-in ends. A save on its way at that moment hands in its own copy.
+    if (Drafts *drafts = this->drafts()) {
+        if (const std::optional<Drafts::Draft> draft = drafts->take(draftKey()))
+            fill(*draft);
+        connect(drafts, &Drafts::gathering, this, [this] {
+            const AddBlockForm::Input in = input();
+            if (Drafts *drafts = this->drafts(); drafts && !m_busy)
+                drafts->keep(draftKey(), {in.title, {}, in.detail, in.items});
+        });
+    }
+}
+
+Drafts *AddBlockSheet::drafts() const
+{
+    return m_objects.session ? m_objects.session->drafts() : nullptr;
+}
+
+QString AddBlockSheet::draftKey() const
+{
+    return Drafts::sheetKey(rawValue(m_kind) + u':' + m_ideaId);
+}
+
+void AddBlockSheet::fill(const Drafts::Draft &draft)
+{
+    titleField()->setText(draft.text);
+    if (TarnuField *detail = detailField())
+        detail->setText(draft.detail);
+    for (qsizetype i = 0; i < draft.items.size(); ++i) {
+        if (i >= m_rows.size())
+            addRow();
+        if (i < m_rows.size())
+            m_rows.at(i)->setText(draft.items.at(i));
+    }
 }
 
 AddBlockSheet::~AddBlockSheet()
@@ -302,18 +339,31 @@ void AddBlockSheet::save()
     const QPointer<AddBlockSheet> self(this);
     const QPointer<Router> router(m_objects.router);
     const std::shared_ptr<bool> open = m_open;
+    // What was typed is kept with the idea until the server answers, wherever the user goes.
+    const QPointer<Drafts> drafts = this->drafts();
+    const QString key = draftKey();
+    const quint64 ticket = drafts ? drafts->sent(key, {in.title, {}, in.detail, in.items}) : 0;
     write(m_objects, {QStringLiteral("blocks:create"), std::move(args)},
         {.required = true,
             .failureKey = QStringLiteral("ui.inserter.addFailed"),
             .done =
-                [router, open] {
+                [router, open, drafts, ticket] {
+                    if (drafts)
+                        drafts->answered(ticket);
                     // Only this opening of the sheet is closed: a palette or sheet opened since
                     // stays, even another add-block sheet of the same kind for the same idea.
                     if (router && *open)
                         router->setModal(std::nullopt);
                 },
             .failed =
-                [self] {
+                [self, drafts, ticket, key] {
+                    if (drafts) {
+                        drafts->failed(ticket);
+                        // The sheet still holds what was typed; the copy waits only for a sheet
+                        // opened later (or for the user's return, when they have gone).
+                        if (self)
+                            drafts->take(key);
+                    }
                     if (self)
                         self->failed();
                 }});

@@ -16,6 +16,7 @@
 #include "Tarnu/Kit/SheetBase.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Session/Drafts.h"
 #include "TarnuCore/JSON.h"
 
 namespace tarnu {
@@ -106,6 +107,10 @@ private:
     void setBusy(bool busy);
     void failed();
     void revealFocus(QWidget *now);
+    Drafts *drafts() const;
+    // Where this sheet's unsent texts wait: one per kind and idea.
+    QString draftKey() const;
+    void fill(const Drafts::Draft &draft);
 
     NewBlockKind m_kind;
     QString m_ideaId;

@@ -6,15 +6,18 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Platform/DesktopSettings.h"
 #include "Tarnu/App/MenuCommands.h"
+#include "Tarnu/App/UnsentPrompt.h"
 #include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/BrowserNotice.h"
 #include "Tarnu/Chrome/CardWindow.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
+#include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/MainWindowFront.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
@@ -123,9 +126,9 @@ Objects TarnuApp::objects() const
     objects.prefs = m_prefs;
     objects.hub = Hub::shared();
     objects.toasts = Toasts::shared();
-    objects.clock = Clock::system();
+    objects.clock = m_options.clock ? m_options.clock : Clock::system();
     objects.updates = m_updates;
-    objects.backend = &Backend::shared();
+    objects.backend = backend();
     return objects;
 }
 
@@ -195,11 +198,106 @@ void TarnuApp::showSettings()
     front(m_settings);
 }
 
+Backend *TarnuApp::backend() const
+{
+    return m_options.backend ? m_options.backend : &Backend::shared();
+}
+
 void TarnuApp::quit()
 {
     if (m_extra)
         m_extra->hidePanel();
-    QCoreApplication::quit();
+    if (backend()->unansweredCount() == 0) {
+        endNow();
+        return;
+    }
+    if (m_unsentPrompt) {
+        front(m_unsentPrompt);
+        return;
+    }
+    // Asked again while waiting: the user has waited once, so the question comes at once.
+    if (m_quitting) {
+        if (m_askedAboutUnsent)
+            askAboutUnsent();
+        return;
+    }
+    m_quitting = true;
+    m_askedAboutUnsent = false;
+    fireAndForget(waitToQuit());
+}
+
+QCoro::Task<> TarnuApp::waitToQuit()
+{
+    const QPointer<TarnuApp> self(this);
+    const std::shared_ptr<Clock> clock = m_options.clock ? m_options.clock : Clock::system();
+    // A write that fails meanwhile puts its text back where it was typed and shows its failure:
+    // quitting then would lose both, so the application stays.
+    bool failed = false;
+    const QMetaObject::Connection watch
+        = connect(m_session->drafts(), &Drafts::returned, this, [&failed] { failed = true; });
+    std::chrono::milliseconds waited {0};
+    while (backend()->unansweredCount() > 0 && !failed) {
+        if (waited >= kQuitGrace && !m_askedAboutUnsent && !m_unsentPrompt)
+            askAboutUnsent();
+        if (m_unsentPrompt && m_unsentPrompt->count() != backend()->unansweredCount())
+            m_unsentPrompt->setUnsent(backend()->unansweredCount(), m_session->drafts()->unanswered());
+        const Completion<> pause = clock->sleep(kQuitPoll);
+        co_await pause;
+        if (!self)
+            co_return;
+        if (!m_quitting) {
+            disconnect(watch);
+            co_return;
+        }
+        waited += kQuitPoll;
+    }
+    disconnect(watch);
+    m_quitting = false;
+    delete m_unsentPrompt;
+    if (!failed)
+        endNow();
+}
+
+void TarnuApp::askAboutUnsent()
+{
+    if (m_unsentPrompt) {
+        front(m_unsentPrompt);
+        return;
+    }
+    const QPointer<TarnuApp> self(this);
+    auto *prompt = new UnsentPrompt(backend()->unansweredCount(), m_session->drafts()->unanswered(), m_prefs,
+        [self](UnsentPrompt::Choice choice) {
+            if (!self)
+                return;
+            self->m_askedAboutUnsent = true;
+            if (choice == UnsentPrompt::Choice::quitAnyway && self->m_quitting) {
+                self->m_quitting = false;
+                self->endNow();
+            }
+        });
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    m_unsentPrompt = prompt;
+    tarnuAppearance(prompt);
+    prompt->adjustSize();
+    if (m_main && m_main->isVisible()) {
+        prompt->winId();
+        if (prompt->windowHandle() && m_main->windowHandle())
+            prompt->windowHandle()->setTransientParent(m_main->windowHandle());
+        prompt->move(m_main->frameGeometry().center() - prompt->rect().center());
+    }
+    front(prompt);
+    // Return waits: the safe answer has the keyboard.
+    prompt->waitButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void TarnuApp::endNow()
+{
+    if (m_unsentPrompt)
+        m_unsentPrompt->close();
+    if (m_options.exit)
+        m_options.exit();
+    else
+        QCoreApplication::quit();
 }
 
 } // namespace tarnu

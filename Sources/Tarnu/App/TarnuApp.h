@@ -2,6 +2,7 @@
 // and the tray's menu-bar extra), the menu commands, the URLs of its scheme and when it ends.
 #pragma once
 
+#include "Tarnu/App/UnsentPrompt.h"
 #include "Tarnu/Objects.h"
 
 #include <QList>
@@ -9,7 +10,11 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenuBar;
@@ -17,6 +22,8 @@ class QWidget;
 
 namespace tarnu {
 
+class Backend;
+class Clock;
 class MenuBarExtra;
 class MenuBarLabel;
 class MenuCommands;
@@ -40,6 +47,12 @@ public:
         Prefs *prefs = nullptr;
         Router *router = nullptr;
         Updates *updates = nullptr;
+        // The backend slot and the clock of the run's writes and waits; the shared ones when
+        // unset.
+        Backend *backend = nullptr;
+        std::shared_ptr<Clock> clock;
+        // Ends the process's event loop; tests watch it instead.
+        std::function<void()> exit;
     };
 
     explicit TarnuApp(Options options, QObject *parent = nullptr);
@@ -61,8 +74,15 @@ public:
     void openUrl(const QUrl &url);
     // Opens the settings window, or fronts it.
     void showSettings();
-    // Ends the application.
+    // Ends the application. Writes still on their way get a short while to be answered first;
+    // when some remain, the user is told what has not been sent and chooses to wait for it (the
+    // application then ends once everything is answered) or to quit anyway. A write that fails
+    // meanwhile stops the quitting: its text is back where it was typed, and the failure shows.
     void quit();
+    // The question asked when writes remain; null when none is open.
+    UnsentPrompt *unsentPrompt() const { return m_unsentPrompt; }
+    // Whether a quit is waiting for writes to be answered.
+    bool quitting() const { return m_quitting; }
 
     QWidget *mainWindow() const { return m_main; }
     QWidget *settingsWindow() const { return m_settings; }
@@ -78,9 +98,16 @@ public:
 
     static constexpr int kMainWidth = 1180;
     static constexpr int kMainHeight = 780;
+    // How long a quit waits for unanswered writes before it asks, and how often it looks.
+    static constexpr std::chrono::milliseconds kQuitGrace {3000};
+    static constexpr std::chrono::milliseconds kQuitPoll {100};
 
 private:
     void createMainWindow();
+    QCoro::Task<> waitToQuit();
+    void askAboutUnsent();
+    void endNow();
+    Backend *backend() const;
     // The objects the tray and the settings window work with.
     Objects objects() const;
 
@@ -95,6 +122,10 @@ private:
     QPointer<QWidget> m_main;
     QPointer<QWidget> m_settings;
     QPointer<QMenuBar> m_menuBar;
+    QPointer<UnsentPrompt> m_unsentPrompt;
+    bool m_quitting = false;
+    // The user chose to wait: the next quit asks at once.
+    bool m_askedAboutUnsent = false;
 };
 
 } // namespace tarnu

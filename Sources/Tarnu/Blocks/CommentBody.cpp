@@ -172,6 +172,11 @@ CommentBody::CommentBody(
             if (key == Drafts::replyKey(m_block.id()))
                 takeReturnedReply();
         });
+        // The sign-in is ending: a reply being typed waits for the user's return.
+        connect(drafts, &Drafts::gathering, this, [this, drafts] {
+            if (!reply().isEmpty())
+                drafts->keep(Drafts::replyKey(m_block.id()), {reply(), {}});
+        });
         takeReturnedReply();
     }
 }

@@ -1,5 +1,7 @@
 #include "Tarnu/Session/Drafts.h"
 
+#include <algorithm>
+
 namespace tarnu {
 
 QString Drafts::commentKey(const QString &ideaId)
@@ -10,6 +12,11 @@ QString Drafts::commentKey(const QString &ideaId)
 QString Drafts::replyKey(const QString &commentId)
 {
     return QStringLiteral("reply:") + commentId;
+}
+
+QString Drafts::sheetKey(const QString &sheet)
+{
+    return QStringLiteral("sheet:") + sheet;
 }
 
 quint64 Drafts::sent(const QString &key, const Draft &draft)
@@ -28,23 +35,38 @@ void Drafts::failed(quint64 ticket)
 {
     const auto it = m_unanswered.constFind(ticket);
     if (it == m_unanswered.cend())
-        return; // forgotten at a sign-out meanwhile, or already answered
+        return; // forgotten meanwhile, or already answered
     const Unanswered write = *it;
     m_unanswered.erase(it);
-    if (write.draft.text.isEmpty())
+    putBack(write.key, write.draft);
+}
+
+void Drafts::keep(const QString &key, const Draft &draft)
+{
+    putBack(key, draft);
+}
+
+void Drafts::putBack(const QString &key, const Draft &draft)
+{
+    if (draft.text.isEmpty() && draft.detail.isEmpty()
+        && std::all_of(
+            draft.items.begin(), draft.items.end(), [](const QString &item) { return item.isEmpty(); }))
         return;
-    Draft &waiting = m_returned[write.key];
-    if (waiting.text.isEmpty()) {
-        waiting = write.draft;
+    const auto it = m_returned.find(key);
+    if (it == m_returned.end() || it->text.isEmpty()) {
+        m_returned.insert(key, draft);
     } else {
-        // Two failed writes of one box: nothing typed is dropped.
-        waiting.text += QLatin1Char('\n') + write.draft.text;
+        // Two drafts of one box: nothing typed is dropped.
+        it->text += QLatin1Char('\n') + draft.text;
     }
-    Q_EMIT returned(write.key);
+    if (!m_held)
+        Q_EMIT returned(key);
 }
 
 std::optional<Drafts::Draft> Drafts::take(const QString &key)
 {
+    if (m_held)
+        return std::nullopt;
     const auto it = m_returned.constFind(key);
     if (it == m_returned.cend())
         return std::nullopt;
@@ -53,13 +75,39 @@ std::optional<Drafts::Draft> Drafts::take(const QString &key)
     return draft;
 }
 
+QList<Drafts::Draft> Drafts::unanswered() const
+{
+    QList<quint64> tickets = m_unanswered.keys();
+    std::sort(tickets.begin(), tickets.end());
+    QList<Draft> drafts;
+    for (const quint64 ticket : tickets)
+        drafts << m_unanswered.value(ticket).draft;
+    return drafts;
+}
+
 void Drafts::setOwner(const QString &userId)
 {
-    if (userId.isEmpty() || userId == m_owner)
+    if (userId.isEmpty())
         return;
-    if (!m_owner.isEmpty())
+    // Drafts of a user who was never named cannot be told apart from another user's.
+    if (userId != m_owner && (!m_owner.isEmpty() || m_held))
         clear();
     m_owner = userId;
+    if (!m_held)
+        return;
+    m_held = false;
+    for (const QString &key : m_returned.keys())
+        Q_EMIT returned(key);
+}
+
+void Drafts::hold()
+{
+    m_held = true;
+}
+
+void Drafts::gather()
+{
+    Q_EMIT gathering();
 }
 
 void Drafts::clear()

@@ -23,10 +23,12 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
+#include "Tarnu/Session.h"
 #include "TarnuCore/Async.h"
 
 namespace tarnu {
@@ -38,8 +40,11 @@ constexpr int kListHeight = 250;
 
 // Creates the space and opens it. The task belongs to no view: it finishes after the sheet has
 // closed, and still opens the new space.
+// What was typed is kept until the server answers: a failure after the sheet has gone (the user
+// signed out meanwhile) says so in a toast and puts the typed topic back for the next sheet.
 QCoro::Task<> createSpace(Backend *backend, QPointer<NewSpaceSheet> sheet, QPointer<Router> router,
-    std::shared_ptr<bool> open, Args args, std::function<void(NewSpaceSheet *)> onFailure)
+    std::shared_ptr<bool> open, Args args, std::function<void(NewSpaceSheet *)> onFailure,
+    QPointer<Drafts> drafts, quint64 ticket, std::function<void()> failedWithoutSheet)
 {
     std::optional<QString> id;
     // Without a backend nothing is sent: a failure like any other.
@@ -52,10 +57,20 @@ QCoro::Task<> createSpace(Backend *backend, QPointer<NewSpaceSheet> sheet, QPoin
         }
     }
     if (!id) {
+        if (drafts) {
+            drafts->failed(ticket);
+            // The sheet still holds what was typed.
+            if (sheet)
+                drafts->take(NewSpaceSheet::draftKey());
+        }
         if (sheet)
             onFailure(sheet);
+        else
+            failedWithoutSheet();
         co_return;
     }
+    if (drafts)
+        drafts->answered(ticket);
     if (!router)
         co_return;
     // Only this sheet's own opening is closed: a sheet opened since stays.
@@ -305,6 +320,31 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &NewSpaceSheet::refreshTexts);
     refreshTexts();
+
+    // A topic typed and not made into a space (the sign-in ended, or the space was refused after
+    // the sheet had closed) comes back here; what is typed here waits for the user's return when
+    // the sign-in ends. A create on its way at that moment hands in its own copy.
+    if (Drafts *drafts = this->drafts()) {
+        if (const std::optional<Drafts::Draft> draft = drafts->take(draftKey())) {
+            m_field->setText(draft->text);
+            if (!draft->kind.isEmpty())
+                choose(draft->kind);
+        }
+        connect(drafts, &Drafts::gathering, this, [this] {
+            if (Drafts *drafts = this->drafts(); drafts && !m_busy && !topic().isEmpty())
+                drafts->keep(draftKey(), {topic(), m_template});
+        });
+    }
+}
+
+Drafts *NewSpaceSheet::drafts() const
+{
+    return m_objects.session ? m_objects.session->drafts() : nullptr;
+}
+
+QString NewSpaceSheet::draftKey()
+{
+    return Drafts::sheetKey(QStringLiteral("newSpace"));
 }
 
 NewSpaceSheet::~NewSpaceSheet()
@@ -415,9 +455,16 @@ void NewSpaceSheet::create()
     setBusy(true);
     setError(std::nullopt);
     Args args = createArgs(m_field->text(), m_template, m_objects.prefs->locale());
-    fireAndForget(
-        createSpace(m_objects.backend, QPointer<NewSpaceSheet>(this), QPointer<Router>(m_objects.router),
-            m_open, std::move(args), [](NewSpaceSheet *sheet) { sheet->failed(); }));
+    const QPointer<Drafts> drafts = this->drafts();
+    const quint64 ticket = drafts ? drafts->sent(draftKey(), {m_field->text(), m_template}) : 0;
+    const Objects objects = m_objects;
+    fireAndForget(createSpace(
+        m_objects.backend, QPointer<NewSpaceSheet>(this), QPointer<Router>(m_objects.router), m_open,
+        std::move(args), [](NewSpaceSheet *sheet) { sheet->failed(); }, drafts, ticket,
+        [toasts = QPointer<Toasts>(objects.toasts), prefs = QPointer<Prefs>(objects.prefs)] {
+            if (toasts && prefs)
+                toasts->show(prefs->copy()[u"t.spaceTemplates.createFailed"]);
+        }));
 }
 
 void NewSpaceSheet::failed()

@@ -19,6 +19,7 @@ namespace tarnu {
 
 class Copy;
 class Dialog;
+class Drafts;
 class FocusFlag;
 class Overline;
 class TarnuButton;
@@ -72,6 +73,9 @@ public:
     // something is left of it after trimming.
     static Args createArgs(const QString &topic, const QString &templateId, const QString &locale);
 
+    // Where the sheet's unsent topic and template wait (Drafts).
+    static QString draftKey();
+
     explicit NewSpaceSheet(const Objects &objects, QWidget *parent = nullptr);
     ~NewSpaceSheet() override;
 
@@ -107,6 +111,7 @@ private:
     void setBusy(bool busy);
     void setError(const std::optional<QString> &error);
     void failed();
+    Drafts *drafts() const;
 
     Objects m_objects;
     QString m_template = QStringLiteral("blank");

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Chrome/WindowChrome.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/SignInView.h"
 
@@ -64,7 +65,17 @@ void RootView::follow(bool animated)
             m_screenWidget->setGeometry(rect());
             m_screenWidget->show();
         }
+        // The main layout shows the toasts itself. Over the sign-in screen they tell what failed
+        // as the user left: a write on its way at a sign-out, or when the sign-in ended.
+        delete m_signInToasts;
+        if (m_screen == Screen::signIn && m_objects.toasts) {
+            m_signInToasts = new ToastOverlay(this, m_objects.toasts);
+            m_signInToasts->setGeometry(rect());
+            m_signInToasts->show();
+        }
     }
+    if (m_signInToasts)
+        m_signInToasts->raise();
 
     // The main layout brings its own top bars; otherwise the top 52 points move the window.
     if (m_screen == Screen::main) {
@@ -90,6 +101,8 @@ void RootView::resizeEvent(QResizeEvent *e)
         m_screenWidget->setGeometry(rect());
     if (m_dragStrip)
         m_dragStrip->setGeometry(0, 0, width(), kDragStripHeight);
+    if (m_signInToasts)
+        m_signInToasts->setGeometry(rect());
 }
 
 } // namespace tarnu

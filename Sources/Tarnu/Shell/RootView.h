@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shell/MainView.h"
 
@@ -40,6 +41,8 @@ public:
     WindowDragArea *dragStrip() const { return m_dragStrip; }
     WindowChrome *chrome() const { return m_chrome; }
     CrossFade *fade() const { return m_fade; }
+    // The toasts over the sign-in screen; null while another screen shows.
+    ToastOverlay *signInToasts() const { return m_signInToasts; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -52,6 +55,7 @@ private:
     Screen m_screen = Screen::nothing;
     QPointer<QWidget> m_screenWidget;
     QPointer<WindowDragArea> m_dragStrip;
+    QPointer<ToastOverlay> m_signInToasts;
     WindowChrome *m_chrome;
     CrossFade *m_fade;
 };

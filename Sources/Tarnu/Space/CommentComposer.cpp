@@ -123,6 +123,12 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
             if (key == Drafts::commentKey(m_ideaId))
                 takeReturnedDraft();
         });
+        // The sign-in is ending and this box goes with the window's content: what is typed here
+        // waits for the user's return.
+        connect(drafts, &Drafts::gathering, this, [this] {
+            if (Drafts *drafts = this->drafts(); drafts && !text().isEmpty())
+                drafts->keep(Drafts::commentKey(m_ideaId), {text(), m_kind});
+        });
         takeReturnedDraft();
     }
 }
