@@ -242,6 +242,8 @@ private Q_SLOTS:
         QTest::newRow("answered soon") << "answered soon";
         QTest::newRow("asked, waits") << "wait";
         QTest::newRow("asked, quits anyway") << "quit anyway";
+        // Without a tray, closing the last window quits the same way.
+        QTest::newRow("last window closed") << "window closed";
     }
     void quittingWaitsForWritesOnTheirWay()
     {
@@ -274,12 +276,15 @@ private Q_SLOTS:
         QTest::keyClick(comment->editor(), Qt::Key_Return);
         QCOMPARE(m_run->backend.unansweredCount(), 1);
 
-        app.quit();
+        if (then == u"window closed")
+            emit qApp->lastWindowClosed(); // what closing the window tells inside the event loop
+        else
+            app.quit();
         QVERIFY(app.quitting());
         appClock->advance(TarnuApp::kQuitGrace - TarnuApp::kQuitPoll);
         QCOMPARE(exits, 0);
         QVERIFY(!app.unsentPrompt());
-        if (then == u"answered soon") {
+        if (then == u"answered soon" || then == u"window closed") {
             QVERIFY(m_run->stall(false));
             QTRY_COMPARE_WITH_TIMEOUT(m_run->backend.unansweredCount(), 0, 10000);
             appClock->advance(TarnuApp::kQuitPoll);

@@ -85,9 +85,16 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
         m_extra = new MenuBarExtra(m_label, objects(), panelHooks, this);
     }
     // With a tray the client lives on in it after its last window closes; without one it ends
-    // like any other application.
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        app->setQuitOnLastWindowClosed(!tray);
+    // like any other application, through the same quit as the menu's, which first waits for the
+    // writes still on their way and asks before dropping them.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        if (!tray)
+            connect(app, &QGuiApplication::lastWindowClosed, this, [this] {
+                if (!m_quitting)
+                    quit();
+            });
+    }
 }
 
 TarnuApp::~TarnuApp()
@@ -254,8 +261,13 @@ QCoro::Task<> TarnuApp::waitToQuit()
     disconnect(watch);
     m_quitting = false;
     delete m_unsentPrompt;
-    if (!failed)
+    if (!failed) {
         endNow();
+        co_return;
+    }
+    // The text is back where it was typed, with its failure shown: in a window the user can see,
+    // even when closing the window started the quit.
+    showMainWindow();
 }
 
 void TarnuApp::askAboutUnsent()
