@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "Shell/ShellRig.h"
+#include "Support/ScreenReader.h"
 #include "Support/UserInput.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -32,6 +33,8 @@
 #include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Lists/InboxView.h"
+#include "Tarnu/Lists/SearchView.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/NewBlockKind.h"
 #include "Tarnu/Opener.h"
@@ -44,6 +47,8 @@
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/RootView.h"
+#include "Tarnu/Sidebar/Sidebar.h"
+#include "Tarnu/Sidebar/SidebarRow.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
@@ -52,6 +57,7 @@
 #include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
+#include "Tarnu/Today/TodayView.h"
 #include "Tarnu/Updates.h"
 
 using namespace tarnu;
@@ -355,6 +361,15 @@ Q_DECLARE_METATYPE(Screen)
 enum class Reach { statusTag, replyField, growingComposer };
 Q_DECLARE_METATYPE(Reach)
 
+// A press or a click whose handler replaces the part of the window that holds the keyboard.
+enum class Replace {
+    todayDown, // ↓ on today steps the sidebar to the next page
+    statusTagDown, // ↓ on the open idea's status tag opens the next idea
+    clickPageRow, // a page row of the sidebar clicked while the page has the keyboard
+};
+Q_DECLARE_METATYPE(Replace)
+Q_DECLARE_METATYPE(tarnu::Destination::Kind)
+
 class KeyboardWalkTest : public QObject {
     Q_OBJECT
 
@@ -420,6 +435,7 @@ class KeyboardWalkTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        ScreenReader::start();
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();
@@ -578,6 +594,109 @@ private Q_SLOTS:
                                .arg(addBlock->mapTo(area->viewport(), QPoint(0, 0)).y())
                                .arg(area->viewport()->height())));
             QVERIFY(inView(editor));
+            break;
+        }
+        }
+    }
+
+    void aPartReplacedUnderTheKeyboardIsLetGoCleanly_data()
+    {
+        QTest::addColumn<Replace>("replace");
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<Destination::Kind>("clicked");
+        QTest::newRow("today, down") << Replace::todayDown << Screen::today << Destination::Kind::today;
+        QTest::newRow("status tag, down")
+            << Replace::statusTagDown << Screen::space << Destination::Kind::space;
+        QTest::newRow("inbox filter, click today")
+            << Replace::clickPageRow << Screen::inbox << Destination::Kind::today;
+    }
+
+    // The screen (or the open idea) that holds the keyboard goes while the key or the click that
+    // replaced it is still being delivered; nothing may read it after that. Under the sanitizers
+    // with freed memory filled, a read of the part that went fails here. Each walk goes a few
+    // rounds: the keyboard comes back into the new part and the same key goes again.
+    void aPartReplacedUnderTheKeyboardIsLetGoCleanly()
+    {
+        QFETCH(Replace, replace);
+        QFETCH(Screen, screen);
+        QFETCH(Destination::Kind, clicked);
+        Scene scene;
+        scene.build(screen, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        MainView *view = scene.main->view;
+        Router &router = scene.main->router;
+        // Tab until the keyboard is where `wanted` says, as a user would bring it there.
+        const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
+            for (int i = 0; i < 80 && !wanted(QApplication::focusWidget()); ++i) {
+                pressKey(scene.top, Qt::Key_Tab);
+                settle();
+            }
+            return wanted(QApplication::focusWidget());
+        };
+        const auto inside = [](QWidget *part) {
+            return [part](QWidget *w) { return w && part && (w == part || part->isAncestorOf(w)); };
+        };
+        const auto keyboardIsSound = [&] {
+            QWidget *w = QApplication::focusWidget();
+            return w && w->window() == scene.top && w->isVisible();
+        };
+
+        switch (replace) {
+        case Replace::todayDown:
+            for (int round = 0; round < 3; ++round) {
+                QVERIFY(qobject_cast<TodayView *>(view->content()));
+                const QPointer<QWidget> today = view->content();
+                QVERIFY(tabTo(inside(today)));
+                pressKey(scene.top, Qt::Key_Down);
+                QVERIFY(router.selection() == Destination::inbox());
+                QVERIFY(view->content() != today);
+                QVERIFY(keyboardIsSound());
+                settle();
+                QVERIFY(!today);
+                QVERIFY(keyboardIsSound());
+                // Back up to today with the keyboard in the sidebar, for the next round.
+                pressKey(scene.top, Qt::Key_Up);
+                settle();
+                QVERIFY(router.selection() == Destination::today());
+            }
+            break;
+        case Replace::statusTagDown: {
+            auto *space = qobject_cast<SpaceView *>(view->content());
+            QVERIFY(space);
+            for (int round = 0; round < 3; ++round) {
+                const QPointer<IdeaDetail> detail = space->detailView();
+                QVERIFY(detail);
+                const QString idea = detail->ideaId();
+                QVERIFY(tabTo(inside(detail->statusMenu())));
+                pressKey(scene.top, Qt::Key_Down);
+                QVERIFY(keyboardIsSound());
+                settle();
+                QVERIFY(space->detailView());
+                QVERIFY(space->detailView()->ideaId() != idea);
+                QVERIFY(!detail);
+                QVERIFY(keyboardIsSound());
+            }
+            break;
+        }
+        case Replace::clickPageRow: {
+            auto *sidebar = qobject_cast<Sidebar *>(view->sidebar());
+            QVERIFY(sidebar);
+            const QPointer<QWidget> page = view->content();
+            if (auto *inbox = qobject_cast<InboxView *>(page.data()))
+                QVERIFY(tabTo(inside(inbox->filter())));
+            else if (auto *search = qobject_cast<SearchView *>(page.data()))
+                QVERIFY(inside(search->field())(QApplication::focusWidget()));
+            else
+                QFAIL("no page with the keyboard");
+            SidebarRow *row = sidebar->pageRow(clicked);
+            QVERIFY(row);
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            QCOMPARE(router.selection()->kind(), clicked);
+            QVERIFY(view->content() != page);
+            settle();
+            QVERIFY(!page);
+            QVERIFY(keyboardIsSound());
             break;
         }
         }
