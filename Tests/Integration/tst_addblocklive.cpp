@@ -5,6 +5,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Backend.h"
@@ -99,6 +100,7 @@ class AddBlockLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
         QVERIFY(m_live.start());

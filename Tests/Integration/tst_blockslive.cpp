@@ -9,6 +9,7 @@
 #include "Platform/ConvexClient.h"
 #include "Support/LiveColumn.h"
 #include "Support/LiveRigs.h"
+#include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
@@ -54,6 +55,7 @@ class BlocksLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         QVERIFY(m_server.start());
         m_session = signedInSession(m_server, m_backend);

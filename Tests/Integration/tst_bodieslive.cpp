@@ -10,6 +10,7 @@
 #include "Support/LiveColumn.h"
 #include "Support/LiveRigs.h"
 #include "Support/PollRowProbe.h"
+#include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
@@ -56,6 +57,7 @@ class BodiesLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         QVERIFY(m_server.start());
         m_session = signedInSession(m_server, m_backend);

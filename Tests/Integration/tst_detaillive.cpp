@@ -5,6 +5,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
@@ -71,6 +72,7 @@ class DetailLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
         QVERIFY(m_live.start());

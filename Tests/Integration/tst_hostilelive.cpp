@@ -16,6 +16,7 @@
 #include "Platform/ConvexClient.h"
 #include "Platform/MemoryTrim.h"
 #include "Support/BodyViewProbe.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
@@ -251,6 +252,7 @@ class HostileLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();

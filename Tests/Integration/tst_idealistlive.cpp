@@ -7,6 +7,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -54,6 +55,7 @@ class IdeaListLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
     }

@@ -5,6 +5,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Hub.h"
@@ -83,6 +84,7 @@ class ListsLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
     }

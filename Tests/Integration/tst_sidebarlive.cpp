@@ -4,6 +4,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Objects.h"
@@ -90,6 +91,7 @@ class SidebarLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
     }

@@ -14,6 +14,7 @@
 #include "Platform/ConvexClient.h"
 #include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
+#include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
@@ -126,6 +127,7 @@ class SignInEndsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         QVERIFY(m_server.start());
     }

@@ -6,6 +6,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Motion/Motion.h"
@@ -49,6 +50,7 @@ class SpaceLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
     }

@@ -6,6 +6,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
+#include "Support/ScreenReader.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -78,6 +79,7 @@ class TodayLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         test::setArabic(false);
         Fonts::registerFonts();

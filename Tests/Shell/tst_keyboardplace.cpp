@@ -10,6 +10,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/HttpStub.h"
+#include "Support/ScreenReader.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
 #include "Tarnu/App/MenuCommands.h"
@@ -191,6 +192,7 @@ class KeyboardPlaceTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        ScreenReader::start();
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();

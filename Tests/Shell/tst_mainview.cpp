@@ -109,7 +109,9 @@ private Q_SLOTS:
         v.router.setSelection(Destination::space("s1"));
         QCOMPARE(v.view->content(), s1.data());
         v.router.setSelection(Destination::space("s2"));
-        QVERIFY(!s1);
+        // Out of sight at once, and deleted once the change that replaced it is done.
+        QVERIFY(!s1 || s1->isHidden());
+        QTRY_VERIFY(!s1);
         QCOMPARE(v.view->content()->property("spaceId").toString(), QStringLiteral("s2"));
 
         // A page shown again starts afresh; a nil selection shows today.
@@ -117,7 +119,7 @@ private Q_SLOTS:
         QPointer<QWidget> actions = v.view->content();
         v.router.setSelection(Destination::search());
         v.router.setSelection(Destination::actions());
-        QVERIFY(!actions);
+        QTRY_VERIFY(!actions);
         v.router.setSelection(std::nullopt);
         QVERIFY(qobject_cast<TodayView *>(v.view->content()));
         QVERIFY(v.view->topBar()->isVisible());
@@ -237,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(v.view->sidebarColumn()->width() > 0 && v.view->sidebarColumn()->width() < 236);
         QVERIFY(v.view->sidebar()->x() < 0);
         v.settle();
-        QVERIFY(!first);
+        QTRY_VERIFY(!first);
         QVERIFY(!v.view->sidebar());
         QCOMPARE(v.view->sidebarColumn()->width(), 0);
         QVERIFY(!v.view->splitHandle()->isVisible());

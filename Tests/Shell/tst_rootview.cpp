@@ -126,7 +126,7 @@ private Q_SLOTS:
         ready.session->signOut();
         SteppedClock::settle();
         QCOMPARE(ready.session->phase(), Session::Phase::signedOut);
-        QVERIFY(!main); // discarded with all its state
+        QTRY_VERIFY(!main); // discarded with all its state
         QVERIFY(qobject_cast<SignInView *>(readyRoot.screenWidget()));
         QVERIFY(readyRoot.dragStrip());
         QVERIFY(readyRoot.fade()->running());

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
+#include "Support/ScreenReader.h"
 #include "Support/SharedObjects.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
@@ -97,6 +98,7 @@ class SheetKeyboardTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::ScreenReader::start();
         test::isolateSettings();
         Fonts::registerFonts();
         Prefs::shared()->setTheme(QStringLiteral("light"));

@@ -367,7 +367,8 @@ private Q_SLOTS:
         // The same idea keeps its detail; another idea gets a new one.
         QCOMPARE(rig.view->detailView(), detail);
         rig.view->setSelected(QStringLiteral("b"));
-        QVERIFY(!detail);
+        QVERIFY(!detail || detail->isHidden());
+        QTRY_VERIFY(!detail);
         QCOMPARE(rig.view->detailView()->index(), 2);
         QCOMPARE(rig.view->detailView()->statusMenu()->shownStatus(), QStringLiteral("decided"));
         // A removed idea's row goes; the others move up.

@@ -95,20 +95,25 @@ private:
             return take(e, seen.taken);
         }
 
+        // Taken before the handlers run: one of them may replace the screen that holds the
+        // keyboard, and `receiver` is then gone by the time the answer comes back. A press whose
+        // receiver a handler took away is used up, whatever the handler answered: Qt would
+        // otherwise go on to deliver it to the widget that is gone.
+        const QPointer<QWidget> guard(receiver);
         bool taken = false;
         if (override) {
             m_press = {};
-            taken = ask(e, receiver);
+            taken = ask(e, receiver) || !guard;
             m_pending = {true, e->key(), e->modifiers(), taken};
         } else {
             m_override = {};
             if (m_pending.valid && m_pending.key == e->key() && m_pending.modifiers == e->modifiers())
                 taken = m_pending.taken;
             else
-                taken = ask(e, receiver);
+                taken = ask(e, receiver) || !guard;
             m_pending = {};
         }
-        seen = {e, receiver, taken};
+        seen = {e, guard, taken};
         return take(e, taken);
     }
 

@@ -6,6 +6,7 @@
 #include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Retire.h"
 #include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/ToggleMotion.h"
@@ -250,7 +251,8 @@ void MainView::layOutSidebar()
         layout()->activate();
     // Hidden for good: the sidebar goes, and comes back built anew.
     if (!m_router->sidebarVisible() && !m_sidebarShown.running() && m_sidebarColumn->sidebar) {
-        delete m_sidebarColumn->sidebar;
+        // With motion reduced this runs inside the key or click that hid the sidebar.
+        Kit::retire(m_sidebarColumn->sidebar);
         m_sidebarColumn->sidebar = nullptr;
     }
 }
@@ -292,7 +294,10 @@ void MainView::showDestination(bool animated)
         setFocus(Qt::OtherFocusReason);
         m_replacing = false;
     }
-    delete m_content;
+    // The screen that goes may be where the key or the click that chose the new one is still
+    // being delivered (↓ on today's first button steps the sidebar to the inbox): it is retired,
+    // and deleted once that event is done.
+    Kit::retire(m_content);
     const bool page = isPage(m_shown);
     m_topBar->setVisible(page);
     m_content = makeDestinationView(m_shown, m_objects, m_column);

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Chrome/WindowChrome.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Kit/Retire.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/SignInView.h"
@@ -50,7 +51,9 @@ void RootView::follow(bool animated)
     const bool rebuild = wanted != m_screen || !built;
     m_screen = wanted;
     if (rebuild) {
-        delete m_screenWidget;
+        // The phase may change inside an event delivered to the screen that goes.
+        Kit::retire(m_screenWidget);
+        m_screenWidget = nullptr;
         switch (m_screen) {
         case Screen::nothing:
             break;

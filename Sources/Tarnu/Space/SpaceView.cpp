@@ -4,6 +4,7 @@
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/Retire.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Kit/TabStops.h"
@@ -358,11 +359,15 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
     const bool keyboardInDetail = m_detail && focus && m_detail->isAncestorOf(focus);
     const bool ring = keyboardInDetail && TabStops::ringOn(focus);
     const QPointer<IdeaDetail> before = m_detail;
+    // A detail or an empty state that goes may be where the key or the click that changed the
+    // list is still being delivered: they are retired, not deleted.
     if (detail.kind != SpaceLogic::Detail::Kind::idea && m_detail) {
-        delete m_detail;
+        Kit::retire(m_detail);
+        m_detail = nullptr;
     }
     if (detail.kind != SpaceLogic::Detail::Kind::emptySpace && m_empty) {
-        delete m_empty;
+        Kit::retire(m_empty);
+        m_empty = nullptr;
         m_emptyCanEdit.reset();
     }
     switch (detail.kind) {
@@ -371,7 +376,7 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
             m_detail->setRecords(room, detail.idea, detail.index);
         } else {
             // Another idea is another detail, with state of its own.
-            delete m_detail;
+            Kit::retire(m_detail);
             m_detail = new IdeaDetail(room, detail.idea, detail.index, m_objects, m_detailColumn);
             column->addWidget(m_detail);
             m_detail->show();
@@ -383,7 +388,7 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
         const bool edit = Room::canEdit(room);
         if (m_empty && m_emptyCanEdit == edit)
             break;
-        delete m_empty;
+        Kit::retire(m_empty);
         const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
         std::optional<StateView::Action> action;
         if (edit)
@@ -399,7 +404,7 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
     case SpaceLogic::Detail::Kind::blank:
         break;
     }
-    if (keyboardInDetail && !before)
+    if (keyboardInDetail && m_detail.data() != before.data())
         m_list->takeKeyboard(ring);
 }
 
