@@ -837,254 +837,258 @@ private Q_SLOTS:
         QFETCH(Screen, screen);
         QFETCH(bool, arabic);
         Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(screen, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        auto *dialog = scene.main->view->modalHost()->sheet()->findChild<Dialog *>();
+        QVERIFY(dialog);
+        QWidget *close = dialog->closeButton();
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first && first != close && dialog->isAncestorOf(first));
+        QCOMPARE(scene.order().value(0), close);
+        QCOMPARE(TabStops::inChainOrder(dialog).value(0), close);
+        pressKey(scene.top, Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), close);
+        pressKey(scene.top, Qt::Key_Tab);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), first);
+    }
 
-        void aPartReplacedUnderTheKeyboardIsLetGoCleanly_data()
-        {
-            QTest::addColumn<Replace>("replace");
-            QTest::addColumn<Screen>("screen");
-            QTest::addColumn<Destination::Kind>("clicked");
-            QTest::newRow("today, down") << Replace::todayDown << Screen::today << Destination::Kind::today;
-            QTest::newRow("status tag, down")
-                << Replace::statusTagDown << Screen::space << Destination::Kind::space;
-            QTest::newRow("inbox filter, click today")
-                << Replace::clickPageRow << Screen::inbox << Destination::Kind::today;
-        }
+    void aPartReplacedUnderTheKeyboardIsLetGoCleanly_data()
+    {
+        QTest::addColumn<Replace>("replace");
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<Destination::Kind>("clicked");
+        QTest::newRow("today, down") << Replace::todayDown << Screen::today << Destination::Kind::today;
+        QTest::newRow("status tag, down")
+            << Replace::statusTagDown << Screen::space << Destination::Kind::space;
+        QTest::newRow("inbox filter, click today")
+            << Replace::clickPageRow << Screen::inbox << Destination::Kind::today;
+    }
 
-        // The screen (or the open idea) that holds the keyboard goes while the key or the click that
-        // replaced it is still being delivered; nothing may read it after that. Under the sanitizers
-        // with freed memory filled, a read of the part that went fails here. Each walk goes a few
-        // rounds: the keyboard comes back into the new part and the same key goes again.
-        void aPartReplacedUnderTheKeyboardIsLetGoCleanly()
-        {
-            QFETCH(Replace, replace);
-            QFETCH(Screen, screen);
-            QFETCH(Destination::Kind, clicked);
-            Scene scene;
-            scene.build(screen, QSize(1180, 780));
-            if (QTest::currentTestFailed())
-                return;
-            auto *dialog = scene.main->view->modalHost()->sheet()->findChild<Dialog *>();
-            QVERIFY(dialog);
-            QWidget *close = dialog->closeButton();
-            QWidget *first = QApplication::focusWidget();
-            QVERIFY(first && first != close && dialog->isAncestorOf(first));
-            QCOMPARE(scene.order().value(0), close);
-            QCOMPARE(TabStops::inChainOrder(dialog).value(0), close);
-            pressKey(scene.top, Qt::Key_Backtab, Qt::ShiftModifier);
-            settle();
-            QCOMPARE(QApplication::focusWidget(), close);
-            pressKey(scene.top, Qt::Key_Tab);
-            settle();
-            QCOMPARE(QApplication::focusWidget(), first);
-            MainView *view = scene.main->view;
-            Router &router = scene.main->router;
-            // Tab until the keyboard is where `wanted` says, as a user would bring it there.
-            const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
-                for (int i = 0; i < 80 && !wanted(QApplication::focusWidget()); ++i) {
-                    pressKey(scene.top, Qt::Key_Tab);
-                    settle();
-                }
-                return wanted(QApplication::focusWidget());
-            };
-            const auto inside = [](QWidget *part) {
-                return [part](QWidget *w) { return w && part && (w == part || part->isAncestorOf(w)); };
-            };
-            const auto keyboardIsSound = [&] {
-                QWidget *w = QApplication::focusWidget();
-                return w && w->window() == scene.top && w->isVisible();
-            };
-
-            switch (replace) {
-            case Replace::todayDown:
-                for (int round = 0; round < 3; ++round) {
-                    QVERIFY(qobject_cast<TodayView *>(view->content()));
-                    const QPointer<QWidget> today = view->content();
-                    QVERIFY(tabTo(inside(today)));
-                    pressKey(scene.top, Qt::Key_Down);
-                    QVERIFY(router.selection() == Destination::inbox());
-                    QVERIFY(view->content() != today);
-                    QVERIFY(keyboardIsSound());
-                    settle();
-                    QVERIFY(!today);
-                    QVERIFY(keyboardIsSound());
-                    // Back up to today with the keyboard in the sidebar, for the next round.
-                    pressKey(scene.top, Qt::Key_Up);
-                    settle();
-                    QVERIFY(router.selection() == Destination::today());
-                }
-                break;
-            case Replace::statusTagDown: {
-                auto *space = qobject_cast<SpaceView *>(view->content());
-                QVERIFY(space);
-                for (int round = 0; round < 3; ++round) {
-                    const QPointer<IdeaDetail> detail = space->detailView();
-                    QVERIFY(detail);
-                    const QString idea = detail->ideaId();
-                    QVERIFY(tabTo(inside(detail->statusMenu())));
-                    pressKey(scene.top, Qt::Key_Down);
-                    QVERIFY(keyboardIsSound());
-                    settle();
-                    QVERIFY(space->detailView());
-                    QVERIFY(space->detailView()->ideaId() != idea);
-                    QVERIFY(!detail);
-                    QVERIFY(keyboardIsSound());
-                }
-                break;
-            }
-            case Replace::clickPageRow: {
-                auto *sidebar = qobject_cast<Sidebar *>(view->sidebar());
-                QVERIFY(sidebar);
-                const QPointer<QWidget> page = view->content();
-                if (auto *inbox = qobject_cast<InboxView *>(page.data()))
-                    QVERIFY(tabTo(inside(inbox->filter())));
-                else if (auto *search = qobject_cast<SearchView *>(page.data()))
-                    QVERIFY(inside(search->field())(QApplication::focusWidget()));
-                else
-                    QFAIL("no page with the keyboard");
-                SidebarRow *row = sidebar->pageRow(clicked);
-                QVERIFY(row);
-                QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-                QCOMPARE(router.selection()->kind(), clicked);
-                QVERIFY(view->content() != page);
+    // The screen (or the open idea) that holds the keyboard goes while the key or the click that
+    // replaced it is still being delivered; nothing may read it after that. Under the sanitizers
+    // with freed memory filled, a read of the part that went fails here. Each walk goes a few
+    // rounds: the keyboard comes back into the new part and the same key goes again.
+    void aPartReplacedUnderTheKeyboardIsLetGoCleanly()
+    {
+        QFETCH(Replace, replace);
+        QFETCH(Screen, screen);
+        QFETCH(Destination::Kind, clicked);
+        Scene scene;
+        scene.build(screen, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        MainView *view = scene.main->view;
+        Router &router = scene.main->router;
+        // Tab until the keyboard is where `wanted` says, as a user would bring it there.
+        const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
+            for (int i = 0; i < 80 && !wanted(QApplication::focusWidget()); ++i) {
+                pressKey(scene.top, Qt::Key_Tab);
                 settle();
-                QVERIFY(!page);
+            }
+            return wanted(QApplication::focusWidget());
+        };
+        const auto inside = [](QWidget *part) {
+            return [part](QWidget *w) { return w && part && (w == part || part->isAncestorOf(w)); };
+        };
+        const auto keyboardIsSound = [&] {
+            QWidget *w = QApplication::focusWidget();
+            return w && w->window() == scene.top && w->isVisible();
+        };
+
+        switch (replace) {
+        case Replace::todayDown:
+            for (int round = 0; round < 3; ++round) {
+                QVERIFY(qobject_cast<TodayView *>(view->content()));
+                const QPointer<QWidget> today = view->content();
+                QVERIFY(tabTo(inside(today)));
+                pressKey(scene.top, Qt::Key_Down);
+                QVERIFY(router.selection() == Destination::inbox());
+                QVERIFY(view->content() != today);
                 QVERIFY(keyboardIsSound());
-                break;
-            }
-            }
-        }
-
-        void readersHearWhatEachPartIs_data()
-        {
-            QTest::addColumn<Screen>("screen");
-            QTest::addColumn<bool>("arabic");
-            for (const Screen screen : {Screen::today, Screen::inbox, Screen::actions, Screen::search,
-                     Screen::palette, Screen::space, Screen::newSpace, Screen::settings}) {
-                for (const bool arabic : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2")
-                                                 .arg(int(screen))
-                                                 .arg(arabic ? QLatin1String("ar") : QLatin1String("en"))))
-                        << screen << arabic;
-            }
-        }
-
-        // Titles read as headings, the templates as one choice, the palette as a dialog; groups,
-        // the body and fields carry names, and the new idea's field says which idea it makes.
-        void readersHearWhatEachPartIs()
-        {
-            QFETCH(Screen, screen);
-            QFETCH(bool, arabic);
-            Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
-            const Copy &copy = Prefs::shared()->copy();
-            Scene scene;
-            scene.build(screen, QSize(1180, 780));
-            if (QTest::currentTestFailed())
-                return;
-            const auto role = [](QWidget *w) {
-                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
-                return iface ? iface->role() : QAccessible::NoRole;
-            };
-            const auto name = [](QWidget *w) {
-                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
-                return iface ? iface->text(QAccessible::Name) : QString();
-            };
-            switch (screen) {
-            case Screen::today:
-            case Screen::inbox:
-            case Screen::actions:
-            case Screen::search: {
-                auto *page = scene.main->view->content()->findChild<Page *>();
-                if (!page)
-                    page = qobject_cast<Page *>(scene.main->view->content());
-                QVERIFY(page);
-                QCOMPARE(role(page->titleLabel()), QAccessible::Heading);
-                QVERIFY(!name(page->titleLabel()).isEmpty());
-                for (PageSection *section : page->findChildren<PageSection *>()) {
-                    if (section->isVisible())
-                        QCOMPARE(role(section->titleLabel()), QAccessible::Heading);
-                }
-                if (screen == Screen::search) {
-                    auto *field = page->findChild<TarnuField *>();
-                    QVERIFY(field && field->clearButton());
-                    QVERIFY(field->clearButton()->isVisible());
-                    QCOMPARE(name(field->clearButton()), copy[u"mac.a11y.clearQuery"]);
-                    // The keyboard alone clears the query: Tab to the button, Space, and typing
-                    // goes on in the field.
-                    QCOMPARE(QApplication::focusWidget(), field->editor());
-                    pressKey(scene.top, Qt::Key_Tab);
-                    QCOMPARE(QApplication::focusWidget(), field->clearButton());
-                    pressKey(scene.top, Qt::Key_Space);
-                    settle();
-                    QCOMPARE(field->text(), QString());
-                    QCOMPARE(QApplication::focusWidget(), field->editor());
-                    typeText(scene.top, QStringLiteral("ab"));
-                    QCOMPARE(field->text(), QStringLiteral("ab"));
-                }
-                break;
-            }
-            case Screen::palette: {
-                auto *palette = qobject_cast<CommandPalette *>(scene.main->view->modalHost()->sheet());
-                QVERIFY(palette);
-                QCOMPARE(role(palette), QAccessible::Dialog);
-                QCOMPARE(name(palette), copy[u"t.commandPalette.title"]);
-                break;
-            }
-            case Screen::space: {
-                auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
-                QVERIFY(space && space->detailView());
-                BodyView *body = space->detailView()->bodyView();
-                QVERIFY(body && body->isVisible());
-                QCOMPARE(name(body), copy[u"mac.a11y.description"]);
-                IconButton *add = space->ideaList()->addButton();
-                QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
                 settle();
-                NewIdeaRow *row = space->ideaList()->newIdeaRow();
-                QVERIFY(row);
-                QCOMPARE(row->field()->accessibleDescription(),
-                    Copy::fill(copy[u"mac.slide"], {{QStringLiteral("n"), copy.number(5)}}));
-                break;
+                QVERIFY(!today);
+                QVERIFY(keyboardIsSound());
+                // Back up to today with the keyboard in the sidebar, for the next round.
+                pressKey(scene.top, Qt::Key_Up);
+                settle();
+                QVERIFY(router.selection() == Destination::today());
             }
-            case Screen::newSpace: {
-                auto *sheet = qobject_cast<NewSpaceSheet *>(scene.main->view->modalHost()->sheet());
-                QVERIFY(sheet);
-                QVERIFY(!sheet->templateRows().isEmpty());
-                for (TemplateRow *row : sheet->templateRows())
-                    QCOMPARE(role(row), QAccessible::RadioButton);
-                QCOMPARE(QApplication::focusWidget()->accessibleName(), copy[u"t.spaceTemplates.topicLabel"]);
-                QCOMPARE(name(QApplication::focusWidget()), copy[u"t.spaceTemplates.topicLabel"]);
-                break;
+            break;
+        case Replace::statusTagDown: {
+            auto *space = qobject_cast<SpaceView *>(view->content());
+            QVERIFY(space);
+            for (int round = 0; round < 3; ++round) {
+                const QPointer<IdeaDetail> detail = space->detailView();
+                QVERIFY(detail);
+                const QString idea = detail->ideaId();
+                QVERIFY(tabTo(inside(detail->statusMenu())));
+                pressKey(scene.top, Qt::Key_Down);
+                QVERIFY(keyboardIsSound());
+                settle();
+                QVERIFY(space->detailView());
+                QVERIFY(space->detailView()->ideaId() != idea);
+                QVERIFY(!detail);
+                QVERIFY(keyboardIsSound());
             }
-            case Screen::settings: {
-                auto *view = scene.top->findChild<SettingsView *>();
-                QVERIFY(view);
-                QCOMPARE(name(view->language()), copy[u"t.settingsPage.language"]);
-                QCOMPARE(name(view->theme()), copy[u"t.settingsPage.theme"]);
-                break;
-            }
-            default:
-                break;
-            }
+            break;
         }
-
-        void everyScreenWalksInReadingOrder()
-        {
-            QFETCH(Screen, screen);
-            QFETCH(bool, arabic);
-            QFETCH(QSize, size);
-            Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
-            Scene scene;
-            scene.build(screen, size);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY(!scene.order().isEmpty());
-            const QStringList forward = walk(scene, true);
-            QVERIFY2(
-                forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
-            const QStringList backward = walk(scene, false);
-            QVERIFY2(backward.isEmpty(),
-                qPrintable(QStringLiteral("Shift+Tab: ") + backward.join(QStringLiteral("; "))));
+        case Replace::clickPageRow: {
+            auto *sidebar = qobject_cast<Sidebar *>(view->sidebar());
+            QVERIFY(sidebar);
+            const QPointer<QWidget> page = view->content();
+            if (auto *inbox = qobject_cast<InboxView *>(page.data()))
+                QVERIFY(tabTo(inside(inbox->filter())));
+            else if (auto *search = qobject_cast<SearchView *>(page.data()))
+                QVERIFY(inside(search->field())(QApplication::focusWidget()));
+            else
+                QFAIL("no page with the keyboard");
+            SidebarRow *row = sidebar->pageRow(clicked);
+            QVERIFY(row);
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            QCOMPARE(router.selection()->kind(), clicked);
+            QVERIFY(view->content() != page);
+            settle();
+            QVERIFY(!page);
+            QVERIFY(keyboardIsSound());
+            break;
         }
-    };
+        }
+    }
 
-    QTEST_MAIN(KeyboardWalkTest)
+    void readersHearWhatEachPartIs_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<bool>("arabic");
+        for (const Screen screen : {Screen::today, Screen::inbox, Screen::actions, Screen::search,
+                 Screen::palette, Screen::space, Screen::newSpace, Screen::settings}) {
+            for (const bool arabic : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                             .arg(int(screen))
+                                             .arg(arabic ? QLatin1String("ar") : QLatin1String("en"))))
+                    << screen << arabic;
+        }
+    }
+
+    // Titles read as headings, the templates as one choice, the palette as a dialog; groups,
+    // the body and fields carry names, and the new idea's field says which idea it makes.
+    void readersHearWhatEachPartIs()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(bool, arabic);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        const Copy &copy = Prefs::shared()->copy();
+        Scene scene;
+        scene.build(screen, QSize(1180, 780));
+        if (QTest::currentTestFailed())
+            return;
+        const auto role = [](QWidget *w) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            return iface ? iface->role() : QAccessible::NoRole;
+        };
+        const auto name = [](QWidget *w) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            return iface ? iface->text(QAccessible::Name) : QString();
+        };
+        switch (screen) {
+        case Screen::today:
+        case Screen::inbox:
+        case Screen::actions:
+        case Screen::search: {
+            auto *page = scene.main->view->content()->findChild<Page *>();
+            if (!page)
+                page = qobject_cast<Page *>(scene.main->view->content());
+            QVERIFY(page);
+            QCOMPARE(role(page->titleLabel()), QAccessible::Heading);
+            QVERIFY(!name(page->titleLabel()).isEmpty());
+            for (PageSection *section : page->findChildren<PageSection *>()) {
+                if (section->isVisible())
+                    QCOMPARE(role(section->titleLabel()), QAccessible::Heading);
+            }
+            if (screen == Screen::search) {
+                auto *field = page->findChild<TarnuField *>();
+                QVERIFY(field && field->clearButton());
+                QVERIFY(field->clearButton()->isVisible());
+                QCOMPARE(name(field->clearButton()), copy[u"mac.a11y.clearQuery"]);
+                // The keyboard alone clears the query: Tab to the button, Space, and typing
+                // goes on in the field.
+                QCOMPARE(QApplication::focusWidget(), field->editor());
+                pressKey(scene.top, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), field->clearButton());
+                pressKey(scene.top, Qt::Key_Space);
+                settle();
+                QCOMPARE(field->text(), QString());
+                QCOMPARE(QApplication::focusWidget(), field->editor());
+                typeText(scene.top, QStringLiteral("ab"));
+                QCOMPARE(field->text(), QStringLiteral("ab"));
+            }
+            break;
+        }
+        case Screen::palette: {
+            auto *palette = qobject_cast<CommandPalette *>(scene.main->view->modalHost()->sheet());
+            QVERIFY(palette);
+            QCOMPARE(role(palette), QAccessible::Dialog);
+            QCOMPARE(name(palette), copy[u"t.commandPalette.title"]);
+            break;
+        }
+        case Screen::space: {
+            auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
+            QVERIFY(space && space->detailView());
+            BodyView *body = space->detailView()->bodyView();
+            QVERIFY(body && body->isVisible());
+            QCOMPARE(name(body), copy[u"mac.a11y.description"]);
+            IconButton *add = space->ideaList()->addButton();
+            QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+            settle();
+            NewIdeaRow *row = space->ideaList()->newIdeaRow();
+            QVERIFY(row);
+            QCOMPARE(row->field()->accessibleDescription(),
+                Copy::fill(copy[u"mac.slide"], {{QStringLiteral("n"), copy.number(5)}}));
+            break;
+        }
+        case Screen::newSpace: {
+            auto *sheet = qobject_cast<NewSpaceSheet *>(scene.main->view->modalHost()->sheet());
+            QVERIFY(sheet);
+            QVERIFY(!sheet->templateRows().isEmpty());
+            for (TemplateRow *row : sheet->templateRows())
+                QCOMPARE(role(row), QAccessible::RadioButton);
+            QCOMPARE(QApplication::focusWidget()->accessibleName(), copy[u"t.spaceTemplates.topicLabel"]);
+            QCOMPARE(name(QApplication::focusWidget()), copy[u"t.spaceTemplates.topicLabel"]);
+            break;
+        }
+        case Screen::settings: {
+            auto *view = scene.top->findChild<SettingsView *>();
+            QVERIFY(view);
+            QCOMPARE(name(view->language()), copy[u"t.settingsPage.language"]);
+            QCOMPARE(name(view->theme()), copy[u"t.settingsPage.theme"]);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void everyScreenWalksInReadingOrder()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(bool, arabic);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        Scene scene;
+        scene.build(screen, size);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!scene.order().isEmpty());
+        const QStringList forward = walk(scene, true);
+        QVERIFY2(forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
+        const QStringList backward = walk(scene, false);
+        QVERIFY2(backward.isEmpty(),
+            qPrintable(QStringLiteral("Shift+Tab: ") + backward.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(KeyboardWalkTest)
 #include "tst_keyboardwalk.moc"
