@@ -316,372 +316,355 @@ private Q_SLOTS:
         QByteArray many = "[";
         for (int i = 0; i < 300; ++i)
             many += (i ? "," : "") + QByteArray(R"({"_id":"n)") + QByteArray::number(i)
-                + R"(","title":"Idea )" + QByteArray::number(i) + ""
-    }
-    ";
+                + R"(","title":"Idea )" + QByteArray::number(i) + R"("})";
         w.loadSpace(kRoom, (many + "]").constData());
-    const auto selected = [&] { return w.space()->selected().value_or(QString()); };
-    const auto inView = [&](IdeaRow *row) {
-        QWidget *viewport = w.list()->scrollArea()->viewport();
-        return QRect(QPoint(0, 0), viewport->size())
-            .contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
-    };
-    const auto at = [&] { return int(w.order().indexOf(selected())); };
+        const auto selected = [&] { return w.space()->selected().value_or(QString()); };
+        const auto inView = [&](IdeaRow *row) {
+            QWidget *viewport = w.list()->scrollArea()->viewport();
+            return QRect(QPoint(0, 0), viewport->size())
+                .contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+        };
+        const auto at = [&] { return int(w.order().indexOf(selected())); };
 
-    w.click(w.row("n0"));
-    w.press(Qt::Key_End);
-    QCOMPARE(selected(), QStringLiteral("n299"));
-    QCOMPARE(Window::keyboardRow(), w.row("n299"));
-    QVERIFY(inView(w.row("n299")));
-    QCOMPARE(w.space()->detailView()->ideaId(), QStringLiteral("n299"));
-    w.press(Qt::Key_Home);
-    QCOMPARE(selected(), QStringLiteral("n0"));
-    QCOMPARE(Window::keyboardRow(), w.row("n0"));
-    QVERIFY(inView(w.row("n0")));
-    w.press(Qt::Key_PageDown);
-    const int page = at();
-    QVERIFY2(page > 3, qPrintable(selected()));
-    QCOMPARE(Window::keyboardRow(), w.row(qPrintable(selected())));
-    QVERIFY(inView(Window::keyboardRow()));
-    w.press(Qt::Key_PageDown);
-    QCOMPARE(at(), 2 * page);
-    w.press(Qt::Key_PageUp);
-    QCOMPARE(at(), page);
-    QVERIFY(inView(Window::keyboardRow()));
+        w.click(w.row("n0"));
+        w.press(Qt::Key_End);
+        QCOMPARE(selected(), QStringLiteral("n299"));
+        QCOMPARE(Window::keyboardRow(), w.row("n299"));
+        QVERIFY(inView(w.row("n299")));
+        QCOMPARE(w.space()->detailView()->ideaId(), QStringLiteral("n299"));
+        w.press(Qt::Key_Home);
+        QCOMPARE(selected(), QStringLiteral("n0"));
+        QCOMPARE(Window::keyboardRow(), w.row("n0"));
+        QVERIFY(inView(w.row("n0")));
+        w.press(Qt::Key_PageDown);
+        const int page = at();
+        QVERIFY2(page > 3, qPrintable(selected()));
+        QCOMPARE(Window::keyboardRow(), w.row(qPrintable(selected())));
+        QVERIFY(inView(Window::keyboardRow()));
+        w.press(Qt::Key_PageDown);
+        QCOMPARE(at(), 2 * page);
+        w.press(Qt::Key_PageUp);
+        QCOMPARE(at(), page);
+        QVERIFY(inView(Window::keyboardRow()));
 
-    // Delete: the row's idea to the trash, with the undo toast; the keyboard goes on with the
-    // selection.
-    const QString gone = selected();
-    w.press(Qt::Key_Delete);
-    const auto removes = w.rig.backend->mutations(QStringLiteral("ideas:remove"));
-    QCOMPARE(removes.size(), 1);
-    QCOMPARE(removes.first().args.value(QStringLiteral("ideaId")), ArgValue(gone));
-    QVERIFY(Toasts::shared()->hasAction());
-    QVERIFY(selected() != gone);
-    QCOMPARE(Window::keyboardRow(), w.row(qPrintable(selected())));
+        // Delete: the row's idea to the trash, with the undo toast; the keyboard goes on with the
+        // selection.
+        const QString gone = selected();
+        w.press(Qt::Key_Delete);
+        const auto removes = w.rig.backend->mutations(QStringLiteral("ideas:remove"));
+        QCOMPARE(removes.size(), 1);
+        QCOMPARE(removes.first().args.value(QStringLiteral("ideaId")), ArgValue(gone));
+        QVERIFY(Toasts::shared()->hasAction());
+        QVERIFY(selected() != gone);
+        QCOMPARE(Window::keyboardRow(), w.row(qPrintable(selected())));
 
-    // Someone who may only comment deletes nothing.
-    Toasts::shared()->runAction();
-    w.loadSpace(R"({"_id":"s1","topic":"Night market","currentUserRole":"commenter"})", kIdeas);
-    w.click(w.row("i2"));
-    w.press(Qt::Key_Delete);
-    QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:remove")).size(), 1);
-    QCOMPARE(Window::keyboardRow(), w.row("i2"));
-}
+        // Someone who may only comment deletes nothing.
+        Toasts::shared()->runAction();
+        w.loadSpace(R"({"_id":"s1","topic":"Night market","currentUserRole":"commenter"})", kIdeas);
+        w.click(w.row("i2"));
+        w.press(Qt::Key_Delete);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:remove")).size(), 1);
+        QCOMPARE(Window::keyboardRow(), w.row("i2"));
+    }
 
     // An arrow the window leaves alone on a row does nothing: the keyboard stays on the row, with
     // the sidebar hidden (no outward step) and towards the detail alike.
-    void anArrowTheWindowLeavesAloneDoesNothing_data()
-{
-    addPlaces();
-}
-void anArrowTheWindowLeavesAloneDoesNothing()
-{
-    QFETCH(QString, locale);
-    QFETCH(QSize, size);
-    Prefs::shared()->setLocale(locale);
-    Window w(size);
-    w.click(w.sidebar()->collapseButton());
-    QVERIFY(!w.router.sidebarVisible());
-    w.click(w.row("i3"));
-    QCOMPARE(Window::keyboardRow(), w.row("i3"));
-    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
-        w.press(key);
+    void anArrowTheWindowLeavesAloneDoesNothing_data() { addPlaces(); }
+    void anArrowTheWindowLeavesAloneDoesNothing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        w.click(w.sidebar()->collapseButton());
+        QVERIFY(!w.router.sidebarVisible());
+        w.click(w.row("i3"));
         QCOMPARE(Window::keyboardRow(), w.row("i3"));
-        QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i3")));
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
+            w.press(key);
+            QCOMPARE(Window::keyboardRow(), w.row("i3"));
+            QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i3")));
+        }
+        // The arrows the window does use still work.
+        w.press(Qt::Key_Down);
+        QCOMPARE(Window::keyboardRow(), w.row("i4"));
     }
-    // The arrows the window does use still work.
-    w.press(Qt::Key_Down);
-    QCOMPARE(Window::keyboardRow(), w.row("i4"));
-}
 
-// While a text field has the keyboard, the keys it uses itself are its own: the moves, Ctrl+Z
-// and Ctrl+Backspace leave the ideas alone.
-void theWindowsKeysLeaveATextFieldAlone_data()
-{
-    addPlaces();
-}
-void theWindowsKeysLeaveATextFieldAlone()
-{
-    QFETCH(QString, locale);
-    QFETCH(QSize, size);
-    Prefs::shared()->setLocale(locale);
-    Window w(size);
-    const QStringList order = w.order();
-    w.click(w.row("i2"));
-    CommentComposer *composer = w.space()->detailView()->composer();
-    QVERIFY(composer);
-    QWidget *editor = composer->editor();
-    w.click(editor);
-    QCOMPARE(Window::focus(), editor);
-    typeText(w.window.get(), QStringLiteral("abc"));
-    w.settle();
-    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
-        w.press(key, Qt::ControlModifier | Qt::ShiftModifier);
+    // While a text field has the keyboard, the keys it uses itself are its own: the moves, Ctrl+Z
+    // and Ctrl+Backspace leave the ideas alone.
+    void theWindowsKeysLeaveATextFieldAlone_data() { addPlaces(); }
+    void theWindowsKeysLeaveATextFieldAlone()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        const QStringList order = w.order();
+        w.click(w.row("i2"));
+        CommentComposer *composer = w.space()->detailView()->composer();
+        QVERIFY(composer);
+        QWidget *editor = composer->editor();
+        w.click(editor);
         QCOMPARE(Window::focus(), editor);
+        typeText(w.window.get(), QStringLiteral("abc"));
+        w.settle();
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+            w.press(key, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(Window::focus(), editor);
+        }
+        w.press(Qt::Key_Backspace, Qt::ControlModifier);
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Window::focus(), editor);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:move")).size(), 0);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:remove")).size(), 0);
+        QCOMPARE(w.order(), order);
+
+        // Back on the list, the move is the list's again.
+        w.click(w.row("i2"));
+        w.press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:move")).size(), 1);
+        QCOMPARE(Window::keyboardRow(), w.row("i2"));
     }
-    w.press(Qt::Key_Backspace, Qt::ControlModifier);
-    w.press(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(Window::focus(), editor);
-    QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:move")).size(), 0);
-    QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:remove")).size(), 0);
-    QCOMPARE(w.order(), order);
 
-    // Back on the list, the move is the list's again.
-    w.click(w.row("i2"));
-    w.press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:move")).size(), 1);
-    QCOMPARE(Window::keyboardRow(), w.row("i2"));
-}
-
-// The idea on show removed by someone else while the keyboard is elsewhere, or on the last
-// row: the selection, the detail and the keyboard go on to its neighbour together.
-void anIdeaRemovedElsewhereHandsOnToItsNeighbour_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("onTheRow");
-    QTest::addColumn<QString>("removed");
-    QTest::addColumn<QString>("next");
-    QTest::newRow("keyboard elsewhere, en") << "en" << false << "i3"
-                                            << "i4";
-    QTest::newRow("keyboard elsewhere, ar") << "ar" << false << "i3"
-                                            << "i4";
-    QTest::newRow("keyboard on the last row, en") << "en" << true << "i5"
-                                                  << "i4";
-    QTest::newRow("keyboard on the last row, ar") << "ar" << true << "i5"
-                                                  << "i4";
-}
-void anIdeaRemovedElsewhereHandsOnToItsNeighbour()
-{
-    QFETCH(QString, locale);
-    QFETCH(bool, onTheRow);
-    QFETCH(QString, removed);
-    QFETCH(QString, next);
-    Prefs::shared()->setLocale(locale);
-    Window w(QSize(1180, 780));
-    w.click(w.row(qPrintable(removed)));
-    // Elsewhere: back from the row to the list's add button.
-    if (!onTheRow) {
-        w.press(Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addButton()));
+    // The idea on show removed by someone else while the keyboard is elsewhere, or on the last
+    // row: the selection, the detail and the keyboard go on to its neighbour together.
+    void anIdeaRemovedElsewhereHandsOnToItsNeighbour_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("onTheRow");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("keyboard elsewhere, en") << "en" << false << "i3"
+                                                << "i4";
+        QTest::newRow("keyboard elsewhere, ar") << "ar" << false << "i3"
+                                                << "i4";
+        QTest::newRow("keyboard on the last row, en") << "en" << true << "i5"
+                                                      << "i4";
+        QTest::newRow("keyboard on the last row, ar") << "ar" << true << "i5"
+                                                      << "i4";
     }
-    QJsonArray left;
-    for (const QString &id : w.order())
-        if (id != removed)
-            left.append(QJsonObject {{QStringLiteral("_id"), id}, {QStringLiteral("title"), id}});
-    w.rig.backend->push(QStringLiteral("ideas:getBySpace"),
-        JSON::parse(QJsonDocument(left).toJson(QJsonDocument::Compact)).value());
-    w.settle();
-    QCOMPARE(w.space()->selected(), std::optional<QString>(next));
-    QVERIFY(w.row(qPrintable(next))->selected());
-    QCOMPARE(w.space()->detailView()->ideaId(), next);
-    if (onTheRow)
-        QCOMPARE(Window::keyboardRow(), w.row(qPrintable(next)));
-    else
-        QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addButton()));
-}
-
-// ---- the sidebar: the same rule, and the keyboard goes with the arrows between the two -------
-
-void theSidebarIsOneStopAndTheKeyboardFollowsTheArrows_data()
-{
-    addPlaces();
-}
-void theSidebarIsOneStopAndTheKeyboardFollowsTheArrows()
-{
-    QFETCH(QString, locale);
-    QFETCH(QSize, size);
-    Prefs::shared()->setLocale(locale);
-    const bool arabic = locale == QLatin1String("ar");
-    Window w(size);
-    Sidebar *bar = w.sidebar();
-    SidebarRow *spaceRow = bar->spaceRow(QStringLiteral("s1"));
-    QVERIFY(spaceRow);
-
-    // From the list, Shift+Tab goes back through the sidebar up to its collapse button: of its
-    // rows it stops only on the selected space's.
-    w.click(w.row("i1"));
-    QList<QWidget *> walked;
-    for (int i = 0; i < 30 && Window::focus() != bar->collapseButton(); ++i) {
-        w.press(Qt::Key_Backtab, Qt::ShiftModifier);
-        walked << Window::focus();
+    void anIdeaRemovedElsewhereHandsOnToItsNeighbour()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, onTheRow);
+        QFETCH(QString, removed);
+        QFETCH(QString, next);
+        Prefs::shared()->setLocale(locale);
+        Window w(QSize(1180, 780));
+        w.click(w.row(qPrintable(removed)));
+        // Elsewhere: back from the row to the list's add button.
+        if (!onTheRow) {
+            w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addButton()));
+        }
+        QJsonArray left;
+        for (const QString &id : w.order())
+            if (id != removed)
+                left.append(QJsonObject {{QStringLiteral("_id"), id}, {QStringLiteral("title"), id}});
+        w.rig.backend->push(QStringLiteral("ideas:getBySpace"),
+            JSON::parse(QJsonDocument(left).toJson(QJsonDocument::Compact)).value());
+        w.settle();
+        QCOMPARE(w.space()->selected(), std::optional<QString>(next));
+        QVERIFY(w.row(qPrintable(next))->selected());
+        QCOMPARE(w.space()->detailView()->ideaId(), next);
+        if (onTheRow)
+            QCOMPARE(Window::keyboardRow(), w.row(qPrintable(next)));
+        else
+            QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addButton()));
     }
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(bar->collapseButton()));
-    QVERIFY(walked.contains(spaceRow));
-    QVERIFY(!walked.contains(bar->spaceRow(QStringLiteral("s2"))));
-    for (const Destination::Kind kind :
-        {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
-        QVERIFY(!walked.contains(bar->pageRow(kind)));
-    // The keyboard brought the arrows along: they step the sidebar.
-    QCOMPARE(w.router.pane(), Pane::sidebar);
 
-    // Tab on to the space row, then into the ideas with the inward arrow: the keyboard lands
-    // on the list's selected row; the outward arrow brings it back.
-    for (int i = 0; i < 10 && Window::focus() != spaceRow; ++i)
+    // ---- the sidebar: the same rule, and the keyboard goes with the arrows between the two -------
+
+    void theSidebarIsOneStopAndTheKeyboardFollowsTheArrows_data() { addPlaces(); }
+    void theSidebarIsOneStopAndTheKeyboardFollowsTheArrows()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        const bool arabic = locale == QLatin1String("ar");
+        Window w(size);
+        Sidebar *bar = w.sidebar();
+        SidebarRow *spaceRow = bar->spaceRow(QStringLiteral("s1"));
+        QVERIFY(spaceRow);
+
+        // From the list, Shift+Tab goes back through the sidebar up to its collapse button: of its
+        // rows it stops only on the selected space's.
+        w.click(w.row("i1"));
+        QList<QWidget *> walked;
+        for (int i = 0; i < 30 && Window::focus() != bar->collapseButton(); ++i) {
+            w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+            walked << Window::focus();
+        }
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(bar->collapseButton()));
+        QVERIFY(walked.contains(spaceRow));
+        QVERIFY(!walked.contains(bar->spaceRow(QStringLiteral("s2"))));
+        for (const Destination::Kind kind :
+            {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
+            QVERIFY(!walked.contains(bar->pageRow(kind)));
+        // The keyboard brought the arrows along: they step the sidebar.
+        QCOMPARE(w.router.pane(), Pane::sidebar);
+
+        // Tab on to the space row, then into the ideas with the inward arrow: the keyboard lands
+        // on the list's selected row; the outward arrow brings it back.
+        for (int i = 0; i < 10 && Window::focus() != spaceRow; ++i)
+            w.press(Qt::Key_Tab);
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(spaceRow));
+        w.press(arabic ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(w.router.pane(), Pane::ideas);
+        QCOMPARE(Window::keyboardRow(), w.list()->currentRow());
+        QVERIFY(Window::keyboardRow()->selected());
+        w.press(arabic ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(w.router.pane(), Pane::sidebar);
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(spaceRow));
+
+        // Stepping the sidebar keeps the keyboard on the selected row.
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.router.selection(), std::optional(Destination::space(QStringLiteral("s2"))));
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(bar->spaceRow(QStringLiteral("s2"))));
+        QVERIFY(bar->spaceRow(QStringLiteral("s2"))->selected());
+    }
+
+    // ---- the keyboard after common actions -------------------------------------------------------
+
+    void postingAReplyLeavesTheKeyboardOnItsReply_data() { addPlaces(); }
+    void postingAReplyLeavesTheKeyboardOnItsReply()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        const QList<CommentBody *> bodies = w.replies();
+        QCOMPARE(bodies.size(), 2);
+        CommentBody *second = bodies.at(1);
+
+        // Reply, type, Return: the answer goes, and the keyboard is back on that Reply.
+        QTest::mouseClick(second->replyButton(), Qt::LeftButton);
+        w.settle();
+        QVERIFY(second->replyField()->isAncestorOf(Window::focus()));
+        typeText(w.window.get(), QStringLiteral("Yes"));
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("blocks:addCommentAnswer")).size(), 1);
+        QVERIFY(!second->replying());
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(second->replyButton()));
+        // Escape from the field does the same.
+        w.press(Qt::Key_Space);
+        QVERIFY(second->replyField()->isAncestorOf(Window::focus()));
+        w.press(Qt::Key_Escape);
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(second->replyButton()));
+
+        // Each Reply says what it answers.
+        const Copy copy = Prefs::shared()->copy();
+        QStringList names;
+        for (CommentBody *body : bodies)
+            names << body->replyButton()->accessibleName();
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.at(0) != names.at(1));
+        for (const QString &name : names)
+            QVERIFY(name != copy[u"mac.reply"]);
+        if (locale == QLatin1String("en"))
+            QCOMPARE(names.at(0), QStringLiteral("Reply to Layla Haddad's thought"));
+        QVERIFY(names.at(1).contains(QStringLiteral("Omar Said")));
+        QVERIFY(names.at(1).contains(copy[u"mac.kind.question"].toLower()));
+    }
+
+    void aSpaceOpenedFromThePaletteHasTheKeyboardInItsList_data() { addPlaces(); }
+    void aSpaceOpenedFromThePaletteHasTheKeyboardInItsList()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        w.router.go(Destination::today());
+        w.settle();
+        auto *pill = w.window->findChild<SearchPill *>();
+        QVERIFY(pill && pill->isVisible());
+        w.click(pill);
+        QVERIFY(w.router.modal().has_value());
+        typeText(w.window.get(), QStringLiteral("Winter"));
+        w.settle();
+        w.press(Qt::Key_Return);
+        QTRY_COMPARE(w.router.selection(), std::optional(Destination::space(QStringLiteral("s2"))));
+        w.loadSpace(R"({"_id":"s2","topic":"Winter fair","currentUserRole":"host"})",
+            R"([{"_id":"w1","title":"Stalls"},{"_id":"w2","title":"Lights"}])");
+        QTRY_COMPARE(Window::keyboardRow(), w.row("w1"));
+        QVERIFY(Window::keyboardRow()->selected());
+        // The next Tab goes on from the list, not from the top of the window.
         w.press(Qt::Key_Tab);
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(spaceRow));
-    w.press(arabic ? Qt::Key_Left : Qt::Key_Right);
-    QCOMPARE(w.router.pane(), Pane::ideas);
-    QCOMPARE(Window::keyboardRow(), w.list()->currentRow());
-    QVERIFY(Window::keyboardRow()->selected());
-    w.press(arabic ? Qt::Key_Right : Qt::Key_Left);
-    QCOMPARE(w.router.pane(), Pane::sidebar);
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(spaceRow));
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addRow()));
+    }
 
-    // Stepping the sidebar keeps the keyboard on the selected row.
-    w.press(Qt::Key_Down);
-    QCOMPARE(w.router.selection(), std::optional(Destination::space(QStringLiteral("s2"))));
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(bar->spaceRow(QStringLiteral("s2"))));
-    QVERIFY(bar->spaceRow(QStringLiteral("s2"))->selected());
-}
+    void aReadersPressOnARowGivesItTheKeyboard()
+    {
+        Window w(QSize(1180, 780));
+        // The keyboard starts in the open idea (tabbed to a Reply), which the Press replaces.
+        IdeaDetail *detail = w.space()->detailView();
+        QWidget *reply = w.replies().first()->replyButton();
+        w.click(w.row("i1"));
+        for (int i = 0; i < 40 && Window::focus() != reply; ++i)
+            w.press(Qt::Key_Tab);
+        QCOMPARE(Window::focus(), reply);
+        QVERIFY(detail->isAncestorOf(Window::focus()));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w.row("i4"));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        w.settle();
+        QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i4")));
+        QCOMPARE(Window::keyboardRow(), w.row("i4"));
+        QVERIFY(readerState(w.row("i4")).focused);
+        // Another row, while the keyboard is on the list.
+        QAccessible::queryAccessibleInterface(w.row("i2"))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        w.settle();
+        QCOMPARE(Window::keyboardRow(), w.row("i2"));
+    }
 
-// ---- the keyboard after common actions -------------------------------------------------------
-
-void postingAReplyLeavesTheKeyboardOnItsReply_data()
-{
-    addPlaces();
-}
-void postingAReplyLeavesTheKeyboardOnItsReply()
-{
-    QFETCH(QString, locale);
-    QFETCH(QSize, size);
-    Prefs::shared()->setLocale(locale);
-    Window w(size);
-    const QList<CommentBody *> bodies = w.replies();
-    QCOMPARE(bodies.size(), 2);
-    CommentBody *second = bodies.at(1);
-
-    // Reply, type, Return: the answer goes, and the keyboard is back on that Reply.
-    QTest::mouseClick(second->replyButton(), Qt::LeftButton);
-    w.settle();
-    QVERIFY(second->replyField()->isAncestorOf(Window::focus()));
-    typeText(w.window.get(), QStringLiteral("Yes"));
-    w.press(Qt::Key_Return);
-    QCOMPARE(w.rig.backend->mutations(QStringLiteral("blocks:addCommentAnswer")).size(), 1);
-    QVERIFY(!second->replying());
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(second->replyButton()));
-    // Escape from the field does the same.
-    w.press(Qt::Key_Space);
-    QVERIFY(second->replyField()->isAncestorOf(Window::focus()));
-    w.press(Qt::Key_Escape);
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(second->replyButton()));
-
-    // Each Reply says what it answers.
-    const Copy copy = Prefs::shared()->copy();
-    QStringList names;
-    for (CommentBody *body : bodies)
-        names << body->replyButton()->accessibleName();
-    QCOMPARE(names.size(), 2);
-    QVERIFY(names.at(0) != names.at(1));
-    for (const QString &name : names)
-        QVERIFY(name != copy[u"mac.reply"]);
-    if (locale == QLatin1String("en"))
-        QCOMPARE(names.at(0), QStringLiteral("Reply to Layla Haddad's thought"));
-    QVERIFY(names.at(1).contains(QStringLiteral("Omar Said")));
-    QVERIFY(names.at(1).contains(copy[u"mac.kind.question"].toLower()));
-}
-
-void aSpaceOpenedFromThePaletteHasTheKeyboardInItsList_data()
-{
-    addPlaces();
-}
-void aSpaceOpenedFromThePaletteHasTheKeyboardInItsList()
-{
-    QFETCH(QString, locale);
-    QFETCH(QSize, size);
-    Prefs::shared()->setLocale(locale);
-    Window w(size);
-    w.router.go(Destination::today());
-    w.settle();
-    auto *pill = w.window->findChild<SearchPill *>();
-    QVERIFY(pill && pill->isVisible());
-    w.click(pill);
-    QVERIFY(w.router.modal().has_value());
-    typeText(w.window.get(), QStringLiteral("Winter"));
-    w.settle();
-    w.press(Qt::Key_Return);
-    QTRY_COMPARE(w.router.selection(), std::optional(Destination::space(QStringLiteral("s2"))));
-    w.loadSpace(R"({"_id":"s2","topic":"Winter fair","currentUserRole":"host"})",
-        R"([{"_id":"w1","title":"Stalls"},{"_id":"w2","title":"Lights"}])");
-    QTRY_COMPARE(Window::keyboardRow(), w.row("w1"));
-    QVERIFY(Window::keyboardRow()->selected());
-    // The next Tab goes on from the list, not from the top of the window.
-    w.press(Qt::Key_Tab);
-    QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addRow()));
-}
-
-void aReadersPressOnARowGivesItTheKeyboard()
-{
-    Window w(QSize(1180, 780));
-    // The keyboard starts in the open idea (tabbed to a Reply), which the Press replaces.
-    IdeaDetail *detail = w.space()->detailView();
-    QWidget *reply = w.replies().first()->replyButton();
-    w.click(w.row("i1"));
-    for (int i = 0; i < 40 && Window::focus() != reply; ++i)
-        w.press(Qt::Key_Tab);
-    QCOMPARE(Window::focus(), reply);
-    QVERIFY(detail->isAncestorOf(Window::focus()));
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w.row("i4"));
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    w.settle();
-    QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i4")));
-    QCOMPARE(Window::keyboardRow(), w.row("i4"));
-    QVERIFY(readerState(w.row("i4")).focused);
-    // Another row, while the keyboard is on the list.
-    QAccessible::queryAccessibleInterface(w.row("i2"))
-        ->actionInterface()
-        ->doAction(QAccessibleActionInterface::pressAction());
-    w.settle();
-    QCOMPARE(Window::keyboardRow(), w.row("i2"));
-}
-
-// Signing in through the browser shows today with the keyboard on its first control.
-void afterSignInTheKeyboardIsOnTodaysFirstControl_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::newRow("en") << "en";
-    QTest::newRow("ar") << "ar";
-}
-void afterSignInTheKeyboardIsOnTodaysFirstControl()
-{
-    QFETCH(QString, locale);
-    Prefs::shared()->setLocale(locale);
-    HttpStub exchange;
-    exchange.setHandler(
-        [](const HttpStub::Request &) { return HttpStub::Response::json(200, R"({"ticket":"tk_1"})"); });
-    SessionRig rig({.httpActionsUrl = exchange.url(), .autoResolve = false});
-    Router router;
-    Hub hub {&rig.slot};
-    hub.setConnectedCheck([&] { return rig.session->connected(); });
-    RootView root(nullptr, rig.session.get(),
-        {.session = rig.session.get(),
-            .router = &router,
-            .prefs = Prefs::shared(),
-            .hub = &hub,
-            .toasts = Toasts::shared(),
-            .backend = &rig.slot});
-    root.resize(1180, 780);
-    QVERIFY(showActive(root));
-    rig.startSignedOut();
-    auto *signIn = qobject_cast<SignInView *>(root.screenWidget());
-    QVERIFY(signIn);
-    // The user picks a provider; the browser hands the sign-in back.
-    TarnuButton *google = signIn->providerButton(0);
-    QTest::mouseClick(google, Qt::LeftButton);
-    QVERIFY(rig.session->waitingForBrowser());
-    const QString state = QUrlQuery(rig.opened.last()).queryItemValue(QStringLiteral("state"));
-    rig.auth->tokenAnswers = {FakeAuth::Answer::token(QStringLiteral("jwt-1"))};
-    rig.session->handleCallback(QUrl(QStringLiteral("tarnu://auth/callback?code=c1&state=%1").arg(state)));
-    QTRY_COMPARE(root.screen(), RootView::Screen::main);
-    auto *today = root.findChild<TodayView *>();
-    QVERIFY(today);
-    QTRY_VERIFY(Window::focus() && today->isAncestorOf(Window::focus()));
-    QCOMPARE(Window::focus(), today->findChild<QWidget *>(QStringLiteral("newSpace")));
-    QVERIFY(!Window::focus()->accessibleName().isEmpty()
-        || !QAccessible::queryAccessibleInterface(Window::focus())->text(QAccessible::Name).isEmpty());
-}
-}
-;
+    // Signing in through the browser shows today with the keyboard on its first control.
+    void afterSignInTheKeyboardIsOnTodaysFirstControl_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void afterSignInTheKeyboardIsOnTodaysFirstControl()
+    {
+        QFETCH(QString, locale);
+        Prefs::shared()->setLocale(locale);
+        HttpStub exchange;
+        exchange.setHandler(
+            [](const HttpStub::Request &) { return HttpStub::Response::json(200, R"({"ticket":"tk_1"})"); });
+        SessionRig rig({.httpActionsUrl = exchange.url(), .autoResolve = false});
+        Router router;
+        Hub hub {&rig.slot};
+        hub.setConnectedCheck([&] { return rig.session->connected(); });
+        RootView root(nullptr, rig.session.get(),
+            {.session = rig.session.get(),
+                .router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .toasts = Toasts::shared(),
+                .backend = &rig.slot});
+        root.resize(1180, 780);
+        QVERIFY(showActive(root));
+        rig.startSignedOut();
+        auto *signIn = qobject_cast<SignInView *>(root.screenWidget());
+        QVERIFY(signIn);
+        // The user picks a provider; the browser hands the sign-in back.
+        TarnuButton *google = signIn->providerButton(0);
+        QTest::mouseClick(google, Qt::LeftButton);
+        QVERIFY(rig.session->waitingForBrowser());
+        const QString state = QUrlQuery(rig.opened.last()).queryItemValue(QStringLiteral("state"));
+        rig.auth->tokenAnswers = {FakeAuth::Answer::token(QStringLiteral("jwt-1"))};
+        rig.session->handleCallback(
+            QUrl(QStringLiteral("tarnu://auth/callback?code=c1&state=%1").arg(state)));
+        QTRY_COMPARE(root.screen(), RootView::Screen::main);
+        auto *today = root.findChild<TodayView *>();
+        QVERIFY(today);
+        QTRY_VERIFY(Window::focus() && today->isAncestorOf(Window::focus()));
+        QCOMPARE(Window::focus(), today->findChild<QWidget *>(QStringLiteral("newSpace")));
+        QVERIFY(!Window::focus()->accessibleName().isEmpty()
+            || !QAccessible::queryAccessibleInterface(Window::focus())->text(QAccessible::Name).isEmpty());
+    }
+};
 
 QTEST_MAIN(KeyboardPlaceTest)
 #include "tst_keyboardplace.moc"
