@@ -31,6 +31,7 @@
 #include "Tarnu/Kit/Page.h"
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
@@ -261,8 +262,8 @@ struct Scene {
             auto *space = qobject_cast<SpaceView *>(view->content());
             if (!space)
                 return QList<QWidget *> {view->sidebarColumn()};
-            return QList<QWidget *> {
-                view->sidebarColumn(), space->topBar(), space->ideaList(), space->detailView()};
+            return QList<QWidget *> {view->sidebarColumn(), space->topBar(), space->ideaList(),
+                space->detailView(), space->emptyView()};
         };
     }
 
@@ -336,9 +337,9 @@ struct Scene {
                 pressKey(top, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(result->button()));
             pressKey(top, Qt::Key_Return);
+            QTRY_VERIFY(space());
             for (int i = 0; i < 4; ++i)
                 settle();
-            QVERIFY(space());
             landing = [this] {
                 IdeaDetail *detail = space() ? space()->detailView() : nullptr;
                 QWidget *card = detail ? detail->blockRow(QStringLiteral("c2")) : nullptr;

@@ -18,6 +18,7 @@
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Blocks/CommentBody.h"
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/IconButton.h"
@@ -315,8 +316,8 @@ private Q_SLOTS:
         Window w(size);
         QByteArray many = "[";
         for (int i = 0; i < 300; ++i)
-            many += (i ? "," : "") + QByteArray(R"({"_id":"n)") + QByteArray::number(i)
-                + R"(","title":"Idea )" + QByteArray::number(i) + R"("})";
+            many += QByteArray(i ? "," : "") + "{\"_id\":\"n" + QByteArray::number(i) + "\",\"title\":\"Idea "
+                + QByteArray::number(i) + "\"}";
         w.loadSpace(kRoom, (many + "]").constData());
         const auto selected = [&] { return w.space()->selected().value_or(QString()); };
         const auto inView = [&](IdeaRow *row) {

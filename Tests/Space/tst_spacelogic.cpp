@@ -420,8 +420,8 @@ private Q_SLOTS:
         const auto none = std::optional<QString>();
         QTest::newRow("the next one") << "abcd"
                                       << "abd" << some("c") << true << some("d");
-        QTest::newRow("the next one still there") << "abcd"
-                                                  << "ab" << some("b") << true << some("a");
+        QTest::newRow("the one before, those after gone") << "abcd"
+                                                          << "ab" << some("c") << true << some("b");
         QTest::newRow("past the ones also gone") << "abcde"
                                                  << "ae" << some("b") << true << some("e");
         QTest::newRow("the last takes the one before") << "abcd"
