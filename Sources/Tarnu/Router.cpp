@@ -21,9 +21,10 @@ void Router::setSelection(const std::optional<Destination> &selection)
     Q_EMIT selectionChanged();
 }
 
-void Router::setFocusIdea(const std::optional<QString> &ideaId)
+void Router::setFocusIdea(const std::optional<QString> &ideaId, const std::optional<QString> &blockId)
 {
     m_focusIdea = ideaId;
+    m_focusBlock = ideaId ? blockId : std::nullopt;
     Q_EMIT focusIdeaChanged();
 }
 
@@ -62,7 +63,7 @@ void Router::openPath(const QString &text)
     if (!route)
         return;
     if (route->writesFocus)
-        setFocusIdea(route->focusIdea);
+        setFocusIdea(route->focusIdea, route->focusBlock);
     go(route->destination);
 }
 

@@ -41,7 +41,11 @@ public:
     const std::optional<Destination> &selection() const { return m_selection; }
     void setSelection(const std::optional<Destination> &selection);
     const std::optional<QString> &focusIdea() const { return m_focusIdea; }
-    void setFocusIdea(const std::optional<QString> &ideaId);
+    // The block of that idea to show and give the keyboard (a found comment, a mention), if any;
+    // it always comes with the idea, and setting the idea alone clears it.
+    const std::optional<QString> &focusBlock() const { return m_focusBlock; }
+    void setFocusIdea(
+        const std::optional<QString> &ideaId, const std::optional<QString> &blockId = std::nullopt);
     const std::optional<Modal> &modal() const { return m_modal; }
     void setModal(const std::optional<Modal> &modal);
     Pane pane() const { return m_pane; }
@@ -74,6 +78,7 @@ Q_SIGNALS:
 private:
     std::optional<Destination> m_selection = Destination::today();
     std::optional<QString> m_focusIdea;
+    std::optional<QString> m_focusBlock;
     std::optional<Modal> m_modal;
     Pane m_pane = Pane::sidebar;
     std::optional<CurrentSpace> m_current;

@@ -211,6 +211,8 @@ std::optional<PathRoute> routeForPath(const QString &text)
             route.focusIdea = segments[3].toString();
         else
             route.focusIdea = queryItem(reference->query, u"idea");
+        if (route.focusIdea)
+            route.focusBlock = queryItem(reference->query, u"block");
     } else if (first == u"inbox") {
         route.destination = Destination::inbox();
     } else if (first == u"actions") {

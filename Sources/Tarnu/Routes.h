@@ -18,11 +18,14 @@ struct PathRoute {
     // there, so an earlier focus does not leak into the new space; other paths leave it alone.
     bool writesFocus = false;
     std::optional<QString> focusIdea;
+    // The block of that idea the path points at: its "block" query item.
+    std::optional<QString> focusBlock;
 
     friend bool operator==(const PathRoute &, const PathRoute &) = default;
 };
 
-// Resolves an in-app path with an optional query ("/spaces/a/ideas/b", "/inbox", "/spaces/a?idea=b").
+// Resolves an in-app path with an optional query ("/spaces/a/ideas/b", "/inbox", "/spaces/a?idea=b",
+// "/spaces/a/ideas/b?block=c").
 // Returns nothing when the text is not a URL reference, in which case nothing should happen.
 std::optional<PathRoute> routeForPath(const QString &text);
 

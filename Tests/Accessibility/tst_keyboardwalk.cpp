@@ -35,6 +35,8 @@
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Page.h"
 #include "Tarnu/Kit/PageSection.h"
+#include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Kit/TabStops.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
@@ -58,6 +60,7 @@
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
+#include "Tarnu/Space/IdeaRow.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceView.h"
@@ -102,6 +105,8 @@ const char *const kActions
 const char *const kSearch
     = R"({"results":[{"snippet":"market by the river","spaceTopic":"Night market","ideaTitle":"Night market","spaceId":"s1","ideaId":"i1","kind":"idea"},)"
       R"({"snippet":"a market for books","spaceTopic":"Book swap","spaceId":"s3","kind":"space"}]})";
+const char *const kFoundComment
+    = R"({"results":[{"snippet":"Bring lanterns","spaceTopic":"Night market","ideaTitle":"Night market","spaceId":"s1","ideaId":"i1","kind":"comment","blockId":"c2"}]})";
 const char *const kRoom = R"({"_id":"s1","topic":"Night market","currentUserRole":"host"})";
 const char *const kIdeas
     = R"([{"_id":"i1","title":"Night market","status":"exploring","authorName":"Layla Haddad","description":"Stalls by the river, lights in the trees, and music until late."},)"
@@ -130,7 +135,15 @@ enum class Screen {
     addChecklist,
     addDecision,
     addLink,
-    settings
+    settings,
+    // A space after the user moved an idea with the keyboard.
+    movedIdea,
+    // A space the user just made through the new-space sheet.
+    createdSpace,
+    // An idea opened from a search result that found one of its comments.
+    foundComment,
+    // A space whose idea on show someone else removed while the keyboard was on the header.
+    liveDelete
 };
 
 // Lets the layouts, the posted turns and every motion run to rest.
@@ -199,6 +212,11 @@ struct Scene {
     std::unique_ptr<QWidget> settingsWindow;
     QWidget *top = nullptr;
     std::function<QList<QWidget *>()> regions;
+    // The menu commands' keys, for the screens reached with them.
+    std::unique_ptr<MenuCommands> commands;
+    // What is wrong with where the keyboard landed after the actions that built the screen, or an
+    // empty text; unset where the screen asks nothing of it.
+    std::function<QString()> landing;
 
     ~Scene()
     {
@@ -255,6 +273,142 @@ struct Scene {
         regions = [view] {
             return QList<QWidget *> {view->sidebarColumn(), view->topBar(), view->content()};
         };
+    }
+
+    SpaceView *space() const { return qobject_cast<SpaceView *>(main->view->content()); }
+
+    void spaceRegions()
+    {
+        MainView *view = main->view;
+        regions = [view] {
+            auto *space = qobject_cast<SpaceView *>(view->content());
+            if (!space)
+                return QList<QWidget *> {view->sidebarColumn()};
+            return QList<QWidget *> {view->sidebarColumn(), space->topBar(), space->ideaList(),
+                space->detailView(), space->emptyView()};
+        };
+    }
+
+    void click(QWidget *w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(20, w->width() / 2), w->height() / 2));
+        settle();
+    }
+
+    // The screens reached by what a user does: each built with clicks and keys from the state
+    // before it.
+    void buildAfterActions(Screen screen)
+    {
+        Router &r = main->router;
+        FakeBackend *fake = main->rig.backend;
+        commands = std::make_unique<MenuCommands>(MenuCommands::Sources {main->rig.session.get(),
+                                                      Prefs::shared(), &r, noUpdates(), &main->spaceCommands},
+            MenuCommands::Hooks {});
+        commands->attach(top);
+        spaceRegions();
+        switch (screen) {
+        case Screen::movedIdea: {
+            r.go(Destination::space(QStringLiteral("s1")));
+            settle();
+            IdeaRow *row = space()->ideaList()->row(QStringLiteral("i3"));
+            QVERIFY(row);
+            click(row);
+            pressKey(top, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+            settle();
+            QCOMPARE(fake->mutations(QStringLiteral("ideas:move")).size(), 1);
+            landing = [this, row] {
+                return QApplication::focusWidget() == row ? QString() : describe(QApplication::focusWidget());
+            };
+            break;
+        }
+        case Screen::createdSpace: {
+            fake->setAutoResolve(true);
+            fake->setMutationResult(QStringLiteral("hub:createSpace"), JSON("s7"));
+            fake->setResult(QStringLiteral("spaces:getById"),
+                parse(R"({"_id":"s7","topic":"Lantern walk","currentUserRole":"host"})"));
+            fake->setResult(QStringLiteral("ideas:getBySpace"), parse("[]"));
+            pressKey(top, Qt::Key_N, Qt::ControlModifier);
+            settle();
+            QVERIFY(r.modal().has_value());
+            typeText(top, QStringLiteral("Lantern walk"));
+            pressKey(top, Qt::Key_Tab);
+            pressKey(top, Qt::Key_Return);
+            for (int i = 0; i < 4; ++i)
+                settle();
+            QCOMPARE(r.selection(), std::optional(Destination::space(QStringLiteral("s7"))));
+            QVERIFY(!r.modal());
+            landing = [this] {
+                IdeaList *list = space() ? space()->ideaList() : nullptr;
+                QWidget *w = QApplication::focusWidget();
+                if (list && w
+                    && (w == list->addRow() || (list->newIdeaRow() && list->newIdeaRow()->isAncestorOf(w))))
+                    return QString();
+                return describe(w);
+            };
+            break;
+        }
+        case Screen::foundComment: {
+            fake->setResult(QStringLiteral("search:query"), parse(kFoundComment));
+            r.go(Destination::search());
+            settle();
+            typeText(top, QStringLiteral("lanterns"));
+            QTRY_VERIFY(top->findChild<SearchResultRow *>());
+            settle();
+            SearchResultRow *result = top->findChild<SearchResultRow *>();
+            for (int i = 0; i < 10 && QApplication::focusWidget() != result->button(); ++i)
+                pressKey(top, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(result->button()));
+            pressKey(top, Qt::Key_Return);
+            QTRY_VERIFY(space());
+            for (int i = 0; i < 4; ++i)
+                settle();
+            landing = [this] {
+                IdeaDetail *detail = space() ? space()->detailView() : nullptr;
+                QWidget *card = detail ? detail->blockRow(QStringLiteral("c2")) : nullptr;
+                QWidget *w = QApplication::focusWidget();
+                if (card && w && card->isAncestorOf(w))
+                    return placeFault(top, w);
+                return describe(w) + QStringLiteral(" has the keyboard, not the comment found");
+            };
+            break;
+        }
+        case Screen::liveDelete: {
+            r.go(Destination::space(QStringLiteral("s1")));
+            settle();
+            IdeaList *list = space()->ideaList();
+            click(list->row(QStringLiteral("i2")));
+            pressKey(top, Qt::Key_Backtab, Qt::ShiftModifier);
+            settle();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list->addButton()));
+            fake->push(QStringLiteral("ideas:getBySpace"),
+                parse(
+                    R"([{"_id":"i1","title":"Night market"},{"_id":"i3","title":"Book swap"},{"_id":"i4","title":"Garden day"}])"));
+            settle();
+            landing = [this, list] {
+                const IdeaRow *row = list->row(QStringLiteral("i3"));
+                if (!row || !row->selected() || !space()->detailView()
+                    || space()->detailView()->ideaId() != QLatin1String("i3"))
+                    return QStringLiteral("the selection and the detail did not go on to the next idea");
+                return QApplication::focusWidget() == list->addButton()
+                    ? QString()
+                    : describe(QApplication::focusWidget());
+            };
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    Updates *noUpdates()
+    {
+        Updater::Options options;
+        options.settingsPath = updatesDir.filePath(QStringLiteral("updates.ini"));
+        options.fetch = [](const QUrl &, std::function<void(FeedResponse)>) {};
+        options.present = [](const UpdatePrompt &, std::function<void(UpdatePrompt::Choice)>) {};
+        options.rolloutGroup = 0;
+        updates = std::make_unique<Updates>([] { return BundleInfo {}; }, options);
+        return updates.get();
     }
 
     void build(Screen screen, QSize size)
@@ -353,6 +507,12 @@ struct Scene {
                     view->sidebarColumn(), space->topBar(), space->ideaList(), space->detailView()};
             };
             break;
+        case Screen::movedIdea:
+        case Screen::createdSpace:
+        case Screen::foundComment:
+        case Screen::liveDelete:
+            buildAfterActions(screen);
+            return;
         case Screen::palette:
             r.setModal(Modal::palette());
             break;
@@ -507,6 +667,10 @@ private Q_SLOTS:
             {"add decision", Screen::addDecision},
             {"add link", Screen::addLink},
             {"settings", Screen::settings},
+            {"moved idea", Screen::movedIdea},
+            {"created space", Screen::createdSpace},
+            {"found comment", Screen::foundComment},
+            {"live delete", Screen::liveDelete},
         };
         for (const auto &s : screens) {
             for (const bool arabic : {false, true}) {
@@ -1082,6 +1246,10 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!scene.order().isEmpty());
+        if (scene.landing) {
+            const QString landed = scene.landing();
+            QVERIFY2(landed.isEmpty(), qPrintable(QStringLiteral("landed: ") + landed));
+        }
         const QStringList forward = walk(scene, true);
         QVERIFY2(forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
         const QStringList backward = walk(scene, false);

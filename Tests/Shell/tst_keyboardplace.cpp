@@ -4,6 +4,9 @@
 // posting a reply, opening a space from the palette, pressing a row or signing in it lands on the
 // control a user expects next. In English and Arabic, at the default and the smallest size.
 #include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -16,6 +19,7 @@
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Blocks/CommentBody.h"
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/IconButton.h"
@@ -31,6 +35,7 @@
 #include "Tarnu/Shell/SignInView.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
+#include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/NewIdeaRow.h"
@@ -299,6 +304,176 @@ private Q_SLOTS:
         w.settle();
         QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addRow()));
         QCOMPARE(KeyboardFocus::shows(w.list()->addRow()), tabbed);
+    }
+
+    // Home, End and the page keys move the selection through a long list as in any list, the
+    // keyboard and the view going along; Delete on the row asks what Ctrl+Backspace asks, of those
+    // who may edit, with its undo.
+    void theListsOwnKeysMoveTheSelectionAndDelete_data() { addPlaces(); }
+    void theListsOwnKeysMoveTheSelectionAndDelete()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        QByteArray many = "[";
+        for (int i = 0; i < 300; ++i)
+            many += QByteArray(i ? "," : "") + "{\"_id\":\"n" + QByteArray::number(i) + "\",\"title\":\"Idea "
+                + QByteArray::number(i) + "\"}";
+        w.loadSpace(kRoom, (many + "]").constData());
+        const auto selected = [&] { return w.space()->selected().value_or(QString()); };
+        const auto inView = [&](IdeaRow *row) {
+            QWidget *viewport = w.list()->scrollArea()->viewport();
+            return QRect(QPoint(0, 0), viewport->size())
+                .contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+        };
+        const auto at = [&] { return int(w.order().indexOf(selected())); };
+
+        w.click(w.row("n0"));
+        w.press(Qt::Key_End);
+        QCOMPARE(selected(), QStringLiteral("n299"));
+        QCOMPARE(Window::keyboardRow(), w.row("n299"));
+        QVERIFY(inView(w.row("n299")));
+        QCOMPARE(w.space()->detailView()->ideaId(), QStringLiteral("n299"));
+        w.press(Qt::Key_Home);
+        QCOMPARE(selected(), QStringLiteral("n0"));
+        QCOMPARE(Window::keyboardRow(), w.row("n0"));
+        QVERIFY(inView(w.row("n0")));
+        w.press(Qt::Key_PageDown);
+        const int page = at();
+        QVERIFY2(page > 3, qPrintable(selected()));
+        QCOMPARE(Window::keyboardRow(), w.row(qPrintable(selected())));
+        QVERIFY(inView(Window::keyboardRow()));
+        w.press(Qt::Key_PageDown);
+        QCOMPARE(at(), 2 * page);
+        w.press(Qt::Key_PageUp);
+        QCOMPARE(at(), page);
+        QVERIFY(inView(Window::keyboardRow()));
+
+        // Delete: the row's idea to the trash, with the undo toast; the keyboard goes on with the
+        // selection.
+        const QString gone = selected();
+        w.press(Qt::Key_Delete);
+        const auto removes = w.rig.backend->mutations(QStringLiteral("ideas:remove"));
+        QCOMPARE(removes.size(), 1);
+        QCOMPARE(removes.first().args.value(QStringLiteral("ideaId")), ArgValue(gone));
+        QVERIFY(Toasts::shared()->hasAction());
+        QVERIFY(selected() != gone);
+        QCOMPARE(Window::keyboardRow(), w.row(qPrintable(selected())));
+
+        // Someone who may only comment deletes nothing.
+        Toasts::shared()->runAction();
+        w.loadSpace(R"({"_id":"s1","topic":"Night market","currentUserRole":"commenter"})", kIdeas);
+        w.click(w.row("i2"));
+        w.press(Qt::Key_Delete);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:remove")).size(), 1);
+        QCOMPARE(Window::keyboardRow(), w.row("i2"));
+    }
+
+    // An arrow the window leaves alone on a row does nothing: the keyboard stays on the row, with
+    // the sidebar hidden (no outward step) and towards the detail alike.
+    void anArrowTheWindowLeavesAloneDoesNothing_data() { addPlaces(); }
+    void anArrowTheWindowLeavesAloneDoesNothing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        w.click(w.sidebar()->collapseButton());
+        QVERIFY(!w.router.sidebarVisible());
+        w.click(w.row("i3"));
+        QCOMPARE(Window::keyboardRow(), w.row("i3"));
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
+            w.press(key);
+            QCOMPARE(Window::keyboardRow(), w.row("i3"));
+            QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i3")));
+        }
+        // The arrows the window does use still work.
+        w.press(Qt::Key_Down);
+        QCOMPARE(Window::keyboardRow(), w.row("i4"));
+    }
+
+    // While a text field has the keyboard, the keys it uses itself are its own: the moves, Ctrl+Z
+    // and Ctrl+Backspace leave the ideas alone.
+    void theWindowsKeysLeaveATextFieldAlone_data() { addPlaces(); }
+    void theWindowsKeysLeaveATextFieldAlone()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        Prefs::shared()->setLocale(locale);
+        Window w(size);
+        const QStringList order = w.order();
+        w.click(w.row("i2"));
+        CommentComposer *composer = w.space()->detailView()->composer();
+        QVERIFY(composer);
+        QWidget *editor = composer->editor();
+        w.click(editor);
+        QCOMPARE(Window::focus(), editor);
+        typeText(w.window.get(), QStringLiteral("abc"));
+        w.settle();
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+            w.press(key, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(Window::focus(), editor);
+        }
+        w.press(Qt::Key_Backspace, Qt::ControlModifier);
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Window::focus(), editor);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:move")).size(), 0);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:remove")).size(), 0);
+        QCOMPARE(w.order(), order);
+
+        // Back on the list, the move is the list's again.
+        w.click(w.row("i2"));
+        w.press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.rig.backend->mutations(QStringLiteral("ideas:move")).size(), 1);
+        QCOMPARE(Window::keyboardRow(), w.row("i2"));
+    }
+
+    // The idea on show removed by someone else while the keyboard is elsewhere, or on the last
+    // row: the selection, the detail and the keyboard go on to its neighbour together.
+    void anIdeaRemovedElsewhereHandsOnToItsNeighbour_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("onTheRow");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("keyboard elsewhere, en") << "en" << false << "i3"
+                                                << "i4";
+        QTest::newRow("keyboard elsewhere, ar") << "ar" << false << "i3"
+                                                << "i4";
+        QTest::newRow("keyboard on the last row, en") << "en" << true << "i5"
+                                                      << "i4";
+        QTest::newRow("keyboard on the last row, ar") << "ar" << true << "i5"
+                                                      << "i4";
+    }
+    void anIdeaRemovedElsewhereHandsOnToItsNeighbour()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, onTheRow);
+        QFETCH(QString, removed);
+        QFETCH(QString, next);
+        Prefs::shared()->setLocale(locale);
+        Window w(QSize(1180, 780));
+        w.click(w.row(qPrintable(removed)));
+        // Elsewhere: back from the row to the list's add button.
+        if (!onTheRow) {
+            w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addButton()));
+        }
+        QJsonArray left;
+        for (const QString &id : w.order())
+            if (id != removed)
+                left.append(QJsonObject {{QStringLiteral("_id"), id}, {QStringLiteral("title"), id}});
+        w.rig.backend->push(QStringLiteral("ideas:getBySpace"),
+            JSON::parse(QJsonDocument(left).toJson(QJsonDocument::Compact)).value());
+        w.settle();
+        QCOMPARE(w.space()->selected(), std::optional<QString>(next));
+        QVERIFY(w.row(qPrintable(next))->selected());
+        QCOMPARE(w.space()->detailView()->ideaId(), next);
+        if (onTheRow)
+            QCOMPARE(Window::keyboardRow(), w.row(qPrintable(next)));
+        else
+            QCOMPARE(Window::focus(), static_cast<QWidget *>(w.list()->addButton()));
     }
 
     // ---- the sidebar: the same rule, and the keyboard goes with the arrows between the two -------

@@ -502,14 +502,22 @@ private Q_SLOTS:
         QCOMPARE(rig.list()->rows().at(1)->number(), 7);
         // The count is the whole list's.
         QCOMPARE(rig.list()->countText(), QStringLiteral("7"));
-        // Below seven ideas the field goes, and its filter stays in force.
+        // Below seven ideas the field goes, and with it the filter: no idea hides for a cause the
+        // user cannot see. The text stays, and filters again once the field is back.
         rig.fake->push(QStringLiteral("ideas:getBySpace"), parse(R"([{"_id":"a","title":"Pricing"},
             {"_id":"c","title":"Road map"},{"_id":"g","title":"Roadshow"}])"));
         QVERIFY(!rig.list()->filterField()->isVisible());
-        QCOMPARE(rig.list()->rows().size(), 2);
-        QCOMPARE(rig.list()->rows().at(1)->number(), 3);
+        QCOMPARE(rig.list()->rows().size(), 3);
+        QCOMPARE(rig.list()->rows().at(1)->number(), 2);
+        QCOMPARE(rig.list()->countText(), QStringLiteral("3"));
+        QCOMPARE(rig.list()->filter(), QStringLiteral("\tROAD"));
         // The new-idea row's number counts the whole list.
         QCOMPARE(rig.open()->number(), 4);
+        rig.fake->push(QStringLiteral("ideas:getBySpace"), parse(R"([{"_id":"a","title":"Pricing"},
+            {"_id":"b","title":"Hiring"},{"_id":"c","title":"Road map"},{"_id":"d","title":"Launch"},
+            {"_id":"e","title":"Docs"},{"_id":"f","title":"Support"},{"_id":"g","title":"Roadshow"}])"));
+        QVERIFY(rig.list()->filterField()->isVisible());
+        QCOMPARE(rig.list()->rows().size(), 2);
     }
 
     void rowsSurviveLiveUpdatesAndFiltering()

@@ -90,6 +90,33 @@ private Q_SLOTS:
         QCOMPARE(IdeaListLogic::target(from, count, dragY), to);
     }
 
+    // Home, End and the page keys move the selection as in any list, never past its ends.
+    void keyTarget_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("to"); // −1: the key moves nothing
+        // A page of 10 rows.
+        QTest::newRow("home") << int(Qt::Key_Home) << 500 << 1000 << 0;
+        QTest::newRow("end") << int(Qt::Key_End) << 3 << 1000 << 999;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << 3 << 1000 << 13;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << 30 << 1000 << 20;
+        QTest::newRow("page down near the end") << int(Qt::Key_PageDown) << 995 << 1000 << 999;
+        QTest::newRow("page up near the start") << int(Qt::Key_PageUp) << 4 << 1000 << 0;
+        QTest::newRow("from no row") << int(Qt::Key_PageDown) << -1 << 1000 << 0;
+        QTest::newRow("empty list") << int(Qt::Key_End) << -1 << 0 << -1;
+        QTest::newRow("another key") << int(Qt::Key_Up) << 3 << 1000 << -1;
+    }
+    void keyTarget()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, count);
+        QFETCH(int, to);
+        QCOMPARE(IdeaListLogic::keyTarget(key, from, count, 10).value_or(-1), to);
+    }
+
     void offset_data()
     {
         QTest::addColumn<QString>("dragging"); // empty: no drag

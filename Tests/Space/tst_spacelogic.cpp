@@ -409,6 +409,51 @@ private Q_SLOTS:
             QCOMPARE(*plan->select, newSelection);
     }
 
+    // Someone else removes ideas: a selection that leaves goes to its nearest neighbour still there.
+    void aSelectionRemovedElsewhereGoesToItsNeighbour_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<std::optional<QString>>("selected");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<std::optional<QString>>("newSelection");
+        const auto none = std::optional<QString>();
+        QTest::newRow("the next one") << "abcd"
+                                      << "abd" << some("c") << true << some("d");
+        QTest::newRow("the one before, those after gone") << "abcd"
+                                                          << "ab" << some("c") << true << some("b");
+        QTest::newRow("past the ones also gone") << "abcde"
+                                                 << "ae" << some("b") << true << some("e");
+        QTest::newRow("the last takes the one before") << "abcd"
+                                                       << "abc" << some("d") << true << some("c");
+        QTest::newRow("all gone") << "ab"
+                                  << "" << some("a") << true << none;
+        QTest::newRow("still there, moved") << "abc"
+                                            << "cab" << some("a") << false << none;
+        QTest::newRow("another one went") << "abc"
+                                          << "ac" << some("a") << false << none;
+        QTest::newRow("nothing selected") << "abc"
+                                          << "bc" << none << false << none;
+        // A new idea selected before the list brings it.
+        QTest::newRow("not shown yet") << "abc"
+                                       << "abc" << some("n") << false << none;
+    }
+    void aSelectionRemovedElsewhereGoesToItsNeighbour()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(std::optional<QString>, selected);
+        QFETCH(bool, changes);
+        QFETCH(std::optional<QString>, newSelection);
+        QStringList ids;
+        for (const QChar c : after)
+            ids << QString(c);
+        const auto next = SpaceLogic::selectionAfter(ideas(before.toLatin1().constData()), ids, selected);
+        QCOMPARE(next.has_value(), changes);
+        if (changes)
+            QCOMPARE(*next, newSelection);
+    }
+
     // ---- commands
 
     void handleDecidesEachCommand_data()

@@ -125,6 +125,32 @@ private Q_SLOTS:
         QCOMPARE(route->focusIdea, focus);
     }
 
+    // A path may name a block of the idea it opens; it counts only with an idea.
+    void aPathNamesABlockOfItsIdea_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::optional<QString>>("idea");
+        QTest::addColumn<std::optional<QString>>("block");
+        QTest::newRow("ideas segment") << "/spaces/a/ideas/b?block=c" << some("b") << some("c");
+        QTest::newRow("query idea") << "/spaces/a?block=c&idea=b" << some("b") << some("c");
+        QTest::newRow("no idea") << "/spaces/a?block=c" << none << none;
+        QTest::newRow("no block") << "/spaces/a/ideas/b" << some("b") << none;
+    }
+    void aPathNamesABlockOfItsIdea()
+    {
+        QFETCH(QString, path);
+        QFETCH(std::optional<QString>, idea);
+        QFETCH(std::optional<QString>, block);
+        Router router;
+        router.setFocusIdea(QStringLiteral("old"), QStringLiteral("older"));
+        router.openPath(path);
+        QCOMPARE(router.focusIdea(), idea);
+        QCOMPARE(router.focusBlock(), block);
+        // The idea set alone takes no block along.
+        router.setFocusIdea(QStringLiteral("x"));
+        QCOMPARE(router.focusBlock(), none);
+    }
+
     void textsThatAreNotReferencesAreIgnored_data()
     {
         QTest::addColumn<QString>("path");

@@ -1,5 +1,6 @@
 #include "Tarnu/App/MenuCommands.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ MenuCommands::MenuCommands(Sources sources, Hooks hooks, QObject *parent)
     connect(m_sources.router, &Router::selectionChanged, this, again);
     connect(m_sources.router, &Router::sidebarVisibleChanged, this, again);
     connect(m_sources.updates, &Updates::canCheckChanged, this, again);
+    connect(qApp, &QApplication::focusChanged, this, again);
     refresh();
 }
 
@@ -68,6 +70,7 @@ MenuInputs MenuCommands::inputs(const Session *session, const Router *router, co
     in.spaceSelected = router->selection() && router->selection()->isSpace();
     in.canCheck = updates->canCheck();
     in.sidebarVisible = router->sidebarVisible();
+    in.textHasKeyboard = textHasKeyboard();
     return in;
 }
 
@@ -165,6 +168,16 @@ void MenuCommands::perform(MenuCommand command)
         send(SpaceCommand::moveDown);
         return;
     }
+}
+
+bool MenuCommands::textHasKeyboard()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus)
+        || qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus)
+        || focus->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 bool MenuCommands::moveCaretInFocusedText(bool toEnd)

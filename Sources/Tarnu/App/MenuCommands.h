@@ -62,6 +62,8 @@ public:
     // Runs a command's action, whatever its enabling (the actions check that first).
     void perform(MenuCommand command);
 
+    // Whether a text field, editor or spin box has the keyboard.
+    static bool textHasKeyboard();
     // The text-view rule of Ctrl+Up and Ctrl+Down: when the active window's focus is in a text
     // field or text view, moves its caret to the start (or end) of its text and answers true.
     static bool moveCaretInFocusedText(bool toEnd);

@@ -93,10 +93,12 @@ MenuEntry menuEntry(MenuCommand command, const MenuInputs &in, const Copy &copy)
         return entry(u"t.shortcutHelp.previousSlide", u"⌘↑", in.spaceSelected);
     case MenuCommand::nextIdea:
         return entry(u"t.shortcutHelp.nextSlide", u"⌘↓", in.spaceSelected);
+    // While a text field has the keyboard, the moves' keys select to the start or end of its
+    // paragraph: they stand aside for it rather than reorder ideas under the user's typing.
     case MenuCommand::moveUp:
-        return entry(u"mac.moveUp", u"⌥⌘↑", in.canEdit());
+        return entry(u"mac.moveUp", u"⌥⌘↑", in.canEdit() && !in.textHasKeyboard);
     case MenuCommand::moveDown:
-        return entry(u"mac.moveDown", u"⌥⌘↓", in.canEdit());
+        return entry(u"mac.moveDown", u"⌥⌘↓", in.canEdit() && !in.textHasKeyboard);
     }
     return divider();
 }

@@ -41,6 +41,8 @@ struct MenuInputs {
     bool spaceSelected = false;
     bool canCheck = false;
     bool sidebarVisible = true;
+    // A text field or editor has the keyboard: the keys it uses itself are its own.
+    bool textHasKeyboard = false;
 
     // May the user edit the open space: only when ready and a current space allows it.
     bool canEdit() const { return ready && current && current->canEdit; }

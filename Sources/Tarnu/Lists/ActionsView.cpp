@@ -167,7 +167,8 @@ void ActionRow::toggle()
 
 void ActionRow::open()
 {
-    lists::openPlace(m_objects.router, Records::text(m_item, "spaceId"), Records::text(m_item, "ideaId"));
+    lists::openPlace(m_objects.router, Records::text(m_item, "spaceId"), Records::text(m_item, "ideaId"),
+        Records::text(m_item, "blockId"));
 }
 
 // ---- ActionSection

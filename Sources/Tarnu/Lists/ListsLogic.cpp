@@ -239,12 +239,13 @@ QString placeLine(const SearchResult &result, bool isolate)
     return parts.join(QStringLiteral(" · "));
 }
 
-bool openPlace(Router *router, const std::optional<QString> &spaceId, const std::optional<QString> &ideaId)
+bool openPlace(Router *router, const std::optional<QString> &spaceId, const std::optional<QString> &ideaId,
+    const std::optional<QString> &blockId)
 {
     // A space screen for no space would show nothing useful and could not be left by its own id.
     if (!router || !spaceId || spaceId->isEmpty())
         return false;
-    router->setFocusIdea(ideaId);
+    router->setFocusIdea(ideaId, blockId);
     router->go(Destination::space(*spaceId));
     return true;
 }

@@ -98,9 +98,10 @@ QString placeLine(const SearchResult &result, bool isolate = false);
 
 // ---- Opening a place
 
-// Focuses the idea (or clears the focus) and then opens its space. A place without a space id
-// opens nothing. Returns whether it opened.
-bool openPlace(Router *router, const std::optional<QString> &spaceId, const std::optional<QString> &ideaId);
+// Focuses the idea, and the block of it the place names (or clears the focus), and then opens its
+// space. A place without a space id opens nothing. Returns whether it opened.
+bool openPlace(Router *router, const std::optional<QString> &spaceId, const std::optional<QString> &ideaId,
+    const std::optional<QString> &blockId = std::nullopt);
 
 } // namespace lists
 } // namespace tarnu

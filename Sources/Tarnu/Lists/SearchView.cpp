@@ -80,7 +80,7 @@ void SearchResultRow::refresh(const JSON &record)
 
 void SearchResultRow::open()
 {
-    lists::openPlace(m_objects.router, m_result.spaceId, m_result.ideaId);
+    lists::openPlace(m_objects.router, m_result.spaceId, m_result.ideaId, m_result.blockId);
 }
 
 // ---- SearchView

@@ -172,12 +172,13 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
 
         const std::optional<QString> ideaId = result.ideaId;
         const std::optional<QString> spaceId = result.spaceId;
-        entry.run = [router, ideaId, spaceId] {
+        const std::optional<QString> blockId = idea ? std::nullopt : result.blockId;
+        entry.run = [router, ideaId, spaceId, blockId] {
             // A result that names no space has nowhere to go: opening a space screen for the
             // empty id would show a broken screen, so nothing happens.
             if (!router || !spaceId || spaceId->isEmpty())
                 return;
-            router->setFocusIdea(ideaId);
+            router->setFocusIdea(ideaId, blockId);
             router->go(Destination::space(*spaceId));
         };
         found.append(std::move(entry));

@@ -404,6 +404,35 @@ QWidget *IdeaDetail::blockRow(const QString &blockId) const
     return m_blockColumn->card(blockId);
 }
 
+void IdeaDetail::focusBlock(const QString &blockId)
+{
+    m_wantedBlock = blockId;
+    keepBlockWish();
+}
+
+void IdeaDetail::keepBlockWish()
+{
+    if (!m_wantedBlock || !m_blocks->value())
+        return;
+    const QString id = *std::exchange(m_wantedBlock, std::nullopt);
+    if (!m_blockColumn->keys().contains(id))
+        return;
+    m_scroll->layoutColumn();
+    ensureBlockVisible(id);
+    QWidget *card = blockRow(id);
+    if (!card)
+        return;
+    for (QWidget *stop : tabStops()) {
+        if (card->isAncestorOf(stop)) {
+            // The arrows now belong to the idea's column, not to the list.
+            if (m_objects.router)
+                m_objects.router->setPane(Pane::content);
+            TabStops::give(stop, false);
+            return;
+        }
+    }
+}
+
 void IdeaDetail::refreshBlocks()
 {
     using Look = IdeaDetailLogic::BlocksLook;
@@ -417,6 +446,7 @@ void IdeaDetail::refreshBlocks()
     m_blockColumn->setRecords(IdeaDetailLogic::blockList(m_blocks->value()), showing);
     const QStringList keys = m_blockColumn->keys();
     m_blockColumn->setVisible(look == Look::cards);
+    keepBlockWish();
     // A block the user just added (a posted comment, one from the add-block sheet) is brought
     // into view, wherever the column was scrolled to; other people's new blocks leave it alone.
     const QString me = m_objects.session ? Block::text(m_objects.session->me(), "_id") : QString();

@@ -93,6 +93,10 @@ public:
     // kHorizontalPadding on either side.
     static int columnWidth(int areaWidth);
 
+    // Shows the card of a block and gives it the keyboard (its first control), now or once the
+    // blocks have come; a block the column does not hold is let go.
+    void focusBlock(const QString &blockId);
+
     // The column's Tab stops in the order Tab takes them.
     QList<QWidget *> tabStops() const;
 
@@ -114,6 +118,8 @@ private:
     QWidget *makeBlockRow(const JSON &block);
     void refreshBlockRow(QWidget *row, const JSON &block);
     QWidget *makeBlocksPlaceholder();
+    // The block focusBlock asked for, once the blocks are there.
+    void keepBlockWish();
 
     JSON m_room;
     JSON m_idea;
@@ -142,6 +148,7 @@ private:
 
     QWidget *m_blocksLoading;
     BlockColumn *m_blockColumn; // holds the blocks, as last received
+    std::optional<QString> m_wantedBlock;
 
     QPointer<QWidget> m_composerArea;
     QPointer<CommentComposer> m_composer;

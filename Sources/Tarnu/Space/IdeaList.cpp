@@ -149,6 +149,19 @@ void IdeaList::setIdeas(const QList<JSON> &ideas, bool loaded)
     refreshFoot();
 }
 
+bool IdeaList::filterShown() const
+{
+    return m_ideas.size() >= IdeaListLogic::kFilterFrom;
+}
+
+QString IdeaList::query() const
+{
+    // The field shows from seven ideas on. A filter the user can no longer see narrows nothing:
+    // ideas would vanish with no cause in sight and no field to clear. Its text stays, and
+    // filters again when the field comes back.
+    return filterShown() ? IdeaListLogic::query(m_filter) : QString();
+}
+
 void IdeaList::setFilter(const QString &filter)
 {
     m_filterField->setText(filter);
@@ -172,8 +185,7 @@ void IdeaList::refreshHeader()
     m_addButton->setVisible(Room::canEdit(m_room));
     m_filterField->setPlaceholder(copy[u"mac.filterIdeas"]);
     m_filterField->setAccessibleName(copy[u"mac.filterIdeas"]);
-    // The field shows from seven ideas on; a filter typed meanwhile stays in force without it.
-    m_filterBox->setVisible(m_ideas.size() >= IdeaListLogic::kFilterFrom);
+    m_filterBox->setVisible(filterShown());
 }
 
 void IdeaList::showSlots()
@@ -184,7 +196,7 @@ void IdeaList::showSlots()
     if (focused && !m_order.contains(focused))
         focused = nullptr;
     const bool ring = focused && TabStops::ringOn(focused);
-    const QString query = IdeaListLogic::query(m_filter);
+    const QString query = this->query();
     const QList<IdeaListLogic::Slot> kept = IdeaListLogic::visibleSlots(m_ideas, query);
     m_visible = IdeaListLogic::visibleIds(kept);
     // Rows for the places in and near the view, and wherever they are for the idea shown selected
@@ -483,8 +495,10 @@ void IdeaList::keepKeyboardWish()
     if (!target && m_loaded)
         target = m_newRow ? static_cast<QWidget *>(m_newRow->field()) : m_addRow;
     if (!target) {
-        // An empty list that offers nothing to focus: nothing to wait for.
-        if (m_loaded)
+        // An empty list that offers nothing to focus (no rows, and no right to add one): nothing
+        // to wait for. Until the room has come the add row may still be on its way, and it comes
+        // after the rows it follows.
+        if (m_loaded && !m_room.isNull() && !Room::canEdit(m_room))
             m_keyboardWanted = false;
         return;
     }

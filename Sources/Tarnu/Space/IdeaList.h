@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QScrollArea;
 
 namespace tarnu {
@@ -82,6 +83,9 @@ public:
     IconButton *addButton() const { return m_addButton; }
     TarnuField *filterField() const { return m_filterField; }
     QString filter() const { return m_filter; }
+    // Whether the filter field shows, and the query its text narrows the rows by while it does.
+    bool filterShown() const;
+    QString query() const;
     void setFilter(const QString &filter);
     AddIdeaRow *addRow() const { return m_addRow; }
     NewIdeaRow *newIdeaRow() const { return m_newRow; }
@@ -130,6 +134,8 @@ private:
     void applyOffsets();
     void selectAfterLift();
     void setStatus(const QString &id, const QString &status);
+    // The keys a row with the keyboard answers itself; true when it took the press.
+    bool rowKey(IdeaRow *row, QKeyEvent *e);
 
     Objects m_objects;
     JSON m_room;

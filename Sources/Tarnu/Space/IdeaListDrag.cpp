@@ -1,10 +1,12 @@
 // The idea list's drag: a row pressed and moved past the threshold lifts, follows the pointer
-// while the others make room, and on release asks the screen to move its idea.
+// while the others make room, and on release asks the screen to move its idea. And the keys a row
+// with the keyboard answers itself.
 #include "Tarnu/Space/IdeaList.h"
 
 #include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
@@ -84,6 +86,49 @@ void IdeaList::applyOffsets()
     }
 }
 
+bool IdeaList::rowKey(IdeaRow *row, QKeyEvent *e)
+{
+    // The window's own keys (the arrows of the ideas pane, the menu commands) were offered first.
+    const Qt::KeyboardModifiers held
+        = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // A row is a button, and a button hands the keyboard to its neighbour on an arrow: in this
+        // list an arrow the window leaves alone does nothing.
+        return true;
+    case Qt::Key_Delete:
+        // As Ctrl+Backspace: to the trash with its undo, for those who may edit (the screen checks).
+        if (held != Qt::NoModifier)
+            return false;
+        if (onDelete)
+            onDelete(row->ideaId());
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (held != Qt::NoModifier)
+            return false;
+        const int page = std::max(1, m_scroll->viewport()->height() / IdeaRow::kPitch);
+        const std::optional<int> to = IdeaListLogic::keyTarget(
+            e->key(), int(m_visible.indexOf(row->ideaId())), int(m_visible.size()), page);
+        if (!to)
+            return true;
+        // The keyboard goes along with the selection, as with the arrows.
+        if (onSelect)
+            onSelect(m_visible.at(*to));
+        if (m_objects.router)
+            m_objects.router->setPane(Pane::ideas);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool IdeaList::eventFilter(QObject *watched, QEvent *e)
 {
     // The rows take the viewport's width, which settles after the list's own resize.
@@ -96,6 +141,10 @@ bool IdeaList::eventFilter(QObject *watched, QEvent *e)
     if (!row || row->parent() != m_content)
         return QWidget::eventFilter(watched, e);
     switch (e->type()) {
+    case QEvent::KeyPress:
+        if (rowKey(row, static_cast<QKeyEvent *>(e)))
+            return true;
+        break;
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(e);
         if (me->button() == Qt::LeftButton) {
@@ -108,7 +157,7 @@ bool IdeaList::eventFilter(QObject *watched, QEvent *e)
         auto *me = static_cast<QMouseEvent *>(e);
         if (m_pressed != row || !(me->buttons() & Qt::LeftButton))
             break;
-        if (!m_dragging && !IdeaListLogic::dragAllowed(m_room, IdeaListLogic::query(m_filter)))
+        if (!m_dragging && !IdeaListLogic::dragAllowed(m_room, query()))
             break;
         const QPointF moved = me->globalPosition() - m_pressAt;
         if (!m_dragging && std::hypot(moved.x(), moved.y()) < IdeaListLogic::kDragThreshold)

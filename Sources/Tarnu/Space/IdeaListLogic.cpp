@@ -51,6 +51,31 @@ bool dragAllowed(const JSON &room, const QString &query)
     return Room::canEdit(room) && query.isEmpty();
 }
 
+std::optional<int> keyTarget(int key, int from, int count, int page)
+{
+    if (count <= 0)
+        return std::nullopt;
+    const int step = std::max(1, page);
+    int to = 0;
+    switch (key) {
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = count - 1;
+        break;
+    case Qt::Key_PageUp:
+        to = from < 0 ? 0 : from - step;
+        break;
+    case Qt::Key_PageDown:
+        to = from < 0 ? 0 : from + step;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::clamp(to, 0, count - 1);
+}
+
 std::optional<QString> shownSelection(const std::optional<QString> &selected, const QList<JSON> &ideas)
 {
     if (selected)

@@ -44,6 +44,11 @@ bool dragAllowed(const JSON &room, const QString &query);
 // The selection, else the first idea, else none.
 std::optional<QString> shownSelection(const std::optional<QString> &selected, const QList<JSON> &ideas);
 
+// Where Home, End, Page Up and Page Down move the selection among `count` visible rows from the
+// row at `from` (−1: none of them), when a page holds `page` rows: the first, the last, or a page
+// up or down, kept inside the list. Nothing for another key or an empty list.
+std::optional<int> keyTarget(int key, int from, int count, int page);
+
 // The drop position of a drag that started at `from` and has moved `dragY` points: whole pitches
 // rounded to the nearest (halves away from zero), kept inside 0 … count − 1.
 int target(int from, int count, double dragY);

@@ -90,6 +90,24 @@ std::optional<Move> move(const QString &id, int target, const QList<JSON> &list)
     return m;
 }
 
+std::optional<std::optional<QString>> selectionAfter(
+    const QList<JSON> &before, const QStringList &after, const std::optional<QString> &selected)
+{
+    if (!selected || after.contains(*selected))
+        return std::nullopt;
+    const QStringList ids = Idea::ids(before);
+    const qsizetype at = ids.indexOf(*selected);
+    if (at < 0)
+        return std::nullopt;
+    for (qsizetype i = at + 1; i < ids.size(); ++i)
+        if (after.contains(ids.at(i)))
+            return std::optional<QString>(ids.at(i));
+    for (qsizetype i = at - 1; i >= 0; --i)
+        if (after.contains(ids.at(i)))
+            return std::optional<QString>(ids.at(i));
+    return std::optional<QString>();
+}
+
 std::optional<Removal> remove(const std::optional<JSON> &room, const QString &id, const QList<JSON> &list,
     const std::optional<QString> &selected)
 {

@@ -56,6 +56,13 @@ struct Removal {
 std::optional<Removal> remove(const std::optional<JSON> &room, const QString &id, const QList<JSON> &list,
     const std::optional<QString> &selected);
 
+// The selection once a new idea list has arrived: when the selected idea was shown and has left
+// (someone else removed it), the idea that followed it and is still there, else the one before it
+// that is, else none; otherwise nothing, and the selection stays. `before` is the list shown until
+// now, `after` the ids that arrived.
+std::optional<std::optional<QString>> selectionAfter(
+    const QList<JSON> &before, const QStringList &after, const std::optional<QString> &selected);
+
 // What one space command does.
 struct Effect {
     enum class Kind { none, openNewIdea, select, move, remove };

@@ -240,7 +240,11 @@ void SpaceView::takeFocusIdea()
     if (!m_objects.router || !m_objects.router->focusIdea())
         return;
     const QString id = *m_objects.router->focusIdea();
+    const std::optional<QString> block = m_objects.router->focusBlock();
     m_objects.router->setFocusIdea(std::nullopt);
+    m_focusBlock.reset();
+    if (block)
+        m_focusBlock = std::pair {id, *block};
     setSelected(id);
 }
 
@@ -269,7 +273,15 @@ void SpaceView::roomChanged()
 
 void SpaceView::ideasChanged()
 {
-    m_pending.arrived(Idea::ids(m_ideas->value()));
+    const QStringList ids = Idea::ids(m_ideas->value());
+    // The idea on show removed by someone else: the selection, the detail and the keyboard (when
+    // it is on the list) go on to its neighbour together, the list learning of it before the rows
+    // change.
+    if (const auto next = SpaceLogic::selectionAfter(m_shown, ids, m_selected)) {
+        m_selected = *next;
+        m_list->setSelected(m_selected);
+    }
+    m_pending.arrived(ids);
     refresh();
 }
 
@@ -406,6 +418,13 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
     }
     if (keyboardInDetail && m_detail.data() != before.data())
         m_list->takeKeyboard(ring);
+    // The block a link or a search named, on the idea it belongs to: shown and given the keyboard
+    // once its card has come. Another idea shown meanwhile lets it go.
+    if (m_focusBlock && m_detail) {
+        const auto [idea, block] = *std::exchange(m_focusBlock, std::nullopt);
+        if (m_detail->ideaId() == idea)
+            m_detail->focusBlock(block);
+    }
 }
 
 void SpaceView::takeKeyboard(bool ring)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QStackedLayout;
 
@@ -111,6 +112,8 @@ private:
     Live *m_space;
     Live *m_ideas;
     std::optional<QString> m_selected;
+    // A block to show in the detail of its idea (the idea's id, the block's), until it shows.
+    std::optional<std::pair<QString, QString>> m_focusBlock;
     bool m_adding = false;
     SpaceLogic::PendingOrder m_pending;
     QList<JSON> m_shown;
