@@ -338,6 +338,12 @@ private Q_SLOTS:
         test::pressKey(window, Qt::Key_End, held);
         settle();
         const QString lastId = QStringLiteral("b%1").arg(kCount - 1);
+        // As in the test above: the cards near the end are measured as they are made, and End
+        // again follows the range to its end.
+        for (int again = 0; again < 5 && !rig.wholeInView(lastId, textOf(kCount - 1, kCount)); ++again) {
+            test::pressKey(window, Qt::Key_End, held);
+            settle();
+        }
         QTRY_VERIFY2(rig.wholeInView(lastId, textOf(kCount - 1, kCount)),
             qPrintable(QStringLiteral("at %1 of %2").arg(rig.bar()->value()).arg(rig.bar()->maximum())));
         QCOMPARE(rig.bar()->value(), rig.bar()->maximum());
