@@ -1,26 +1,37 @@
 // The idea detail with thousands of comment blocks, as a user meets it.
-// Scrolling: Page Down held at key-repeat speed (33 and 200 presses a second) from the top of a
-// 5,000-block idea to its end, on a running event loop: the longest gap between two frames of
-// the view, the gaps over 250 ms, and whether the last card was reached; beside it, plain Qt in
-// the same run (a QListWidget and a QScrollArea of QLabels of the same texts).
+// Scrolling: the title clicked, then Page Down held at 20 and 200 presses a second (a held key on
+// a slow and a fast repeat rate) from the top of a 5,000-block idea to its end, each press
+// delivered through the window at its time, as the system delivers a held key however busy the
+// client is; a second more of presses after the end. Printed: the longest gap between two frames
+// of the view (from the first press until the view is still), the gaps over 250 ms, and whether
+// the last card was reached; beside it, plain Qt in the same run (a QListView and a QScrollArea
+// of QLabels of the same texts), and the goal: at most two frames (33 ms) over the faster of them.
+// End: from every place the keyboard may be in the detail (the title, a press on the margin or on
+// a card's blank space, a control in a card, Page Down first), End or Ctrl+End, the time until the
+// last card shows, beside End and Ctrl+End in the QListView; the goal is that each reaches it.
 // Memory: the process with the idea open at 500 and 5,000 blocks (opened, then scrolled to the
-// end) against a process showing an empty Qt window (this program run again with --empty); then
-// the 5,000-block idea opened and closed 20 times: the size after each close against the first.
-// Budgets: no frame gap much over plain Qt's; memory at most 2.2 times the empty window's; the
-// size after a close within 5 % of the first close.
-// Run: build/bin/bench/bench_longidea (under Xvfb or QT_QPA_PLATFORM=offscreen)
+// end) against a process showing an empty Qt window (this program run again with --empty); what
+// the first close of the 5,000-block idea keeps once the idle trim ran; then the idea opened and
+// closed 20 times: the size after each close against the first.
+// Budgets: memory at most 2.2 times the empty window's; the size after a close within 5 % of the
+// first close.
+// Run: build/bin/bench/bench_longidea [rounds] (under Xvfb or QT_QPA_PLATFORM=offscreen); the
+// scrolling and End rows are run `rounds` times (3 by default) and their medians printed.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Bench/BenchFonts.h"
+#include "Platform/MemoryTrim.h"
 #include "Support/FakeBackend.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -43,6 +54,9 @@ using namespace tarnu;
 namespace {
 
 constexpr QSize kWindow(1180, 780);
+constexpr int kBlocks = 5000;
+// Two frames of work at 60 frames a second.
+constexpr double kTwoFramesMs = 2 * 1000.0 / 60;
 
 QString textOf(int i)
 {
@@ -51,6 +65,14 @@ QString textOf(int i)
     if (i % 5 == 0)
         return QStringLiteral("A comment that takes a second line when the column is narrow enough.");
     return QStringLiteral("Comment number %1").arg(i);
+}
+
+QStringList texts(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << textOf(i);
+    return out;
 }
 
 QByteArray blocksText(int count)
@@ -86,6 +108,27 @@ void settle(int ms = 100)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until `done` or `ms` passed: whether it came true.
+bool settleUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // Frames of a view: the times its widget `watched` was painted.
 class Frames final : public QObject {
 public:
@@ -102,6 +145,26 @@ protected:
     }
 };
 
+// A key as the user presses it: through the window, to whatever has the keyboard.
+void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+// A click at `at` in the window, on whatever stands there.
+void click(QWidget *window, QPoint at)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+void show(QWidget &window)
+{
+    window.resize(kWindow);
+    window.show();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+}
+
 struct Pass {
     double longestMs = 0;
     int over250 = 0;
@@ -109,31 +172,46 @@ struct Pass {
     bool reachedEnd = false;
 };
 
-// Presses Page Down on `target` `rate` times a second until `atEnd` (or a minute), then waits a
-// second; the frames of `painted` tell the gaps.
-Pass pageDown(QWidget *target, QWidget *painted, int rate, const std::function<bool()> &atEnd)
+// Holds Page Down on `window` at `rate` presses a second until `atEnd`, and a second more (or a
+// minute), each press delivered at its time: a busy turn is followed by the presses that fell
+// due meanwhile, as the system queues a held key's repeats. Then waits until the view is still;
+// the frames of `painted` tell the gaps.
+Pass pageDown(QWidget *window, QWidget *painted, int rate, const std::function<bool()> &atEnd)
 {
     Frames frames(painted);
     frames.clock.start();
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QTimer presses;
-    presses.setInterval(1000 / rate);
-    int extra = 0;
-    QObject::connect(&presses, &QTimer::timeout, &loop, [&] {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        QApplication::sendEvent(target, &down);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
-        QApplication::sendEvent(target, &up);
-        if ((atEnd() && ++extra > rate) || clock.elapsed() > 60000)
+    QTimer tick;
+    tick.setInterval(1);
+    qint64 sent = 0;
+    qint64 last = -1; // the press after which the view was at its end, and the presses went on
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 due = clock.elapsed() * rate / 1000 + 1;
+        while (sent < due) {
+            press(window, Qt::Key_PageDown);
+            ++sent;
+        }
+        if (last < 0 && atEnd())
+            last = sent + rate;
+        if ((last >= 0 && sent >= last) || clock.elapsed() > 60000)
             loop.quit();
     });
-    presses.start();
+    tick.start();
     loop.exec();
+    tick.stop();
     Pass pass;
     pass.seconds = clock.elapsed() / 1000.0;
-    settle(1000);
+    // What the presses left to do runs to its end: a frame comes, and then none for half a second.
+    const qint64 quietNs = 500'000'000;
+    QElapsedTimer still;
+    still.start();
+    while (still.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!frames.at.empty() && frames.clock.nsecsElapsed() - frames.at.back() > quietNs)
+            break;
+    }
     pass.reachedEnd = atEnd();
     for (size_t i = 1; i < frames.at.size(); ++i) {
         const double gap = double(frames.at[i] - frames.at[i - 1]) / 1e6;
@@ -159,25 +237,83 @@ std::unique_ptr<IdeaDetail> openDetail(const JSON &blocks)
     const JSON room = JSON::parse(QByteArray(R"({"_id":"s1","currentUserRole":"commenter"})")).value();
     const JSON idea = JSON::parse(QByteArray(R"({"_id":"i1","title":"Offline mode"})")).value();
     auto view = std::make_unique<IdeaDetail>(room, idea, 1, objects());
-    view->resize(kWindow);
-    view->show();
+    show(*view);
     g_fake->push(QStringLiteral("ideas:getBodiesByIdeas"), JSON::parse(QByteArray("[]")).value());
     g_fake->push(QStringLiteral("blocks:getByIdea"), blocks);
     settle(200);
     return view;
 }
 
-bool detailAtEnd(IdeaDetail *view, const QString &lastId)
+bool detailAtEnd(IdeaDetail *view)
 {
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
-    QWidget *last = view->blockRow(lastId);
+    QWidget *last = view->blockRow(QStringLiteral("b%1").arg(kBlocks - 1));
     return bar->value() == bar->maximum() && last && !last->visibleRegion().isEmpty();
 }
 
-void printPass(const char *what, int rate, const Pass &pass)
+bool barAtEnd(QAbstractScrollArea *area)
 {
-    std::printf("%-34s %4d/s %12.0f %10d %9.1f %8s\n", what, rate, pass.longestMs, pass.over250, pass.seconds,
-        pass.reachedEnd ? "yes" : "NO");
+    QScrollBar *bar = area->verticalScrollBar();
+    return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+// Clicks the title, as the user does before holding Page Down.
+void clickTitle(IdeaDetail *view)
+{
+    QLabel *title = view->titleLabel();
+    click(view, title->mapTo(view, QPoint(4, title->height() / 2)));
+}
+
+// The plain Qt views of the same texts.
+struct PlainList {
+    QStringListModel model {texts(kBlocks)};
+    QListView view;
+    PlainList()
+    {
+        view.setWordWrap(true);
+        view.setModel(&model);
+        show(view);
+        settle(200);
+        click(&view, QPoint(20, 20));
+    }
+};
+
+struct PlainLabels {
+    QScrollArea area;
+    QWidget *content = new QWidget;
+    PlainLabels()
+    {
+        auto *layout = new QVBoxLayout(content);
+        for (int i = 0; i < kBlocks; ++i) {
+            auto *label = new QLabel(textOf(i), content);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+        }
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        show(area);
+        settle(500);
+        click(&area, QPoint(20, 20));
+    }
+};
+
+// Presses `key` and waits for `atEnd`: the milliseconds it took, or -1 when it never came.
+double timeToEnd(
+    QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<bool()> &atEnd)
+{
+    QElapsedTimer clock;
+    clock.start();
+    press(window, key, modifiers);
+    return settleUntil(atEnd, 3000) ? clock.nsecsElapsed() / 1e6 : -1;
+}
+
+void printTime(const char *what, const std::vector<double> &times, const char *goal)
+{
+    const bool reached = std::none_of(times.begin(), times.end(), [](double t) { return t < 0; });
+    if (reached)
+        std::printf("  %-44s %10.1f %8s   %s\n", what, median(times), "yes", goal);
+    else
+        std::printf("  %-44s %10s %8s   %s\n", what, "-", "NO", goal);
 }
 
 } // namespace
@@ -194,6 +330,7 @@ int main(int argc, char **argv)
         std::printf("%.1f\n", residentMiB());
         return 0;
     }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     bench::registerFonts();
     FakeBackend::Installed fake;
     g_fake = fake.get();
@@ -206,28 +343,38 @@ int main(int argc, char **argv)
     const double emptyWindow = QString::fromLatin1(emptyRun.readAllStandardOutput()).trimmed().toDouble();
 
     // Memory first, before any other window of this run.
-    std::printf("Memory, the idea open at %dx%d (an empty Qt window's process: %.1f MiB; budget 2.2x)\n",
+    std::printf("Memory, the idea open at %dx%d (an empty Qt window's process: %.1f MiB; goal 2.2x)\n",
         kWindow.width(), kWindow.height(), emptyWindow);
     std::printf(
         "%-7s %14s %10s %22s %10s\n", "blocks", "opened MiB", "x empty", "scrolled to end MiB", "x empty");
-    for (const int count : {500, 5000}) {
-        const JSON blocks = JSON::parse(blocksText(count)).value();
-        std::unique_ptr<IdeaDetail> view = openDetail(blocks);
+    const double beforeOpen = residentMiB();
+    double firstClose = 0;
+    for (const int count : {500, kBlocks}) {
+        std::unique_ptr<IdeaDetail> view = openDetail(JSON::parse(blocksText(count)).value());
         const double opened = residentMiB();
-        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-        QApplication::sendEvent(view->scrollArea(), &end);
+        press(view.get(), Qt::Key_End);
         settle(300);
         const double scrolled = residentMiB();
         std::printf("%-7d %14.1f %9.2fx %22.1f %9.2fx\n", count, opened, opened / emptyWindow, scrolled,
             scrolled / emptyWindow);
+        if (count == kBlocks) {
+            // The first close: what stays once the client trimmed its memory in the quiet after.
+            view.reset();
+            const int trims = MemoryTrim::count();
+            settleUntil([&] { return MemoryTrim::count() > trims; }, MemoryTrim::kQuietMs + 2000);
+            settle(100);
+            firstClose = residentMiB();
+        }
     }
+    std::printf("The first close of the %d-block idea keeps %.1f MiB past the idle trim (%.1f before the "
+                "first open, %.1f after)\n",
+        kBlocks, firstClose - beforeOpen, beforeOpen, firstClose);
     {
-        const JSON blocks = JSON::parse(blocksText(5000)).value();
+        const JSON blocks = JSON::parse(blocksText(kBlocks)).value();
         std::vector<double> closes;
         for (int round = 0; round < 20; ++round) {
             std::unique_ptr<IdeaDetail> view = openDetail(blocks);
-            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-            QApplication::sendEvent(view->scrollArea(), &end);
+            press(view.get(), Qt::Key_End);
             settle(50);
             view.reset();
             settle(50);
@@ -246,46 +393,106 @@ int main(int argc, char **argv)
         std::printf("\n");
     }
 
-    std::printf("\nPage Down held from the top of 5,000 blocks to the end (frames of the view)\n");
-    std::printf("%-34s %6s %12s %10s %9s %8s\n", "view", "rate", "longest ms", "gaps>250", "seconds", "end");
-    const JSON blocks = JSON::parse(blocksText(5000)).value();
-    for (const int rate : {33, 200}) {
-        {
-            std::unique_ptr<IdeaDetail> view = openDetail(blocks);
-            const Pass pass = pageDown(view->scrollArea(), view->scrollArea()->widget(), rate,
-                [&] { return detailAtEnd(view.get(), QStringLiteral("b4999")); });
-            printPass("idea detail", rate, pass);
-        }
-        {
-            QListWidget list;
-            list.setWordWrap(true);
-            for (int i = 0; i < 5000; ++i)
-                list.addItem(textOf(i));
-            list.resize(kWindow);
-            list.show();
-            settle(200);
-            const Pass pass = pageDown(&list, list.viewport(), rate,
-                [&] { return list.verticalScrollBar()->value() == list.verticalScrollBar()->maximum(); });
-            printPass("QListWidget (plain Qt)", rate, pass);
-        }
-        {
-            QScrollArea area;
-            auto *content = new QWidget;
-            auto *layout = new QVBoxLayout(content);
-            for (int i = 0; i < 5000; ++i) {
-                auto *label = new QLabel(textOf(i), content);
-                label->setWordWrap(true);
-                layout->addWidget(label);
+    const JSON blocks = JSON::parse(blocksText(kBlocks)).value();
+    std::printf("\nPage Down held from the top of %d blocks to the end, the title clicked first (frames "
+                "of the view; medians of %d runs)\n",
+        kBlocks, rounds);
+    std::printf(
+        "  %-34s %6s %12s %10s %9s %8s\n", "view", "rate", "longest ms", "gaps>250", "seconds", "end");
+    for (const int rate : {20, 200}) {
+        std::vector<double> detail, list, labels, detailSeconds, detailGaps;
+        bool reached = true;
+        for (int round = 0; round < rounds; ++round) {
+            {
+                std::unique_ptr<IdeaDetail> view = openDetail(blocks);
+                clickTitle(view.get());
+                const Pass pass = pageDown(
+                    view.get(), view->scrollArea()->widget(), rate, [&] { return detailAtEnd(view.get()); });
+                detail.push_back(pass.longestMs);
+                detailGaps.push_back(pass.over250);
+                detailSeconds.push_back(pass.seconds);
+                reached = reached && pass.reachedEnd;
             }
-            area.setWidget(content);
-            area.setWidgetResizable(true);
-            area.resize(kWindow);
-            area.show();
-            settle(500);
-            const Pass pass = pageDown(&area, content, rate,
-                [&] { return area.verticalScrollBar()->value() == area.verticalScrollBar()->maximum(); });
-            printPass("QScrollArea of QLabels (plain Qt)", rate, pass);
+            {
+                PlainList plain;
+                list.push_back(pageDown(&plain.view, plain.view.viewport(), rate, [&] {
+                    return barAtEnd(&plain.view);
+                }).longestMs);
+            }
+            {
+                PlainLabels plain;
+                labels.push_back(pageDown(&plain.area, plain.content, rate, [&] {
+                    return barAtEnd(&plain.area);
+                }).longestMs);
+            }
         }
+        const double goal = std::min(median(list), median(labels)) + kTwoFramesMs;
+        std::printf("  %-34s %4d/s %12.0f %10.0f %9.1f %8s   goal <= %.0f ms: %s\n", "idea detail", rate,
+            median(detail), median(detailGaps), median(detailSeconds), reached ? "yes" : "NO", goal,
+            median(detail) <= goal && reached ? "met" : "MISSED");
+        std::printf("  %-34s %4d/s %12.0f\n", "QListView (plain Qt)", rate, median(list));
+        std::printf("  %-34s %4d/s %12.0f\n", "QScrollArea of QLabels (plain Qt)", rate, median(labels));
+    }
+
+    std::printf("\nEnd from every place of the keyboard in the detail: ms until the last card shows "
+                "(medians of %d runs)\n",
+        rounds);
+    std::printf("  %-44s %10s %8s   %s\n", "from", "ms", "end", "goal");
+    struct Start {
+        const char *what;
+        std::function<void(IdeaDetail *)> go; // brings the keyboard there
+        Qt::KeyboardModifiers modifiers;
+    };
+    const std::vector<Start> starts {
+        {"the title clicked, End", clickTitle, Qt::NoModifier},
+        {"the title clicked, Ctrl+End", clickTitle, Qt::ControlModifier},
+        {"the margin clicked, End", [](IdeaDetail *view) { click(view, QPoint(12, view->height() / 2)); },
+            Qt::NoModifier},
+        {"a card's blank space clicked, Ctrl+End",
+            [](IdeaDetail *view) {
+                QWidget *card = view->blockRow(QStringLiteral("b1"));
+                click(view, card->mapTo(view, QPoint(card->width() - 8, card->height() - 6)));
+            },
+            Qt::ControlModifier},
+        {"Tab into the first card, End",
+            [](IdeaDetail *view) {
+                clickTitle(view);
+                QWidget *card = view->blockRow(QStringLiteral("b0"));
+                for (int i = 0; i < 10 && !card->isAncestorOf(QApplication::focusWidget()); ++i)
+                    press(view, Qt::Key_Tab);
+                settle(100);
+            },
+            Qt::NoModifier},
+        {"the title clicked, Page Down, Ctrl+End",
+            [](IdeaDetail *view) {
+                clickTitle(view);
+                press(view, Qt::Key_PageDown);
+                settle(100);
+            },
+            Qt::ControlModifier},
+    };
+    for (const Start &start : starts) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round) {
+            std::unique_ptr<IdeaDetail> view = openDetail(blocks);
+            start.go(view.get());
+            times.push_back(
+                timeToEnd(view.get(), Qt::Key_End, start.modifiers, [&] { return detailAtEnd(view.get()); }));
+        }
+        printTime(start.what, times, "reaches the end");
+    }
+    {
+        std::vector<double> end, ctrlEnd;
+        for (int round = 0; round < rounds; ++round) {
+            PlainList plain;
+            end.push_back(
+                timeToEnd(&plain.view, Qt::Key_End, Qt::NoModifier, [&] { return barAtEnd(&plain.view); }));
+            PlainList again;
+            ctrlEnd.push_back(timeToEnd(
+                &again.view, Qt::Key_End, Qt::ControlModifier, [&] { return barAtEnd(&again.view); }));
+        }
+        printTime("QListView, End (plain Qt)", end, "");
+        printTime("QListView, Ctrl+End (plain Qt)", ctrlEnd, "");
     }
     return 0;
 }

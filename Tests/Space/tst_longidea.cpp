@@ -1,9 +1,10 @@
 // An idea of thousands of blocks: its end is reached by every way of scrolling, at the window's
 // default and smallest sizes and in both languages; screen readers list its cards without making
 // them; the keyboard arriving in a card shows the whole card; a block the user adds is brought
-// into view.
+// into view; End and Home reach the column from anywhere in it but a text field.
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -282,6 +283,99 @@ private Q_SLOTS:
         QCOMPARE(rig.bar()->value(), 0);
         // Back at the top: the first card reads whole under the idea's header.
         QVERIFY(rig.wholeInView(QStringLiteral("b0"), textOf(0, kCount)));
+    }
+
+    // End and Ctrl+End reach the last card wherever the keyboard is in the detail, and Home and
+    // Ctrl+Home come back: after a click on the title (a selectable text, which would move its own
+    // cursor by them), on the margin beside the column or on a card's blank space (where no
+    // control takes the keyboard), from a control in a card, and after Page Down from the title.
+    void endReachesTheLastCardFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("ctrl");
+        for (const char *from : {"title", "margin", "card", "control", "title, page down"}) {
+            QTest::addRow("%s, End", from) << QString::fromLatin1(from) << false;
+            QTest::addRow("%s, Ctrl+End", from) << QString::fromLatin1(from) << true;
+        }
+    }
+
+    void endReachesTheLastCardFromAnywhere()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, ctrl);
+        constexpr int kCount = 1000;
+        Rig rig(QSize(1180, 780));
+        QVERIFY(test::showActive(*rig.view));
+        rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(comments(kCount)));
+        settle();
+        QWidget *window = rig.view->window();
+        // A press where the user would make it: on whatever stands at `at` in the window.
+        const auto clickAt
+            = [&](QPoint at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at); };
+        if (from.startsWith(QLatin1String("title"))) {
+            QLabel *title = rig.view->titleLabel();
+            clickAt(title->mapTo(window, QPoint(4, title->height() / 2)));
+            QCOMPARE(QApplication::focusWidget(), title);
+            if (from.endsWith(QLatin1String("page down"))) {
+                test::pressKey(window, Qt::Key_PageDown);
+                settle();
+                QVERIFY(rig.bar()->value() > 0);
+            }
+        } else if (from == QLatin1String("margin")) {
+            clickAt(rig.viewport()->mapTo(window, QPoint(10, rig.viewport()->height() / 2)));
+        } else if (from == QLatin1String("card")) {
+            QWidget *card = rig.view->blockRow(QStringLiteral("b1"));
+            QVERIFY(card);
+            const QPoint blank(card->width() - 6, card->height() - 6);
+            QVERIFY(!card->childAt(blank));
+            clickAt(card->mapTo(window, blank));
+        } else {
+            QVERIFY(rig.keysInFirstCard());
+        }
+        // The keyboard is in the detail, wherever that was.
+        QVERIFY(rig.view->isAncestorOf(QApplication::focusWidget()));
+        const Qt::KeyboardModifiers held = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        test::pressKey(window, Qt::Key_End, held);
+        settle();
+        const QString lastId = QStringLiteral("b%1").arg(kCount - 1);
+        // As in the test above: the cards near the end are measured as they are made, and End
+        // again follows the range to its end.
+        for (int again = 0; again < 5 && !rig.wholeInView(lastId, textOf(kCount - 1, kCount)); ++again) {
+            test::pressKey(window, Qt::Key_End, held);
+            settle();
+        }
+        QTRY_VERIFY2(rig.wholeInView(lastId, textOf(kCount - 1, kCount)),
+            qPrintable(QStringLiteral("at %1 of %2").arg(rig.bar()->value()).arg(rig.bar()->maximum())));
+        QCOMPARE(rig.bar()->value(), rig.bar()->maximum());
+        test::pressKey(window, Qt::Key_Home, held);
+        settle();
+        QCOMPARE(rig.bar()->value(), 0);
+    }
+
+    // In a text field the keys stay with the text: Home moves the composer's cursor, and the
+    // column stays where it is.
+    void aTextFieldKeepsHomeForItsText()
+    {
+        Rig rig(QSize(1180, 780));
+        QVERIFY(test::showActive(*rig.view));
+        rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(comments(40)));
+        settle();
+        // The composer under the last card, in view at the end of the column.
+        rig.bar()->setValue(rig.bar()->maximum());
+        settle();
+        QVERIFY(rig.bar()->value() > 0);
+        QWidget *editor = rig.view->composer()->editor();
+        QTest::mouseClick(editor->window()->windowHandle(), Qt::LeftButton, {},
+            editor->mapTo(editor->window(), QPoint(6, editor->height() / 2)));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        test::typeText(rig.view.get(), QStringLiteral("words"));
+        settle();
+        const int before = rig.bar()->value();
+        test::pressKey(rig.view.get(), Qt::Key_Home);
+        test::typeText(rig.view.get(), QStringLiteral("x"));
+        settle();
+        QCOMPARE(rig.bar()->value(), before);
+        QCOMPARE(rig.view->composer()->text(), QStringLiteral("xwords"));
     }
 
     // A reader listing the column's children is told of every card (its role, name and place)

@@ -2,11 +2,17 @@
 
 #include "Tarnu/Kit/LazyGrid.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -27,6 +33,19 @@ int heightOf(QWidget *piece, int width)
     return std::min(h, piece->maximumHeight());
 }
 
+// Whether `w` keeps the page keys, Home and End for itself: a field the user types in, or a
+// control of Qt's that moves in its own content by them.
+bool keepsPageKeys(const QWidget *w)
+{
+    if (auto *edit = qobject_cast<const QTextEdit *>(w))
+        return !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(w))
+        return !edit->isReadOnly();
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSlider *>(w)
+        || qobject_cast<const QAbstractItemView *>(w) || w->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
 } // namespace
 
 ColumnScroll::ColumnScroll(const Metrics &metrics, QWidget *parent)
@@ -37,6 +56,8 @@ ColumnScroll::ColumnScroll(const Metrics &metrics, QWidget *parent)
     verticalScrollBar()->setSingleStep(kStep);
     m_focusWatch = connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    // The page keys reach the column from any control inside it (see keyPressEvent).
+    qApp->installEventFilter(this);
 }
 
 ColumnScroll::~ColumnScroll()
@@ -173,6 +194,16 @@ bool ColumnScroll::viewportEvent(QEvent *e)
 bool ColumnScroll::eventFilter(QObject *watched, QEvent *e)
 {
     switch (e->type()) {
+    case QEvent::KeyPress:
+        // A key pressed on a control inside the column, before the control takes it: a selectable
+        // text would move its own cursor by Home and End, and the view would stay.
+        if (watched->isWidgetType() && watched != this && watched == QApplication::focusWidget()
+            && isAncestorOf(static_cast<QWidget *>(watched))
+            && !keepsPageKeys(static_cast<QWidget *>(watched)) && scrollByKey(static_cast<QKeyEvent *>(e))) {
+            e->accept();
+            return true;
+        }
+        break;
     case QEvent::LayoutRequest:
         if (watched == m_canvas) {
             // A piece's size changed, or one was shown or hidden.
@@ -198,15 +229,41 @@ bool ColumnScroll::eventFilter(QObject *watched, QEvent *e)
 
 void ColumnScroll::keyPressEvent(QKeyEvent *e)
 {
-    const Qt::KeyboardModifiers held = e->modifiers() & ~Qt::KeypadModifier;
-    if ((e->key() == Qt::Key_Home || e->key() == Qt::Key_End)
-        && (held == Qt::NoModifier || held == Qt::ControlModifier)) {
-        verticalScrollBar()->triggerAction(
-            e->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum : QAbstractSlider::SliderToMaximum);
+    if (scrollByKey(e)) {
         e->accept();
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool ColumnScroll::scrollByKey(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers held = e->modifiers() & ~Qt::KeypadModifier;
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (e->key()) {
+    case Qt::Key_Home:
+        if (held == Qt::NoModifier || held == Qt::ControlModifier)
+            action = QAbstractSlider::SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        if (held == Qt::NoModifier || held == Qt::ControlModifier)
+            action = QAbstractSlider::SliderToMaximum;
+        break;
+    case Qt::Key_PageUp:
+        if (held == Qt::NoModifier)
+            action = QAbstractSlider::SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        if (held == Qt::NoModifier)
+            action = QAbstractSlider::SliderPageStepAdd;
+        break;
+    default:
+        break;
+    }
+    if (action == QAbstractSlider::SliderNoAction)
+        return false;
+    verticalScrollBar()->triggerAction(action);
+    return true;
 }
 
 void ColumnScroll::ensureVisible(QWidget *w)

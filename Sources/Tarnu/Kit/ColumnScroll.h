@@ -4,9 +4,10 @@
 // covers only the part of its cards in view), so the column may be taller than any widget or
 // layout can be and its end is always reachable; a view at the end stays there as the column
 // grows or shrinks (cards measured as they are made, a block arriving). It scrolls with the
-// wheel, the arrows, Page Up and Down, Home and End (with or without Ctrl); a control taking the
-// keyboard inside it is scrolled into view, with the whole of its card when it is in the grid and
-// the card fits.
+// wheel, the arrows, Page Up and Down, Home and End (with or without Ctrl); the page keys and Home
+// and End scroll it wherever the keyboard is inside it, but in a text field, which keeps them for
+// its own text. A control taking the keyboard inside it is scrolled into view, with the whole of
+// its card when it is in the grid and the card fits.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -62,6 +63,8 @@ private:
     void placeAll();
     void place();
     void focusMoved(QWidget *now);
+    // Scrolls by a page key, Home or End (Ctrl held or not): false for any other key.
+    bool scrollByKey(const QKeyEvent *e);
 
     Metrics m_metrics;
     QWidget *m_canvas = nullptr;

@@ -147,7 +147,7 @@ QWidget *LazyGrid::makeCard(const QString &key, bool orderNow)
         m_orderLater = !orderNow;
         relayout(false);
         m_orderLater = false;
-        if (!m_ordered)
+        if (!m_ordered || m_chainPending)
             requestLayout();
     }
     return it->second->row;
@@ -187,7 +187,9 @@ LazyGrid::Slot *LazyGrid::make(Slot &slot)
     slot.placed = false;
     m_byCard.insert(row, &slot);
     row->installEventFilter(this);
-    m_ordered = false;
+    slot.chained = false;
+    slot.lastStop = nullptr;
+    m_chainPending = true;
     return &slot;
 }
 
@@ -302,7 +304,7 @@ void LazyGrid::relayout(bool animated, bool letGo)
     if (screen > 0 && letGo && !letGoLater && letGoFar(keepTop, keepBottom))
         changed = true;
     place(animated);
-    if (!m_ordered && !m_orderLater)
+    if ((!m_ordered || m_chainPending) && !m_orderLater)
         order();
     // A windowed grid's owner sizes its range now, so the view can keep its place in it.
     if (changed && m_windowed)

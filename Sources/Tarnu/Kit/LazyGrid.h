@@ -187,8 +187,14 @@ private:
     void release(Slot &slot);
     bool keeps(const Slot &slot) const;
     // Puts the made cards' focusable widgets in the list's order in the Tab chain, and the cards
-    // in the same order among the grid's children (the order screen readers read them in).
+    // in the same order among the grid's children (the order screen readers read them in). Only
+    // the cards made or changed since are moved, unless the made cards changed their order.
     void order();
+    // The last Tab stop before the grid in the focus chain: the made cards' stops follow it.
+    QWidget *stopBefore() const;
+    // Puts the stops of one card right after `before`, and the card among the grid's children
+    // under `above` (the next made card; on top when null). Gives its last stop, or `before`.
+    QWidget *chain(Slot &slot, QWidget *before, QWidget *above);
     void follow();
     // Puts the view at `want` (the range may only follow on a later turn).
     void shiftView(int want);
@@ -232,7 +238,10 @@ private:
     mutable bool m_asked = false; // a layout has asked for the grid's height
     bool m_pending = false;
     bool m_inRelayout = false;
-    mutable bool m_ordered = true; // the Tab chain and children follow the made cards' order
+    // The made cards kept their order since they were last put in order; cards made or changed
+    // since (their slots not `chained`) wait to be put in their place when `m_chainPending`.
+    mutable bool m_ordered = true;
+    mutable bool m_chainPending = false;
     bool m_orderLater = false; // cards being made for a reader: ordered on the next turn
     QPointer<QAbstractScrollArea> m_scroller;
 };

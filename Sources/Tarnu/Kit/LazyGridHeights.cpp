@@ -46,7 +46,8 @@ int LazyGrid::heightAt(Slot &slot, int cell) const
         const qsizetype stops = LazyGridParts::tabStops(slot.row).size();
         if (stops != slot.stops) {
             slot.stops = stops;
-            m_ordered = false;
+            slot.chained = false;
+            m_chainPending = true;
         }
     }
     for (const auto &[w, h] : slot.heights) {

@@ -147,28 +147,63 @@ void LazyGrid::installReaders()
     Q_UNUSED(installed);
 }
 
-void LazyGrid::order()
+QWidget *LazyGrid::stopBefore() const
 {
-    m_ordered = true;
-    QWidget *before = nullptr;
-    // The last Tab stop before the grid: the made cards' stops follow it.
     for (QWidget *w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
         if (isAncestorOf(w))
             continue;
-        if (w->focusPolicy() & Qt::TabFocus) {
-            before = w;
-            break;
-        }
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
     }
-    for (Slot *slot : std::as_const(m_slots)) {
-        if (!slot->row)
+    return nullptr;
+}
+
+QWidget *LazyGrid::chain(Slot &slot, QWidget *before, QWidget *above)
+{
+    QWidget *row = slot.row;
+    if (above)
+        row->stackUnder(above);
+    else
+        row->raise();
+    slot.chained = true;
+    slot.lastStop = nullptr;
+    for (QWidget *stop : LazyGridParts::tabStops(row)) {
+        if (before && before->window() == stop->window())
+            QWidget::setTabOrder(before, stop);
+        before = stop;
+        slot.lastStop = stop;
+    }
+    return before;
+}
+
+void LazyGrid::order()
+{
+    // Each move in the focus chain costs a walk along it: with cards made at every page of a
+    // long list, only the cards made or changed since the last turn are moved, each right after
+    // the last stop of the made card before it. A change in the made cards' order moves them all.
+    const bool all = !m_ordered;
+    m_ordered = true;
+    m_chainPending = false;
+    QWidget *before = nullptr;
+    bool known = false; // `before` is the last stop of a made card, or the stop before the grid
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        Slot &slot = *m_slots[i];
+        if (!slot.row)
             continue;
-        slot->row->raise();
-        for (QWidget *stop : LazyGridParts::tabStops(slot->row)) {
-            if (before && before->window() == stop->window())
-                QWidget::setTabOrder(before, stop);
-            before = stop;
+        if (!all && slot.chained) {
+            if (slot.lastStop) {
+                before = slot.lastStop;
+                known = true;
+            }
+            continue;
         }
+        if (!known)
+            before = stopBefore();
+        known = true;
+        QWidget *above = nullptr;
+        for (qsizetype j = i + 1; !all && j < m_slots.size() && !above; ++j)
+            above = m_slots[j]->row;
+        before = chain(slot, before, above);
     }
 }
 

@@ -52,6 +52,8 @@ struct LazyGrid::Slot {
     std::vector<std::pair<int, int>> heights; // (cell width, own height) answers kept, oldest first
     bool dirty = false; // the card's layout changed since it was measured
     qsizetype stops = -1; // the Tab stops in its card when it was last measured
+    bool chained = false; // its card's Tab stops follow the card before it in the focus chain
+    QPointer<QWidget> lastStop; // the last of them when they were chained
     bool placed = false;
     int top = 0; // where the card belongs
     // Where it is drawn, gliding to `top`; made with its first card (thousands of slots are

@@ -105,8 +105,10 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_scroll = new ColumnScroll({kMaxWidth, kHorizontalPadding, kVerticalPadding, 28}, this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The area itself shows nothing to focus: Tab goes from control to control inside it.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // Tab goes from control to control inside the area, never to the area itself; a press on the
+    // column where no control takes the keyboard (the margins, a card's blank space) gives it to
+    // the area, so the page keys, Home and End scroll the column from there.
+    m_scroll->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(m_scroll);
 
     auto *canvas = new Canvas();
