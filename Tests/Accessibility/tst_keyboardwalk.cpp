@@ -208,12 +208,11 @@ struct Scene {
     std::unique_ptr<RootView> root;
     QTemporaryDir updatesDir;
     std::unique_ptr<Updates> updates;
+    // The menu commands' keys, for the screens reached with them.
     std::unique_ptr<MenuCommands> commands;
     std::unique_ptr<QWidget> settingsWindow;
     QWidget *top = nullptr;
     std::function<QList<QWidget *>()> regions;
-    // The menu commands' keys, for the screens reached with them.
-    std::unique_ptr<MenuCommands> commands;
     // What is wrong with where the keyboard landed after the actions that built the screen, or an
     // empty text; unset where the screen asks nothing of it.
     std::function<QString()> landing;
