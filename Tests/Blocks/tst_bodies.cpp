@@ -1060,6 +1060,15 @@ private Q_SLOTS:
         QVERIFY(!decision.decideButton()->isHidden());
         const int buttonRight = x(decision.decideButton(), &decision) + decision.decideButton()->width();
         QVERIFY(buttonRight >= decision.width() - 1);
+
+        // The count reads left to right inside, but the body stands at the leading edge.
+        TimerBody timer(withContent("timer", R"({"remainingMs":90000})"));
+        QVERIFY(shown(timer));
+        auto *timerCount = timer.findChild<TimerCount *>();
+        QVERIFY(timerCount);
+        QCOMPARE(timerCount->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(x(timerCount, &timer) + timerCount->width() >= timer.width() - 1);
+        QVERIFY(x(timerCount, &timer) > timer.width() / 2);
     }
 
     void cardBuildsEveryBody_data()
