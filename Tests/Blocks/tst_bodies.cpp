@@ -25,6 +25,7 @@
 #include "Tarnu/Session.h"
 #include "Tarnu/SteppedClock.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -569,6 +570,78 @@ private Q_SLOTS:
         }
     }
 
+    void aRenameByAPeerRenamesTheRowForScreenReaders_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("checklist item")
+            << QByteArray("checklist")
+            << QByteArray(R"({"items":[{"id":1,"text":"Docs"},{"id":2,"text":"Ship"}]})")
+            << QByteArray(R"({"items":[{"id":1,"text":"Docs"},{"id":2,"text":"Launch"}]})") << u"Ship"_qs
+            << u"Launch"_qs;
+        QTest::newRow("poll option")
+            << QByteArray("poll")
+            << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Mon"},{"id":2,"text":"Tue"}]})")
+            << QByteArray(R"({"question":"Day?","options":[{"id":1,"text":"Monday"},{"id":2,"text":"Tue"}]})")
+            << u"Mon"_qs << u"Monday"_qs;
+        QTest::newRow("pros-cons point")
+            << QByteArray("pros-cons")
+            << QByteArray(R"({"pros":[{"text":"Fast"}],"cons":[{"text":"Costly"}]})")
+            << QByteArray(R"({"pros":[{"text":"Fast"}],"cons":[{"text":"Cheap"}]})") << u"Costly"_qs
+            << u"Cheap"_qs;
+    }
+
+    // Rows keep their widget across live updates, so a name given when the row was made must follow
+    // the record.
+    void aRenameByAPeerRenamesTheRowForScreenReaders()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        signIn();
+        std::unique_ptr<BlockBody> body;
+        if (type == "poll")
+            body = std::make_unique<PollBody>(withContent("poll", before.constData()), kMember, objects());
+        else if (type == "checklist")
+            body = std::make_unique<ChecklistBody>(
+                withContent("checklist", before.constData()), kMember, objects());
+        else
+            body = std::make_unique<ProsConsBody>(withContent("pros-cons", before.constData()), objects());
+        const auto rows = [&] {
+            QWidgetList list;
+            if (auto *poll = qobject_cast<PollBody *>(body.get()))
+                list.append(QWidgetList(poll->rows().begin(), poll->rows().end()));
+            else if (auto *checklist = qobject_cast<ChecklistBody *>(body.get()))
+                list.append(QWidgetList(checklist->rows().begin(), checklist->rows().end()));
+            else
+                for (UserText *point : body->findChildren<UserText *>())
+                    list.append(point);
+            return list;
+        };
+        const auto named = [&](const QString &name) -> QWidget * {
+            for (QWidget *row : rows()) {
+                if (QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name) == name)
+                    return row;
+            }
+            return nullptr;
+        };
+        body->resize(400, 300);
+        body->show();
+        QVERIFY(QTest::qWaitForWindowExposed(body.get()));
+        QWidget *row = named(oldName);
+        QVERIFY(row);
+
+        body->setBlock(withContent(type.constData(), after.constData()));
+        QVERIFY(rows().contains(row));
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), newName);
+        QVERIFY(!named(oldName));
+    }
+
     void checklistWithoutRightIsDisabled()
     {
         signIn();
@@ -987,6 +1060,15 @@ private Q_SLOTS:
         QVERIFY(!decision.decideButton()->isHidden());
         const int buttonRight = x(decision.decideButton(), &decision) + decision.decideButton()->width();
         QVERIFY(buttonRight >= decision.width() - 1);
+
+        // The count reads left to right inside, but the body stands at the leading edge.
+        TimerBody timer(withContent("timer", R"({"remainingMs":90000})"));
+        QVERIFY(shown(timer));
+        auto *timerCount = timer.findChild<TimerCount *>();
+        QVERIFY(timerCount);
+        QCOMPARE(timerCount->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(x(timerCount, &timer) + timerCount->width() >= timer.width() - 1);
+        QVERIFY(x(timerCount, &timer) > timer.width() / 2);
     }
 
     void cardBuildsEveryBody_data()

@@ -67,6 +67,59 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), round[i % round.size()]);
         }
     }
+
+    void aLineReadsFromTheLeadingEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    // A line of three buttons over a fourth, made out of order: Tab reads the line from the
+    // leading edge (the right in Arabic, where the layout mirrors the line), then the line under
+    // it.
+    void aLineReadsFromTheLeadingEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        auto *column = new QVBoxLayout(&window);
+        auto *outside = new QPushButton(QStringLiteral("Outside"));
+        column->addWidget(outside);
+        auto *scope = new QWidget;
+        column->addWidget(scope);
+        auto *stack = new QVBoxLayout(scope);
+        auto *line = new QHBoxLayout;
+        stack->addLayout(line);
+        auto *under = new QPushButton(QStringLiteral("Under"), scope);
+        stack->addWidget(under);
+        auto *third = new QPushButton(QStringLiteral("Third"), scope);
+        auto *first = new QPushButton(QStringLiteral("First"), scope);
+        auto *second = new QPushButton(QStringLiteral("Second"), scope);
+        line->addWidget(first);
+        line->addWidget(second);
+        line->addWidget(third);
+        for (QPushButton *b : {outside, under, third, first, second})
+            b->setFocusPolicy(Qt::StrongFocus);
+        TabStops::keepInReadingOrder(scope);
+        window.resize(400, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(first->x() < third->x(), direction == Qt::LeftToRight);
+
+        const QList<QWidget *> order {first, second, third, under};
+        QCOMPARE(TabStops::inReadingOrder(scope), order);
+        outside->setFocus(Qt::OtherFocusReason);
+        for (QWidget *expected : order) {
+            pressKey(&window, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            pressKey(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+        }
+    }
 };
 
 QTEST_MAIN(TabStopsTest)

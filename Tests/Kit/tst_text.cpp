@@ -414,6 +414,12 @@ private Q_SLOTS:
                 const QString shown = UserTexts::elided(text, fm, room);
                 QVERIFY2(fm.horizontalAdvance(shown) <= room,
                     qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(room)));
+                // Cut at the text's own end: its start kept, the ellipsis after the last kept letter
+                // (a joiner may keep a cut Arabic letter in its joining form).
+                QString kept = shown;
+                kept.remove(QChar(0x200D));
+                QVERIFY2(kept.endsWith(QChar(0x2026)) && text.startsWith(kept.chopped(1)),
+                    qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(room)));
             }
         }
     }

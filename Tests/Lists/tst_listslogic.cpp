@@ -259,6 +259,42 @@ private Q_SLOTS:
         QCOMPARE(got, groups);
     }
 
+    // Rows are kept by this key across live updates: two different items sharing one would lose a
+    // row, and one item given a new key would lose its widget and the keyboard focus.
+    void actionKeys_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("two checklists in one space, same item number")
+            << QByteArray(R"({"spaceId":"s1","ideaId":"i1","blockId":"b1","itemId":1,"text":"Docs"})")
+            << QByteArray(R"({"spaceId":"s1","ideaId":"i1","blockId":"b2","itemId":1,"text":"Docs"})")
+            << false;
+        QTest::newRow("two checklists in two ideas of one space")
+            << QByteArray(R"({"spaceId":"s1","ideaId":"i1","blockId":"b1","itemId":4})")
+            << QByteArray(R"({"spaceId":"s1","ideaId":"i2","blockId":"b2","itemId":4})") << false;
+        QTest::newRow("two items of one checklist")
+            << QByteArray(R"({"spaceId":"s1","blockId":"b1","itemId":1,"text":"Same"})")
+            << QByteArray(R"({"spaceId":"s1","blockId":"b1","itemId":2,"text":"Same"})") << false;
+        QTest::newRow("block id and item number do not run together")
+            << QByteArray(R"({"blockId":"b1","itemId":12})") << QByteArray(R"({"blockId":"b11","itemId":2})")
+            << false;
+        QTest::newRow("one item renamed, ticked, due, retitled")
+            << QByteArray(
+                   R"({"spaceId":"s1","ideaTitle":"A","blockId":"b1","itemId":3,"text":"Docs","done":false})")
+            << QByteArray(
+                   R"({"spaceId":"s1","ideaTitle":"B","blockId":"b1","itemId":3,"text":"Write docs","done":true,"dueAt":5})")
+            << true;
+    }
+
+    void actionKeys()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, same);
+        QCOMPARE(lists::actionKey(*JSON::parse(first)) == lists::actionKey(*JSON::parse(second)), same);
+    }
+
     void toggleArguments_data()
     {
         QTest::addColumn<QByteArray>("item");

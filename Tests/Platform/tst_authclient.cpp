@@ -495,6 +495,24 @@ private Q_SLOTS:
         QVERIFY(rig.store->secret->contains("client-token-9"));
     }
 
+    // The keyring answered at start but refuses the write of the new sign-in (locked meanwhile, or
+    // the user declined to unlock it): the client says so rather than claim it is remembered.
+    void aRefusedWriteIsNotTakenForARememberedSignIn()
+    {
+        Rig rig;
+        rig.start();
+        QVERIFY(rig.client->remembersSignIn());
+        QSignalSpy told(rig.client.get(), &AuthService::signInNotRemembered);
+        rig.store->unavailable = true;
+
+        rig.signIn();
+        QVERIFY(rig.client->hasSession());
+        QTRY_COMPARE(told.count(), 1);
+        QVERIFY(!rig.client->remembersSignIn());
+        QVERIFY(!rig.store->secret);
+        QVERIFY(rig.store->history.isEmpty());
+    }
+
     void aTokenWithoutClientBehindItIsForgotten()
     {
         Rig rig;

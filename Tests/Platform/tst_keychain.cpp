@@ -57,6 +57,23 @@ private Q_SLOTS:
         QVERIFY(!files.hasNext());
     }
 
+    // A write that fails is never taken for a stored credential, whichever operation meets the
+    // missing keyring first.
+    void aFailedFirstWriteIsReportedAndNotStored()
+    {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("runs in the parent only");
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        Keychain keychain(QStringLiteral("app.tarnu.test"), QStringLiteral("auth-client"));
+        QCOMPARE(finish(keychain.write("secret")), CredentialStore::Status::Unavailable);
+        QVERIFY(!keychain.isAvailable());
+        QCOMPARE(finish(keychain.write("secret")), CredentialStore::Status::Unavailable);
+        QCOMPARE(finish(keychain.read()).status, CredentialStore::Status::Unavailable);
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(!files.hasNext());
+    }
+
     void aWorkingKeyringRoundTripsTheCredential()
     {
         if (qEnvironmentVariableIsSet(kChildVariable)) {
