@@ -25,22 +25,6 @@ QPointer<BrowserNotice> &current()
     return notice;
 }
 
-// The client's window the notice comes over: the active one, else the main window when it shows.
-QWidget *owner()
-{
-    const auto fits = [](QWidget *w) {
-        return w && w->isVisible() && !w->isMinimized() && !qobject_cast<BrowserNotice *>(w)
-            && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip);
-    };
-    if (QWidget *active = QApplication::activeWindow(); fits(active))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"main" && fits(w))
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BrowserNotice::BrowserNotice()
@@ -113,7 +97,7 @@ BrowserNotice *BrowserNotice::present(const QUrl &address)
     notice->m_address->setAddress(address);
     CardWindow::fit(notice, notice->m_dialog);
     if (!notice->isVisible())
-        CardWindow::placeOver(notice, owner());
+        CardWindow::placeOver(notice, CardWindow::owner());
     notice->show();
     notice->raise();
     notice->activateWindow();

@@ -3,6 +3,7 @@
 #include "Tarnu/Chrome/Dialog.h"
 #include "TarnuCore/Tokens.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QRegion>
@@ -48,6 +49,21 @@ QRect onScreen(QRect rect, QWidget *near)
         std::clamp(rect.left(), room.left(), std::max(room.left(), room.right() + 1 - rect.width())));
     rect.moveTop(std::clamp(rect.top(), room.top(), std::max(room.top(), room.bottom() + 1 - rect.height())));
     return rect;
+}
+
+QWidget *owner()
+{
+    const auto fits = [](QWidget *w) {
+        return w && w->isVisible() && !w->isMinimized() && w->windowFlags() != flags()
+            && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip);
+    };
+    if (QWidget *active = QApplication::activeWindow(); fits(active))
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"main" && fits(w))
+            return w;
+    }
+    return nullptr;
 }
 
 void placeOver(QWidget *window, QWidget *owner)

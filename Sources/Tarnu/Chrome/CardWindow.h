@@ -30,6 +30,10 @@ void placeOver(QWidget *window, QWidget *owner);
 // Keeps `rect` inside the available room of the screen at its centre.
 QRect onScreen(QRect rect, QWidget *near);
 
+// The client's window a card window comes over: the active one, else the main window when it
+// shows; never another card window, a menu or a tooltip. Null when there is none.
+QWidget *owner();
+
 } // namespace CardWindow
 
 } // namespace tarnu

@@ -187,7 +187,7 @@ std::optional<QRect> UpdatePromptWindow::placeFor(QWidget *front, QSize size, bo
 
 void UpdatePromptWindow::showWhenFree()
 {
-    QWidget *front = owner();
+    QWidget *front = CardWindow::owner();
     const std::optional<QRect> place = placeFor(front, size(), m_prompt.asked);
     if (!place) {
         // Looked at again as the keyboard moves (a sheet closing hands it back to the window), and
@@ -232,21 +232,6 @@ void UpdatePromptWindow::showWhenFree()
     raise();
     if (m_prompt.asked)
         activateWindow();
-}
-
-QWidget *UpdatePromptWindow::owner()
-{
-    const auto fits = [](QWidget *w) {
-        return w && w->isVisible() && !w->isMinimized() && !qobject_cast<UpdatePromptWindow *>(w)
-            && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip);
-    };
-    if (QWidget *active = QApplication::activeWindow(); fits(active))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"main" && fits(w))
-            return w;
-    }
-    return nullptr;
 }
 
 bool UpdatePromptWindow::event(QEvent *e)

@@ -41,9 +41,6 @@ public:
     // The updater's presenter: shows the message over the window that is in front, and deletes
     // itself once answered.
     static void present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done);
-    // The client's window the message belongs to: the active one, else the main window ("main")
-    // when it shows, else none.
-    static QWidget *owner();
     // Where a message of `size` goes over `front` (the screen without one): none while it is to
     // wait (a message that came on its own, while a sheet is open in `front`).
     static std::optional<QRect> placeFor(QWidget *front, QSize size, bool asked);
