@@ -47,7 +47,7 @@ public:
         clock = std::make_shared<SteppedClock>();
         Session::Environment environment = devServerEnvironment(m_server.httpBase(), &backend, keyring);
         environment.clock = clock;
-        environment.openUrl = [this](const QUrl &page) { visit(page); };
+        environment.openUrl = [this](const QUrl &page, const std::function<void()> &) { visit(page); };
         environment.bringToFront = [] {};
         session = std::make_unique<Session>(std::move(environment));
         TaskProbe<> started(session->start());
