@@ -27,6 +27,7 @@ struct Rig {
     Router router;
     std::unique_ptr<Updates> updates;
     int windowsMade = 0;
+    int exits = 0;
     std::unique_ptr<TarnuApp> app;
 
     explicit Rig(bool tray)
@@ -47,6 +48,7 @@ struct Rig {
         o.prefs = &prefs;
         o.router = &router;
         o.updates = updates.get();
+        o.exit = [this] { ++exits; };
         app = std::make_unique<TarnuApp>(o);
     }
 };
@@ -76,6 +78,8 @@ private Q_SLOTS:
         Rig rig(true);
         QVERIFY(rig.app->hasTray());
         QVERIFY(!QApplication::quitOnLastWindowClosed());
+        emit qApp->lastWindowClosed();
+        QCOMPARE(rig.exits, 0);
         rig.app->launch();
         QTRY_COMPARE(rig.session.session->phase(), Session::Phase::signedOut);
         rig.router.setSelection(Destination::inbox());
@@ -99,8 +103,12 @@ private Q_SLOTS:
     {
         Rig rig(false);
         QVERIFY(!rig.app->hasTray());
-        QVERIFY(QApplication::quitOnLastWindowClosed());
         QVERIFY(!rig.app->menuBarExtra());
+        // It ends through its own quit, which first waits for the writes on their way (none here),
+        // not through Qt's, which would not.
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+        emit qApp->lastWindowClosed();
+        QCOMPARE(rig.exits, 1);
     }
 
     void launchUrlsReachTheRouter()

@@ -774,8 +774,9 @@ private Q_SLOTS:
 
         title->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(title->hasFocus());
-        QTest::keyClick(title, Qt::Key_Home);
+        // Home and End alone move the column (the title is no text field); with Shift they select.
         QTest::keyClick(title, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(title, Qt::Key_Home, Qt::ShiftModifier);
         QCOMPARE(title->selectedText(), QStringLiteral("Night market"));
 
         title->setSelection(0, 0);

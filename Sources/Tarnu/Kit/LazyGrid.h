@@ -192,9 +192,10 @@ private:
     void order();
     // The last Tab stop before the grid in the focus chain: the made cards' stops follow it.
     QWidget *stopBefore() const;
-    // Puts the stops of one card right after `before`, and the card among the grid's children
-    // under `above` (the next made card; on top when null). Gives its last stop, or `before`.
-    QWidget *chain(Slot &slot, QWidget *before, QWidget *above);
+    // Puts the stops of one card right after `before`. Gives its last stop, or `before`.
+    QWidget *chain(Slot &slot, QWidget *before);
+    // Puts the made cards in the list's order among the children.
+    void stack();
     void follow();
     // Puts the view at `want` (the range may only follow on a later turn).
     void shiftView(int want);

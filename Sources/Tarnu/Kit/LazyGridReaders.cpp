@@ -158,13 +158,9 @@ QWidget *LazyGrid::stopBefore() const
     return nullptr;
 }
 
-QWidget *LazyGrid::chain(Slot &slot, QWidget *before, QWidget *above)
+QWidget *LazyGrid::chain(Slot &slot, QWidget *before)
 {
     QWidget *row = slot.row;
-    if (above)
-        row->stackUnder(above);
-    else
-        row->raise();
     slot.chained = true;
     slot.lastStop = nullptr;
     for (QWidget *stop : LazyGridParts::tabStops(row)) {
@@ -200,11 +196,34 @@ void LazyGrid::order()
         if (!known)
             before = stopBefore();
         known = true;
-        QWidget *above = nullptr;
-        for (qsizetype j = i + 1; !all && j < m_slots.size() && !above; ++j)
-            above = m_slots[j]->row;
-        before = chain(slot, before, above);
+        before = chain(slot, before);
     }
+    stack();
+}
+
+void LazyGrid::stack()
+{
+    // Screen readers read the children in their order: the made cards stand in the list's order.
+    // Restacking walks no focus chain, but it repaints, so it is done only when out of order.
+    QList<QWidget *> made;
+    for (const Slot *slot : std::as_const(m_slots)) {
+        if (slot->row)
+            made << slot->row;
+    }
+    qsizetype next = 0;
+    bool inOrder = true;
+    for (QObject *child : children()) {
+        if (next < made.size() && child == made.at(next))
+            ++next;
+        else if (child->isWidgetType() && made.contains(static_cast<QWidget *>(child))) {
+            inOrder = false;
+            break;
+        }
+    }
+    if (inOrder && next == made.size())
+        return;
+    for (QWidget *row : std::as_const(made))
+        row->raise();
 }
 
 bool LazyGrid::focusNextPrevChild(bool next)
