@@ -318,7 +318,8 @@ void AvatarImages::start(const QUrl &url, const QString &hostKey)
     callOffTimer->setSingleShot(true);
     connect(callOffTimer, &QTimer::timeout, this, [this, hostKey] { startQueued(hostKey); });
     callOffTimer->start(std::max(slowAfterMs, callOffAfterMs));
-    auto *bytes = new QByteArray;
+    // Owned by the reply's handlers, so a load that never finishes (the loader going first) frees it.
+    const auto bytes = std::make_shared<QByteArray>();
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
         if (allowedUrl(to))
             emit reply->redirectAllowed();
@@ -345,7 +346,6 @@ void AvatarImages::start(const QUrl &url, const QString &hostKey)
             // The next load of the host starts once this one's outcome is known.
             QTimer::singleShot(0, this, [this, hostKey] { startQueued(hostKey); });
             QByteArray data = std::move(*bytes);
-            delete bytes;
             if (going->calledOff) {
                 // Not the picture's fault: asked again, it is fetched again.
                 finish(key, QImage(), false);
