@@ -312,6 +312,14 @@ struct Scene {
             IdeaRow *row = space()->ideaList()->row(QStringLiteral("i3"));
             QVERIFY(row);
             click(row);
+            // Round the screen with Tab back to the row, as a user who looked around first.
+            for (int i = 0; i < 60; ++i) {
+                pressKey(top, Qt::Key_Tab);
+                if (QApplication::focusWidget() == row)
+                    break;
+            }
+            settle();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(row));
             pressKey(top, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
             settle();
             QCOMPARE(fake->mutations(QStringLiteral("ideas:move")).size(), 1);
