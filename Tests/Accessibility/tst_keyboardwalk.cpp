@@ -66,6 +66,7 @@
 #include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
+#include "Tarnu/Today/TileGrid.h"
 #include "Tarnu/Today/TodayView.h"
 #include "Tarnu/Updates.h"
 
@@ -95,6 +96,18 @@ const char *const kNotes
       R"({"_id":"n3","kind":"mention","read":true,"path":"/spaces/s3","createdAt":1.7e12,"params":{"actorName":"Sara Ali","spaceTopic":"Book swap"}}])";
 const char *const kInvitations
     = R"([{"_id":"m1","memberId":"m1","spaceId":"s9","spaceTopic":"Lantern walk","inviter":{"name":"Omar Said"}}])";
+// Longer lists, which put today's grid of spaces below the fold.
+const char *const kManyNotes
+    = R"([)"
+      R"({"_id":"n1","kind":"mention","read":false,"path":"/spaces/s1","createdAt":1.7e12,"params":{"actorName":"Layla Haddad","spaceTopic":"Night market"}},)"
+      R"({"_id":"n2","kind":"mention","read":false,"path":"/spaces/s2","createdAt":1.7e12,"params":{"actorName":"Omar Said","spaceTopic":"Winter fair"}},)"
+      R"({"_id":"n4","kind":"mention","read":false,"path":"/spaces/s3","createdAt":1.7e12,"params":{"actorName":"Sara Ali","spaceTopic":"Book swap"}},)"
+      R"({"_id":"n5","kind":"mention","read":false,"path":"/spaces/s4","createdAt":1.7e12,"params":{"actorName":"Mei Tanaka","spaceTopic":"Garden"}},)"
+      R"({"_id":"n6","kind":"mention","read":false,"path":"/spaces/s5","createdAt":1.7e12,"params":{"actorName":"Noor Huda","spaceTopic":"Choir"}}])";
+const char *const kManyInvitations
+    = R"([{"_id":"m1","memberId":"m1","spaceId":"s9","spaceTopic":"Lantern walk","inviter":{"name":"Omar Said"}},)"
+      R"({"_id":"m2","memberId":"m2","spaceId":"s10","spaceTopic":"Bake sale","inviter":{"name":"Sara Ali"}},)"
+      R"({"_id":"m3","memberId":"m3","spaceId":"s11","spaceTopic":"Film club","inviter":{"name":"Mei Tanaka"}}])";
 const char *const kDecisions
     = R"([{"text":"We go on Friday","spaceTopic":"Night market","decidedAt":1.7e12,"spaceId":"s1","ideaId":"i1"},)"
       R"({"text":"Hire the hall","spaceTopic":"Winter fair","decidedAt":1.7e12,"spaceId":"s2","ideaId":"i2"}])";
@@ -216,6 +229,9 @@ struct Scene {
     // What is wrong with where the keyboard landed after the actions that built the screen, or an
     // empty text; unset where the screen asks nothing of it.
     std::function<QString()> landing;
+    // What the Tab walk round the screen missed of what it must reach, given where it went, or an
+    // empty text; unset where the reading order says all.
+    std::function<QString(const QList<QWidget *> &)> reached;
 
     ~Scene()
     {
@@ -486,9 +502,28 @@ struct Scene {
             pressKey(top, Qt::Key_2, Qt::ControlModifier);
             settle();
             QCOMPARE(r.selection(), std::optional<Destination>(Destination::inbox()));
+            // Meanwhile the lists grew: the page comes back with its grid of spaces below the fold.
+            main->rig.backend->push(QStringLiteral("notifications:list"), parse(kManyNotes));
+            main->rig.backend->push(
+                QStringLiteral("collaboration:listMyInvitations"), parse(kManyInvitations));
+            settle();
             pressKey(top, Qt::Key_1, Qt::ControlModifier);
             settle();
             QCOMPARE(r.selection(), std::optional<Destination>(Destination::today()));
+            // Every space's tile, made or not when the walk starts.
+            reached = [view](const QList<QWidget *> &visited) {
+                auto *today = qobject_cast<TodayView *>(view->content());
+                if (!today)
+                    return QStringLiteral("today is not on show");
+                QStringList missed;
+                for (const QString &key : today->grid()->keys()) {
+                    if (!visited.contains(today->grid()->card(key)))
+                        missed << key;
+                }
+                return missed.isEmpty()
+                    ? QString()
+                    : QStringLiteral("Tab never reached the tiles of ") + missed.join(u',');
+            };
             break;
         }
         case Screen::inbox:
@@ -577,7 +612,7 @@ class KeyboardWalkTest : public QObject {
 
     // Presses Tab (or Shift+Tab) round the screen until the keyboard comes back where the walk
     // began, and lists every fault met on the way.
-    QStringList walk(Scene &scene, bool forward)
+    QStringList walk(Scene &scene, bool forward, QList<QWidget *> *visited = nullptr)
     {
         QStringList faults;
         QWidget *first = nullptr;
@@ -619,6 +654,8 @@ class KeyboardWalkTest : public QObject {
             }
             if (const QString fault = placeFault(scene.top, now); !fault.isEmpty())
                 faults << fault;
+            if (visited)
+                visited->append(now);
             if (faults.size() > 12)
                 break;
             if (!first) {
@@ -1257,8 +1294,13 @@ private Q_SLOTS:
             const QString landed = scene.landing();
             QVERIFY2(landed.isEmpty(), qPrintable(QStringLiteral("landed: ") + landed));
         }
-        const QStringList forward = walk(scene, true);
+        QList<QWidget *> visited;
+        const QStringList forward = walk(scene, true, &visited);
         QVERIFY2(forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
+        if (scene.reached) {
+            const QString missed = scene.reached(visited);
+            QVERIFY2(missed.isEmpty(), qPrintable(missed));
+        }
         const QStringList backward = walk(scene, false);
         QVERIFY2(backward.isEmpty(),
             qPrintable(QStringLiteral("Shift+Tab: ") + backward.join(QStringLiteral("; "))));
