@@ -1062,6 +1062,24 @@ private Q_SLOTS:
         pressKey(scene.top, Qt::Key_Tab);
         settle();
         QCOMPARE(QApplication::focusWidget(), first);
+        // A reader going through the sheet from its start (the dialog announced by its title)
+        // meets Close before anything else it reads: before the title's text and the fields.
+        const std::function<QAccessibleInterface *(QAccessibleInterface *)> firstRead
+            = [&firstRead](QAccessibleInterface *parent) -> QAccessibleInterface * {
+            for (int i = 0; parent && i < parent->childCount(); ++i) {
+                QAccessibleInterface *child = parent->child(i);
+                if (!child || child->state().invisible)
+                    continue;
+                if (!child->text(QAccessible::Name).isEmpty())
+                    return child;
+                if (QAccessibleInterface *inside = firstRead(child))
+                    return inside;
+            }
+            return nullptr;
+        };
+        QAccessibleInterface *read = firstRead(QAccessible::queryAccessibleInterface(dialog));
+        QVERIFY(read);
+        QCOMPARE(read->object(), static_cast<QObject *>(close));
     }
 
     void aPartReplacedUnderTheKeyboardIsLetGoCleanly_data()
