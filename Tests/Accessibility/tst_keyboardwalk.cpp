@@ -109,7 +109,7 @@ const char *const kManyInvitations
       R"({"_id":"m2","memberId":"m2","spaceId":"s10","spaceTopic":"Bake sale","inviter":{"name":"Sara Ali"}},)"
       R"({"_id":"m3","memberId":"m3","spaceId":"s11","spaceTopic":"Film club","inviter":{"name":"Mei Tanaka"}}])";
 const char *const kDecisions
-    = R"([{"text":"We go on Friday","spaceTopic":"Night market","decidedAt":1.7e12,"spaceId":"s1","ideaId":"i1"},)"
+    = R"([{"text":"We go on Friday","spaceTopic":"Night market","decidedAt":1.7e12,"spaceId":"s1","ideaId":"i1","blockId":"k1"},)"
       R"({"text":"Hire the hall","spaceTopic":"Winter fair","decidedAt":1.7e12,"spaceId":"s2","ideaId":"i2"}])";
 const char *const kActions
     = R"({"page":[{"text":"Book the hall","ideaTitle":"Night market","blockId":"k1","itemId":1,"spaceId":"s1","spaceTopic":"Night market","ideaId":"i1","done":false,"dueAt":1.7e12},)"
@@ -155,6 +155,8 @@ enum class Screen {
     createdSpace,
     // An idea opened from a search result that found one of its comments.
     foundComment,
+    // An idea opened from today's recent decision, at the decision's block.
+    openedDecision,
     // A space whose idea on show someone else removed while the keyboard was on the header.
     liveDelete
 };
@@ -370,6 +372,29 @@ struct Scene {
             };
             break;
         }
+        case Screen::openedDecision: {
+            r.go(Destination::today());
+            settle();
+            auto *today = qobject_cast<TodayView *>(main->view->content());
+            QVERIFY(today && !today->decisionRows().isEmpty());
+            QWidget *decision = today->decisionRows().first();
+            for (int i = 0; i < 40 && QApplication::focusWidget() != decision; ++i)
+                pressKey(top, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), decision);
+            pressKey(top, Qt::Key_Return);
+            QTRY_VERIFY(space());
+            for (int i = 0; i < 4; ++i)
+                settle();
+            landing = [this] {
+                IdeaDetail *detail = space() ? space()->detailView() : nullptr;
+                QWidget *card = detail ? detail->blockRow(QStringLiteral("k1")) : nullptr;
+                QWidget *w = QApplication::focusWidget();
+                if (card && w && card->isAncestorOf(w))
+                    return placeFault(top, w);
+                return describe(w) + QStringLiteral(" has the keyboard, not the decision's block");
+            };
+            break;
+        }
         case Screen::foundComment: {
             fake->setResult(QStringLiteral("search:query"), parse(kFoundComment));
             r.go(Destination::search());
@@ -552,6 +577,7 @@ struct Scene {
         case Screen::movedIdea:
         case Screen::createdSpace:
         case Screen::foundComment:
+        case Screen::openedDecision:
         case Screen::liveDelete:
             buildAfterActions(screen);
             return;
@@ -714,6 +740,7 @@ private Q_SLOTS:
             {"moved idea", Screen::movedIdea},
             {"created space", Screen::createdSpace},
             {"found comment", Screen::foundComment},
+            {"opened decision", Screen::openedDecision},
             {"live delete", Screen::liveDelete},
         };
         for (const auto &s : screens) {
