@@ -66,6 +66,7 @@
 #include "Tarnu/Space/SpaceView.h"
 #include "Tarnu/SteppedClock.h"
 #include "Tarnu/Theme.h"
+#include "Tarnu/Today/TileGrid.h"
 #include "Tarnu/Today/TodayView.h"
 #include "Tarnu/Updates.h"
 
@@ -95,8 +96,20 @@ const char *const kNotes
       R"({"_id":"n3","kind":"mention","read":true,"path":"/spaces/s3","createdAt":1.7e12,"params":{"actorName":"Sara Ali","spaceTopic":"Book swap"}}])";
 const char *const kInvitations
     = R"([{"_id":"m1","memberId":"m1","spaceId":"s9","spaceTopic":"Lantern walk","inviter":{"name":"Omar Said"}}])";
+// Longer lists, which put today's grid of spaces below the fold.
+const char *const kManyNotes
+    = R"([)"
+      R"({"_id":"n1","kind":"mention","read":false,"path":"/spaces/s1","createdAt":1.7e12,"params":{"actorName":"Layla Haddad","spaceTopic":"Night market"}},)"
+      R"({"_id":"n2","kind":"mention","read":false,"path":"/spaces/s2","createdAt":1.7e12,"params":{"actorName":"Omar Said","spaceTopic":"Winter fair"}},)"
+      R"({"_id":"n4","kind":"mention","read":false,"path":"/spaces/s3","createdAt":1.7e12,"params":{"actorName":"Sara Ali","spaceTopic":"Book swap"}},)"
+      R"({"_id":"n5","kind":"mention","read":false,"path":"/spaces/s4","createdAt":1.7e12,"params":{"actorName":"Mei Tanaka","spaceTopic":"Garden"}},)"
+      R"({"_id":"n6","kind":"mention","read":false,"path":"/spaces/s5","createdAt":1.7e12,"params":{"actorName":"Noor Huda","spaceTopic":"Choir"}}])";
+const char *const kManyInvitations
+    = R"([{"_id":"m1","memberId":"m1","spaceId":"s9","spaceTopic":"Lantern walk","inviter":{"name":"Omar Said"}},)"
+      R"({"_id":"m2","memberId":"m2","spaceId":"s10","spaceTopic":"Bake sale","inviter":{"name":"Sara Ali"}},)"
+      R"({"_id":"m3","memberId":"m3","spaceId":"s11","spaceTopic":"Film club","inviter":{"name":"Mei Tanaka"}}])";
 const char *const kDecisions
-    = R"([{"text":"We go on Friday","spaceTopic":"Night market","decidedAt":1.7e12,"spaceId":"s1","ideaId":"i1"},)"
+    = R"([{"text":"We go on Friday","spaceTopic":"Night market","decidedAt":1.7e12,"spaceId":"s1","ideaId":"i1","blockId":"k1"},)"
       R"({"text":"Hire the hall","spaceTopic":"Winter fair","decidedAt":1.7e12,"spaceId":"s2","ideaId":"i2"}])";
 const char *const kActions
     = R"({"page":[{"text":"Book the hall","ideaTitle":"Night market","blockId":"k1","itemId":1,"spaceId":"s1","spaceTopic":"Night market","ideaId":"i1","done":false,"dueAt":1.7e12},)"
@@ -142,6 +155,8 @@ enum class Screen {
     createdSpace,
     // An idea opened from a search result that found one of its comments.
     foundComment,
+    // An idea opened from today's recent decision, at the decision's block.
+    openedDecision,
     // A space whose idea on show someone else removed while the keyboard was on the header.
     liveDelete
 };
@@ -216,6 +231,9 @@ struct Scene {
     // What is wrong with where the keyboard landed after the actions that built the screen, or an
     // empty text; unset where the screen asks nothing of it.
     std::function<QString()> landing;
+    // What the Tab walk round the screen missed of what it must reach, given where it went, or an
+    // empty text; unset where the reading order says all.
+    std::function<QString(const QList<QWidget *> &)> reached;
 
     ~Scene()
     {
@@ -312,6 +330,14 @@ struct Scene {
             IdeaRow *row = space()->ideaList()->row(QStringLiteral("i3"));
             QVERIFY(row);
             click(row);
+            // Round the screen with Tab back to the row, as a user who looked around first.
+            for (int i = 0; i < 60; ++i) {
+                pressKey(top, Qt::Key_Tab);
+                if (QApplication::focusWidget() == row)
+                    break;
+            }
+            settle();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(row));
             pressKey(top, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
             settle();
             QCOMPARE(fake->mutations(QStringLiteral("ideas:move")).size(), 1);
@@ -343,6 +369,29 @@ struct Scene {
                     && (w == list->addRow() || (list->newIdeaRow() && list->newIdeaRow()->isAncestorOf(w))))
                     return QString();
                 return describe(w);
+            };
+            break;
+        }
+        case Screen::openedDecision: {
+            r.go(Destination::today());
+            settle();
+            auto *today = qobject_cast<TodayView *>(main->view->content());
+            QVERIFY(today && !today->decisionRows().isEmpty());
+            QWidget *decision = today->decisionRows().first();
+            for (int i = 0; i < 40 && QApplication::focusWidget() != decision; ++i)
+                pressKey(top, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), decision);
+            pressKey(top, Qt::Key_Return);
+            QTRY_VERIFY(space());
+            for (int i = 0; i < 4; ++i)
+                settle();
+            landing = [this] {
+                IdeaDetail *detail = space() ? space()->detailView() : nullptr;
+                QWidget *card = detail ? detail->blockRow(QStringLiteral("k1")) : nullptr;
+                QWidget *w = QApplication::focusWidget();
+                if (card && w && card->isAncestorOf(w))
+                    return placeFault(top, w);
+                return describe(w) + QStringLiteral(" has the keyboard, not the decision's block");
             };
             break;
         }
@@ -478,9 +527,28 @@ struct Scene {
             pressKey(top, Qt::Key_2, Qt::ControlModifier);
             settle();
             QCOMPARE(r.selection(), std::optional<Destination>(Destination::inbox()));
+            // Meanwhile the lists grew: the page comes back with its grid of spaces below the fold.
+            main->rig.backend->push(QStringLiteral("notifications:list"), parse(kManyNotes));
+            main->rig.backend->push(
+                QStringLiteral("collaboration:listMyInvitations"), parse(kManyInvitations));
+            settle();
             pressKey(top, Qt::Key_1, Qt::ControlModifier);
             settle();
             QCOMPARE(r.selection(), std::optional<Destination>(Destination::today()));
+            // Every space's tile, made or not when the walk starts.
+            reached = [view](const QList<QWidget *> &visited) {
+                auto *today = qobject_cast<TodayView *>(view->content());
+                if (!today)
+                    return QStringLiteral("today is not on show");
+                QStringList missed;
+                for (const QString &key : today->grid()->keys()) {
+                    if (!visited.contains(today->grid()->card(key)))
+                        missed << key;
+                }
+                return missed.isEmpty()
+                    ? QString()
+                    : QStringLiteral("Tab never reached the tiles of ") + missed.join(u',');
+            };
             break;
         }
         case Screen::inbox:
@@ -509,6 +577,7 @@ struct Scene {
         case Screen::movedIdea:
         case Screen::createdSpace:
         case Screen::foundComment:
+        case Screen::openedDecision:
         case Screen::liveDelete:
             buildAfterActions(screen);
             return;
@@ -569,7 +638,7 @@ class KeyboardWalkTest : public QObject {
 
     // Presses Tab (or Shift+Tab) round the screen until the keyboard comes back where the walk
     // began, and lists every fault met on the way.
-    QStringList walk(Scene &scene, bool forward)
+    QStringList walk(Scene &scene, bool forward, QList<QWidget *> *visited = nullptr)
     {
         QStringList faults;
         QWidget *first = nullptr;
@@ -611,6 +680,8 @@ class KeyboardWalkTest : public QObject {
             }
             if (const QString fault = placeFault(scene.top, now); !fault.isEmpty())
                 faults << fault;
+            if (visited)
+                visited->append(now);
             if (faults.size() > 12)
                 break;
             if (!first) {
@@ -669,6 +740,7 @@ private Q_SLOTS:
             {"moved idea", Screen::movedIdea},
             {"created space", Screen::createdSpace},
             {"found comment", Screen::foundComment},
+            {"opened decision", Screen::openedDecision},
             {"live delete", Screen::liveDelete},
         };
         for (const auto &s : screens) {
@@ -1017,6 +1089,24 @@ private Q_SLOTS:
         pressKey(scene.top, Qt::Key_Tab);
         settle();
         QCOMPARE(QApplication::focusWidget(), first);
+        // A reader going through the sheet from its start (the dialog announced by its title)
+        // meets Close before anything else it reads: before the title's text and the fields.
+        const std::function<QAccessibleInterface *(QAccessibleInterface *)> firstRead
+            = [&firstRead](QAccessibleInterface *parent) -> QAccessibleInterface * {
+            for (int i = 0; parent && i < parent->childCount(); ++i) {
+                QAccessibleInterface *child = parent->child(i);
+                if (!child || child->state().invisible)
+                    continue;
+                if (!child->text(QAccessible::Name).isEmpty())
+                    return child;
+                if (QAccessibleInterface *inside = firstRead(child))
+                    return inside;
+            }
+            return nullptr;
+        };
+        QAccessibleInterface *read = firstRead(QAccessible::queryAccessibleInterface(dialog));
+        QVERIFY(read);
+        QCOMPARE(read->object(), static_cast<QObject *>(close));
     }
 
     void aPartReplacedUnderTheKeyboardIsLetGoCleanly_data()
@@ -1249,8 +1339,13 @@ private Q_SLOTS:
             const QString landed = scene.landing();
             QVERIFY2(landed.isEmpty(), qPrintable(QStringLiteral("landed: ") + landed));
         }
-        const QStringList forward = walk(scene, true);
+        QList<QWidget *> visited;
+        const QStringList forward = walk(scene, true, &visited);
         QVERIFY2(forward.isEmpty(), qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral("; "))));
+        if (scene.reached) {
+            const QString missed = scene.reached(visited);
+            QVERIFY2(missed.isEmpty(), qPrintable(missed));
+        }
         const QStringList backward = walk(scene, false);
         QVERIFY2(backward.isEmpty(),
             qPrintable(QStringLiteral("Shift+Tab: ") + backward.join(QStringLiteral("; "))));

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include "DevServer/DevServerHarness.h"
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void overviewCardsCarryTheUsersFlags();
     void demoDataIsBilingualAndVaried();
     void notificationsAreTheUsersOwnNewestFirst();
+    void decisionsAndMentionsNameABlockOfTheirIdea();
     void pinArchiveAndOpenChangeOnlyTheirFlag();
     void onlyTheHostMovesASpaceToTheTrashAndBack();
     void createSpaceAcceptsKnownTemplates();
@@ -184,6 +186,44 @@ void DevServerHubTest::notificationsAreTheUsersOwnNewestFirst()
     const QJsonObject due = inbox.at(idsOf(inbox).indexOf(QStringLiteral("nt_due"))).toObject();
     QVERIFY(due.value(QStringLiteral("params")).toObject().value(QStringLiteral("dueAt")).toDouble()
         > double(QDateTime::currentMSecsSinceEpoch()));
+}
+
+// Opening a decision or a mention lands on its block: the block each names is one of the blocks of
+// the idea it opens.
+void DevServerHubTest::decisionsAndMentionsNameABlockOfTheirIdea()
+{
+    const auto blockOf = [this](const QString &ideaId, const QString &blockId) {
+        for (const QJsonValue &block :
+            query(QStringLiteral("blocks:getByIdea"), {{QStringLiteral("ideaId"), ideaId}}).toArray()) {
+            if (block.toObject().value(QStringLiteral("_id")).toString() == blockId)
+                return true;
+        }
+        return false;
+    };
+    int decisionBlocks = 0;
+    for (const QJsonValue &value : query(QStringLiteral("hub:recentDecisions")).toArray()) {
+        const QJsonObject decision = value.toObject();
+        if (!decision.contains(QStringLiteral("blockId")))
+            continue;
+        ++decisionBlocks;
+        const QString block = decision.value(QStringLiteral("blockId")).toString();
+        QVERIFY2(blockOf(decision.value(QStringLiteral("ideaId")).toString(), block), qPrintable(block));
+    }
+    QVERIFY(decisionBlocks >= 2);
+    int mentions = 0;
+    for (const QJsonValue &value : query(QStringLiteral("notifications:list")).toArray()) {
+        const QJsonObject notification = value.toObject();
+        if (notification.value(QStringLiteral("kind")).toString() != QLatin1String("mention"))
+            continue;
+        ++mentions;
+        const QUrl path(notification.value(QStringLiteral("path")).toString());
+        const QStringList parts = path.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(parts.at(2), QStringLiteral("ideas"));
+        const QString block = QUrlQuery(path).queryItemValue(QStringLiteral("block"));
+        QVERIFY2(blockOf(parts.at(3), block), qPrintable(path.toString()));
+    }
+    QVERIFY(mentions >= 3);
 }
 
 void DevServerHubTest::pinArchiveAndOpenChangeOnlyTheirFlag()

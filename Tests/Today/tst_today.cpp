@@ -60,11 +60,13 @@ JSON invite(const QString &id, const QString &memberId, const QString &spaceId, 
         {QStringLiteral("inviter"), JSON::object({{QStringLiteral("name"), JSON("Omar")}})}});
 }
 
-JSON decision(const QString &text, const JSON &spaceId, const JSON &ideaId = JSON())
+JSON decision(
+    const QString &text, const JSON &spaceId, const JSON &ideaId = JSON(), const JSON &blockId = JSON())
 {
     return JSON::object({{QStringLiteral("text"), JSON(text)}, {QStringLiteral("spaceTopic"), JSON("Design")},
         {QStringLiteral("decidedAt"), JSON(double(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000))},
-        {QStringLiteral("spaceId"), spaceId}, {QStringLiteral("ideaId"), ideaId}});
+        {QStringLiteral("spaceId"), spaceId}, {QStringLiteral("ideaId"), ideaId},
+        {QStringLiteral("blockId"), blockId}});
 }
 
 QList<JSON> statuses(const QStringList &texts)
@@ -585,21 +587,29 @@ private Q_SLOTS:
         test::setArabic(false);
     }
 
-    void decisionRowsOpenTheirIdeaAndIgnoreRowsWithoutASpace()
+    // A decision opens its idea at its own block; one without a block string opens the idea alone.
+    void decisionRowsOpenTheirIdeaAtTheirBlockAndIgnoreRowsWithoutASpace()
     {
         Rig rig;
-        rig.router.setFocusIdea(QStringLiteral("stale"));
+        rig.router.setFocusIdea(QStringLiteral("stale"), QStringLiteral("stale block"));
         rig.load({}, {},
-            {decision("With idea", JSON("s1"), JSON("i1")), decision("No idea", JSON("s2")),
-                decision("No space", JSON(7.0), JSON("i3"))});
+            {decision("With idea", JSON("s1"), JSON("i1"), JSON("b1")), decision("No idea", JSON("s2")),
+                decision("No space", JSON(7.0), JSON("i3")),
+                decision("No block", JSON("s3"), JSON("i4"), JSON(4.0))});
         const QList<RowButton *> rows = rig.view->decisionRows();
-        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.size(), 4);
         rows.at(0)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
         QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i1")));
+        QCOMPARE(rig.router.focusBlock(), std::optional<QString>(QStringLiteral("b1")));
+        rows.at(3)->click();
+        QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s3")));
+        QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("i4")));
+        QCOMPARE(rig.router.focusBlock(), std::nullopt);
         rows.at(1)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s2")));
         QCOMPARE(rig.router.focusIdea(), std::nullopt);
+        QCOMPARE(rig.router.focusBlock(), std::nullopt);
         // Without a "spaceId" string there is no space to open: nothing changes.
         rows.at(2)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s2")));

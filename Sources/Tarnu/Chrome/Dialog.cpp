@@ -87,6 +87,9 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
             m_onClose();
     });
     h->addWidget(m_close, 0, Qt::AlignVCenter);
+    // Readers go through the header's children in their order: Close reads first, as Tab reaches
+    // it first, and the title (the dialog's own name) after it. Drawn where the layout puts it.
+    m_close->lower();
     stack->addWidget(m_header);
 
     auto *body = new QWidget;

@@ -246,9 +246,12 @@ void LazyGrid::relayout(bool animated, bool letGo)
     // last card instead, so it stays at the end.
     const Anchor anchor = anchorIn(seen);
 
-    // The first and the last card are always made: the keyboard comes into the cards through
-    // them, with Tab from above and Shift+Tab from below. Cards in view are made at once; of
-    // those near it, a few a turn, so no turn waits for a screenful of cards.
+    // The first and the last card are always made while the grid shows, in view or not (a grid
+    // below the fold of a page made with its records at hand has no card near the view): the
+    // keyboard comes into the cards through them, with Tab from above and Shift+Tab from below.
+    // Cards in view are made at once; of those near it, a few a turn, so no turn waits for a
+    // screenful of cards.
+    const bool shown = isVisible();
     const auto edge = [this](const Slot *slot) { return slot == m_slots.first() || slot == m_slots.last(); };
     int nearBudget = kNearCardsPerTurn;
     bool nearLeft = false;
@@ -264,7 +267,7 @@ void LazyGrid::relayout(bool animated, bool letGo)
         bool made = false;
         for (qsizetype i = start; i < end; ++i) {
             Slot *slot = m_slots[i];
-            if (slot->row || screen <= 0 || !(near || edge(slot)))
+            if (slot->row || !shown || !((screen > 0 && near) || edge(slot)))
                 continue;
             if (!inView && !edge(slot)) {
                 if (nearBudget <= 0) {

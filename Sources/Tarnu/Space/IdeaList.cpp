@@ -319,23 +319,52 @@ void IdeaList::refreshFoot()
     keepKeyboardWish();
 }
 
+QWidget *IdeaList::chainAnchor() const
+{
+    // The last stop of the header, when it has one: the add button, then the filter field.
+    QWidget *anchor = nullptr;
+    if (!m_addButton->isHidden())
+        anchor = m_addButton;
+    if (!m_filterBox->isHidden()) {
+        anchor = m_filterField->editor();
+        if (QWidget *clear = m_filterField->clearButton(); clear && !clear->isHidden())
+            anchor = clear;
+    }
+    if (anchor || !m_stopRow || m_stopRow->isHidden())
+        return anchor;
+    // Without one, the stop before the row that was the list's stop: Tab presses put that row
+    // right after it.
+    const auto ours = [this](QWidget *w) {
+        return m_order.contains(w) || w == m_addRow || (m_newRow && m_newRow->isAncestorOf(w));
+    };
+    for (QWidget *w = m_stopRow->previousInFocusChain(); w && w != m_stopRow; w = w->previousInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus && !ours(w))
+            return w;
+    }
+    return nullptr;
+}
+
 void IdeaList::applyTabOrder()
 {
-    QList<QWidget *> chain {m_filterField};
+    // Anchored at a stop that stands where the list reads: Tab and Shift+Tab put the window's stops
+    // in order and leave what is no stop where it stood (the filter field while it is hidden, the
+    // rows other than the current one), so a row chained after those would follow them out of
+    // the list's place, and the list out of the Tab cycle.
+    QList<QWidget *> chain;
+    if (QWidget *anchor = chainAnchor())
+        chain << anchor;
     for (IdeaRow *r : std::as_const(m_order))
         chain << r;
     if (m_newRow)
-        chain << m_newRow;
+        chain << m_newRow->field();
     if (m_addRow)
         chain << m_addRow;
-    if (chain == m_tabChain)
-        return;
-    m_tabChain = chain;
     // Only what is out of place is moved: each move walks the window's focus chain.
     for (qsizetype i = 1; i < chain.size(); ++i) {
         if (chain.at(i - 1)->nextInFocusChain() != chain.at(i))
             QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     }
+    m_stopRow = currentRow();
 }
 
 void IdeaList::setAdding(bool adding)
@@ -471,6 +500,9 @@ void IdeaList::applyKeyboard()
 {
     const QList<QWidget *> rows(m_order.cbegin(), m_order.cend());
     TabStops::rove(rows, currentRow(), Qt::StrongFocus, Qt::ClickFocus);
+    // A row that becomes the stop may be one that Tab presses left behind.
+    if (currentRow() != m_stopRow)
+        applyTabOrder();
 }
 
 void IdeaList::takeKeyboard(bool ring)

@@ -121,6 +121,9 @@ private:
     // Tab goes from the header through the rows in the order shown to the foot, whenever the rows
     // were made.
     void applyTabOrder();
+    // The stop the rows follow in the focus chain: the header's last stop, else the stop before the
+    // row that was the list's stop; null when there is neither.
+    QWidget *chainAnchor() const;
     void scrollToSelection();
     void scrollToRow(int y, int height);
     void showSlots();
@@ -166,7 +169,7 @@ private:
     bool m_keyboardWanted = false;
     bool m_keyboardWantedRing = false;
     QPointer<QWidget> m_keyboardWantedFrom; // where the keyboard was when it was asked for
-    QList<QWidget *> m_tabChain;
+    QPointer<IdeaRow> m_stopRow; // the current row when the rows were last chained
     Tween m_scrollMotion;
 
     QWidget *m_header;

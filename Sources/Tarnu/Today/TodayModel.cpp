@@ -71,6 +71,7 @@ Decision readDecision(const JSON &record)
     d.decidedAt = dateOf(record, "decidedAt");
     d.spaceId = Records::text(record, "spaceId");
     d.ideaId = Records::text(record, "ideaId");
+    d.blockId = Records::text(record, "blockId");
     return d;
 }
 

@@ -49,6 +49,8 @@ struct Decision {
     std::optional<QDateTime> decidedAt;
     std::optional<QString> spaceId; // absent unless a string
     std::optional<QString> ideaId; // absent unless a string
+    // The decision's own block in that idea, where opening it lands; absent unless a string.
+    std::optional<QString> blockId;
 };
 Decision readDecision(const JSON &record);
 // "{space} · {time}" with the relative time of the decision (empty without a date).

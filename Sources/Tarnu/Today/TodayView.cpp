@@ -336,7 +336,8 @@ void TodayView::openDecision(int index)
     // A decision that names no space has nowhere to go.
     if (!decision.spaceId || decision.spaceId->isEmpty())
         return;
-    m_objects.router->setFocusIdea(decision.ideaId);
+    // The idea opens at the decision's own block, with the keyboard on it.
+    m_objects.router->setFocusIdea(decision.ideaId, decision.blockId);
     m_objects.router->go(Destination::space(*decision.spaceId));
 }
 

@@ -154,7 +154,7 @@ void addTemplateIdeas(
                 const QString ideaId = decision.value(QStringLiteral("ideaId")).toString();
                 const QJsonObject *space = context.db.find(kSpaces, spaceId);
                 const QJsonObject *idea = context.db.find(kIdeas, ideaId);
-                result.append(QJsonObject {{QStringLiteral("_id"), decision.value(QStringLiteral("_id"))},
+                QJsonObject row {{QStringLiteral("_id"), decision.value(QStringLiteral("_id"))},
                     {QStringLiteral("text"), decision.value(QStringLiteral("text")).toString()},
                     {QStringLiteral("spaceId"), spaceId},
                     {QStringLiteral("spaceTopic"),
@@ -163,7 +163,11 @@ void addTemplateIdeas(
                         ideaId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(ideaId)},
                     {QStringLiteral("ideaTitle"),
                         idea ? idea->value(QStringLiteral("title")).toString() : QString()},
-                    {QStringLiteral("decidedAt"), decision.value(QStringLiteral("decidedAt"))}});
+                    {QStringLiteral("decidedAt"), decision.value(QStringLiteral("decidedAt"))}};
+                // The decision's own block, where opening the decision lands.
+                if (const QJsonValue block = decision.value(QStringLiteral("blockId")); block.isString())
+                    row.insert(QStringLiteral("blockId"), block);
+                result.append(row);
             }
             return result;
         }});
