@@ -15,8 +15,10 @@
 // closed 20 times: the size after each close against the first.
 // Budgets: memory at most 2.2 times the empty window's; the size after a close within 5 % of the
 // first close.
-// Run: build/bin/bench/bench_longidea [rounds] (under Xvfb or QT_QPA_PLATFORM=offscreen); the
-// scrolling and End rows are run `rounds` times (3 by default) and their medians printed.
+// Run: build/bin/bench/bench_longidea [rounds] [memory|scroll|end]... (under Xvfb or
+// QT_QPA_PLATFORM=offscreen); the scrolling and End rows are run `rounds` times (3 by default) and
+// their medians printed. Further arguments pick the parts to run, all of them by default; `scroll`
+// may name a rate too (scroll=20).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -331,6 +333,20 @@ int main(int argc, char **argv)
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QStringList parts;
+    for (int i = 2; i < argc; ++i)
+        parts << QString::fromLatin1(argv[i]);
+    const auto runs = [&parts](const char *part) {
+        return parts.isEmpty() || std::any_of(parts.cbegin(), parts.cend(), [part](const QString &p) {
+            return p.section(u'=', 0, 0) == QLatin1String(part);
+        });
+    };
+    // The rates of the held key: both, or the one `scroll=RATE` names.
+    std::vector<int> rates {20, 200};
+    for (const QString &p : std::as_const(parts)) {
+        if (p.startsWith(QLatin1String("scroll=")))
+            rates = {p.section(u'=', 1).toInt()};
+    }
     bench::registerFonts();
     FakeBackend::Installed fake;
     g_fake = fake.get();
@@ -343,96 +359,102 @@ int main(int argc, char **argv)
     const double emptyWindow = QString::fromLatin1(emptyRun.readAllStandardOutput()).trimmed().toDouble();
 
     // Memory first, before any other window of this run.
-    std::printf("Memory, the idea open at %dx%d (an empty Qt window's process: %.1f MiB; goal 2.2x)\n",
-        kWindow.width(), kWindow.height(), emptyWindow);
-    std::printf(
-        "%-7s %14s %10s %22s %10s\n", "blocks", "opened MiB", "x empty", "scrolled to end MiB", "x empty");
-    const double beforeOpen = residentMiB();
-    double firstClose = 0;
-    for (const int count : {500, kBlocks}) {
-        std::unique_ptr<IdeaDetail> view = openDetail(JSON::parse(blocksText(count)).value());
-        const double opened = residentMiB();
-        press(view.get(), Qt::Key_End);
-        settle(300);
-        const double scrolled = residentMiB();
-        std::printf("%-7d %14.1f %9.2fx %22.1f %9.2fx\n", count, opened, opened / emptyWindow, scrolled,
-            scrolled / emptyWindow);
-        if (count == kBlocks) {
-            // The first close: what stays once the client trimmed its memory in the quiet after.
-            view.reset();
-            const int trims = MemoryTrim::count();
-            settleUntil([&] { return MemoryTrim::count() > trims; }, MemoryTrim::kQuietMs + 2000);
-            settle(100);
-            firstClose = residentMiB();
-        }
-    }
-    std::printf("The first close of the %d-block idea keeps %.1f MiB past the idle trim (%.1f before the "
-                "first open, %.1f after)\n",
-        kBlocks, firstClose - beforeOpen, beforeOpen, firstClose);
-    {
-        const JSON blocks = JSON::parse(blocksText(kBlocks)).value();
-        std::vector<double> closes;
-        for (int round = 0; round < 20; ++round) {
-            std::unique_ptr<IdeaDetail> view = openDetail(blocks);
+    if (runs("memory")) {
+        std::printf("Memory, the idea open at %dx%d (an empty Qt window's process: %.1f MiB; goal 2.2x)\n",
+            kWindow.width(), kWindow.height(), emptyWindow);
+        std::printf("%-7s %14s %10s %22s %10s\n", "blocks", "opened MiB", "x empty", "scrolled to end MiB",
+            "x empty");
+        const double beforeOpen = residentMiB();
+        double firstClose = 0;
+        for (const int count : {500, kBlocks}) {
+            std::unique_ptr<IdeaDetail> view = openDetail(JSON::parse(blocksText(count)).value());
+            const double opened = residentMiB();
             press(view.get(), Qt::Key_End);
-            settle(50);
-            view.reset();
-            settle(50);
-            closes.push_back(residentMiB());
+            settle(300);
+            const double scrolled = residentMiB();
+            std::printf("%-7d %14.1f %9.2fx %22.1f %9.2fx\n", count, opened, opened / emptyWindow, scrolled,
+                scrolled / emptyWindow);
+            if (count == kBlocks) {
+                // The first close: what stays once the client trimmed its memory in the quiet after.
+                view.reset();
+                const int trims = MemoryTrim::count();
+                settleUntil([&] { return MemoryTrim::count() > trims; }, MemoryTrim::kQuietMs + 2000);
+                settle(100);
+                firstClose = residentMiB();
+            }
         }
-        double worst = 0;
-        for (double c : closes)
-            worst = std::max(worst, (c - closes.front()) / closes.front() * 100);
-        std::printf(
-            "Open and close the 5,000-block idea 20 times: %.1f MiB after the first close, %.1f after "
-            "the last, at most %+.1f %% (budget 5 %%)\n",
-            closes.front(), closes.back(), worst);
-        std::printf("  after each close:");
-        for (double c : closes)
-            std::printf(" %.1f", c);
-        std::printf("\n");
+        std::printf("The first close of the %d-block idea keeps %.1f MiB past the idle trim (%.1f before the "
+                    "first open, %.1f after)\n",
+            kBlocks, firstClose - beforeOpen, beforeOpen, firstClose);
+        {
+            const JSON blocks = JSON::parse(blocksText(kBlocks)).value();
+            std::vector<double> closes;
+            for (int round = 0; round < 20; ++round) {
+                std::unique_ptr<IdeaDetail> view = openDetail(blocks);
+                press(view.get(), Qt::Key_End);
+                settle(50);
+                view.reset();
+                settle(50);
+                closes.push_back(residentMiB());
+            }
+            double worst = 0;
+            for (double c : closes)
+                worst = std::max(worst, (c - closes.front()) / closes.front() * 100);
+            std::printf(
+                "Open and close the 5,000-block idea 20 times: %.1f MiB after the first close, %.1f after "
+                "the last, at most %+.1f %% (budget 5 %%)\n",
+                closes.front(), closes.back(), worst);
+            std::printf("  after each close:");
+            for (double c : closes)
+                std::printf(" %.1f", c);
+            std::printf("\n");
+        }
     }
 
     const JSON blocks = JSON::parse(blocksText(kBlocks)).value();
-    std::printf("\nPage Down held from the top of %d blocks to the end, the title clicked first (frames "
-                "of the view; medians of %d runs)\n",
-        kBlocks, rounds);
-    std::printf(
-        "  %-34s %6s %12s %10s %9s %8s\n", "view", "rate", "longest ms", "gaps>250", "seconds", "end");
-    for (const int rate : {20, 200}) {
-        std::vector<double> detail, list, labels, detailSeconds, detailGaps;
-        bool reached = true;
-        for (int round = 0; round < rounds; ++round) {
-            {
-                std::unique_ptr<IdeaDetail> view = openDetail(blocks);
-                clickTitle(view.get());
-                const Pass pass = pageDown(
-                    view.get(), view->scrollArea()->widget(), rate, [&] { return detailAtEnd(view.get()); });
-                detail.push_back(pass.longestMs);
-                detailGaps.push_back(pass.over250);
-                detailSeconds.push_back(pass.seconds);
-                reached = reached && pass.reachedEnd;
+    if (runs("scroll")) {
+        std::printf("\nPage Down held from the top of %d blocks to the end, the title clicked first (frames "
+                    "of the view; medians of %d runs)\n",
+            kBlocks, rounds);
+        std::printf(
+            "  %-34s %6s %12s %10s %9s %8s\n", "view", "rate", "longest ms", "gaps>250", "seconds", "end");
+        for (const int rate : rates) {
+            std::vector<double> detail, list, labels, detailSeconds, detailGaps;
+            bool reached = true;
+            for (int round = 0; round < rounds; ++round) {
+                {
+                    std::unique_ptr<IdeaDetail> view = openDetail(blocks);
+                    clickTitle(view.get());
+                    const Pass pass = pageDown(view.get(), view->scrollArea()->widget(), rate,
+                        [&] { return detailAtEnd(view.get()); });
+                    detail.push_back(pass.longestMs);
+                    detailGaps.push_back(pass.over250);
+                    detailSeconds.push_back(pass.seconds);
+                    reached = reached && pass.reachedEnd;
+                }
+                {
+                    PlainList plain;
+                    list.push_back(pageDown(&plain.view, plain.view.viewport(), rate, [&] {
+                        return barAtEnd(&plain.view);
+                    }).longestMs);
+                }
+                {
+                    PlainLabels plain;
+                    labels.push_back(pageDown(&plain.area, plain.content, rate, [&] {
+                        return barAtEnd(&plain.area);
+                    }).longestMs);
+                }
             }
-            {
-                PlainList plain;
-                list.push_back(pageDown(&plain.view, plain.view.viewport(), rate, [&] {
-                    return barAtEnd(&plain.view);
-                }).longestMs);
-            }
-            {
-                PlainLabels plain;
-                labels.push_back(pageDown(&plain.area, plain.content, rate, [&] {
-                    return barAtEnd(&plain.area);
-                }).longestMs);
-            }
+            const double goal = std::min(median(list), median(labels)) + kTwoFramesMs;
+            std::printf("  %-34s %4d/s %12.0f %10.0f %9.1f %8s   goal <= %.0f ms: %s\n", "idea detail", rate,
+                median(detail), median(detailGaps), median(detailSeconds), reached ? "yes" : "NO", goal,
+                median(detail) <= goal && reached ? "met" : "MISSED");
+            std::printf("  %-34s %4d/s %12.0f\n", "QListView (plain Qt)", rate, median(list));
+            std::printf("  %-34s %4d/s %12.0f\n", "QScrollArea of QLabels (plain Qt)", rate, median(labels));
         }
-        const double goal = std::min(median(list), median(labels)) + kTwoFramesMs;
-        std::printf("  %-34s %4d/s %12.0f %10.0f %9.1f %8s   goal <= %.0f ms: %s\n", "idea detail", rate,
-            median(detail), median(detailGaps), median(detailSeconds), reached ? "yes" : "NO", goal,
-            median(detail) <= goal && reached ? "met" : "MISSED");
-        std::printf("  %-34s %4d/s %12.0f\n", "QListView (plain Qt)", rate, median(list));
-        std::printf("  %-34s %4d/s %12.0f\n", "QScrollArea of QLabels (plain Qt)", rate, median(labels));
     }
+    if (!runs("end"))
+        return 0;
 
     std::printf("\nEnd from every place of the keyboard in the detail: ms until the last card shows "
                 "(medians of %d runs)\n",

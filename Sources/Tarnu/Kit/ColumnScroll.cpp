@@ -205,6 +205,12 @@ bool ColumnScroll::eventFilter(QObject *watched, QEvent *e)
         }
         break;
     case QEvent::LayoutRequest:
+        // The area hears every widget of the application for the keys above: only the canvas and
+        // the pieces change the column (a card inside the grid tells the grid, which tells the
+        // area its new height). Measuring a long grid for a change anywhere else, such as each
+        // child of a card shown as the card is made, cost a walk over all its cards each time.
+        if (!isPiece(watched) && watched != m_canvas)
+            break;
         if (watched == m_canvas) {
             // A piece's size changed, or one was shown or hidden.
             m_pending = false;
@@ -218,13 +224,19 @@ bool ColumnScroll::eventFilter(QObject *watched, QEvent *e)
     case QEvent::Show:
     case QEvent::Hide:
         // Placed before it draws, or lays out its cards, at a place of the last layout.
-        if (watched != m_canvas)
+        if (isPiece(watched))
             layoutColumn();
         break;
     default:
         break;
     }
     return QAbstractScrollArea::eventFilter(watched, e);
+}
+
+bool ColumnScroll::isPiece(const QObject *watched) const
+{
+    return std::any_of(m_pieces.cbegin(), m_pieces.cend(),
+        [watched](const QPointer<QWidget> &piece) { return piece.data() == watched; });
 }
 
 void ColumnScroll::keyPressEvent(QKeyEvent *e)

@@ -63,6 +63,8 @@ private:
     void placeAll();
     void place();
     void focusMoved(QWidget *now);
+    // Whether `watched` is one of the pieces.
+    bool isPiece(const QObject *watched) const;
     // Scrolls by a page key, Home or End (Ctrl held or not): false for any other key.
     bool scrollByKey(const QKeyEvent *e);
 
