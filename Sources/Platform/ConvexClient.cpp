@@ -433,63 +433,84 @@ void ConvexClient::handleMessage(Decoded decoded)
 
 void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decoded)
 {
+    // A transition applies only on top of the versions this socket holds; anything else means the
+    // two sides disagree, and only a fresh socket sets that right.
     if (!(transition.startVersion == m_serverVersion)) {
         closeAndReconnect(QStringLiteral("InvalidTransitionStartVersion"), true);
         return;
     }
+    Applied applied = applyModifications(transition, decoded);
+    m_serverVersion = transition.endVersion;
+    m_maxObservedTs = std::max(m_maxObservedTs, m_serverVersion.ts);
+    if (applied.removedQueries)
+        scheduleQuerySetFlush();
+    confirmAuthIfReached();
 
-    struct Delivery {
-        quint64 subscriber;
-        std::optional<JSON> value;
-        std::optional<BackendError> error;
-    };
-    std::vector<Delivery> deliveries;
-    // Large results being replaced: freeing one is as slow as building it, so the last hold on
-    // each (and on the text it came from) is let go on the decoder's thread once every subscriber
-    // has taken the new one.
-    std::vector<JSON> retired;
-    std::vector<std::shared_ptr<const JSONText>> retiredTexts;
-    bool removedQueries = false;
+    const QPointer<ConvexClient> self(this);
+    deliver(applied.deliveries);
+    if (!self)
+        return;
+    letGoOffThread(std::move(applied.retired), std::move(applied.retiredTexts), decoded.texts);
+    // Mutations resolve after the results that include their writes have been delivered.
+    completeCommitted();
+    checkSynced();
+}
+
+ConvexClient::Applied ConvexClient::applyModifications(sync::Transition &transition, Decoded &decoded)
+{
+    Applied applied;
     for (size_t index = 0; index < transition.modifications.size(); ++index) {
         auto &modification = transition.modifications[index];
         if (auto *update = std::get_if<sync::QueryUpdated>(&modification)) {
             const std::optional<bool> knownEqual
                 = index < decoded.equalToHeld.size() ? decoded.equalToHeld[index] : std::nullopt;
-            if (knownEqual == false) {
-                if (const auto *query = m_queries.query(update->queryId); query && query->value) {
-                    retired.push_back(*query->value);
-                    if (query->text)
-                        retiredTexts.push_back(query->text);
-                }
-            }
+            if (knownEqual == false)
+                retire(update->queryId, applied);
             const auto text = decoded.texts.find(update->queryId);
             for (quint64 subscriber : m_queries.applyUpdate(
                      *update, knownEqual, text == decoded.texts.end() ? nullptr : text->second))
-                deliveries.push_back({subscriber, update->value, std::nullopt});
+                applied.deliveries.push_back({subscriber, update->value, std::nullopt});
         } else if (auto *failure = std::get_if<sync::QueryFailed>(&modification)) {
             if (auto failed = m_queries.applyFailure(*failure)) {
-                removedQueries = true;
+                applied.removedQueries = true;
                 for (quint64 subscriber : failed->subscribers)
-                    deliveries.push_back({subscriber, std::nullopt, failed->error});
+                    applied.deliveries.push_back({subscriber, std::nullopt, failed->error});
             }
         }
     }
-    m_serverVersion = transition.endVersion;
-    m_maxObservedTs = std::max(m_maxObservedTs, m_serverVersion.ts);
-    if (removedQueries)
-        scheduleQuerySetFlush();
+    return applied;
+}
 
-    if (m_authPending && m_serverVersion.identity >= m_authConfirmIdentity) {
-        m_authPending = false;
-        m_authConfirmed = true;
-        m_authFailures = 0;
-        for (auto &waiter : std::exchange(m_authWaiters, {}))
-            waiter.resolve();
-    }
+void ConvexClient::retire(quint32 queryId, Applied &applied) const
+{
+    // Freeing a large result is as slow as building it: the last hold on the one being replaced
+    // (and on the text it came from) is let go on the decoder's thread, once every subscriber has
+    // taken the new one.
+    const auto *query = m_queries.query(queryId);
+    if (!query || !query->value)
+        return;
+    applied.retired.push_back(*query->value);
+    if (query->text)
+        applied.retiredTexts.push_back(query->text);
+}
 
+void ConvexClient::confirmAuthIfReached()
+{
+    // The server confirms a token by raising the identity version past the one it was sent at.
+    if (!m_authPending || m_serverVersion.identity < m_authConfirmIdentity)
+        return;
+    m_authPending = false;
+    m_authConfirmed = true;
+    m_authFailures = 0;
+    for (auto &waiter : std::exchange(m_authWaiters, {}))
+        waiter.resolve();
+}
+
+void ConvexClient::deliver(const std::vector<Delivery> &deliveries)
+{
     // Handlers may subscribe, cancel or even destroy this client: look everything up afresh.
     const QPointer<ConvexClient> self(this);
-    for (auto &delivery : deliveries) {
+    for (const auto &delivery : deliveries) {
         if (delivery.value) {
             auto *subscriber = m_queries.subscriber(delivery.subscriber);
             if (!subscriber || !subscriber->queryId || !subscriber->onResult)
@@ -503,24 +524,26 @@ void ConvexClient::handleTransition(sync::Transition &transition, Decoded &decod
         if (!self)
             return;
     }
+}
+
+void ConvexClient::letGoOffThread(std::vector<JSON> retired,
+    std::vector<std::shared_ptr<const JSONText>> retiredTexts, const sync::HeldTexts &kept)
+{
     // The texts just kept are taken apart before the next frame needs them, off this thread.
     std::vector<std::shared_ptr<const JSONText>> unprepared;
-    for (const auto &[id, text] : decoded.texts) {
+    for (const auto &[id, text] : kept) {
         if (!text->prepared())
             unprepared.push_back(text);
     }
-    if (!retired.empty() || !unprepared.empty()) {
-        decoderPool()->start([retired = std::move(retired), retiredTexts = std::move(retiredTexts),
-                                 unprepared = std::move(unprepared)]() mutable {
-            retired.clear();
-            retiredTexts.clear();
-            for (const auto &text : unprepared)
-                text->prepare();
-        });
-    }
-    // Mutations resolve after the results that include their writes have been delivered.
-    completeCommitted();
-    checkSynced();
+    if (retired.empty() && unprepared.empty())
+        return;
+    decoderPool()->start([retired = std::move(retired), retiredTexts = std::move(retiredTexts),
+                             unprepared = std::move(unprepared)]() mutable {
+        retired.clear();
+        retiredTexts.clear();
+        for (const auto &text : unprepared)
+            text->prepare();
+    });
 }
 
 void ConvexClient::handleMutationResponse(const sync::MutationResponse &response)

@@ -131,6 +131,26 @@ private:
     void decodeNext();
     void handleMessage(Decoded decoded);
     void handleTransition(sync::Transition &transition, Decoded &decoded);
+    // A transition's results, as the query set takes them: whom to tell what, and the replaced
+    // results to let go once they have been told.
+    struct Delivery {
+        quint64 subscriber;
+        std::optional<JSON> value; // a new result, or else
+        std::optional<BackendError> error; // the query failed
+    };
+    struct Applied {
+        std::vector<Delivery> deliveries;
+        std::vector<JSON> retired;
+        std::vector<std::shared_ptr<const JSONText>> retiredTexts;
+        bool removedQueries = false;
+    };
+    Applied applyModifications(sync::Transition &transition, Decoded &decoded);
+    void retire(quint32 queryId, Applied &applied) const;
+    void confirmAuthIfReached();
+    // Hands each subscriber its result or its end; stops when a handler destroys this client.
+    void deliver(const std::vector<Delivery> &deliveries);
+    void letGoOffThread(std::vector<JSON> retired, std::vector<std::shared_ptr<const JSONText>> retiredTexts,
+        const sync::HeldTexts &kept);
     void handleMutationResponse(const sync::MutationResponse &response);
     void handleActionResponse(const sync::ActionResponse &response);
     void handleAuthError(const sync::AuthError &error);

@@ -5,7 +5,7 @@
 // other one held back by the server meanwhile) is timed from the first bytes of the Transition
 // read from its socket to the new result delivered: for the JavaScript client its onUpdate
 // callback, for this one the hub's ordered `cards` worked out from the new value. Prints the
-// medians and their ratio beside the goal (this client at least 5× / 10× faster).
+// medians and their ratio beside the goal (this client at least 50× faster at either size).
 //
 // Run by hand (needs node 20 or later and, the first time, npm reaching its registry):
 //   Tests/Bench/jsclient/setup            # npm ci of the pinned client (the bench runs it too)
@@ -381,7 +381,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "npm ci in Tests/Bench/jsclient failed\n");
         return 1;
     }
-    const QHash<int, double> goals {{1000, 5}, {10000, 10}};
+    const QHash<int, double> goals {{1000, 50}, {10000, 50}};
     std::printf(
         "A live update of hub:overview, the frame read from the socket to the subscriber (medians of %d "
         "rounds each, turn about)\n",
@@ -390,7 +390,7 @@ int main(int argc, char **argv)
         const auto figures = measure(count, rounds);
         if (!figures)
             return 1;
-        const double goal = goals.value(count, 5);
+        const double goal = goals.value(count, 50);
         const double ratio = figures->ours > 0 ? figures->js / figures->ours : 0;
         const double wholeRatio = figures->oursWhole > 0 ? figures->jsWhole / figures->oursWhole : 0;
         std::printf("%6d cards: this client %.1f× faster from the last bytes (goal ≥ %g×)%s; %.1f× from the "

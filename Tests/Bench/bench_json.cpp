@@ -1,7 +1,8 @@
 // Decoding throughput of an overview-shaped result (10,000 space cards with 1-3 members drawn from
 // 40 colleagues, about 5 MB): JSON::parse
 // next to QJsonDocument and simdjson's own DOM on the same bytes, with and without reading every
-// card's members afterwards. Usage: bench_json [rounds]
+// card's members afterwards; and a new version of the document, with one card or twenty changed,
+// decoded by what changed against the held one (JSONText::next). Usage: bench_json [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/Text.h"
 
 using tarnu::JSON;
 
@@ -130,6 +132,18 @@ double readCards(simdjson::dom::element overview)
     return sum;
 }
 
+// The document with the "unread" count of `changed` cards spread through it spelled anew, as a
+// live result comes again when a few of its records changed.
+QByteArray withChangedCards(QByteArray text, int changed)
+{
+    std::vector<qsizetype> places;
+    for (qsizetype at = text.indexOf("\"unread\":"); at >= 0; at = text.indexOf("\"unread\":", at + 1))
+        places.push_back(at + 9);
+    for (int i = 0; i < changed; ++i)
+        text[places[places.size() * size_t(2 * i + 1) / size_t(2 * changed)]] = '9';
+    return text;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -156,6 +170,23 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const auto held = std::make_shared<const tarnu::JSONText>(
+        text,
+        [](QByteArrayView buffer) {
+            return std::optional<tarnu::JSONText::Range>({0, buffer.size()});
+        },
+        *JSON::parse(text));
+    held->prepare();
+    const QByteArray oneChanged = withChangedCards(text, 1);
+    const QByteArray twentyChanged = withChangedCards(text, 20);
+    for (const QByteArray *changed : {&oneChanged, &twentyChanged}) {
+        const auto next = held->next(*changed, 0);
+        if (!next || next->same || next->value != *JSON::parse(*changed)) {
+            std::fprintf(stderr, "the changed document does not decode by what changed\n");
+            return 1;
+        }
+    }
+
     double sink = 0;
     simdjson::dom::parser parser;
     struct Row {
@@ -171,6 +202,8 @@ int main(int argc, char **argv)
             [&] { return double(parser.parse(text.constData(), size_t(text.size())).error()); }},
         {"simdjson DOM parse + read",
             [&] { return readCards(parser.parse(text.constData(), size_t(text.size())).value()); }},
+        {"JSONText::next, 1 card changed", [&] { return double(held->next(oneChanged, 0)->end); }},
+        {"JSONText::next, 20 cards changed", [&] { return double(held->next(twentyChanged, 0)->end); }},
     };
     // Contenders take turns in short blocks, so that a busy machine slows them alike; the first
     // run of each block only warms the allocator and caches up for that contender.

@@ -30,6 +30,9 @@ using namespace tarnu;
 
 namespace {
 
+// One frame at 60 Hz: the longest the main thread may work without turning its event loop.
+constexpr double kFrameMs = 16;
+
 QByteArray version(quint64 ts)
 {
     // The socket's chain starts at (0, 0, 0); the query set is at 1 from then on.
@@ -193,8 +196,8 @@ int main(int argc, char **argv)
     }
     QTest::qWait(20);
 
-    std::printf("%-8s %9s %12s %12s %18s %16s %16s\n", "cards", "frame KB", "decode (ms)", "Qt parse (ms)",
-        "socket->Live (ms)", "longest stall", "longest busy");
+    std::printf("%-8s %9s %12s %12s %18s %16s %16s %12s\n", "cards", "frame KB", "decode (ms)",
+        "Qt parse (ms)", "socket->Live (ms)", "longest stall", "longest busy", "busy goal");
     quint64 ts = 0;
     bool over = false;
     // Each message in one frame, then in frames of 512 KB.
@@ -240,14 +243,18 @@ int main(int argc, char **argv)
                     std::abort(); // every round changes one card: the update must land
             }
             const double longest = *std::max_element(stall.begin(), stall.end());
-            over = over || longest > 16;
-            std::printf("%-8d %9lld %12.2f %12.2f %18.2f %16.2f %16.2f\n", count,
+            // The goal is the main thread's own work: on a busy machine the stall also counts the
+            // time the thread waited for a core.
+            const double longestBusy = *std::max_element(busy.begin(), busy.end());
+            over = over || longestBusy > kFrameMs;
+            std::printf("%-8d %9lld %12.2f %12.2f %18.2f %16.2f %16.2f %12s\n", count,
                 (long long)(frameBytes / 1024), median(parse), median(qtParse), median(apply), longest,
-                *std::max_element(busy.begin(), busy.end()));
+                longestBusy, longestBusy > kFrameMs ? "<= 16 OVER" : "<= 16");
         }
     }
-    std::printf("(budgets: 1,000 cards applied within 4 ms of main-thread work; no stall over 16 ms%s)\n",
-        over ? "; OVER" : "");
+    std::printf("(reference: Qt parse, the same frame parsed by plain Qt; goals: 1,000 cards applied within "
+                "4 ms of main-thread work; no main-thread stretch (busy) over %.0f ms%s)\n",
+        kFrameMs, over ? "; OVER" : "");
     slot.setClient(nullptr);
     QMetaObject::invokeMethod(
         sender, [sender] { delete sender; }, Qt::BlockingQueuedConnection);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace tarnu::sync {
 
@@ -27,6 +28,65 @@ constexpr int kTooBig = 1009;
 
 // A server's answer to the upgrade is a few hundred bytes; far more is not a WebSocket server.
 constexpr qsizetype kMaxHandshakeBytes = 16 * 1024;
+
+// The most the socket takes from the system in one go. A large message arrives in reads of this
+// size, one a turn of the event loop, so the window goes on drawing while megabytes come in;
+// unbounded, a single read (and its copy) could hold the main thread for a whole message.
+constexpr qint64 kReadBytes = 256 * 1024;
+
+bool isData(quint8 opcode)
+{
+    return opcode == kText || opcode == kBinary || opcode == kContinuation;
+}
+
+// The length form named by the header's second byte: 126 a 16-bit length follows, 127 a 64-bit one.
+int extraLengthBytes(quint8 b1)
+{
+    const int length = b1 & 0x7F;
+    return length == 126 ? 2 : length == 127 ? 8 : 0;
+}
+
+quint64 payloadLength(const char *header, int extraBytes)
+{
+    if (extraBytes == 2)
+        return qFromBigEndian<quint16>(header + 2);
+    if (extraBytes == 8)
+        return qFromBigEndian<quint64>(header + 2);
+    return quint8(header[1]) & 0x7F;
+}
+
+struct Fault {
+    int code;
+    QString reason;
+};
+
+// What is wrong with a frame, told from its header and the message it continues (`messageOpcode`,
+// 0 when none is open, of `piecesSize` bytes so far); none when it may be read.
+std::optional<Fault> headerFault(
+    bool fin, quint8 opcode, quint64 length, qint64 piecesSize, qint64 maxMessage, quint8 messageOpcode)
+{
+    const bool control = opcode & 0x8;
+    if (control && (!fin || length > 125))
+        return Fault {kProtocolError, QStringLiteral("Malformed control frame")};
+    if (length > quint64(maxMessage) || quint64(piecesSize) + length > quint64(maxMessage))
+        return Fault {kTooBig, QStringLiteral("Message too large")};
+    if (!isData(opcode) && opcode != kClose && opcode != kPing && opcode != kPong)
+        return Fault {kProtocolError, QStringLiteral("Unknown opcode")};
+    // A continuation needs a message to continue, and a new message needs the last one ended.
+    if (isData(opcode) && (opcode == kContinuation) == (messageOpcode == 0))
+        return Fault {kProtocolError, QStringLiteral("Unexpected continuation")};
+    return std::nullopt;
+}
+
+// A message's pieces in one buffer.
+QByteArray joined(const QList<QByteArray> &pieces, qsizetype size)
+{
+    QByteArray message;
+    message.reserve(size);
+    for (const QByteArray &piece : pieces)
+        message.append(piece);
+    return message;
+}
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
@@ -97,6 +157,7 @@ void WebSocket::open(const QNetworkRequest &request)
     QTcpSocket *socket;
     if (secure) {
         auto *tls = new QSslSocket(this);
+        tls->setReadBufferSize(kReadBytes);
         socket = tls;
         connect(tls, &QSslSocket::encrypted, this, [this, head] {
             if (m_socket)
@@ -105,6 +166,7 @@ void WebSocket::open(const QNetworkRequest &request)
         tls->connectToHostEncrypted(url.host(), quint16(port));
     } else {
         socket = new QTcpSocket(this);
+        socket->setReadBufferSize(kReadBytes);
         connect(socket, &QTcpSocket::connected, this, [this, head] {
             if (m_socket)
                 m_socket->write(head);
@@ -258,150 +320,159 @@ bool WebSocket::readHandshake()
     return self && m_state == State::Open;
 }
 
-bool WebSocket::readFrames()
+void WebSocket::readFrames()
 {
+    // Each turn: a frame's header, then its payload, then what the frame means. Whatever has not
+    // come yet is read on the next readyRead, from where this left off.
     const QPointer<WebSocket> self(this);
     while (self && m_socket && m_state != State::Closed) {
-        if (!m_inPayload) {
-            // The header: two bytes, then the length's extra bytes, read as they come.
-            if (m_headerSize < 2) {
-                m_headerSize += int(take(m_header + m_headerSize, 2 - m_headerSize));
-                if (m_headerSize < 2)
-                    return true;
-            }
-            const auto b0 = quint8(m_header[0]);
-            const auto b1 = quint8(m_header[1]);
-            if ((b0 & 0x70) || (b1 & 0x80)) {
-                // No extension was agreed, and servers never mask.
-                fail(kProtocolError, QStringLiteral("Malformed frame"));
-                return false;
-            }
-            const int lengthBytes = (b1 & 0x7F) == 126 ? 2 : (b1 & 0x7F) == 127 ? 8 : 0;
-            if (m_headerSize < 2 + lengthBytes) {
-                m_headerSize += int(take(m_header + m_headerSize, 2 + lengthBytes - m_headerSize));
-                if (m_headerSize < 2 + lengthBytes)
-                    return true;
-            }
-            m_headerSize = 0;
-            m_fin = b0 & 0x80;
-            m_opcode = b0 & 0x0F;
-            quint64 length = b1 & 0x7F;
-            if (lengthBytes == 2)
-                length = qFromBigEndian<quint16>(m_header + 2);
-            else if (lengthBytes == 8)
-                length = qFromBigEndian<quint64>(m_header + 2);
-            const bool control = m_opcode & 0x8;
-            if (control && (!m_fin || length > 125)) {
-                fail(kProtocolError, QStringLiteral("Malformed control frame"));
-                return false;
-            }
-            if (length > quint64(m_maxMessage) || quint64(m_piecesSize) + length > quint64(m_maxMessage)) {
-                fail(kTooBig, QStringLiteral("Message too large"));
-                return false;
-            }
-            const bool data = m_opcode == kText || m_opcode == kBinary || m_opcode == kContinuation;
-            if (!data && m_opcode != kClose && m_opcode != kPing && m_opcode != kPong) {
-                fail(kProtocolError, QStringLiteral("Unknown opcode"));
-                return false;
-            }
-            if (data && (m_opcode == kContinuation) == (m_messageOpcode == 0)) {
-                fail(kProtocolError, QStringLiteral("Unexpected continuation"));
-                return false;
-            }
-            // A frame's payload is read straight into a buffer of the length it announces.
-            m_inPayload = true;
-            m_left = qsizetype(length);
-            if (data && m_opcode != kContinuation)
-                m_messageOpcode = m_opcode;
-            m_payload = QByteArray(m_left, Qt::Uninitialized);
-        }
-        if (m_left > 0) {
-            m_left -= qsizetype(take(m_payload.data() + (m_payload.size() - m_left), m_left));
-            if (m_left > 0)
-                return true; // the rest of the frame is on its way
-        }
+        if (!m_inPayload && !readHeader())
+            return;
+        if (!readPayload())
+            return;
         m_inPayload = false;
-        const quint8 opcode = m_opcode;
-        const QByteArray payload = std::exchange(m_payload, {});
-
-        switch (opcode) {
-        case kPing:
-            sendFrame(kPong, payload);
-            break;
-        case kPong:
-            break;
-        case kClose: {
-            if (payload.size() == 1) {
-                fail(kProtocolError, QStringLiteral("Malformed close frame"));
-                return false;
-            }
-            int code = kNoStatus;
-            QString reason;
-            if (payload.size() >= 2) {
-                code = qFromBigEndian<quint16>(payload.constData());
-                const auto text = decodeUtf8(payload.mid(2));
-                if (!text) {
-                    fail(kInvalidData, QStringLiteral("Close reason is not UTF-8"));
-                    return false;
-                }
-                reason = *text;
-            }
-            m_closeCode = code;
-            m_closeReason = reason;
-            if (m_state == State::Open) {
-                QByteArray answer;
-                if (code != kNoStatus) {
-                    answer.resize(2);
-                    qToBigEndian(quint16(code), answer.data());
-                }
-                sendFrame(kClose, answer);
-            }
-            m_state = State::Closing;
-            if (m_socket)
-                m_socket->flush();
-            finish();
-            return false;
-        }
-        case kText:
-        case kBinary:
-        case kContinuation: {
-            if (!m_fin) {
-                // A message in several frames is put together once, when its last frame is in.
-                m_piecesSize += payload.size();
-                m_pieces.append(payload);
-                break;
-            }
-            const quint8 kind = std::exchange(m_messageOpcode, 0);
-            QByteArray message = payload;
-            if (!m_pieces.isEmpty()) {
-                QList<QByteArray> pieces = std::exchange(m_pieces, {});
-                const qsizetype size = std::exchange(m_piecesSize, 0) + payload.size();
-                pieces.append(payload);
-                if (kind == kText && m_piecesFrom > 0 && size >= m_piecesFrom) {
-                    // Put together by whoever reads it, off the main thread.
-                    if (m_state == State::Open)
-                        Q_EMIT textPiecesReceived(pieces);
-                    break;
-                }
-                message = QByteArray();
-                message.reserve(size);
-                for (const QByteArray &piece : std::as_const(pieces))
-                    message.append(piece);
-            }
-            if (m_state != State::Open)
-                break;
-            if (kind == kText)
-                Q_EMIT textMessageReceived(message);
-            else
-                Q_EMIT binaryMessageReceived(message);
-            break;
-        }
-        default:
-            fail(kProtocolError, QStringLiteral("Unknown opcode"));
-            return false;
-        }
+        if (!handleFrame(m_opcode, std::exchange(m_payload, {})))
+            return;
     }
-    return false;
+}
+
+bool WebSocket::takeHeader(int size)
+{
+    if (m_headerSize < size)
+        m_headerSize += int(take(m_header + m_headerSize, size - m_headerSize));
+    return m_headerSize >= size;
+}
+
+bool WebSocket::readHeader()
+{
+    // Two bytes, then as many more as the length form they name.
+    if (!takeHeader(2))
+        return false;
+    const auto b0 = quint8(m_header[0]);
+    const auto b1 = quint8(m_header[1]);
+    if ((b0 & 0x70) || (b1 & 0x80)) {
+        // No extension was agreed, and servers never mask.
+        fail(kProtocolError, QStringLiteral("Malformed frame"));
+        return false;
+    }
+    const int lengthBytes = extraLengthBytes(b1);
+    if (!takeHeader(2 + lengthBytes))
+        return false;
+    m_headerSize = 0;
+    m_fin = b0 & 0x80;
+    m_opcode = b0 & 0x0F;
+    const quint64 length = payloadLength(m_header, lengthBytes);
+    if (const auto fault
+        = headerFault(m_fin, m_opcode, length, m_piecesSize, m_maxMessage, m_messageOpcode)) {
+        fail(fault->code, fault->reason);
+        return false;
+    }
+    // The payload is read straight into a buffer of the length the header announces.
+    m_inPayload = true;
+    m_left = qsizetype(length);
+    if (isData(m_opcode) && m_opcode != kContinuation)
+        m_messageOpcode = m_opcode;
+    m_payload = QByteArray(m_left, Qt::Uninitialized);
+    return true;
+}
+
+bool WebSocket::readPayload()
+{
+    if (m_left > 0)
+        m_left -= qsizetype(take(m_payload.data() + (m_payload.size() - m_left), m_left));
+    return m_left == 0;
+}
+
+bool WebSocket::handleFrame(quint8 opcode, QByteArray payload)
+{
+    switch (opcode) {
+    case kPing:
+        sendFrame(kPong, payload);
+        return true;
+    case kPong:
+        return true;
+    case kClose:
+        handleClose(payload);
+        return false;
+    case kText:
+    case kBinary:
+    case kContinuation:
+        handleData(std::move(payload));
+        return true;
+    default:
+        fail(kProtocolError, QStringLiteral("Unknown opcode"));
+        return false;
+    }
+}
+
+void WebSocket::handleClose(const QByteArray &payload)
+{
+    if (payload.size() == 1) {
+        fail(kProtocolError, QStringLiteral("Malformed close frame"));
+        return;
+    }
+    int code = kNoStatus;
+    QString reason;
+    if (payload.size() >= 2) {
+        code = qFromBigEndian<quint16>(payload.constData());
+        const auto text = decodeUtf8(payload.mid(2));
+        if (!text) {
+            fail(kInvalidData, QStringLiteral("Close reason is not UTF-8"));
+            return;
+        }
+        reason = *text;
+    }
+    m_closeCode = code;
+    m_closeReason = reason;
+    // Answer with the same code, then end: the server closes its side once it has our answer.
+    if (m_state == State::Open) {
+        QByteArray answer;
+        if (code != kNoStatus) {
+            answer.resize(2);
+            qToBigEndian(quint16(code), answer.data());
+        }
+        sendFrame(kClose, answer);
+    }
+    m_state = State::Closing;
+    if (m_socket)
+        m_socket->flush();
+    finish();
+}
+
+void WebSocket::handleData(QByteArray payload)
+{
+    if (!m_fin) {
+        // A message in several frames is put together once, when its last frame is in.
+        m_piecesSize += payload.size();
+        m_pieces.append(std::move(payload));
+        return;
+    }
+    const quint8 kind = std::exchange(m_messageOpcode, 0);
+    if (m_pieces.isEmpty()) {
+        deliver(kind, payload);
+        return;
+    }
+    QList<QByteArray> pieces = std::exchange(m_pieces, {});
+    const qsizetype size = std::exchange(m_piecesSize, 0) + payload.size();
+    pieces.append(std::move(payload));
+    if (kind == kText && m_piecesFrom > 0 && size >= m_piecesFrom) {
+        // Put together by whoever reads it, off the main thread.
+        if (m_state == State::Open)
+            Q_EMIT textPiecesReceived(pieces);
+        return;
+    }
+    deliver(kind, joined(pieces, size));
+}
+
+void WebSocket::deliver(quint8 kind, const QByteArray &message)
+{
+    // Nothing more is handed on once a close has begun.
+    if (m_state != State::Open)
+        return;
+    if (kind == kText)
+        Q_EMIT textMessageReceived(message);
+    else
+        Q_EMIT binaryMessageReceived(message);
 }
 
 void WebSocket::fail(int code, const QString &reason)

@@ -62,7 +62,18 @@ private:
 
     void onReadyRead();
     bool readHandshake();
-    bool readFrames();
+    // Reads the frames that have come, as far as they have.
+    void readFrames();
+    // Each false when the frame has not come whole yet, or was refused (the socket is failed).
+    bool readHeader();
+    bool readPayload();
+    // Reads the header's bytes up to `size` as they come; true once they are in.
+    bool takeHeader(int size);
+    // What a whole frame means; false when reading ends with it (a close, a fault).
+    bool handleFrame(quint8 opcode, QByteArray payload);
+    void handleClose(const QByteArray &payload);
+    void handleData(QByteArray payload);
+    void deliver(quint8 kind, const QByteArray &message);
     // Copies up to `count` unread bytes to `to` (the rest of the handshake's read first, then the
     // socket's); returns how many.
     qint64 take(char *to, qint64 count);

@@ -316,193 +316,241 @@ qsizetype JSONText::heldBytes() const
     return m_buffer.size();
 }
 
-std::optional<JSONText::Next> JSONText::next(const QByteArray &buffer, qsizetype begin) const
-{
-    prepare();
-    if (!m_index || begin < 0 || begin > buffer.size())
-        return std::nullopt;
-    const Index &index = *m_index;
-    const char *old = m_buffer.constData() + index.begin;
-    const qsizetype oldSize = index.end - index.begin;
-    const char *text = buffer.constData() + begin;
-    const qsizetype size = buffer.size() - begin;
+namespace {
 
-    const qsizetype common = mismatch(text, old, std::min(oldSize, size));
-    if (common == oldSize)
-        return Next {m_value, begin + oldSize, true, shared_from_this()};
-    if (common == size)
-        return std::nullopt; // the new text ends inside the old one's
+using List = JSONText::Index::List;
 
-    const Index::List *list = index.listAt(common);
-    if (!list)
-        return std::nullopt;
-    const qsizetype count = qsizetype(list->starts.size());
+// A run of changed elements: old elements [from, to) are replaced by `values`.
+struct Run {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QList<JSON> values;
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // in the new text
+    qsizetype shift = 0; // new position minus old position after the run
+};
 
-    // A run of changed elements: old elements [from, to) are replaced by `values`.
-    struct Run {
-        qsizetype from = 0;
-        qsizetype to = 0;
-        QList<JSON> values;
-        std::vector<std::pair<qsizetype, qsizetype>> spans; // in the new text
-        qsizetype shift = 0; // new position minus old position after the run
-    };
-    std::vector<Run> runs;
-    qsizetype oldAt = 0; // positions known to agree: old[oldAt..] is being compared with text[newAt..]
+// The held text and the new one, compared inside one list of the held text.
+struct Comparison {
+    const char *old = nullptr;
+    qsizetype oldSize = 0;
+    const char *text = nullptr;
+    qsizetype size = 0;
+    const List *list = nullptr;
+    qsizetype count = 0; // the list's elements
+};
+
+// How far the two texts are known to agree, as the runs are read.
+struct Cursor {
+    qsizetype oldAt = 0; // old[oldAt..] is being compared with text[newAt..]
     qsizetype newAt = 0;
-    qsizetype differs = common; // old position of the first difference past them
     qsizetype decided = 0; // elements before this are settled
-    qsizetype newSize = -1;
-    while (newSize < 0) {
-        if (runs.size() == size_t(kMaxRuns) || !(list->open < differs && differs <= list->close))
-            return std::nullopt;
-        // The boundary before the difference: after the last element ending at or before it.
-        const auto past = std::upper_bound(list->ends.begin(), list->ends.end(), differs);
-        const qsizetype from = qsizetype(past - list->ends.begin());
-        if (from < decided)
-            return std::nullopt;
-        const qsizetype boundary = from == 0 ? list->open + 1 : list->ends[size_t(from - 1)];
-        qsizetype at = newAt + (boundary - oldAt); // the same boundary in the new text
-        Run run;
-        run.from = from;
-        bool aligned = false;
-        for (int made = 0; !aligned; ++made) {
-            // Does the rest line up with old element `to` (or the list's end)? Try the same count
-            // of elements first, then fewer or more.
-            const qsizetype same = from + made;
-            for (qsizetype step = 0; step <= 4 && !aligned; ++step) {
-                const qsizetype to = step == 0 ? same : same + (step % 2 ? -(step + 1) / 2 : step / 2);
-                if (to < from || to > count || (to == from && made == 0) || (step > 0 && to == same))
-                    continue;
-                if (to < count) {
-                    qsizetype next = skipSpace(text, size, at);
-                    if (from > 0 || made > 0) {
-                        if (next >= size || text[next] != ',')
-                            continue;
-                        next = skipSpace(text, size, next + 1);
-                    }
-                    const qsizetype start = list->starts[size_t(to)];
-                    const qsizetype length = list->ends[size_t(to)] - start;
-                    if (next + length > size || !sameBytes(text + next, old + start, length))
-                        continue;
-                    run.to = to;
-                    run.shift = next - start;
-                    oldAt = start;
-                    newAt = next;
-                    decided = to + 1;
-                    aligned = true;
-                } else {
-                    const qsizetype tail = count == 0 ? list->open + 1 : list->ends[size_t(count - 1)];
-                    const qsizetype length = oldSize - tail;
-                    if (at + length > size || !sameBytes(text + at, old + tail, length))
-                        continue;
-                    run.to = count;
-                    run.shift = at - tail;
-                    newSize = at + length;
-                    aligned = true;
-                }
-            }
-            if (aligned)
-                break;
-            if (made == kMaxNewInRun)
-                return std::nullopt;
-            // One more new element.
-            qsizetype start = skipSpace(text, size, at);
-            if (from > 0 || made > 0) {
-                if (start >= size || text[start] != ',')
-                    return std::nullopt;
-                start = skipSpace(text, size, start + 1);
-            }
-            int depth = 0;
-            const qsizetype end = skipValue(text, size, start, &depth);
-            if (end < 0 || depth > kMaxElementDepth)
-                return std::nullopt;
-            std::optional<JSON> element = JSON::parse(QByteArrayView(text + start, end - start));
-            if (!element)
-                return std::nullopt;
-            run.values.append(std::move(*element));
-            run.spans.emplace_back(start, end);
-            at = end;
-        }
-        runs.push_back(std::move(run));
-        if (newSize >= 0)
-            break;
-        // Past the element just matched, compare on to the end of the old text.
-        const qsizetype rest = oldSize - oldAt;
-        const qsizetype agree = mismatch(text + newAt, old + oldAt, std::min(rest, size - newAt));
-        if (agree == rest) {
-            newSize = newAt + rest;
-            break;
-        }
-        if (agree == size - newAt)
-            return std::nullopt;
-        differs = oldAt + agree;
-    }
+    qsizetype newSize = -1; // the new text's length, once its end has lined up with the old one's
+};
 
-    // The new list: the held elements between the runs, the runs' new ones.
-    const JSON &held = list->member < 0 ? m_value : m_value.members()[size_t(list->member)].second;
+// Past the comma before an element when one is due (`comma`), and the white space around it;
+// none when the comma is missing.
+std::optional<qsizetype> skipComma(const Comparison &c, qsizetype at, bool comma)
+{
+    qsizetype next = skipSpace(c.text, c.size, at);
+    if (!comma)
+        return next;
+    if (next >= c.size || c.text[next] != ',')
+        return std::nullopt;
+    return skipSpace(c.text, c.size, next + 1);
+}
+
+// Does the new text at `at` go on with old element `to`, exactly as it was? Then the run ends
+// before it, and the comparison goes on from there.
+bool linesUpWithElement(const Comparison &c, qsizetype at, qsizetype to, bool comma, Run &run, Cursor &cursor)
+{
+    const auto next = skipComma(c, at, comma);
+    if (!next)
+        return false;
+    const qsizetype start = c.list->starts[size_t(to)];
+    const qsizetype length = c.list->ends[size_t(to)] - start;
+    if (*next + length > c.size || !sameBytes(c.text + *next, c.old + start, length))
+        return false;
+    run.to = to;
+    run.shift = *next - start;
+    cursor.oldAt = start;
+    cursor.newAt = *next;
+    cursor.decided = to + 1;
+    return true;
+}
+
+// Does the new text at `at` go on with the old text after the list's last element, to its end?
+// Then the run takes the list's last elements, and the new text's length is known.
+bool linesUpWithEnd(const Comparison &c, qsizetype at, Run &run, Cursor &cursor)
+{
+    const qsizetype tail = c.count == 0 ? c.list->open + 1 : c.list->ends[size_t(c.count - 1)];
+    const qsizetype length = c.oldSize - tail;
+    if (at + length > c.size || !sameBytes(c.text + at, c.old + tail, length))
+        return false;
+    run.to = c.count;
+    run.shift = at - tail;
+    cursor.newSize = at + length;
+    return true;
+}
+
+// After `made` new elements, does the rest line up with an old element (or the list's end)? The
+// same count of elements replaced is tried first, then fewer or more.
+bool lineUp(const Comparison &c, qsizetype at, qsizetype made, Run &run, Cursor &cursor)
+{
+    const qsizetype from = run.from;
+    const qsizetype same = from + made;
+    const bool comma = from > 0 || made > 0;
+    for (qsizetype step = 0; step <= 4; ++step) {
+        const qsizetype to = step == 0 ? same : same + (step % 2 ? -(step + 1) / 2 : step / 2);
+        if (to < from || to > c.count || (to == from && made == 0) || (step > 0 && to == same))
+            continue;
+        if (to < c.count ? linesUpWithElement(c, at, to, comma, run, cursor)
+                         : linesUpWithEnd(c, at, run, cursor))
+            return true;
+    }
+    return false;
+}
+
+// Decodes the new element at `at` (after its comma when one is due) into the run; where it ends,
+// or none when it is not one.
+std::optional<qsizetype> readElement(const Comparison &c, qsizetype at, bool comma, Run &run)
+{
+    const auto start = skipComma(c, at, comma);
+    if (!start)
+        return std::nullopt;
+    int depth = 0;
+    const qsizetype end = skipValue(c.text, c.size, *start, &depth);
+    if (end < 0 || depth > kMaxElementDepth)
+        return std::nullopt;
+    std::optional<JSON> element = JSON::parse(QByteArrayView(c.text + *start, end - *start));
+    if (!element)
+        return std::nullopt;
+    run.values.append(std::move(*element));
+    run.spans.emplace_back(*start, end);
+    return end;
+}
+
+// The run of changed elements from old element `from`, its new text starting at `at`: new
+// elements are read one at a time until the text after them lines up with the old one again.
+std::optional<Run> readRun(const Comparison &c, qsizetype from, qsizetype at, Cursor &cursor)
+{
+    Run run;
+    run.from = from;
+    for (qsizetype made = 0;; ++made) {
+        if (lineUp(c, at, made, run, cursor))
+            return run;
+        if (made == kMaxNewInRun)
+            return std::nullopt;
+        const auto end = readElement(c, at, from > 0 || made > 0, run);
+        if (!end)
+            return std::nullopt;
+        at = *end;
+    }
+}
+
+// Every run of changed elements, from the first difference (at `differs` in the old text) to the
+// end of the text; the cursor ends with the new text's length.
+std::optional<std::vector<Run>> readRuns(const Comparison &c, qsizetype differs, Cursor &cursor)
+{
+    const List &list = *c.list;
+    std::vector<Run> runs;
+    for (;;) {
+        if (runs.size() == size_t(kMaxRuns) || !(list.open < differs && differs <= list.close))
+            return std::nullopt;
+        // The run starts at the boundary before the difference: after the last element ending at
+        // or before it.
+        const auto past = std::upper_bound(list.ends.begin(), list.ends.end(), differs);
+        const qsizetype from = qsizetype(past - list.ends.begin());
+        if (from < cursor.decided)
+            return std::nullopt;
+        const qsizetype boundary = from == 0 ? list.open + 1 : list.ends[size_t(from - 1)];
+        auto run = readRun(c, from, cursor.newAt + (boundary - cursor.oldAt), cursor);
+        if (!run)
+            return std::nullopt;
+        runs.push_back(std::move(*run));
+        if (cursor.newSize >= 0)
+            return runs;
+        // Past the element just matched, compare on to the end of the old text.
+        const qsizetype rest = c.oldSize - cursor.oldAt;
+        const qsizetype agree
+            = mismatch(c.text + cursor.newAt, c.old + cursor.oldAt, std::min(rest, c.size - cursor.newAt));
+        if (agree == rest) {
+            cursor.newSize = cursor.newAt + rest;
+            return runs;
+        }
+        if (agree == c.size - cursor.newAt)
+            return std::nullopt;
+        differs = cursor.oldAt + agree;
+    }
+}
+
+// The new list: the held elements between the runs, shared, and the runs' new ones; `places` gets
+// where each lies in the new text.
+JSON buildList(const JSON &held, const List &list, const std::vector<Run> &runs, List &places)
+{
     const auto elements = held.elements();
+    const qsizetype count = qsizetype(list.starts.size());
     qsizetype newCount = count;
     for (const Run &run : runs)
         newCount += run.values.size() - (run.to - run.from);
     auto *node = ArrayNode::create(newCount);
-    auto newList = std::make_unique<Index>();
-    Index::List places;
-    places.member = list->member;
-    places.open = list->open;
+    places.member = list.member;
+    places.open = list.open;
     places.starts.reserve(size_t(newCount));
     places.ends.reserve(size_t(newCount));
+    const auto append = [&](const JSON &element, qsizetype start, qsizetype end) {
+        new (node->items() + node->size) JSON(element);
+        ++node->size;
+        places.starts.push_back(start);
+        places.ends.push_back(end);
+    };
     qsizetype shift = 0;
     qsizetype taken = 0;
     const auto keep = [&](qsizetype upTo) {
-        for (; taken < upTo; ++taken) {
-            new (node->items() + node->size) JSON(elements[size_t(taken)]);
-            ++node->size;
-            places.starts.push_back(list->starts[size_t(taken)] + shift);
-            places.ends.push_back(list->ends[size_t(taken)] + shift);
-        }
+        for (; taken < upTo; ++taken)
+            append(elements[size_t(taken)], list.starts[size_t(taken)] + shift,
+                list.ends[size_t(taken)] + shift);
     };
     for (const Run &run : runs) {
         keep(run.from);
-        for (qsizetype i = 0; i < run.values.size(); ++i) {
-            new (node->items() + node->size) JSON(run.values[i]);
-            ++node->size;
-            places.starts.push_back(run.spans[size_t(i)].first);
-            places.ends.push_back(run.spans[size_t(i)].second);
-        }
+        for (qsizetype i = 0; i < run.values.size(); ++i)
+            append(run.values[i], run.spans[size_t(i)].first, run.spans[size_t(i)].second);
         taken = run.to;
         shift = run.shift;
     }
     keep(count);
-    places.close = list->close + shift;
-    JSON newHeld = JSONAccess::wrap(node);
+    places.close = list.close + shift;
+    return JSONAccess::wrap(node);
+}
 
-    JSON value;
-    if (list->member < 0) {
-        value = std::move(newHeld);
-    } else {
-        const auto members = m_value.members();
-        auto *object = ObjectNode::create(qsizetype(members.size()));
-        bool ascii = true;
-        for (size_t i = 0; i < members.size(); ++i) {
-            new (object->members() + object->size)
-                JSON::Member(members[i].first, i == size_t(list->member) ? newHeld : members[i].second);
-            ++object->size;
-            ascii = ascii && json::isAscii(QStringView(members[i].first));
-        }
-        object->finish(ascii);
-        value = JSONAccess::wrap(object);
+// The object with member `member` holding `value` instead, its other members shared.
+JSON withMember(const JSON &object, int member, const JSON &value)
+{
+    const auto members = object.members();
+    auto *node = ObjectNode::create(qsizetype(members.size()));
+    bool ascii = true;
+    for (size_t i = 0; i < members.size(); ++i) {
+        new (node->members() + node->size)
+            JSON::Member(members[i].first, i == size_t(member) ? value : members[i].second);
+        ++node->size;
+        ascii = ascii && json::isAscii(QStringView(members[i].first));
     }
+    node->finish(ascii);
+    return JSONAccess::wrap(node);
+}
 
-    // The places of the new text's lists: those before the changed one as they were, those after
-    // it moved by the change in length.
-    const qsizetype moved = newSize - oldSize;
-    for (const Index::List &other : index.lists) {
-        if (&other == list) {
-            newList->lists.push_back(std::move(places));
+// The places of the new text's lists: the changed one's new places, those before it as they
+// were, those after it moved by the change in length.
+std::unique_ptr<JSONText::Index> movedIndex(
+    const JSONText::Index &index, const List *changed, List places, qsizetype moved)
+{
+    auto result = std::make_unique<JSONText::Index>();
+    for (const List &other : index.lists) {
+        if (&other == changed) {
+            result->lists.push_back(std::move(places));
             continue;
         }
-        Index::List copy = other;
-        if (other.open > list->close) {
+        List copy = other;
+        if (other.open > changed->close) {
             copy.open += moved;
             copy.close += moved;
             for (qsizetype &p : copy.starts)
@@ -510,11 +558,50 @@ std::optional<JSONText::Next> JSONText::next(const QByteArray &buffer, qsizetype
             for (qsizetype &p : copy.ends)
                 p += moved;
         }
-        newList->lists.push_back(std::move(copy));
+        result->lists.push_back(std::move(copy));
     }
+    return result;
+}
+
+} // namespace
+
+std::optional<JSONText::Next> JSONText::next(const QByteArray &buffer, qsizetype begin) const
+{
+    prepare();
+    if (!m_index || begin < 0 || begin > buffer.size())
+        return std::nullopt;
+    const Index &index = *m_index;
+    Comparison c;
+    c.old = m_buffer.constData() + index.begin;
+    c.oldSize = index.end - index.begin;
+    c.text = buffer.constData() + begin;
+    c.size = buffer.size() - begin;
+
+    // Where the texts first differ tells which list changed; the same text is the same value.
+    const qsizetype common = mismatch(c.text, c.old, std::min(c.oldSize, c.size));
+    if (common == c.oldSize)
+        return Next {m_value, begin + c.oldSize, true, shared_from_this()};
+    if (common == c.size)
+        return std::nullopt; // the new text ends inside the old one's
+    c.list = index.listAt(common);
+    if (!c.list)
+        return std::nullopt;
+    c.count = qsizetype(c.list->starts.size());
+
+    Cursor cursor;
+    const auto runs = readRuns(c, common, cursor);
+    if (!runs)
+        return std::nullopt;
+
+    const int member = c.list->member;
+    List places;
+    const JSON list
+        = buildList(member < 0 ? m_value : m_value.members()[size_t(member)].second, *c.list, *runs, places);
+    JSON value = member < 0 ? list : withMember(m_value, member, list);
+    auto moved = movedIndex(index, c.list, std::move(places), cursor.newSize - c.oldSize);
     auto kept = std::shared_ptr<const JSONText>(
-        new JSONText(buffer, Range {begin, begin + newSize}, value, std::move(newList)));
-    return Next {std::move(value), begin + newSize, false, std::move(kept)};
+        new JSONText(buffer, Range {begin, begin + cursor.newSize}, value, std::move(moved)));
+    return Next {std::move(value), begin + cursor.newSize, false, std::move(kept)};
 }
 
 } // namespace tarnu
