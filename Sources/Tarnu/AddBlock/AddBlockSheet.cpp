@@ -186,8 +186,8 @@ AddBlockSheet::AddBlockSheet(
         copy[titleKey(m_kind)], symbolName(m_kind), kWidth, middle, footer, this,
         [this] { m_objects.router->setModal(std::nullopt); }, m_objects.prefs);
     holdDialog(m_dialog);
-    endOpeningWhenModalMoves(
-        m_objects.router, &Router::modalChanged, [this] { return m_objects.router->modal() == m_modal; });
+    endOpeningWhenModalMoves(m_objects.router.get(), &Router::modalChanged,
+        [this] { return m_objects.router->modal() == m_modal; });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockSheet::refreshTexts);
     // The focused field or row is kept in view, whether reached by Tab, a click or the add button.
     m_focusWatch = connect(
@@ -210,7 +210,7 @@ AddBlockSheet::AddBlockSheet(
 
 Drafts *AddBlockSheet::drafts() const
 {
-    return m_objects.session ? m_objects.session->drafts() : nullptr;
+    return m_objects.session->drafts();
 }
 
 QString AddBlockSheet::draftKey() const

@@ -307,7 +307,7 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
         m_objects.prefs->copy()[u"t.spaceTemplates.pickerTitle"], std::nullopt, kWidth, content, footer, this,
         [this] { m_objects.router->setModal(std::nullopt); }, m_objects.prefs);
     holdDialog(m_dialog);
-    endOpeningWhenModalMoves(m_objects.router, &Router::modalChanged, [this] {
+    endOpeningWhenModalMoves(m_objects.router.get(), &Router::modalChanged, [this] {
         const std::optional<Modal> &modal = m_objects.router->modal();
         return modal && modal->kind() == Modal::Kind::newSpace;
     });
@@ -332,7 +332,7 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
 
 Drafts *NewSpaceSheet::drafts() const
 {
-    return m_objects.session ? m_objects.session->drafts() : nullptr;
+    return m_objects.session->drafts();
 }
 
 QString NewSpaceSheet::draftKey()

@@ -34,7 +34,7 @@ constexpr double kHoverSeconds = Tokens::Duration::instant;
 
 Copy copyOf(const Objects &objects)
 {
-    return objects.prefs ? objects.prefs->copy() : Copy();
+    return objects.prefs->copy();
 }
 
 } // namespace
@@ -57,8 +57,7 @@ AddIdeaRow::AddIdeaRow(const Objects &objects, std::function<void()> action, QWi
         if (action)
             action();
     });
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &AddIdeaRow::retext);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &AddIdeaRow::retext);
     Kit::follow(this);
     retext();
 }
@@ -178,8 +177,7 @@ NewIdeaRow::NewIdeaRow(int number, const JSON &room, const Objects &objects, Don
         update();
     };
     Kit::follow(this, restyle);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, restyle);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, restyle);
     restyle();
 }
 
