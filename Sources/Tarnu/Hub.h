@@ -57,7 +57,9 @@ public:
     // Whether the session is connected; `start` does nothing while it answers false (or is unset).
     void setConnectedCheck(std::function<bool()> isConnected);
 
-    // Subscribes the four queries once the session is connected; later calls do nothing.
+    // Subscribes the four queries once the session is connected; later calls do nothing. The
+    // session the hub is attached to calls it whenever it connects (Session::attach); no view
+    // starts the hub.
     void start();
     // At sign-out: drops the subscriptions and their values and forgets that it started, so the
     // next user's connected `start` subscribes afresh and sees nothing of the previous user's.

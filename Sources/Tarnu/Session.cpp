@@ -397,6 +397,8 @@ void Session::attach(Router *router, Hub *hub)
         m_hub = hub;
         const QPointer<Session> self(this);
         hub->setConnectedCheck([self] { return self && self->connected(); });
+        if (m_connected)
+            hub->start();
     }
 }
 
@@ -495,6 +497,9 @@ void Session::setConnected(bool connected)
 {
     m_connected = connected;
     Q_EMIT connectedChanged();
+    // The hub's lists live with the connection; sign-out resets them (resetSharedState).
+    if (m_connected && m_hub)
+        m_hub->start();
 }
 
 } // namespace tarnu

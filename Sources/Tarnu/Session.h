@@ -113,8 +113,8 @@ public:
     // callback, and is ignored otherwise.
     void handleCallback(const QUrl &url);
     // Joins the session to the app's router and hub, both reset at sign-out so that the next user
-    // inherits nothing; the hub starts its lists only once the session is connected. Either may be
-    // null.
+    // inherits nothing. The session alone starts the hub's lists: at once when it is connected
+    // now, else whenever it connects. Either may be null.
     void attach(Router *router, Hub *hub);
 
     // What the user typed into comment boxes and sheets whose writes are on their way, came back,

@@ -18,6 +18,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Support/UserInput.h"
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Appearance.h"
@@ -216,6 +217,7 @@ QString describe(QWidget *w)
 
 // One screen, shown in its window and filled with data, and the regions it reads in.
 struct Scene {
+    TestObjects own;
     std::unique_ptr<ShownMainView> main;
     std::unique_ptr<ShellRig> signedOut;
     std::unique_ptr<Router> router;
@@ -467,11 +469,12 @@ struct Scene {
             signedOut = std::make_unique<ShellRig>();
             router = std::make_unique<Router>();
             hub = std::make_unique<Hub>(&signedOut->slot);
-            root = std::make_unique<RootView>(nullptr, signedOut->session.get(),
-                Objects {.router = router.get(),
+            root = std::make_unique<RootView>(nullptr,
+                own.objects({.session = signedOut->session.get(),
+                    .router = router.get(),
                     .prefs = Prefs::shared(),
                     .hub = hub.get(),
-                    .backend = &signedOut->slot});
+                    .backend = &signedOut->slot}));
             root->resize(size);
             signedOut->startSignedOut();
             top = root.get();
@@ -492,10 +495,9 @@ struct Scene {
             settingsWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
             auto *column = new QVBoxLayout(settingsWindow.get());
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(new SettingsView(
-                Objects {
-                    .session = signedOut->session.get(), .prefs = Prefs::shared(), .updates = updates.get()},
-                QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {}));
+            column->addWidget(
+                new SettingsView(own.objects({.session = signedOut->session.get(), .prefs = Prefs::shared()}),
+                    *updates, QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {}));
             top = settingsWindow.get();
             top->show();
             top->activateWindow();

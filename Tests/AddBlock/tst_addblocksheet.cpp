@@ -39,6 +39,7 @@ namespace {
 constexpr auto kIdea = "idea-1";
 
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<AddBlockSheet> sheet;
@@ -46,8 +47,8 @@ struct Rig {
     explicit Rig(NewBlockKind kind)
     {
         router.setModal(Modal::addBlock(kind, kIdea));
-        Objects objects = sharedObjects(fake.backend());
-        objects.router = &router;
+        Objects objects = sharedObjects(own, fake.backend());
+        objects.router = router;
         sheet = std::make_unique<AddBlockSheet>(kind, kIdea, objects);
         sheet->show();
     }
@@ -325,12 +326,13 @@ private Q_SLOTS:
 
     void twentyRowsInASmallWindowKeepTheFooterAndTheFocusedRowInView()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         Router router;
         QWidget window;
         window.resize(720, 440);
-        Objects objects = sharedObjects(fake.backend());
-        objects.router = &router;
+        Objects objects = sharedObjects(own, fake.backend());
+        objects.router = router;
         auto *host = new ModalHost(&window, objects);
         QVERIFY(test::showActive(window));
         router.setModal(Modal::addBlock(NewBlockKind::checklist, kIdea));
@@ -386,9 +388,10 @@ private Q_SLOTS:
 
     void theButtonOpensTheKindsMenu()
     {
+        TestObjects own;
         Router router;
-        Objects objects = sharedObjects();
-        objects.router = &router;
+        Objects objects = sharedObjects(own);
+        objects.router = router;
         QWidget window;
         window.resize(400, 300);
         auto *button = new AddBlockMenu(

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Bench/BenchFonts.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Prefs.h"
@@ -125,9 +126,10 @@ double reference(int rounds, const QByteArray (&texts)[2], const char *list, con
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    TestObjects own;
     bench::registerFonts();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
-    const Objects objects {nullptr, nullptr, Prefs::shared(), nullptr, nullptr};
+    const Objects objects = own.objects({nullptr, nullptr, Prefs::shared(), nullptr, nullptr});
 
     const QByteArray polls[2] = {pollText(0), pollText(1)};
     PollBody poll(*JSON::parse(polls[0]), {.canComment = true}, objects);

@@ -18,6 +18,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -124,9 +125,11 @@ Backend *g_backend = nullptr;
 // The bench's objects, on the fake's backend slot (made first in main).
 const Objects &objects()
 {
+    // Kept for the run, like the application's own.
+    static TestObjects &own = *new TestObjects;
     static Router router;
-    static const Objects o {
-        .router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = g_backend};
+    static const Objects o = own.objects(
+        {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = g_backend});
     return o;
 }
 

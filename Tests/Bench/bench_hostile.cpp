@@ -40,6 +40,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Body/BodyView.h"
@@ -131,9 +132,13 @@ FakeBackend::Installed &fake()
 
 Objects objects()
 {
+    // Kept for the run, like the application's own.
+    static TestObjects &own = *new TestObjects;
     static Router router;
-    return Objects {
-        .router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = fake().backend()};
+    return own.objects({.router = &router,
+        .prefs = Prefs::shared(),
+        .toasts = Toasts::shared(),
+        .backend = fake().backend()});
 }
 
 // A row: its hostile record and an ordinary record of the same kind, each made before the clock

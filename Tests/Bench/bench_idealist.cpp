@@ -17,6 +17,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -68,6 +69,7 @@ void frame()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    TestObjects own;
     bench::registerFonts();
     Stepping::stepMotion(true);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
@@ -77,10 +79,10 @@ int main(int argc, char **argv)
         FakeBackend::Installed fake;
         Router router;
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend()}));
         view.resize(1100, 760);
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))

@@ -16,6 +16,7 @@
 #include "Bench/BenchFonts.h"
 #include "Platform/MemoryTrim.h"
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -102,9 +103,11 @@ Backend *g_backend = nullptr;
 
 const Objects &objects()
 {
+    // Kept for the run, like the application's own.
+    static TestObjects &own = *new TestObjects;
     static Router router;
-    static const Objects o {
-        .router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = g_backend};
+    static const Objects o = own.objects(
+        {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared(), .backend = g_backend});
     return o;
 }
 

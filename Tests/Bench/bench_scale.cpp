@@ -24,6 +24,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Shell/ShellRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/TimerBody.h"
 #include "Tarnu/Kit/TextStyle.h"
@@ -399,6 +400,7 @@ struct TimerFigures {
 
 TimerFigures idleTimer(int rounds)
 {
+    TestObjects own;
     auto clock = std::make_shared<SteppedClock>();
     clock->setWallNow(QDateTime::fromMSecsSinceEpoch(1755800000000LL));
     std::vector<double> timer, label;
@@ -408,7 +410,7 @@ TimerFigures idleTimer(int rounds)
         = decode(R"({"_id":"t1","_creationTime":1.7e12,"ideaId":"i1","type":"timer","authorName":"Omar",)"
                  R"("content":{"title":"Break","status":"running","endsAt":1755803600000}})");
     auto *card = new BlockCard(block, BlockRights {},
-        Objects {.prefs = Prefs::shared(), .toasts = Toasts::shared(), .clock = clock}, &window);
+        own.objects({.prefs = Prefs::shared(), .toasts = Toasts::shared(), .clock = clock}), &window);
     column->addWidget(card);
     auto *plain = new QLabel(&window);
     plain->setFont(tarnu::font(Style::timerCount));

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Objects.h"
@@ -37,6 +38,7 @@ JSON overviewOf(int count, int generation)
 // A shown sidebar fed by a started hub on a fake backend, holding the first of two overviews of
 // the same 1,000 cards (shuffled activity and unread marks) that each push then alternates.
 struct LiveSidebar {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     Hub hub {fake.backend()};
@@ -49,11 +51,11 @@ struct LiveSidebar {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        sidebar = std::make_unique<Sidebar>(Objects {.router = &router,
+        sidebar = std::make_unique<Sidebar>(own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
-            .backend = fake.backend()});
+            .backend = fake.backend()}));
         sidebar->resize(260, 780);
         sidebar->show();
         fake->push(QStringLiteral("hub:overview"), a);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -58,6 +59,7 @@ struct PaintCount : QObject {
 };
 
 struct Screen {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<SpaceView> view;
@@ -66,10 +68,10 @@ struct Screen {
     Screen()
     {
         view = std::make_unique<SpaceView>(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend()}));
         view->resize(1100, 760);
         view->show();
         fake->push(QStringLiteral("spaces:getById"), room);

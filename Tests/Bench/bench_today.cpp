@@ -17,6 +17,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -63,6 +64,7 @@ const QByteArray &overviewOf(int count, int changed)
 }
 
 struct LiveToday {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     Hub hub {fake.backend()};
@@ -77,11 +79,11 @@ struct LiveToday {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        view = std::make_unique<TodayView>(Objects {.router = &router,
+        view = std::make_unique<TodayView>(own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
-            .backend = fake.backend()});
+            .backend = fake.backend()}));
         view->resize(900, 800);
         view->show();
         fake->push(QStringLiteral("hub:overview"), *JSON::parse(a));

@@ -14,6 +14,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
 #include "Support/ShowActive.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockKinds.h"
@@ -90,15 +91,16 @@ const char *const kComment = R"({"_id":"c1","type":"comment","authorId":"u2","au
 
 class BlockCardTest : public QObject {
     Q_OBJECT
+    mutable TestObjects own;
 
     std::unique_ptr<SessionRig> m_rig;
 
     Objects objects() const
     {
-        return Objects {.session = m_rig->session.get(),
+        return own.objects({.session = m_rig->session.get(),
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = &m_rig->slot};
+            .backend = &m_rig->slot});
     }
 
     // A signed-in user "u1" with the fake backend installed; mutations resolve at once unless

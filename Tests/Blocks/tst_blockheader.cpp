@@ -5,6 +5,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/BlockCardProbe.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Kit/IconButton.h"
@@ -112,6 +113,7 @@ private Q_SLOTS:
 
     void theLabelAndTheAgeReadWhole()
     {
+        TestObjects own;
         QFETCH(bool, arabic);
         QFETCH(QString, type);
         QFETCH(QString, author);
@@ -120,7 +122,8 @@ private Q_SLOTS:
         test::setArabic(arabic);
         QWidget host;
         host.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        auto *card = new BlockCard(block(type, author, age), {}, Objects {.prefs = Prefs::shared()}, &host);
+        auto *card
+            = new BlockCard(block(type, author, age), {}, own.objects({.prefs = Prefs::shared()}), &host);
         host.resize(width, 400);
         card->setGeometry(0, 0, width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : 200);
         host.show();

@@ -6,6 +6,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/PollRowProbe.h"
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -67,15 +68,16 @@ const BlockRights kMember {.canEdit = false, .canComment = true, .canDecide = fa
 
 class BodiesTest : public QObject {
     Q_OBJECT
+    mutable TestObjects own;
 
     std::unique_ptr<SessionRig> m_rig;
 
     Objects objects() const
     {
-        return Objects {.session = m_rig ? m_rig->session.get() : nullptr,
+        return own.objects({.session = m_rig ? m_rig->session.get() : nullptr,
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = m_rig ? &m_rig->slot : nullptr};
+            .backend = m_rig ? &m_rig->slot : nullptr});
     }
 
     void signIn(const JSON &me = parsed(R"({"_id":"u1","name":"Ada"})"))

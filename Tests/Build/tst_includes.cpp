@@ -141,11 +141,6 @@ QList<QStringList> loops(const QMap<QString, QSet<QString>> &edges)
     return found;
 }
 
-// Where the shared instances may be named: the main view, which builds the bundle every screen
-// and sheet receives (filling what its caller left out with the application's instances). The
-// application (App/) and everything below the screens are outside the rule anyway.
-const QStringList kBundleBuilders {QStringLiteral("Tarnu/Shell/MainView.cpp")};
-
 } // namespace
 
 // The shared instance `file` (a path below Sources/) reaches for in `text`, such as
@@ -154,8 +149,6 @@ QString reachedGlobal(const QString &file, const QString &text)
 {
     const Layer layer = layerOf(file);
     if (layer != Layer::screen && layer != Layer::shared && layer != Layer::shell)
-        return {};
-    if (kBundleBuilders.contains(file))
         return {};
     static const QRegularExpression comment(QStringLiteral("//[^\n]*"));
     static const QRegularExpression call(QStringLiteral("\\b[A-Za-z_][A-Za-z_0-9]*::shared\\s*\\(\\s*\\)"));
@@ -304,9 +297,9 @@ private Q_SLOTS:
         QTest::newRow("a shared piece") << "Tarnu/Shared/X.cpp"
                                         << "MenuController::shared()->show(i, this);"
                                         << "MenuController::shared()";
-        QTest::newRow("the bundle's builder") << "Tarnu/Shell/MainView.cpp"
-                                              << "objects.router = Router::shared();"
-                                              << "";
+        QTest::newRow("the main view too") << "Tarnu/Shell/MainView.cpp"
+                                           << "objects.router = Router::shared();"
+                                           << "Router::shared()";
         QTest::newRow("the application") << "Tarnu/App/TarnuApp.cpp"
                                          << "Prefs::shared()"
                                          << "";

@@ -6,6 +6,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Backend.h"
@@ -55,6 +56,7 @@ BlockCard *cardOf(const IdeaDetail &detail, const QString &type, const char *mem
 
 class AddBlockLiveTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     LiveBackend m_live;
     DevServerProcess &m_server = m_live.server;
@@ -62,10 +64,10 @@ class AddBlockLiveTest : public QObject {
 
     Objects objects()
     {
-        return {.router = &m_router,
+        return own.objects({.router = &m_router,
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = &m_live.slot};
+            .backend = &m_live.slot});
     }
 
     std::unique_ptr<IdeaDetail> detail()

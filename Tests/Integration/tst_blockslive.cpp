@@ -11,6 +11,7 @@
 #include "Support/LiveRigs.h"
 #include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -37,6 +38,7 @@ constexpr auto kIdea = "id_roadmap_offline";
 
 class BlocksLiveTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     Backend m_backend;
     DevServerProcess m_server;
@@ -46,10 +48,10 @@ class BlocksLiveTest : public QObject {
 
     Objects objects()
     {
-        return {.session = m_session.get(),
+        return own.objects({.session = m_session.get(),
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = &m_backend};
+            .backend = &m_backend});
     }
 
 private Q_SLOTS:
@@ -155,7 +157,7 @@ private Q_SLOTS:
         QFETCH(bool, left);
         Toasts toasts;
         Objects shown = objects();
-        shown.toasts = &toasts;
+        shown.toasts = toasts;
         // A comment of another idea: the column above shows every comment of this one, and its
         // view of a comment would take the reply back as well.
         JSON comment;

@@ -12,6 +12,7 @@
 #include "Support/PollRowProbe.h"
 #include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
@@ -39,6 +40,7 @@ constexpr auto kIdea = "id_roadmap_offline";
 
 class BodiesLiveTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     Backend m_backend;
     DevServerProcess m_server;
@@ -48,10 +50,10 @@ class BodiesLiveTest : public QObject {
 
     Objects objects()
     {
-        return {.session = m_session.get(),
+        return own.objects({.session = m_session.get(),
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = &m_backend};
+            .backend = &m_backend});
     }
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Body/BodyView.h"
@@ -49,6 +50,7 @@ bool hasComment(const IdeaDetail &detail, const QString &text)
 
 class DetailLiveTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     LiveBackend m_live;
     DevServerProcess &m_server = m_live.server;
@@ -60,10 +62,10 @@ class DetailLiveTest : public QObject {
             m_server.query(QStringLiteral("spaces:getById"), {{QStringLiteral("spaceId"), "sp_roadmap"}}));
         const JSON idea = JSON::object({{"_id", JSON(QString::fromLatin1(ideaId))}});
         auto view = std::make_unique<IdeaDetail>(room, idea, 1,
-            Objects {.router = &m_router,
+            own.objects({.router = &m_router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = &m_live.slot});
+                .backend = &m_live.slot}));
         view->resize(900, 700);
         view->show();
         return view;

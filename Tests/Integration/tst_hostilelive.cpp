@@ -17,6 +17,7 @@
 #include "Platform/MemoryTrim.h"
 #include "Support/BodyViewProbe.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
@@ -213,6 +214,7 @@ QStringList shownTexts(const QWidget &root)
 
 class HostileLiveTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     QTemporaryDir m_dir;
     // The slot holding the client logged in to the server.
@@ -224,11 +226,11 @@ class HostileLiveTest : public QObject {
 
     Objects objects(Hub *hub = nullptr)
     {
-        return Objects {.router = &m_router,
+        return own.objects({.router = &m_router,
             .prefs = Prefs::shared(),
             .hub = hub,
             .toasts = Toasts::shared(),
-            .backend = &m_backend};
+            .backend = &m_backend});
     }
 
     std::unique_ptr<IdeaDetail> detail(const char *ideaId)

@@ -6,6 +6,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Hub.h"
@@ -55,15 +56,16 @@ class ListsLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
+        TestObjects own;
         LiveBackend backend;
         DevServerProcess &server = backend.server;
         Router router;
         Hub hub {&backend.slot};
-        Objects objects {.router = &router,
+        Objects objects = own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
-            .backend = &backend.slot};
+            .backend = &backend.slot});
 
         bool start()
         {

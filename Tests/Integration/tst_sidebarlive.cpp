@@ -5,6 +5,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Objects.h"
@@ -45,6 +46,7 @@ class SidebarLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
+        TestObjects own;
         LiveBackend backend;
         DevServerProcess &server = backend.server;
         Router router;
@@ -57,11 +59,11 @@ class SidebarLiveTest : public QObject {
                 return false;
             hub.setConnectedCheck([] { return true; });
             hub.start();
-            sidebar = std::make_unique<Sidebar>(Objects {.router = &router,
+            sidebar = std::make_unique<Sidebar>(own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
-                .backend = &backend.slot});
+                .backend = &backend.slot}));
             sidebar->resize(260, 900);
             sidebar->show();
             return QTest::qWaitForWindowExposed(sidebar.get());

@@ -16,6 +16,7 @@
 #include "Support/MemoryCredentialStore.h"
 #include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
@@ -40,6 +41,7 @@ constexpr auto kIdea = "id_roadmap_offline";
 
 class SignInEndsTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     Backend m_backend;
     DevServerProcess m_server;
@@ -52,11 +54,11 @@ class SignInEndsTest : public QObject {
 
     Objects objects()
     {
-        return {.session = m_session.get(),
+        return own.objects({.session = m_session.get(),
             .prefs = Prefs::shared(),
             .toasts = &m_toasts,
             .clock = m_clock,
-            .backend = &m_backend};
+            .backend = &m_backend});
     }
 
     // The system browser: loads the sign-in page and hands the tarnu:// address it sends back to

@@ -7,6 +7,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient.h"
 #include "Support/ScreenReader.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -37,6 +38,7 @@ class TodayLiveTest : public QObject {
     Q_OBJECT
 
     struct Rig {
+        TestObjects own;
         LiveBackend backend;
         DevServerProcess &server = backend.server;
         Router router;
@@ -46,11 +48,11 @@ class TodayLiveTest : public QObject {
 
         Objects objects()
         {
-            return Objects {.router = &router,
+            return own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
-                .backend = &backend.slot};
+                .backend = &backend.slot});
         }
 
         bool start()

@@ -7,6 +7,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/LiveSignIn.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/App/UnsentPrompt.h"
@@ -41,6 +42,7 @@ Q_DECLARE_METATYPE(Box)
 
 class UnsentTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     DevServerProcess m_server;
     std::unique_ptr<LiveSignIn> m_run;
@@ -49,12 +51,12 @@ class UnsentTest : public QObject {
 
     Objects objects()
     {
-        return {.session = m_run->session.get(),
+        return own.objects({.session = m_run->session.get(),
             .router = &m_router,
             .prefs = Prefs::shared(),
             .toasts = &m_toasts,
             .clock = m_run->clock,
-            .backend = &m_run->backend};
+            .backend = &m_run->backend});
     }
 
     // The boxes go with the main window's content when the sign-in screen replaces it.

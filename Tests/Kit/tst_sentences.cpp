@@ -13,6 +13,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Txt.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
 
     void sentencesFollowTheInterfaceAndSetValuesApart()
     {
+        TestObjects own;
         QFETCH(QString, surface);
         QFETCH(QString, locale);
         QFETCH(QString, first);
@@ -136,11 +138,11 @@ private Q_SLOTS:
             Hub hub {fake.backend()};
             hub.setConnectedCheck([] { return true; });
             hub.start();
-            const Objects objects {.router = &router,
+            const Objects objects = own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()};
+                .backend = fake.backend()});
             fake->push(
                 QStringLiteral("hub:overview"), JSON::object({{QStringLiteral("cards"), JSON::array()}}));
             fake->push(QStringLiteral("notifications:list"),
@@ -163,11 +165,11 @@ private Q_SLOTS:
             hub.setConnectedCheck([s] { return s->connected(); });
             session.signIn();
             hub.start();
-            MenuBarView panel(Objects {.session = s,
+            MenuBarView panel(own.objects({.session = s,
                 .router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
-                .backend = &session.slot});
+                .backend = &session.slot}));
             session.backend->push(
                 QStringLiteral("hub:overview"), JSON::object({{QStringLiteral("cards"), JSON::array()}}));
             session.backend->push(QStringLiteral("notifications:list"),
@@ -196,10 +198,10 @@ private Q_SLOTS:
             const JSON card
                 = JSON::object({{QStringLiteral("_id"), JSON("s1")}, {QStringLiteral("topic"), JSON(first)}});
             SpaceMenu::archive(card,
-                Objects {.router = &router,
+                own.objects({.router = &router,
                     .prefs = Prefs::shared(),
                     .toasts = &toasts,
-                    .backend = fake.backend()});
+                    .backend = fake.backend()}));
             QVERIFY(toasts.current());
             // The overlay paints the message in the interface's direction.
             shown = {toasts.current()->message, interface};

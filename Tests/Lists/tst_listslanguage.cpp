@@ -6,6 +6,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/Shots.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
@@ -91,17 +92,19 @@ struct Seen {
 
 // One page with its live list filled, in the language the preferences hold when it is made.
 class LivePage {
+    TestObjects own;
+
 public:
     explicit LivePage(const QString &page)
     {
         m_hub.setConnectedCheck([] { return true; });
         m_hub.start();
-        const Objects objects {.router = &m_router,
+        const Objects objects = own.objects({.router = &m_router,
             .prefs = Prefs::shared(),
             .hub = &m_hub,
             .toasts = Toasts::shared(),
             .clock = m_clock,
-            .backend = m_fake.backend()};
+            .backend = m_fake.backend()});
         const qint64 now = m_clock->wallNow().toMSecsSinceEpoch();
         if (page == u"inbox") {
             auto *view = new InboxView(objects);

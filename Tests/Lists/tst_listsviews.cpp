@@ -5,6 +5,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -61,14 +62,15 @@ std::pair<int, int> inkSpan(QWidget *w)
 }
 
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     Hub hub {fake.backend()};
-    Objects objects {.router = &router,
+    Objects objects = own.objects({.router = &router,
         .prefs = Prefs::shared(),
         .hub = &hub,
         .toasts = Toasts::shared(),
-        .backend = fake.backend()};
+        .backend = fake.backend()});
 
     Rig()
     {
@@ -215,9 +217,10 @@ private Q_SLOTS:
 
     void writesWithoutBackendReportFailure()
     {
+        TestObjects own;
         Router router;
         Hub hub {nullptr};
-        Objects objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared()};
+        Objects objects = own.objects({nullptr, &router, Prefs::shared(), &hub, Toasts::shared()});
         InboxView view(objects);
         Toasts::shared()->show(QStringLiteral("before"));
         view.markAllRead();
@@ -398,10 +401,11 @@ private Q_SLOTS:
 
     void searchWithoutBackendStaysLoading()
     {
+        TestObjects own;
         Router router;
         Hub hub {nullptr};
         auto clock = std::make_shared<SteppedClock>();
-        SearchView view(Objects {nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock});
+        SearchView view(own.objects({nullptr, &router, Prefs::shared(), &hub, Toasts::shared(), clock}));
         view.setQuery(QStringLiteral("plan"));
         clock->advance(160ms);
         QCOMPARE(view.state(), SearchView::State::loading);

@@ -6,6 +6,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
@@ -48,6 +49,7 @@ QByteArray manyCards(int n)
 }
 
 struct Rig {
+    TestObjects own;
     test::SessionRig session;
     Prefs prefs {QStringList {QStringLiteral("en")}};
     Router router;
@@ -56,20 +58,26 @@ struct Rig {
     int quits = 0;
     int dismissed = 0;
 
-    Rig()
+    // The session starts and resets the hub it is attached to; a hub left unattached keeps what it
+    // holds across a sign-out and is started by hand.
+    explicit Rig(bool attached = true)
     {
         prefs.setLocale(QStringLiteral("en"));
-        Session *s = session.session.get();
-        hub.setConnectedCheck([s] { return s->connected(); });
+        if (attached) {
+            session.session->attach(nullptr, &hub);
+        } else {
+            Session *s = session.session.get();
+            hub.setConnectedCheck([s] { return s->connected(); });
+        }
     }
 
     Objects objects()
     {
-        return Objects {.session = session.session.get(),
+        return own.objects({.session = session.session.get(),
             .router = &router,
             .prefs = &prefs,
             .hub = &hub,
-            .backend = &session.slot};
+            .backend = &session.slot});
     }
 
     std::unique_ptr<MenuBarView> panel()
@@ -117,30 +125,9 @@ private Q_SLOTS:
         QCOMPARE(MenuBarLabel::countFor(ready, entries), count);
     }
 
-    void labelStartsTheHubWhenTheSessionConnects()
-    {
-        Rig rig;
-        MenuBarLabel label(rig.objects(), [] { return false; });
-        QVERIFY(!rig.hub.started());
-        rig.session.signIn();
-        QVERIFY(rig.hub.started());
-        QCOMPARE(rig.session.backend->liveSubscriptions(QStringLiteral("hub:overview")).size(), 1);
-    }
-
-    void labelShownWhileConnectedDoesNotStartTheHub()
-    {
-        Rig rig;
-        rig.session.signIn();
-        MenuBarLabel label(rig.objects(), [] { return false; });
-        QVERIFY(!rig.hub.started());
-        // A change to false does nothing either.
-        rig.session.signOut();
-        QVERIFY(!rig.hub.started());
-    }
-
     void labelCountsTheNeedsYouListWhileReady()
     {
-        Rig rig;
+        Rig rig(false);
         MenuBarLabel label(rig.objects(), [] { return false; });
         QSignalSpy changed(&label, &MenuBarLabel::changed);
         QCOMPARE(label.count(), 0);
@@ -148,6 +135,7 @@ private Q_SLOTS:
         const QImage bare = label.pixmap(22, 1).toImage();
 
         rig.session.signIn();
+        rig.hub.start();
         rig.deliver(parse(kOverview), parse(kInbox));
         // The unread mention and the unread, unmuted space.
         QCOMPARE(label.count(), 2);
@@ -202,8 +190,7 @@ private Q_SLOTS:
         QVERIFY(texts().contains(rig.prefs.copy()[u"mac.signInFromWindow"]));
 
         rig.session.signIn();
-        // The panel starts the hub when it is shown while connected.
-        view->aboutToShow();
+        // The session started the hub when it connected.
         QVERIFY(rig.hub.started());
         QCOMPARE(view->listState(), MenuBarView::ListState::loading);
         QVERIFY(view->newSpaceButton()->isEnabled());
@@ -223,7 +210,6 @@ private Q_SLOTS:
         Rig rig;
         auto view = rig.panel();
         rig.session.signIn();
-        view->aboutToShow();
         rig.deliver(parse(kOverview), parse(kInbox));
         const QList<QWidget *> before = view->entryRows();
         QCOMPARE(before.size(), 2);
@@ -249,7 +235,6 @@ private Q_SLOTS:
         Rig rig;
         auto view = rig.panel();
         rig.session.signIn();
-        view->aboutToShow();
         rig.deliver(parse(kOverview), parse(kInbox));
         const QList<QWidget *> rows = view->entryRows();
         QCOMPARE(rows.size(), 2);

@@ -101,14 +101,15 @@ class PaletteViewTest : public QObject {
     Q_OBJECT
 
 private:
+    mutable TestObjects own;
     std::unique_ptr<FakeBackend::Installed> m_fake;
     std::unique_ptr<Hub> m_hub;
 
     // The application's router, preferences and toasts, with this case's fake backend and hub.
     Objects objects() const
     {
-        Objects objects = sharedObjects(m_fake->backend());
-        objects.hub = m_hub.get();
+        Objects objects = sharedObjects(own, m_fake->backend());
+        objects.hub = *m_hub;
         return objects;
     }
 

@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     void sheet()
     {
+        TestObjects own;
         QFETCH(QString, scene);
         QFETCH(NewBlockKind, kind);
         QFETCH(QString, locale);
@@ -124,8 +125,8 @@ private Q_SLOTS:
         window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         const bool small = scene == u"checklist-twenty";
         window.resize(small ? QSize(640, 420) : QSize(760, 560));
-        Objects objects = sharedObjects(fake.backend());
-        objects.router = &router;
+        Objects objects = sharedObjects(own, fake.backend());
+        objects.router = router;
         auto *host = new ModalHost(&window, objects);
         QVERIFY(test::showActive(window));
         router.setModal(Modal::addBlock(kind, QStringLiteral("idea-1")));
@@ -174,6 +175,7 @@ private Q_SLOTS:
     // The host's menu, opened from the button, with all four kinds.
     void menu()
     {
+        TestObjects own;
         QFETCH(QString, locale);
         QFETCH(bool, dark);
         const bool arabic = locale == u"ar";
@@ -183,8 +185,8 @@ private Q_SLOTS:
         Canvas window;
         window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         window.resize(420, 300);
-        Objects objects = sharedObjects();
-        objects.router = &router;
+        Objects objects = sharedObjects(own);
+        objects.router = router;
         auto *button = new AddBlockMenu(JSON::object({{"currentUserRole", JSON(QStringLiteral("host"))}}),
             QStringLiteral("idea-1"), objects, &window);
         button->adjustSize();

@@ -10,6 +10,7 @@
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/App/UnsentPrompt.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/Dialog.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
 
     void pictures()
     {
+        TestObjects own;
         QFETCH(QString, locale);
         QFETCH(QString, theme);
         Prefs *prefs = Prefs::shared();
@@ -108,9 +110,9 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(&settingsWindow);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        auto *settings = new SettingsView(
-            Objects {.session = session, .prefs = prefs, .updates = &updates, .backend = &rig.slot},
-            QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
+        auto *settings
+            = new SettingsView(own.objects({.session = session, .prefs = prefs, .backend = &rig.slot}),
+                updates, QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
         column->addWidget(settings);
         settingsWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&settingsWindow));
@@ -120,8 +122,8 @@ private Q_SLOTS:
         auto *panelColumn = new QVBoxLayout(&panelWindow);
         panelColumn->setContentsMargins(0, 0, 0, 0);
         panelColumn->setSizeConstraint(QLayout::SetFixedSize);
-        auto *panel = new MenuBarView(Objects {
-            .session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot});
+        auto *panel = new MenuBarView(own.objects(
+            {.session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot}));
         panelColumn->addWidget(panel);
         panelWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panelWindow));
@@ -131,8 +133,8 @@ private Q_SLOTS:
         const QString tag = locale + u'-' + theme;
         // The tray icon with its count, on the desktop's scheme (the theme does not reach it).
         MenuBarLabel label(
-            Objects {
-                .session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot},
+            own.objects(
+                {.session = session, .router = &router, .prefs = prefs, .hub = &hub, .backend = &rig.slot}),
             [theme] { return theme == u"dark"; });
         QCOMPARE(label.count(), 3);
         TARNU_COMPARE_SHOT(

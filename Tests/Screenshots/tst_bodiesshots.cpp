@@ -12,6 +12,7 @@
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
@@ -92,10 +93,12 @@ private Q_SLOTS:
 
     void column()
     {
+        TestObjects own;
         QFETCH(QString, locale);
         QFETCH(bool, dark);
         const bool arabic = test::applyLook(locale, dark);
-        const Objects objects {m_rig->session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()};
+        const Objects objects
+            = own.objects({m_rig->session.get(), nullptr, Prefs::shared(), nullptr, Toasts::shared()});
 
         test::Canvas canvas;
         canvas.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);

@@ -1,6 +1,7 @@
 // Pictures of the idea detail — an idea with a rich body and comments, an idea with no body, and
 // the composer empty, focused and holding text — in English and Arabic, light and dark, written to
 // the build tree ("screenshots/detail-<scene>-<locale>-<theme>.png"), with a probe of the canvas.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Motion/Motion.h"
@@ -127,6 +128,7 @@ private Q_SLOTS:
 
     void detail()
     {
+        TestObjects own;
         QFETCH(QString, scene);
         QFETCH(QString, locale);
         QFETCH(bool, dark);
@@ -134,10 +136,10 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         Router router;
         IdeaDetail view(parse(QStringLiteral(R"({"_id":"s1","currentUserRole":"host"})")), idea(arabic), 5,
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend()}));
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         view.resize(760, 820);
         QVERIFY(test::showActive(view));

@@ -3,6 +3,7 @@
 // mid-drag with the others stepping aside, the filter field and the open new-idea row; a locked
 // space with people and a filter typed; and the more menu open. Pixel probes check the lifted
 // row's raised fill and that the list keeps to the leading side.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Motion/Motion.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
 
     void shots()
     {
+        TestObjects own;
         QFETCH(QString, scene);
         QFETCH(QString, locale);
         QFETCH(bool, dark);
@@ -103,11 +105,11 @@ private Q_SLOTS:
         SpaceCommands spaceCommands;
         router.setPane(Pane::ideas);
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
                 .backend = fake.backend(),
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         view.resize(1000, 520);
         view.QWidget::move(0, 0);

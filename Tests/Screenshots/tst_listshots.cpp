@@ -8,6 +8,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Lists/ActionsView.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
 
     void pages()
     {
+        TestObjects own;
         QFETCH(QString, page);
         QFETCH(QString, state);
         QFETCH(QString, locale);
@@ -149,12 +151,12 @@ private Q_SLOTS:
         hub.setConnectedCheck([] { return true; });
         hub.start();
         auto clock = std::make_shared<SteppedClock>();
-        const Objects objects {.router = &router,
+        const Objects objects = own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
             .clock = clock,
-            .backend = fake.backend()};
+            .backend = fake.backend()});
 
         std::unique_ptr<QWidget> view;
         if (page == u"inbox") {

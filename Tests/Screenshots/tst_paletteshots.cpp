@@ -77,6 +77,7 @@ private Q_SLOTS:
 
     void palette()
     {
+        TestObjects own;
         QFETCH(QString, locale);
         QFETCH(bool, dark);
         QFETCH(bool, typed);
@@ -101,8 +102,8 @@ private Q_SLOTS:
         Canvas host;
         host.resize(900, 640);
         auto clock = std::make_shared<SteppedClock>();
-        Objects objects = sharedObjects(fake.backend());
-        objects.hub = &hub;
+        Objects objects = sharedObjects(own, fake.backend());
+        objects.hub = hub;
         auto *palette = new CommandPalette(objects, &host);
         palette->search()->setClock(clock);
         palette->resize(palette->sizeHint());

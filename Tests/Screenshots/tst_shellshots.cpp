@@ -13,6 +13,7 @@
 #include "Support/MemoryCredentialStore.h"
 #include "Support/ShowActive.h"
 #include "Support/TaskProbe.h"
+#include "Support/TestObjects.h"
 #include "Support/UserInput.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
@@ -104,6 +105,7 @@ private:
 // The client signed in against tarnu-devserver in the main window at its default size, as the
 // user's browser completes the sign-in.
 struct SignedIn {
+    TestObjects own;
     // The slot the session fills with its client.
     Backend backend;
     DevServerProcess server;
@@ -145,9 +147,13 @@ struct SignedIn {
         Session &session = *sessionHolder;
         browser.session = &session;
 
-        hub.setConnectedCheck([&session] { return session.connected(); });
-        root = new RootView(nullptr, &session,
-            {.router = Router::shared(), .prefs = Prefs::shared(), .hub = &hub, .backend = &backend});
+        session.attach(nullptr, &hub);
+        root = new RootView(nullptr,
+            own.objects({.session = &session,
+                .router = Router::shared(),
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .backend = &backend}));
         window = windowAround(root);
         // As the application does: whatever navigates shows the main window in front.
         QObject::connect(Router::shared(), &Router::wentTo, window.get(), [] { bringMainWindowForward(); });
@@ -215,8 +221,10 @@ private Q_SLOTS:
         QFETCH(QString, theme);
         Prefs::shared()->setLocale(locale);
         Prefs::shared()->setTheme(theme);
+        TestObjects own;
         ShellRig rig;
-        auto *root = new RootView(nullptr, rig.session.get(), {.prefs = Prefs::shared()});
+        auto *root
+            = new RootView(nullptr, own.objects({.session = rig.session.get(), .prefs = Prefs::shared()}));
         const auto window = windowAround(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -252,8 +260,10 @@ private Q_SLOTS:
         QFETCH(QString, theme);
         Prefs::shared()->setLocale(locale);
         Prefs::shared()->setTheme(theme);
+        TestObjects own;
         ShellRig rig;
-        auto *root = new RootView(nullptr, rig.session.get(), {.prefs = Prefs::shared()});
+        auto *root
+            = new RootView(nullptr, own.objects({.session = rig.session.get(), .prefs = Prefs::shared()}));
         const auto window = windowAround(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -276,6 +286,7 @@ private Q_SLOTS:
     void aWriteFailingAtSignOutShowsOverTheSignInScreen_data() { signInScreen_data(); }
     void aWriteFailingAtSignOutShowsOverTheSignInScreen()
     {
+        TestObjects own;
         QFETCH(QString, locale);
         QFETCH(QString, theme);
         Prefs::shared()->setLocale(locale);
@@ -284,13 +295,13 @@ private Q_SLOTS:
         Router router;
         Hub hub {&rig.slot};
         Toasts toasts;
-        const Objects objects {.session = rig.session.get(),
+        const Objects objects = own.objects({.session = rig.session.get(),
             .router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = &toasts,
-            .backend = &rig.slot};
-        auto *root = new RootView(nullptr, rig.session.get(), objects);
+            .backend = &rig.slot});
+        auto *root = new RootView(nullptr, objects);
         const auto window = windowAround(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

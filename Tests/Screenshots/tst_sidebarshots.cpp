@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Objects.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
 
     void sidebar()
     {
+        TestObjects own;
         QFETCH(QString, locale);
         QFETCH(bool, dark);
         test::setArabic(locale == u"ar");
@@ -82,12 +84,12 @@ private Q_SLOTS:
         Hub hub {&m_rig->slot};
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        Sidebar sidebar(Objects {.session = m_rig->session.get(),
+        Sidebar sidebar(own.objects({.session = m_rig->session.get(),
             .router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
-            .backend = &m_rig->slot});
+            .backend = &m_rig->slot}));
         sidebar.setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
         sidebar.resize(260, 780);
         sidebar.show();

@@ -2,6 +2,7 @@
 // ideas in every status — in English and Arabic, light and dark, written to the build tree for
 // review ("screenshots/space-<scene>-<locale>-<theme>.png"), with pixel probes of what must hold:
 // the canvas, and the idea column on the leading side (the right in Arabic).
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Toasts.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
 
     void space()
     {
+        TestObjects own;
         QFETCH(QString, scene);
         QFETCH(QString, locale);
         QFETCH(bool, dark);
@@ -80,10 +82,10 @@ private Q_SLOTS:
         Router router;
         router.setPane(Pane::ideas);
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend()}));
         view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         view.resize(1000, 620);
         view.show();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Hub.h"
@@ -33,6 +34,7 @@ using namespace tarnu::testing;
 
 class TodayShotsTest : public QObject {
     Q_OBJECT
+    TestObjects own;
 
     DevServerProcess m_server;
     std::unique_ptr<test::SessionRig> m_rig;
@@ -71,12 +73,12 @@ class TodayShotsTest : public QObject {
 
     Objects objects(Router *router, Hub *hub)
     {
-        return Objects {.session = m_rig->session.get(),
+        return own.objects({.session = m_rig->session.get(),
             .router = router,
             .prefs = Prefs::shared(),
             .hub = hub,
             .toasts = Toasts::shared(),
-            .backend = &m_rig->slot};
+            .backend = &m_rig->slot});
     }
 
     static QRgb at(const QImage &image, int x, int y)

@@ -8,6 +8,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -29,6 +30,7 @@ using namespace tarnu;
 namespace {
 
 struct Rig {
+    TestObjects own;
     QTemporaryDir dir;
     test::SessionRig session;
     Prefs prefs {QStringList {QStringLiteral("en-GB")}};
@@ -55,7 +57,7 @@ struct Rig {
             },
             options);
         Opener::setHandler([this](const QUrl &url) { opened << url; });
-        view = std::make_unique<SettingsView>(settingsObjects(),
+        view = std::make_unique<SettingsView>(settingsObjects(), *updates,
             QUrl(QStringLiteral("https://tarnu.example")), [this](const QUrl &url) { opened << url; });
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -63,14 +65,7 @@ struct Rig {
 
     ~Rig() { Opener::setHandler({}); }
 
-    Objects settingsObjects()
-    {
-        Objects objects;
-        objects.session = session.session.get();
-        objects.prefs = &prefs;
-        objects.updates = updates.get();
-        return objects;
-    }
+    Objects settingsObjects() { return own.objects({.session = session.session.get(), .prefs = &prefs}); }
 
     void clickSegment(Segmented *s, int index)
     {
@@ -113,8 +108,8 @@ private Q_SLOTS:
         QWidget window(nullptr, Qt::Window);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        auto *view = new SettingsView(
-            rig.settingsObjects(), QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
+        auto *view = new SettingsView(rig.settingsObjects(), *rig.updates,
+            QUrl(QStringLiteral("https://tarnu.example")), [](const QUrl &) {});
         column->addWidget(view);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -272,7 +267,7 @@ private Q_SLOTS:
             },
             options);
         rig.view = std::make_unique<SettingsView>(
-            rig.settingsObjects(), QUrl(QStringLiteral("https://tarnu.example")));
+            rig.settingsObjects(), *rig.updates, QUrl(QStringLiteral("https://tarnu.example")));
         rig.view->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
         QCOMPARE(reason(rig), QString());

@@ -20,11 +20,14 @@ using namespace tarnu;
 
 namespace {
 
-// The application's toasts and preferences with the suite's own router and backend slot.
+// The application's toasts and preferences with the suite's own router (or none of its own) and
+// backend slot.
 Objects menuObjects(Router *router, Backend *backend = nullptr)
 {
-    Objects objects = sharedObjects(backend);
-    objects.router = router;
+    // Kept for the run: the menus' actions outlive the call.
+    static TestObjects &own = *new TestObjects;
+    Objects objects = sharedObjects(own, backend);
+    objects.router = router ? *router : own.router;
     return objects;
 }
 

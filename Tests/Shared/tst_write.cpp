@@ -74,10 +74,11 @@ private Q_SLOTS:
     }
     void aWriteReachesTheServerOnceAndRunsDoneAfterItsAnswer()
     {
+        TestObjects own;
         QFETCH(bool, required);
         FakeBackend::Installed fake;
         Outcome outcome;
-        QVERIFY(write(sharedObjects(fake.backend()), kPin, counting(outcome, {.required = required})));
+        QVERIFY(write(sharedObjects(own, fake.backend()), kPin, counting(outcome, {.required = required})));
         QCOMPARE(fake->mutations().size(), 1);
         QCOMPARE(fake->mutations().first().name, kPin.name);
         QCOMPARE(fake->mutations().first().args, kPin.args);
@@ -95,10 +96,11 @@ private Q_SLOTS:
 
     void aFailureShowsTheToastInTheLanguageOfThatMoment()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         const QString english = text("mac.failed");
         Outcome outcome;
-        write(sharedObjects(fake.backend()), kPin, counting(outcome));
+        write(sharedObjects(own, fake.backend()), kPin, counting(outcome));
         test::setArabic(true);
         const QString arabic = text("mac.failed");
         QVERIFY(arabic != english);
@@ -111,10 +113,11 @@ private Q_SLOTS:
 
     void aFailureReplacesAnUndoToast()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         int undone = 0;
         Toasts::shared()->show(QStringLiteral("Deleted"), Toasts::Action {"Undo", [&] { ++undone; }});
-        write(sharedObjects(fake.backend()), kPin);
+        write(sharedObjects(own, fake.backend()), kPin);
         fake->failNext();
         QTRY_COMPARE(shownMessage(), text("mac.failed"));
         QVERIFY(!Toasts::shared()->hasAction());
@@ -131,11 +134,12 @@ private Q_SLOTS:
     }
     void aScreenMayNameItsOwnMessageOrNone()
     {
+        TestObjects own;
         QFETCH(QString, key);
         QFETCH(QString, shown);
         FakeBackend::Installed fake;
         Outcome outcome;
-        write(sharedObjects(fake.backend()), kPin, counting(outcome, {.failureKey = key}));
+        write(sharedObjects(own, fake.backend()), kPin, counting(outcome, {.failureKey = key}));
         fake->failNext();
         QTRY_COMPARE(outcome.failed, 1);
         QCOMPARE(shownMessage(), shown);
@@ -152,6 +156,7 @@ private Q_SLOTS:
     }
     void withoutAConnection()
     {
+        TestObjects own;
         // A required write fails at once, before anything could claim it done; any other says
         // nothing. Neither is sent, and neither runs `done`.
         QFETCH(bool, slot);
@@ -159,7 +164,7 @@ private Q_SLOTS:
         FakeBackend::Installed fake;
         FakeBackend *client = fake.get();
         Backend empty;
-        const Objects objects = sharedObjects(slot ? &empty : nullptr);
+        const Objects objects = sharedObjects(own, slot ? &empty : nullptr);
         QVERIFY(!connected(objects));
         Outcome outcome;
         QVERIFY(!write(objects, kPin, counting(outcome, {.required = required})));
@@ -174,10 +179,11 @@ private Q_SLOTS:
 
     void theWriteOutlivesTheCallerAndItsBundle()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         Outcome outcome;
         {
-            Objects objects = sharedObjects(fake.backend());
+            Objects objects = sharedObjects(own, fake.backend());
             write(objects, kPin, counting(outcome));
         }
         fake->resolveNext();

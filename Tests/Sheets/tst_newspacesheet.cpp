@@ -1,5 +1,6 @@
 // The new-space sheet: the arguments it sends, the template list from the copy, Return and the
 // busy state, the error line, and what a success closes and opens.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -25,6 +26,7 @@ using namespace tarnu;
 namespace {
 
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     // A create failing after its sheet has gone shows a toast: each test has its own.
@@ -34,8 +36,8 @@ struct Rig {
     Rig()
     {
         router.setModal(Modal::newSpace());
-        sheet = std::make_unique<NewSpaceSheet>(Objects {
-            .router = &router, .prefs = Prefs::shared(), .toasts = &toasts, .backend = fake.backend()});
+        sheet = std::make_unique<NewSpaceSheet>(own.objects(
+            {.router = &router, .prefs = Prefs::shared(), .toasts = &toasts, .backend = fake.backend()}));
         sheet->show();
     }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -47,6 +48,7 @@ struct ShellRig : test::SessionRig {
 // The main window as the app builds it, on a ready session whose user record is `me`, shown at
 // `size`.
 struct ShownMainView {
+    TestObjects own;
     ShellRig rig;
     Router router;
     SpaceCommands spaceCommands;
@@ -56,20 +58,20 @@ struct ShownMainView {
 
     void show(const JSON &me, QSize size = QSize(1180, 780))
     {
-        hub.setConnectedCheck([this] { return rig.session->connected(); });
+        rig.session->attach(nullptr, &hub);
         rig.startReady();
         rig.pushMe(me);
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         view = new MainView(nullptr,
-            Objects {.session = rig.session.get(),
+            own.objects({.session = rig.session.get(),
                 .router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
                 .backend = &rig.slot,
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         layout->addWidget(view);
         window->resize(size);
         window->show();

@@ -15,6 +15,7 @@
 #include "Support/HttpStub.h"
 #include "Support/ScreenReader.h"
 #include "Support/ShowActive.h"
+#include "Support/TestObjects.h"
 #include "Support/UserInput.h"
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Appearance.h"
@@ -638,14 +639,15 @@ private Q_SLOTS:
         SessionRig rig({.httpActionsUrl = exchange.url(), .autoResolve = false});
         Router router;
         Hub hub {&rig.slot};
-        hub.setConnectedCheck([&] { return rig.session->connected(); });
-        RootView root(nullptr, rig.session.get(),
-            {.session = rig.session.get(),
+        rig.session->attach(nullptr, &hub);
+        TestObjects own;
+        RootView root(nullptr,
+            own.objects({.session = rig.session.get(),
                 .router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
-                .backend = &rig.slot});
+                .backend = &rig.slot}));
         root.resize(1180, 780);
         QVERIFY(showActive(root));
         rig.startSignedOut();

@@ -1,5 +1,5 @@
 // The main view: content by destination and its identity, the top bar on pages only, the stored
-// sidebar width, hiding and showing the sidebar, starting the hub, and its keys end to end.
+// sidebar width, hiding and showing the sidebar, and its keys end to end.
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -9,6 +9,7 @@
 
 #include "Platform/Desktop/SingleInstance.h"
 #include "Shell/ShellRig.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
@@ -37,6 +38,7 @@ namespace {
 
 // A shown main view on its own router and hub, with the session of a rig.
 struct View {
+    TestObjects own;
     ShellRig rig;
     Router router;
     SpaceCommands spaceCommands;
@@ -45,17 +47,17 @@ struct View {
 
     explicit View(bool connected = true)
     {
-        hub.setConnectedCheck([this] { return rig.session->connected(); });
+        rig.session->attach(nullptr, &hub);
         if (connected)
             rig.startReady();
         view = std::make_unique<MainView>(nullptr,
-            Objects {.session = rig.session.get(),
+            own.objects({.session = rig.session.get(),
                 .router = &router,
                 .prefs = Prefs::shared(),
                 .hub = &hub,
                 .toasts = Toasts::shared(),
                 .backend = &rig.slot,
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         view->resize(1180, 780);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -268,22 +270,6 @@ private Q_SLOTS:
         QVERIFY(v.view->sidebarColumn()->x() > 1180 - 236);
         v.settle();
         Prefs::shared()->setLocale(QStringLiteral("en"));
-    }
-
-    void hubStartsWhenConnected()
-    {
-        // Connected before the view shows: it starts the hub at once.
-        {
-            View v;
-            QVERIFY(v.rig.session->connected());
-            QVERIFY(v.hub.started());
-        }
-        // Connected later: it starts the hub on the change.
-        View v(false);
-        QVERIFY(!v.hub.started());
-        v.rig.startReady();
-        QVERIFY(v.rig.session->connected());
-        QVERIFY(v.hub.started());
     }
 
     void arrowsStepThroughTheSidebarAndIntoTheIdeas()

@@ -31,6 +31,7 @@ namespace {
 
 // A window with a button under the host, as the main view's content lies under it.
 struct Window {
+    TestObjects own;
     Router router;
     QWidget window;
     QPushButton *below;
@@ -43,8 +44,8 @@ struct Window {
         below = new QPushButton(QStringLiteral("below"), &window);
         below->setGeometry(0, 0, 1000, 700);
         QObject::connect(below, &QPushButton::clicked, [this] { ++belowClicks; });
-        Objects objects = sharedObjects();
-        objects.router = &router;
+        Objects objects = sharedObjects(own);
+        objects.router = router;
         host = new ModalHost(&window, objects);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -6,6 +6,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/EnvGuard.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Kit/Mark.h"
@@ -92,8 +93,13 @@ private Q_SLOTS:
         ShellRig rig;
         Router router;
         Hub hub {&rig.slot};
-        RootView root(nullptr, rig.session.get(),
-            {.router = &router, .prefs = Prefs::shared(), .hub = &hub, .backend = &rig.slot});
+        TestObjects own;
+        RootView root(nullptr,
+            own.objects({.session = rig.session.get(),
+                .router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .backend = &rig.slot}));
         root.resize(1180, 780);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
@@ -113,7 +119,7 @@ private Q_SLOTS:
 
         // A stored sign-in would have gone straight to ready; here the sign-in completes.
         ShellRig ready;
-        RootView readyRoot(nullptr, ready.session.get(), {nullptr, &router, Prefs::shared(), &hub, nullptr});
+        RootView readyRoot(nullptr, own.objects({ready.session.get(), &router, Prefs::shared(), &hub}));
         readyRoot.resize(1180, 780);
         readyRoot.show();
         ready.startReady();
@@ -139,8 +145,9 @@ private Q_SLOTS:
 
     void theWindowIsTheMainOneAndNeverSmallerThan860By560()
     {
-        ShellRig rig; // keeps the shared session out of this test's way
-        std::unique_ptr<QWidget> window(makeMainWindow({.session = Session::shared()}));
+        TestObjects own;
+        ShellRig rig; // the session of the test's own, still starting
+        std::unique_ptr<QWidget> window(makeMainWindow(own.objects({.session = rig.session.get()})));
         QCOMPARE(window->objectName(), QStringLiteral("main"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Tarnu"));
         QCOMPARE(window->size(), QSize(1180, 780));
@@ -199,8 +206,13 @@ private Q_SLOTS:
         ShellRig rig;
         Router router;
         Hub hub {&rig.slot};
-        RootView root(nullptr, rig.session.get(),
-            {.router = &router, .prefs = Prefs::shared(), .hub = &hub, .backend = &rig.slot});
+        TestObjects own;
+        RootView root(nullptr,
+            own.objects({.session = rig.session.get(),
+                .router = &router,
+                .prefs = Prefs::shared(),
+                .hub = &hub,
+                .backend = &rig.slot}));
         root.resize(1180, 780);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
@@ -234,17 +246,18 @@ private Q_SLOTS:
     // the main layout (and its toasts) being gone.
     void aWriteFailingAsTheUserLeavesShowsOverTheSignInScreen()
     {
+        TestObjects own;
         ShellRig rig;
         Router router;
         Hub hub {&rig.slot};
         Toasts toasts;
-        const Objects objects {.session = rig.session.get(),
+        const Objects objects = own.objects({.session = rig.session.get(),
             .router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = &toasts,
-            .backend = &rig.slot};
-        RootView root(nullptr, rig.session.get(), objects);
+            .backend = &rig.slot});
+        RootView root(nullptr, objects);
         root.resize(1180, 780);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));

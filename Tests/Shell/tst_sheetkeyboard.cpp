@@ -34,6 +34,7 @@ namespace {
 
 // A window like the main one: a column of buttons and a field behind the host, which covers it.
 struct Window {
+    TestObjects own;
     Router router;
     QWidget window;
     QPushButton *sidebarRow;
@@ -49,8 +50,8 @@ struct Window {
         composer = new TarnuField(
             QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none(), {}, &window);
         composer->setGeometry(300, 600, 600, 36);
-        Objects objects = sharedObjects();
-        objects.router = &router;
+        Objects objects = sharedObjects(own);
+        objects.router = router;
         host = new ModalHost(&window, objects);
     }
     bool open(NewBlockKind kind)

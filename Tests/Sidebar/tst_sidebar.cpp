@@ -1,6 +1,7 @@
 // The sidebar: the keyboard order of its rows, the loading and loaded sections, the space rows'
 // marks and menus, what a click on a row does, the collapsible sections that persist, and the
 // small views it is made of (rows, headers, letter marks).
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/WindowState.h"
 #include "Tarnu/Hub.h"
@@ -78,6 +79,7 @@ QStringList titles(const QList<SidebarRow *> &rows)
 
 // A hub fed by a fake backend, and a sidebar on it.
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     Hub hub {fake.backend()};
@@ -87,11 +89,11 @@ struct Rig {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        sidebar = std::make_unique<Sidebar>(Objects {.router = &router,
+        sidebar = std::make_unique<Sidebar>(own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
-            .backend = fake.backend()});
+            .backend = fake.backend()}));
         sidebar->resize(260, 700);
     }
     void push(const QList<JSON> &cards) { fake->push(QStringLiteral("hub:overview"), overview(cards)); }
@@ -566,16 +568,17 @@ private Q_SLOTS:
 
     void theStripLeavesRoomForTheButtonsOfItsOwnWindow()
     {
+        TestObjects own;
         // The sidebar follows the window state it is handed, not the application's.
         Rig rig;
         WindowState state;
         state.setLightsOnLeft(true);
-        Sidebar sidebar(Objects {.router = &rig.router,
+        Sidebar sidebar(own.objects({.router = &rig.router,
             .prefs = Prefs::shared(),
             .hub = &rig.hub,
             .toasts = Toasts::shared(),
             .backend = rig.fake.backend(),
-            .windowState = &state});
+            .windowState = &state}));
         const auto leadingRoom = [&] {
             return sidebar.collapseButton()->parentWidget()->layout()->itemAt(0)->sizeHint().width();
         };

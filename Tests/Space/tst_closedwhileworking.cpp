@@ -1,6 +1,7 @@
 // Screens closed while their work is under way: a long body read on its worker thread, and the
 // long counts of a poll's votes and a checklist's items taken over several turns. The screen goes
 // first; nothing crashes, and what comes after lands on the screens still open, not the closed one.
+#include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
@@ -48,6 +49,7 @@ JSON longBody(const QString &word, int scale = 1)
 }
 
 struct Detail {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<IdeaDetail> view;
@@ -56,10 +58,10 @@ struct Detail {
     {
         view = std::make_unique<IdeaDetail>(parsed(R"({"_id":"s1","currentUserRole":"editor"})"),
             parsed(R"({"_id":"i1","title":"Night market","description":"Stalls by the river"})"), 1,
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend()}));
         view->resize(800, 600);
         view->show();
     }
@@ -147,14 +149,15 @@ private Q_SLOTS:
     }
     void aCountOverTurnsStopsWithItsBlock()
     {
+        TestObjects own;
         QFETCH(QString, kind);
         test::SessionRig rig;
         rig.signIn();
         rig.pushMe(parsed(R"({"_id":"u1","name":"Ada"})"));
-        const Objects objects {.session = rig.session.get(),
+        const Objects objects = own.objects({.session = rig.session.get(),
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = &rig.slot};
+            .backend = &rig.slot});
         const qsizetype n = kElementsCountedPerTurn * 4;
         for (int turnsBeforeClosing : {0, 1, 2}) {
             std::unique_ptr<QWidget> body;

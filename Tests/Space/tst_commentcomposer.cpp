@@ -6,6 +6,7 @@
 
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 #include "Support/UserInput.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
@@ -24,15 +25,16 @@ using namespace tarnu::test;
 
 class CommentComposerTest : public QObject {
     Q_OBJECT
+    mutable TestObjects own;
 
     std::unique_ptr<SessionRig> m_rig;
 
     Objects objects() const
     {
-        return Objects {.session = m_rig->session.get(),
+        return own.objects({.session = m_rig->session.get(),
             .prefs = Prefs::shared(),
             .toasts = Toasts::shared(),
-            .backend = &m_rig->slot};
+            .backend = &m_rig->slot});
     }
 
     void signIn(bool autoResolve = true)

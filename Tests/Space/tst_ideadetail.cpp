@@ -3,6 +3,7 @@
 // updates, and a press on the column giving it the keys.
 #include "Platform/MemoryTrim.h"
 #include "Support/BlockCardProbe.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -135,6 +136,7 @@ void settle()
 }
 
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<IdeaDetail> view;
@@ -142,10 +144,10 @@ struct Rig {
     explicit Rig(const JSON &room = kEditorRoom, const JSON &idea = kIdea, bool show = true)
     {
         view = std::make_unique<IdeaDetail>(room, idea, 1,
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
-                .backend = fake.backend()});
+                .backend = fake.backend()}));
         view->resize(800, 600);
         Motion::setReduceMotion(false);
         if (show) {

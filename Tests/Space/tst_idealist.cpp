@@ -2,6 +2,7 @@
 // a blank title, one request at a time, the created idea selected with the row left open, a failed
 // create giving the title back), dragging a row with the pointer, the filter field and its numbers,
 // the status write from an idea's menu, and the bar's slots as the room arrives.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -68,6 +69,7 @@ QString t(const char *key)
 }
 
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     SpaceCommands spaceCommands;
@@ -76,11 +78,11 @@ struct Rig {
     explicit Rig(const JSON &room = kEditorRoom, const JSON &ideas = ideasOf("abcde"))
     {
         view = std::make_unique<SpaceView>(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
                 .backend = fake.backend(),
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         view->resize(900, 600);
         view->show();
         fake->resolveNext(); // the opened mark
@@ -615,10 +617,11 @@ private Q_SLOTS:
 
     void theBarShowsTheRoomOnceItIsThere()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         Router router;
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()});
+            own.objects({.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()}));
         view.resize(900, 600);
         view.show();
         QVERIFY(view.titleGroup()->skeleton()->isVisible());
@@ -646,10 +649,11 @@ private Q_SLOTS:
     // with its marks capped as every other text's.
     void theBarBudgetsTheTopic()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         Router router;
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()});
+            own.objects({.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()}));
         view.resize(900, 600);
         view.show();
         const auto room = [](const QString &topic) {

@@ -309,6 +309,7 @@ private Q_SLOTS:
     }
     void moreItems()
     {
+        TestObjects own;
         QFETCH(QString, role);
         QFETCH(bool, inHub);
         QFETCH(QStringList, titles);
@@ -320,9 +321,9 @@ private Q_SLOTS:
             cards << JSON(QList<JSON::Member> {
                 {QStringLiteral("_id"), JSON(QStringLiteral("s1"))}, {QStringLiteral("role"), JSON(role)}});
         SpaceCommands spaceCommands;
-        Objects objects = sharedObjects();
-        objects.router = &router;
-        objects.spaceCommands = &spaceCommands;
+        Objects objects = sharedObjects(own);
+        objects.router = router;
+        objects.spaceCommands = spaceCommands;
         const MenuItems items = SpaceTopBarLogic::moreItems(room, QStringLiteral("s1"), objects, cards);
         QCOMPARE(shape(items), titles);
         for (const MenuItem &item : items) {

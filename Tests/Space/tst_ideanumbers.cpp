@@ -1,5 +1,6 @@
 // The numbers of the idea list read whole however long the list: one box width for every row,
 // wide enough for the list's highest number, in both directions.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Motion.h"
@@ -93,17 +94,18 @@ private Q_SLOTS:
 
     void everyRowOfALongListSharesTheBox()
     {
+        TestObjects own;
         QFETCH(bool, arabic);
         test::setArabic(arabic);
         FakeBackend::Installed fake;
         Router router;
         SpaceCommands spaceCommands;
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
                 .backend = fake.backend(),
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         view.resize(1180, 780);
         view.show();
         fake->resolveNext();

@@ -2,6 +2,7 @@
 // default and smallest sizes and in both languages; screen readers list its cards without making
 // them; the keyboard arriving in a card shows the whole card; a block the user adds is brought
 // into view; End and Home reach the column from anywhere in it but a text field.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Controls/FieldEditors.h"
@@ -87,19 +88,19 @@ void settle(int turns = 8)
 }
 
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<IdeaDetail> view;
 
-    explicit Rig(QSize size, const Objects &given = {})
+    explicit Rig(QSize size, TestObjects::Given given = {})
     {
-        Objects objects = given;
-        objects.router = &router;
-        objects.prefs = Prefs::shared();
-        objects.toasts = Toasts::shared();
-        if (!objects.backend)
-            objects.backend = fake.backend();
-        view = std::make_unique<IdeaDetail>(kCommenterRoom, kIdea, 1, objects);
+        given.router = &router;
+        given.prefs = Prefs::shared();
+        given.toasts = Toasts::shared();
+        if (!given.backend)
+            given.backend = fake.backend();
+        view = std::make_unique<IdeaDetail>(kCommenterRoom, kIdea, 1, own.objects(given));
         view->resize(size);
     }
     ColumnScroll *area() const { return view->scrollArea(); }
@@ -478,7 +479,7 @@ private Q_SLOTS:
         test::SessionRig session;
         session.signIn();
         session.pushMe(JSON::parse(QByteArray(R"({"_id":"u1","name":"Ada"})")).value());
-        Rig rig(QSize(1180, 780), Objects {.session = session.session.get(), .backend = &session.slot});
+        Rig rig(QSize(1180, 780), {.session = session.session.get(), .backend = &session.slot});
         QVERIFY(test::showActive(*rig.view));
         const auto push = [&](const QJsonArray &list) {
             session.backend->push(QStringLiteral("blocks:getByIdea"), toJSON(list));

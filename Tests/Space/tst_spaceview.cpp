@@ -3,6 +3,7 @@
 // selection it takes from a link, the reorder it shows before the server confirms it, removal
 // with undo, the commands a commenter cannot use, rows kept across live updates, the empty space
 // and the status menu's write.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Kit/StateView.h"
@@ -73,6 +74,7 @@ const JSON kCommenterRoom = parse(R"({"_id":"s1","topic":"Launch","currentUserRo
 
 // A space screen for "s1" on a fake backend, shown.
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     SpaceCommands spaceCommands;
@@ -82,11 +84,11 @@ struct Rig {
     explicit Rig(bool show = true, bool settle = true)
     {
         view = std::make_unique<SpaceView>(QStringLiteral("s1"),
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
                 .backend = fake.backend(),
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         view->resize(900, 600);
         if (show)
             view->show();
@@ -440,9 +442,10 @@ private Q_SLOTS:
 
     void withoutABackendNothingStartsAndNothingIsSent()
     {
+        TestObjects own;
         Router router;
         SpaceView view(QStringLiteral("s1"),
-            Objects {.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()});
+            own.objects({.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()}));
         view.show();
         QCOMPARE(int(view.look()), int(SpaceLogic::Look::loading));
         QVERIFY(!view.space()->value());

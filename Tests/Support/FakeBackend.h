@@ -2,9 +2,8 @@
 // its arguments, and the test pushes results, ends streams, and completes or fails mutations.
 //
 //     FakeBackend::Installed fake;              // a fresh fake in a backend slot of its own
-//     Objects objects {.backend = fake.backend()}; // the slot screens send and subscribe through
-//     hub.start();
-//     QCOMPARE(fake->liveSubscriptions().size(), 4);
+//     Objects objects = own.objects({.backend = fake.backend()}); // the slot screens use
+//     (Support/TestObjects.h) hub.start(); QCOMPARE(fake->liveSubscriptions().size(), 4);
 //     fake->push("hub:overview", cards);        // delivered at once to live subscriptions
 //     fake->fail("notifications:list");         // ends those streams with an error
 //     pinButton->click();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Support/LiveRigs.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -16,6 +17,7 @@
 namespace tarnu::testing {
 
 struct LiveSpace {
+    TestObjects own;
     LiveBackend backend;
     Router router;
     SpaceCommands spaceCommands;
@@ -27,11 +29,11 @@ struct LiveSpace {
         if (!backend.start())
             return false;
         view = std::make_unique<SpaceView>(spaceId,
-            Objects {.router = &router,
+            own.objects({.router = &router,
                 .prefs = Prefs::shared(),
                 .toasts = Toasts::shared(),
                 .backend = &backend.slot,
-                .spaceCommands = &spaceCommands});
+                .spaceCommands = &spaceCommands}));
         view->resize(1000, 700);
         view->show();
         return QTest::qWaitForWindowExposed(view.get());

@@ -198,8 +198,9 @@ private Q_SLOTS:
         QCOMPARE(rig.backend->subscriptions().size(), 1);
     }
 
-    // The hub starts its lists only once the session it is attached to is connected.
-    void anAttachedHubStartsOnlyOnceConnected()
+    // The session alone starts the hub it is attached to: not before it is connected, then as soon
+    // as it connects, or at once when the hub is attached to a session already connected.
+    void theSessionStartsItsHubWhenConnected()
     {
         Rig rig;
         Hub hub {&rig.slot};
@@ -209,8 +210,14 @@ private Q_SLOTS:
         QVERIFY(!hub.started());
         rig.start();
         QTRY_VERIFY(rig.session->connected());
-        hub.start();
         QVERIFY(hub.started());
+        QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("hub:overview")).size(), 1);
+
+        Hub late {&rig.slot};
+        rig.session->attach(nullptr, &late);
+        QVERIFY(late.started());
+        // Started once: the first hub's query is not asked for again.
+        QCOMPARE(rig.backend->liveSubscriptions(QStringLiteral("hub:overview")).size(), 2);
     }
 
     void aFailedEnsureUserStillSyncsTheProfile()

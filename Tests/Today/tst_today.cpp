@@ -1,6 +1,7 @@
 // The today page: which sections show for the hub's state, the date over the title, the grid's
 // columns, the space tiles and their status strips, the needs-you and decision rows, and the
 // invitation rows with their answers.
+#include "Support/TestObjects.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -99,6 +100,7 @@ void settle()
 
 // A hub fed by a fake backend, and a today page on it.
 struct Rig {
+    TestObjects own;
     FakeBackend::Installed fake;
     Router router;
     Hub hub {fake.backend()};
@@ -108,11 +110,11 @@ struct Rig {
     {
         hub.setConnectedCheck([] { return true; });
         hub.start();
-        view = std::make_unique<TodayView>(Objects {.router = &router,
+        view = std::make_unique<TodayView>(own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
-            .backend = fake.backend()});
+            .backend = fake.backend()}));
         view->resize(820, 900);
         view->show();
     }
@@ -472,6 +474,7 @@ private Q_SLOTS:
 
     void relativeTimesFollowTheClockWakingOnceAMinuteWhileShown()
     {
+        TestObjects own;
         FakeBackend::Installed fake;
         Router router;
         Hub hub {fake.backend()};
@@ -481,12 +484,12 @@ private Q_SLOTS:
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
         clock->setWallNow(start);
         const QDateTime active = start.addSecs(-5 * 60);
-        TodayView view(Objects {.router = &router,
+        TodayView view(own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,
             .toasts = Toasts::shared(),
             .clock = clock,
-            .backend = fake.backend()});
+            .backend = fake.backend()}));
         view.resize(820, 900);
         const int idle = clock->pendingCount();
         view.show();

@@ -53,15 +53,14 @@ AddBlockMenu::AddBlockMenu(const JSON &room, const QString &ideaId, const Object
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &AddBlockMenu::open);
     Accessible::setOpensMenu(this);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockMenu::refreshTexts);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockMenu::refreshTexts);
     refreshTexts();
 }
 
 MenuItems AddBlockMenu::items() const
 {
     // Titles are read now, so a change of language shows in the next menu.
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     return AddBlock::menuItems(m_room, m_ideaId, copy, m_objects.router);
 }
 
@@ -72,13 +71,11 @@ void AddBlockMenu::open()
 
 void AddBlockMenu::refreshTexts()
 {
-    const QString title = m_objects.prefs ? m_objects.prefs->copy()[u"ui.inserter.title"]
-                                          : QStringLiteral("ui.inserter.title");
+    const QString title = m_objects.prefs->copy()[u"ui.inserter.title"];
     setText(title);
     setAccessibleName(title);
     // Said in words too: this desktop's readers are not told of the has-popup state.
-    setAccessibleDescription(m_objects.prefs ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"]
-                                             : QStringLiteral("mac.a11y.opensMenu"));
+    setAccessibleDescription(m_objects.prefs->copy()[u"mac.a11y.opensMenu"]);
     updateGeometry();
 }
 

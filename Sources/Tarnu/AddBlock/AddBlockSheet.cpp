@@ -125,7 +125,6 @@ AddBlockSheet::AddBlockSheet(
     , m_ideaId(ideaId)
     , m_objects(objects)
     , m_modal(Modal::addBlock(kind, ideaId))
-    , m_open(std::make_shared<bool>(true))
 {
     setObjectName(QStringLiteral("addBlockSheet"));
     m_focus = new FocusNumber(std::nullopt, this);
@@ -186,16 +185,9 @@ AddBlockSheet::AddBlockSheet(
     m_dialog = new Dialog(
         copy[titleKey(m_kind)], symbolName(m_kind), kWidth, middle, footer, this,
         [this] { m_objects.router->setModal(std::nullopt); }, m_objects.prefs);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_dialog);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    // Any change of the modal away from this sheet ends this opening for good.
-    connect(m_objects.router, &Router::modalChanged, this, [this] {
-        if (m_objects.router->modal() != m_modal)
-            *m_open = false;
-    });
+    holdDialog(m_dialog);
+    endOpeningWhenModalMoves(m_objects.router.get(), &Router::modalChanged,
+        [this] { return m_objects.router->modal() == m_modal; });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &AddBlockSheet::refreshTexts);
     // The focused field or row is kept in view, whether reached by Tab, a click or the add button.
     m_focusWatch = connect(
@@ -218,7 +210,7 @@ AddBlockSheet::AddBlockSheet(
 
 Drafts *AddBlockSheet::drafts() const
 {
-    return m_objects.session ? m_objects.session->drafts() : nullptr;
+    return m_objects.session->drafts();
 }
 
 QString AddBlockSheet::draftKey() const
@@ -242,7 +234,6 @@ void AddBlockSheet::fill(const Drafts::Draft &draft)
 AddBlockSheet::~AddBlockSheet()
 {
     disconnect(m_focusWatch);
-    *m_open = false;
 }
 
 TarnuField *AddBlockSheet::field(const QString &placeholder, int lines, int focusNumber)
@@ -338,7 +329,7 @@ void AddBlockSheet::save()
     // of closing as if the block had been made.
     const QPointer<AddBlockSheet> self(this);
     const QPointer<Router> router(m_objects.router);
-    const std::shared_ptr<bool> open = m_open;
+    const std::shared_ptr<bool> open = opening();
     // What was typed is kept with the idea until the server answers, wherever the user goes.
     const QPointer<Drafts> drafts = this->drafts();
     const QString key = draftKey();

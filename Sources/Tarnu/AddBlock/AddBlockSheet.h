@@ -117,9 +117,6 @@ private:
     Objects m_objects;
     Modal m_modal;
     bool m_busy = false;
-    // Whether the router's modal is still this opening of the sheet; a save that succeeds after
-    // it ended leaves whatever shows now alone.
-    std::shared_ptr<bool> m_open;
     // Focus changes while the sheet's children are torn down must not reach the sheet.
     QMetaObject::Connection m_focusWatch;
 

@@ -21,8 +21,11 @@
 #include "Tarnu/MainWindowFront.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
+#include "Tarnu/Motion/Motion.h"
 #include "Tarnu/OpenSettings.h"
 #include "Tarnu/Opener.h"
+#include "Tarnu/Overlay/MenuController.h"
+#include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
@@ -56,10 +59,15 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
     , m_prefs(m_options.prefs ? m_options.prefs : Prefs::shared())
     , m_router(m_options.router ? m_options.router : Router::shared())
     , m_updates(m_options.updates ? m_options.updates : Updates::shared())
+    , m_clock(m_options.clock ? m_options.clock : Clock::system())
 {
     g_instance = this;
+    // The application's own session runs the application's hub.
     if (!m_options.session)
         m_session->attach(m_router, Hub::shared());
+    // Motion and the overlays' delays are app-wide: they run on the clock every screen gets.
+    Motion::shared()->setClock(m_clock);
+    OverlayClock::shared()->setClock(m_clock);
     // Whatever navigates (a link, a menu, a notification) shows the main window in front.
     connect(m_router, &Router::wentTo, this, [] { bringMainWindowForward(); });
     setOpenSettingsHandler([] {
@@ -101,6 +109,9 @@ TarnuApp::~TarnuApp()
 {
     setOpenSettingsHandler({});
     Opener::setReport({});
+    // The application's clock goes with it.
+    Motion::shared()->setClock(Clock::system());
+    OverlayClock::shared()->setClock(Clock::system());
     delete m_main;
     delete m_settings;
 }
@@ -126,17 +137,17 @@ void TarnuApp::launch(const QList<QUrl> &launchUrls)
 
 Objects TarnuApp::objects() const
 {
-    Objects objects;
-    objects.session = m_session;
-    objects.router = m_router;
-    objects.spaceCommands = SpaceCommands::shared();
-    objects.prefs = m_prefs;
-    objects.hub = Hub::shared();
-    objects.toasts = Toasts::shared();
-    objects.clock = m_options.clock ? m_options.clock : Clock::system();
-    objects.updates = m_updates;
-    objects.backend = backend();
-    return objects;
+    return Objects {.session = *m_session,
+        .router = *m_router,
+        .prefs = *m_prefs,
+        .hub = *Hub::shared(),
+        .toasts = *Toasts::shared(),
+        .clock = m_clock,
+        .backend = backend(),
+        .spaceCommands = *SpaceCommands::shared(),
+        .theme = *Theme::shared(),
+        .menus = *MenuController::shared(),
+        .windowState = *WindowState::shared()};
 }
 
 void TarnuApp::createMainWindow()
@@ -183,7 +194,7 @@ void TarnuApp::showSettings()
         auto *column = new QVBoxLayout(window);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
-        column->addWidget(new SettingsView(objects()));
+        column->addWidget(new SettingsView(objects(), *m_updates));
         window->setWindowTitle(m_prefs->copy()[u"t.settingsPage.title"]);
         connect(m_prefs, &Prefs::copyChanged, window,
             [window, prefs = m_prefs] { window->setWindowTitle(prefs->copy()[u"t.settingsPage.title"]); });
@@ -236,7 +247,7 @@ void TarnuApp::quit()
 QCoro::Task<> TarnuApp::waitToQuit()
 {
     const QPointer<TarnuApp> self(this);
-    const std::shared_ptr<Clock> clock = m_options.clock ? m_options.clock : Clock::system();
+    const std::shared_ptr<Clock> clock = m_clock;
     // A write that fails meanwhile puts its text back where it was typed and shows its failure:
     // quitting then would lose both, so the application stays.
     bool failed = false;

@@ -116,6 +116,7 @@ private:
     Prefs *m_prefs;
     Router *m_router;
     Updates *m_updates;
+    std::shared_ptr<Clock> m_clock;
     MenuCommands *m_commands = nullptr;
     MenuBarLabel *m_label = nullptr;
     MenuBarExtra *m_extra = nullptr;

@@ -36,12 +36,12 @@ namespace {
 
 Copy copyOf(const Objects &objects)
 {
-    return objects.prefs ? objects.prefs->copy() : Copy();
+    return objects.prefs->copy();
 }
 
 QString myId(const Objects &objects)
 {
-    return objects.session ? Block::text(objects.session->me(), "_id") : QString();
+    return Block::text(objects.session->me(), "_id");
 }
 
 // Milliseconds since 1970 as a date; none for a time no date can hold (beyond ±100 million days).
@@ -214,8 +214,7 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     });
 
     tarnuContextMenu(this, [this] { return items(); });
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &BlockCard::refresh);
+    connect(objects.prefs, &Prefs::copyChanged, this, &BlockCard::refresh);
     Kit::follow(this, [this] { refresh(); });
     refresh();
 }
@@ -268,8 +267,7 @@ void BlockCard::refresh()
     const QString author = Block::authorName(m_block);
     m_avatar->setPerson(author, Block::authorImageUrl(m_block));
     m_author->setUserText(author);
-    m_time->setText(
-        copy.ago(dateOf(Block::creationTime(m_block)), Clock::orSystem(m_objects.clock).wallNow()));
+    m_time->setText(copy.ago(dateOf(Block::creationTime(m_block)), m_objects.clock->wallNow()));
     static_cast<HeaderRow *>(m_label->parentWidget())->relayout();
     m_menuButton->setHelp(copy[u"t.space.more"]);
     // Each card's menu button names its card: "More: Poll by Layla Haddad, “Which night?”". The
@@ -348,8 +346,6 @@ void BlockCard::remove(const JSON &block, const Objects &objects)
 {
     const QString id = Block::id(block);
     if (!write(objects, BlockWrites::remove(block), {.required = true}))
-        return;
-    if (!objects.toasts)
         return;
     const Copy copy = copyOf(objects);
     // The undo outlives the card: it names the block by id alone.

@@ -158,8 +158,7 @@ ChecklistBody::ChecklistBody(
     header->addStretch(0);
     header->addWidget(m_progress, 0, Qt::AlignVCenter);
     m_layout->addLayout(header);
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &ChecklistBody::refresh);
+    connect(objects.prefs, &Prefs::copyChanged, this, &ChecklistBody::refresh);
     refresh();
 }
 
@@ -179,7 +178,7 @@ void ChecklistBody::refresh()
         [this, counted, keys = elementKeys(items.elements())] {
             m_counted = std::move(*counted);
             m_keys = keys;
-            const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+            const Copy copy = m_objects.prefs->copy();
             m_progress->setText(Copy::fill(copy[u"blocks.meta.progress"],
                 {{QStringLiteral("done"), copy.number(m_counted.done)},
                     {QStringLiteral("total"), copy.number(m_counted.total)}}));
@@ -197,7 +196,7 @@ void ChecklistBody::showRows(bool redraw)
         rows()[i]->setItem(m_counted.items[i]);
         rows()[i]->setEnabled(m_rights.canComment);
     }
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     countRest(m_rest, this, m_layout, m_counted.total, copy);
 }
 

@@ -31,12 +31,12 @@ constexpr double kFade = Tokens::Duration::fast;
 
 Copy copyOf(const Objects &objects)
 {
-    return objects.prefs ? objects.prefs->copy() : Copy();
+    return objects.prefs->copy();
 }
 
 QString myId(const Objects &objects)
 {
-    return objects.session ? Block::text(objects.session->me(), "_id") : QString();
+    return Block::text(objects.session->me(), "_id");
 }
 
 // Escape in the reply field closes it at once; the typed text stays.
@@ -159,15 +159,13 @@ CommentBody::CommentBody(
             m_field->hide();
     });
 
-    if (objects.session)
-        connect(objects.session, &Session::meChanged, this, &CommentBody::refresh);
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &CommentBody::refreshLabels);
+    connect(objects.session, &Session::meChanged, this, &CommentBody::refresh);
+    connect(objects.prefs, &Prefs::copyChanged, this, &CommentBody::refreshLabels);
     refresh();
 
     // A reply to this comment that the server refused comes back into its field, also when it was
     // typed in an earlier view of the comment.
-    if (Drafts *drafts = objects.session ? objects.session->drafts() : nullptr) {
+    if (Drafts *drafts = objects.session->drafts()) {
         connect(drafts, &Drafts::returned, this, [this](const QString &key) {
             if (key == Drafts::replyKey(m_block.id()))
                 takeReturnedReply();
@@ -183,7 +181,7 @@ CommentBody::CommentBody(
 
 void CommentBody::takeReturnedReply()
 {
-    Drafts *drafts = m_objects.session ? m_objects.session->drafts() : nullptr;
+    Drafts *drafts = m_objects.session->drafts();
     // A reply being typed is never overwritten; nothing goes back where the user may not comment.
     if (!drafts || !m_rights.canComment || !reply().isEmpty())
         return;
@@ -409,7 +407,7 @@ void CommentBody::sendReply()
     m_field->setText(QString());
     setReplying(false, false);
     // The typed text is kept with the comment until the server answers, wherever the user goes.
-    const QPointer<Drafts> drafts = m_objects.session ? m_objects.session->drafts() : nullptr;
+    const QPointer<Drafts> drafts = m_objects.session->drafts();
     const quint64 ticket = drafts ? drafts->sent(Drafts::replyKey(m_block.id()), {typed, {}}) : 0;
     const QPointer<CommentBody> self(this);
     write(m_objects, BlockWrites::addCommentAnswer(m_block, text),

@@ -30,8 +30,7 @@ DecisionBody::DecisionBody(
     layout->addWidget(m_text);
     layout->addWidget(m_rationale);
     layout->addLayout(buttonRow);
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &DecisionBody::refresh);
+    connect(objects.prefs, &Prefs::copyChanged, this, &DecisionBody::refresh);
     refresh();
 }
 
@@ -45,7 +44,7 @@ void DecisionBody::refresh()
     const QString rationale = Block::text(content, "rationale");
     m_rationale->setUserText(rationale);
     m_rationale->setVisible(!rationale.isEmpty());
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     m_decide->setText(copy[final ? u"blocks.decision.reopen" : u"blocks.decision.finalize"]);
     m_decide->setKind(final ? TarnuButton::Kind::quiet : TarnuButton::Kind::outcome);
     m_decide->setEnabled(!text.isEmpty());

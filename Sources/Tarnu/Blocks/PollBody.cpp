@@ -30,10 +30,8 @@ PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
     m_layout->addWidget(m_question);
-    if (objects.session)
-        connect(objects.session, &Session::meChanged, this, &PollBody::refresh);
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &PollBody::refresh);
+    connect(objects.session, &Session::meChanged, this, &PollBody::refresh);
+    connect(objects.prefs, &Prefs::copyChanged, this, &PollBody::refresh);
     refresh();
 }
 
@@ -41,7 +39,7 @@ void PollBody::refresh()
 {
     const JSON content = Block::content(m_block);
     m_question->setUserText(Block::text(content, "question"));
-    const QString me = m_objects.session ? Block::text(m_objects.session->me(), "_id") : QString();
+    const QString me = Block::text(m_objects.session->me(), "_id");
     // The rows change once every option is counted: the shares need all the votes (the rows made
     // before stay as they were until then).
     const JSON options = Records::member(content, "options", JSON::Kind::Array);
@@ -59,7 +57,7 @@ void PollBody::refresh()
 
 void PollBody::showRows(bool redraw)
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     const QList<PollRow *> before = rows();
     m_rows.follow(m_keys);
     for (qsizetype i = 0; i < rows().size(); ++i) {

@@ -140,8 +140,7 @@ ProsConsBody::ProsConsBody(const JSON &block, const Objects &objects, QWidget *p
     m_cons = new ProsConsColumn(&ColorScheme::dangerInk, this);
     row->addWidget(m_pros, 1, Qt::AlignTop);
     row->addWidget(m_cons, 1, Qt::AlignTop);
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &ProsConsBody::refresh);
+    connect(objects.prefs, &Prefs::copyChanged, this, &ProsConsBody::refresh);
     refresh();
 }
 
@@ -153,7 +152,7 @@ void ProsConsBody::setBlock(const JSON &block)
 
 void ProsConsBody::refresh()
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     const JSON content = Block::content(m_block);
     m_pros->setSide(ProsCons::side(content, true, copy[u"blocks.tradeoffs.for"]), copy);
     m_cons->setSide(ProsCons::side(content, false, copy[u"blocks.tradeoffs.against"]), copy);

@@ -2,8 +2,27 @@
 
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace tarnu {
+
+SheetBase::SheetBase(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+SheetBase::~SheetBase()
+{
+    *m_open = false;
+}
+
+void SheetBase::holdDialog(QWidget *dialog)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(dialog);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
 
 void SheetBase::keyPressEvent(QKeyEvent *e)
 {

@@ -37,8 +37,7 @@ constexpr int kRuleInset = 44; // under the rows' texts
 
 const Copy &copyOf(const Objects &objects)
 {
-    static const Copy none;
-    return objects.prefs ? objects.prefs->copy() : none;
+    return objects.prefs->copy();
 }
 
 } // namespace
@@ -134,8 +133,8 @@ void ActionRow::refresh(const JSON &item)
 
     const auto due = Records::msMember(item, "dueAt");
     if (due) {
-        m_due->setText(lists::dueText(double(*due), m_objects.prefs ? m_objects.prefs->copy() : Copy()));
-        m_due->setColor(lists::isOverdue(double(*due), done, Clock::orSystem(m_objects.clock).wallNow())
+        m_due->setText(lists::dueText(double(*due), m_objects.prefs->copy()));
+        m_due->setColor(lists::isOverdue(double(*due), done, m_objects.clock->wallNow())
                 ? &ColorScheme::dangerInk
                 : &ColorScheme::inkMuted);
         m_due->show();
@@ -244,8 +243,7 @@ ActionsView::ActionsView(const Objects &objects, QWidget *parent)
 
     connect(m_switch, &QAbstractButton::toggled, this, &ActionsView::setShowDone);
     connect(m_actions, &Live::valueChanged, this, &ActionsView::refresh);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &ActionsView::retranslate);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &ActionsView::retranslate);
     refresh();
     subscribe();
 }
@@ -283,7 +281,7 @@ void ActionsView::refresh()
     m_state = !value ? State::loading : items.isEmpty() ? State::empty : State::groups;
 
     // Due dates are drawn against the time: once it has moved on, every row is drawn again.
-    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toMSecsSinceEpoch();
+    const qint64 now = m_objects.clock->wallNow().toMSecsSinceEpoch();
     if (now != m_drawnAt) {
         m_drawnAt = now;
         m_sections.redrawAll();

@@ -70,8 +70,7 @@ private:
 
 const Copy &copyOf(const Objects &objects)
 {
-    static const Copy none;
-    return objects.prefs ? objects.prefs->copy() : none;
+    return objects.prefs->copy();
 }
 
 } // namespace
@@ -136,8 +135,8 @@ bool InboxRow::unread() const
 void InboxRow::refresh(const JSON &record)
 {
     m_record = record;
-    const lists::InboxTexts texts = lists::inboxTexts(
-        record, copyOf(m_objects), Clock::orSystem(m_objects.clock).wallNow().toLocalTime());
+    const lists::InboxTexts texts
+        = lists::inboxTexts(record, copyOf(m_objects), m_objects.clock->wallNow().toLocalTime());
     // Worded in the page's language; the names and excerpts inside are isolated already. A
     // notification's own title and body (a kind without wording) are the server's text.
     if (texts.ownTitle)
@@ -172,7 +171,7 @@ void InboxRow::open()
         write(m_objects, {QStringLiteral("notifications:markRead"), lists::notificationIds(m_record)},
             {.required = true});
     const auto path = Records::text(m_record, "path");
-    if (path && m_objects.router)
+    if (path)
         m_objects.router->openPath(*path);
 }
 
@@ -214,10 +213,8 @@ InboxView::InboxView(const Objects &objects, QWidget *parent)
     connect(m_filter, &Segmented::activated, this,
         [this](const QVariant &value) { setUnreadOnly(value.toBool()); });
     connect(m_markAll, &QAbstractButton::clicked, this, &InboxView::markAllRead);
-    if (m_objects.hub)
-        connect(m_objects.hub, &Hub::changed, this, &InboxView::refresh);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &InboxView::retranslate);
+    connect(m_objects.hub, &Hub::changed, this, &InboxView::refresh);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &InboxView::retranslate);
     refresh();
 }
 
@@ -244,8 +241,7 @@ void InboxView::markAllRead()
     // Nothing can be marked without a backend: say so instead of claiming it was done.
     if (!write(m_objects, {QStringLiteral("notifications:markAllRead"), {}}, {.required = true}))
         return;
-    if (m_objects.toasts)
-        m_objects.toasts->show(copyOf(m_objects)[u"t.inboxPage.markedAllRead"]);
+    m_objects.toasts->show(copyOf(m_objects)[u"t.inboxPage.markedAllRead"]);
 }
 
 void InboxView::refresh()
@@ -254,8 +250,8 @@ void InboxView::refresh()
     const Copy &filterCopy = copyOf(m_objects);
     m_filter->setAccessibleName(
         filterCopy[m_unreadOnly ? u"t.inboxPage.filterUnread" : u"t.inboxPage.filterAll"]);
-    const std::optional<JSON> value = m_objects.hub ? m_objects.hub->inbox()->value() : std::optional<JSON>();
-    m_markAll->setEnabled(m_objects.hub && m_objects.hub->unread() > 0);
+    const std::optional<JSON> value = m_objects.hub->inbox()->value();
+    m_markAll->setEnabled(m_objects.hub->unread() > 0);
     const QList<JSON> records = lists::inboxRows(value, m_unreadOnly);
     m_state = !value ? State::loading : records.isEmpty() ? State::empty : State::list;
 
@@ -263,7 +259,7 @@ void InboxView::refresh()
     m_emptyState->titleLabel()->setText(
         copy[m_unreadOnly ? u"t.inboxPage.emptyFiltered" : u"t.inboxPage.emptyTitle"]);
     // Rows tell how long ago things happened: once the time has moved on, every row is drawn again.
-    const qint64 now = Clock::orSystem(m_objects.clock).wallNow().toMSecsSinceEpoch();
+    const qint64 now = m_objects.clock->wallNow().toMSecsSinceEpoch();
     if (now != m_drawnAt) {
         m_drawnAt = now;
         m_rows.redrawAll();

@@ -26,8 +26,7 @@ namespace {
 
 const Copy &copyOf(const Objects &objects)
 {
-    static const Copy none;
-    return objects.prefs ? objects.prefs->copy() : none;
+    return objects.prefs->copy();
 }
 
 // Results carry no id of their own and the same place may match twice: a row is known by its
@@ -128,8 +127,7 @@ SearchView::SearchView(const Objects &objects, QWidget *parent)
         refresh();
     });
     connect(m_run->results(), &Live::valueChanged, this, &SearchView::refresh);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &SearchView::retranslate);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &SearchView::retranslate);
     m_run->setQuery(QString());
     refresh();
 }

@@ -149,7 +149,6 @@ MenuBarView *MenuBarExtra::view()
 void MenuBarExtra::showPanel()
 {
     ensurePanel();
-    m_view->aboutToShow();
     m_panel->adjustSize();
     const QPoint pointer = QCursor::pos();
     QRect icon = m_tray->geometry();

@@ -21,9 +21,6 @@ MenuBarLabel::MenuBarLabel(const Objects &objects, std::function<bool()> desktop
 {
     if (!m_desktopDark)
         m_desktopDark = [] { return false; };
-    // The value found now is not a change: only a later turn to true starts the hub.
-    m_connected = m_objects.session->connected();
-    connect(m_objects.session, &Session::connectedChanged, this, &MenuBarLabel::connectedChanged);
     connect(m_objects.session, &Session::phaseChanged, this, &MenuBarLabel::recount);
     connect(m_objects.hub, &Hub::changed, this, &MenuBarLabel::recount);
     connect(m_objects.prefs, &Prefs::copyChanged, this, &MenuBarLabel::recount);
@@ -35,24 +32,14 @@ int MenuBarLabel::countFor(bool ready, int entries)
     return ready ? std::clamp(entries, 0, kMaxCount) : 0;
 }
 
-void MenuBarLabel::connectedChanged()
-{
-    const bool now = m_objects.session->connected();
-    const bool turnedOn = now && !m_connected;
-    m_connected = now;
-    if (turnedOn)
-        m_objects.hub->start();
-}
-
 void MenuBarLabel::recount()
 {
     const bool ready = m_objects.session->phase() == Session::Phase::ready;
     // The list is only worded (and so only asked for) while it can be shown.
-    const int entries = ready ? int(m_objects.hub
-                                        ->needsYou(m_objects.prefs->copy(),
-                                            Clock::orSystem(m_objects.clock).wallNow().toLocalTime())
-                                        .size())
-                              : 0;
+    const int entries = ready
+        ? int(
+            m_objects.hub->needsYou(m_objects.prefs->copy(), m_objects.clock->wallNow().toLocalTime()).size())
+        : 0;
     const int count = countFor(ready, entries);
     const Copy &copy = m_objects.prefs->copy();
     const QString tip = count > 0

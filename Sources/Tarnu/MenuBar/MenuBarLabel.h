@@ -1,6 +1,5 @@
 // The face of the tray icon: the tornado symbol with the number of needs-you entries painted into
-// it and named in its tooltip. It also keeps the hub live without a window: it starts the hub
-// whenever the session connects.
+// it and named in its tooltip.
 #pragma once
 
 #include "Tarnu/Objects.h"
@@ -46,13 +45,11 @@ Q_SIGNALS:
 
 private:
     void recount();
-    void connectedChanged();
 
     Objects m_objects;
     std::function<bool()> m_desktopDark;
     int m_count = 0;
     QString m_toolTip;
-    bool m_connected = false;
 };
 
 } // namespace tarnu

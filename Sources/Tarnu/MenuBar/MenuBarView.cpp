@@ -263,12 +263,6 @@ QList<QWidget *> MenuBarView::entryRows() const
     return rows;
 }
 
-void MenuBarView::aboutToShow()
-{
-    if (m_objects.session->connected())
-        m_objects.hub->start();
-}
-
 void MenuBarView::retitle()
 {
     const Copy &copy = m_objects.prefs->copy();
@@ -285,7 +279,7 @@ void MenuBarView::rebuild()
     m_newSpace->setEnabled(ready);
     const bool loaded = m_objects.hub->overview() && m_objects.hub->overview()->value().has_value();
     const QList<Hub::NeedsYou> entries = ready && loaded
-        ? m_objects.hub->needsYou(copy, Clock::orSystem(m_objects.clock).wallNow().toLocalTime())
+        ? m_objects.hub->needsYou(copy, m_objects.clock->wallNow().toLocalTime())
         : QList<Hub::NeedsYou>();
     const ListState state = listStateFor(ready, loaded, int(entries.size()));
 

@@ -44,9 +44,6 @@ public:
     static ListState listStateFor(bool ready, bool overviewLoaded, int entries);
     ListState listState() const { return m_state; }
 
-    // The panel is about to be shown: starts the hub if the session is connected now.
-    void aboutToShow();
-
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // Parts, for tests.

@@ -51,9 +51,11 @@ QList<Segmented::Option> themeOptions(const Copy &copy)
 
 } // namespace
 
-SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl, QWidget *parent)
+SettingsView::SettingsView(
+    const Objects &objects, Updates &updates, QUrl site, UrlOpener openUrl, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
+    , m_updateChecks(updates)
     , m_site(std::move(site))
     , m_openUrl(std::move(openUrl))
 {
@@ -63,7 +65,6 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
         m_openUrl = [](const QUrl &url) { Opener::openOwn(url); };
     Prefs *prefs = m_objects.prefs;
     Session *session = m_objects.session;
-    Updates *updates = m_objects.updates;
     const Copy &copy = prefs->copy();
 
     setObjectName(QStringLiteral("settings"));
@@ -142,11 +143,11 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
         auto *row = new SettingsRow;
         m_automaticLabel = new Txt(QString(), TypeScale::body);
         m_automatic = new TarnuSwitch(m_automaticLabel);
-        m_automatic->setChecked(updates->automatic());
+        m_automatic->setChecked(updates.automatic());
         // Only the user's clicks write the setting; the published value comes back through
         // automaticChanged.
-        connect(m_automatic, &QAbstractButton::clicked, updates,
-            [updates](bool on) { updates->setAutomatic(on); });
+        connect(m_automatic, &QAbstractButton::clicked, &updates,
+            [&updates](bool on) { updates.setAutomatic(on); });
         row->content()->addWidget(m_automatic, 1, Qt::AlignVCenter);
         m_updates->addRow(row);
         m_updates->addRow(new SettingsDivider);
@@ -162,7 +163,7 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
         linesColumn->addWidget(m_checkReason);
         versionRow->content()->addWidget(lines, 1, Qt::AlignVCenter);
         m_check = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
-        connect(m_check, &QAbstractButton::clicked, updates, [updates] { updates->checkNow(); });
+        connect(m_check, &QAbstractButton::clicked, &updates, [&updates] { updates.checkNow(); });
         versionRow->content()->addWidget(m_check, 0, Qt::AlignVCenter);
         m_updates->addRow(versionRow);
     }
@@ -185,9 +186,9 @@ SettingsView::SettingsView(const Objects &objects, QUrl site, UrlOpener openUrl,
     connect(prefs, &Prefs::themeChanged, this, [this] { m_theme->setSelection(m_objects.prefs->theme()); });
     connect(session, &Session::phaseChanged, this, &SettingsView::refreshAccount);
     connect(session, &Session::meChanged, this, &SettingsView::refreshAccount);
-    connect(updates, &Updates::automaticChanged, this, &SettingsView::refreshUpdates);
-    connect(updates, &Updates::canCheckChanged, this, &SettingsView::refreshUpdates);
-    connect(updates, &Updates::waitingChanged, this, &SettingsView::refreshUpdates);
+    connect(&updates, &Updates::automaticChanged, this, &SettingsView::refreshUpdates);
+    connect(&updates, &Updates::canCheckChanged, this, &SettingsView::refreshUpdates);
+    connect(&updates, &Updates::waitingChanged, this, &SettingsView::refreshUpdates);
     retitle();
     refreshAccount();
     refreshUpdates();
@@ -224,7 +225,7 @@ void SettingsView::retitle()
     m_check->setText(copy[u"mac.checkForUpdates"]);
     refreshUpdates();
     m_version->setText(
-        Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_objects.updates->version()}}));
+        Copy::fill(copy[u"mac.version"], {{QStringLiteral("version"), m_updateChecks.version()}}));
     m_terms->setText(copy[u"mac.terms"]);
     m_terms->setAccessibleName(copy[u"mac.terms"]);
     m_privacy->setText(copy[u"mac.privacy"]);
@@ -251,12 +252,12 @@ void SettingsView::refreshAccount()
 
 void SettingsView::refreshUpdates()
 {
-    m_automatic->setChecked(m_objects.updates->automatic());
-    const bool can = m_objects.updates->canCheck();
+    m_automatic->setChecked(m_updateChecks.automatic());
+    const bool can = m_updateChecks.canCheck();
     m_check->setEnabled(can);
     const char16_t *reason = nullptr;
     if (!can) {
-        switch (m_objects.updates->waiting()) {
+        switch (m_updateChecks.waiting()) {
         case Updater::Wait::stopped:
             reason = u"mac.updatesOff";
             break;

@@ -27,11 +27,11 @@ class Updates;
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
-    // `site` is the product web site (the build's when empty); `openUrl` opens the
-    // manage-account page (the opener's own door when unset; the footer's text links open theirs
-    // through the opener itself).
-    explicit SettingsView(
-        const Objects &objects, QUrl site = {}, UrlOpener openUrl = {}, QWidget *parent = nullptr);
+    // `updates` are the update checks the window shows and sets; `site` is the product web site
+    // (the build's when empty); `openUrl` opens the manage-account page (the opener's own door
+    // when unset; the footer's text links open theirs through the opener itself).
+    SettingsView(const Objects &objects, Updates &updates, QUrl site = {}, UrlOpener openUrl = {},
+        QWidget *parent = nullptr);
 
     static constexpr int kWidth = 520;
 
@@ -65,6 +65,7 @@ private:
     void refreshUpdates();
 
     Objects m_objects;
+    Updates &m_updateChecks;
     QUrl m_site;
     UrlOpener m_openUrl;
     Txt *m_title = nullptr;

@@ -47,8 +47,7 @@ void copyLink(const QString &path, const Objects &objects)
         clipboard->clear();
         clipboard->setText(link.toString(QUrl::FullyEncoded));
     }
-    if (objects.toasts && objects.prefs)
-        objects.toasts->show(objects.prefs->copy()[u"t.shareModal.linkCopied"]);
+    objects.toasts->show(objects.prefs->copy()[u"t.shareModal.linkCopied"]);
 }
 
 namespace Links {

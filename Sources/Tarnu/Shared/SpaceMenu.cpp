@@ -15,12 +15,12 @@ namespace tarnu {
 
 namespace {
 
-// Archive and trash: leave the open space, send, offer the undo.
-void destructive(const JSON &card, const Objects &objects, const QString &mutation, const Args &args,
-    const QString &toastKey, const QString &undoMutation, const Args &undoArgs)
+// Archive and trash: leave the open space (through `router`, while it is there), send, offer the
+// undo.
+void destructive(const JSON &card, const Objects &objects, Router *router, const QString &mutation,
+    const Args &args, const QString &toastKey, const QString &undoMutation, const Args &undoArgs)
 {
-    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
-    Router *router = objects.router;
+    const Copy copy = objects.prefs->copy();
     Toasts *toasts = objects.toasts;
     if (!connected(objects)) {
         showWriteFailed(objects);
@@ -30,8 +30,6 @@ void destructive(const JSON &card, const Objects &objects, const QString &mutati
     if (router && router->selection() == Destination::space(id))
         router->go(Destination::today());
     write(objects, {mutation, args}, {.required = true});
-    if (!toasts)
-        return;
     toasts->show(
         Copy::fill(copy[toastKey], {{QStringLiteral("name"), UserTexts::isolate(SpaceCard::topic(card))}}),
         Toasts::Action {copy[u"t.undoToast.action"], [objects, undoMutation, undoArgs] {
@@ -39,11 +37,20 @@ void destructive(const JSON &card, const Objects &objects, const QString &mutati
                         }});
 }
 
-// The objects with the router as it is now: null once it is gone.
-Objects withRouter(Objects objects, const QPointer<Router> &router)
+void archive(const JSON &card, const Objects &objects, Router *router)
 {
-    objects.router = router.data();
-    return objects;
+    const QString id = SpaceCard::id(card);
+    destructive(card, objects, router, QStringLiteral("hub:setArchived"),
+        {{"spaceId", id}, {"archived", true}}, QStringLiteral("t.hubPage.archived"),
+        QStringLiteral("hub:setArchived"), {{"spaceId", id}, {"archived", false}});
+}
+
+void moveToTrash(const JSON &card, const Objects &objects, Router *router)
+{
+    const QString id = SpaceCard::id(card);
+    destructive(card, objects, router, QStringLiteral("spaces:remove"), {{"spaceId", id}},
+        QStringLiteral("t.hubPage.trashed"), QStringLiteral("spaces:restoreSpaceFromTrash"),
+        {{"spaceId", id}});
 }
 
 } // namespace
@@ -52,18 +59,12 @@ namespace SpaceMenu {
 
 void archive(const JSON &card, const Objects &objects)
 {
-    const QString id = SpaceCard::id(card);
-    destructive(card, objects, QStringLiteral("hub:setArchived"), {{"spaceId", id}, {"archived", true}},
-        QStringLiteral("t.hubPage.archived"), QStringLiteral("hub:setArchived"),
-        {{"spaceId", id}, {"archived", false}});
+    tarnu::archive(card, objects, objects.router);
 }
 
 void moveToTrash(const JSON &card, const Objects &objects)
 {
-    const QString id = SpaceCard::id(card);
-    destructive(card, objects, QStringLiteral("spaces:remove"), {{"spaceId", id}},
-        QStringLiteral("t.hubPage.trashed"), QStringLiteral("spaces:restoreSpaceFromTrash"),
-        {{"spaceId", id}});
+    tarnu::moveToTrash(card, objects, objects.router);
 }
 
 void togglePin(const JSON &card, const Objects &objects)
@@ -77,7 +78,7 @@ void togglePin(const JSON &card, const Objects &objects)
 
 MenuItems spaceMenuItems(const JSON &card, const Objects &objects)
 {
-    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    const Copy copy = objects.prefs->copy();
     Router *router = objects.router;
     const QString id = SpaceCard::id(card);
     const bool pinned = SpaceCard::isPinned(card);
@@ -103,12 +104,12 @@ MenuItems spaceMenuItems(const JSON &card, const Objects &objects)
         [card, objects] { SpaceMenu::togglePin(card, objects); },
         {.symbol = pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")});
     items << MenuItem(copy[u"mac.archive"],
-        [card, objects, weakRouter] { SpaceMenu::archive(card, withRouter(objects, weakRouter)); },
+        [card, objects, weakRouter] { archive(card, objects, weakRouter.data()); },
         {.symbol = QStringLiteral("archivebox")});
     if (SpaceCard::isHost(card)) {
         items << MenuItem::divider();
         items << MenuItem(copy[u"mac.moveToTrash"],
-            [card, objects, weakRouter] { SpaceMenu::moveToTrash(card, withRouter(objects, weakRouter)); },
+            [card, objects, weakRouter] { moveToTrash(card, objects, weakRouter.data()); },
             {.symbol = QStringLiteral("trash"), .destructive = true});
     }
     return items;

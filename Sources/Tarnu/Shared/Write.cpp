@@ -54,7 +54,7 @@ bool write(const Objects &objects, Mutation mutation, WriteOptions options)
         return false;
     }
     QCoro::Task<> pending = objects.backend->mutate(std::move(mutation.name), std::move(mutation.args));
-    fireAndForget(run(std::move(pending), objects.toasts, objects.prefs, std::move(options)));
+    fireAndForget(run(std::move(pending), objects.toasts.get(), objects.prefs.get(), std::move(options)));
     return true;
 }
 

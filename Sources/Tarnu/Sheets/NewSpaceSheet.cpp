@@ -247,7 +247,6 @@ Args NewSpaceSheet::createArgs(const QString &topic, const QString &templateId, 
 NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     : SheetBase(parent)
     , m_objects(objects)
-    , m_open(std::make_shared<bool>(true))
 {
     m_focused = new FocusFlag(false, this);
 
@@ -307,16 +306,10 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     m_dialog = new Dialog(
         m_objects.prefs->copy()[u"t.spaceTemplates.pickerTitle"], std::nullopt, kWidth, content, footer, this,
         [this] { m_objects.router->setModal(std::nullopt); }, m_objects.prefs);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_dialog);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    // Any change of the modal away from the new-space sheet ends this opening for good.
-    connect(m_objects.router, &Router::modalChanged, this, [this] {
+    holdDialog(m_dialog);
+    endOpeningWhenModalMoves(m_objects.router.get(), &Router::modalChanged, [this] {
         const std::optional<Modal> &modal = m_objects.router->modal();
-        if (!modal || modal->kind() != Modal::Kind::newSpace)
-            *m_open = false;
+        return modal && modal->kind() == Modal::Kind::newSpace;
     });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &NewSpaceSheet::refreshTexts);
     refreshTexts();
@@ -339,7 +332,7 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
 
 Drafts *NewSpaceSheet::drafts() const
 {
-    return m_objects.session ? m_objects.session->drafts() : nullptr;
+    return m_objects.session->drafts();
 }
 
 QString NewSpaceSheet::draftKey()
@@ -347,10 +340,7 @@ QString NewSpaceSheet::draftKey()
     return Drafts::sheetKey(QStringLiteral("newSpace"));
 }
 
-NewSpaceSheet::~NewSpaceSheet()
-{
-    *m_open = false;
-}
+NewSpaceSheet::~NewSpaceSheet() = default;
 
 QString NewSpaceSheet::topic() const
 {
@@ -459,7 +449,7 @@ void NewSpaceSheet::create()
     const quint64 ticket = drafts ? drafts->sent(draftKey(), {m_field->text(), m_template}) : 0;
     const Objects objects = m_objects;
     fireAndForget(createSpace(
-        m_objects.backend, QPointer<NewSpaceSheet>(this), QPointer<Router>(m_objects.router), m_open,
+        m_objects.backend, QPointer<NewSpaceSheet>(this), QPointer<Router>(m_objects.router), opening(),
         std::move(args), [](NewSpaceSheet *sheet) { sheet->failed(); }, drafts, ticket,
         [toasts = QPointer<Toasts>(objects.toasts), prefs = QPointer<Prefs>(objects.prefs)] {
             if (toasts && prefs)

@@ -117,9 +117,6 @@ private:
     QString m_template = QStringLiteral("blank");
     bool m_busy = false;
     std::optional<QString> m_error;
-    // Whether the modal is still this sheet's opening; a create that succeeds after it ended
-    // leaves whatever shows now alone.
-    std::shared_ptr<bool> m_open;
 
     FocusFlag *m_focused = nullptr;
     Dialog *m_dialog = nullptr;

@@ -1,21 +1,16 @@
 #include "Tarnu/Shell/MainView.h"
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
-#include "Tarnu/Clock.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Retire.h"
 #include "Tarnu/Kit/TabStops.h"
-#include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
-#include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/Destinations.h"
 #include "Tarnu/Shell/MainKeys.h"
@@ -86,44 +81,9 @@ protected:
     }
 };
 
-namespace {
-
-// The main window is the application's edge: whatever the caller left out is the shared instance
-// (the navigation and the space commands, which the application always hands in, are the view's
-// own), and from here on every screen and sheet takes the same objects.
-Objects filled(Objects objects, QObject *owner)
-{
-    const bool sharedSession = !objects.session;
-    if (sharedSession)
-        objects.session = Session::shared();
-    if (!objects.router)
-        objects.router = new Router(owner);
-    if (!objects.spaceCommands)
-        objects.spaceCommands = new SpaceCommands(owner);
-    if (!objects.prefs)
-        objects.prefs = Prefs::shared();
-    if (!objects.hub)
-        objects.hub = Hub::shared();
-    if (!objects.toasts)
-        objects.toasts = Toasts::shared();
-    if (!objects.clock)
-        objects.clock = Clock::system();
-    if (!objects.backend)
-        objects.backend = &Backend::shared();
-    if (sharedSession)
-        objects.session->attach(objects.router, objects.hub);
-    // Motion and the overlays' delays are app-wide: they run on the window's clock.
-    Motion::shared()->setClock(objects.clock);
-    OverlayClock::shared()->setClock(objects.clock);
-    return objects;
-}
-
-} // namespace
-
 MainView::MainView(QWidget *parent, Objects objects)
     : QWidget(parent)
-    , m_objects(filled(objects, this))
-    , m_session(m_objects.session)
+    , m_objects(std::move(objects))
     , m_router(m_objects.router)
     , m_prefs(m_objects.prefs)
     , m_hub(m_objects.hub)
@@ -198,14 +158,6 @@ MainView::MainView(QWidget *parent, Objects objects)
     });
     connect(m_router, &Router::sidebarVisibleChanged, this, &MainView::followSidebarVisibility);
     connect(m_prefs, &Prefs::localeChanged, this, [this] { layOutSidebar(); });
-
-    // The hub starts with the connection: now if it is up, else when it comes up.
-    if (m_session->connected())
-        m_hub->start();
-    connect(m_session, &Session::connectedChanged, this, [this] {
-        if (m_session->connected())
-            m_hub->start();
-    });
 
     onKeyDown(this, [this](QKeyEvent *event) { return handle(event); });
 }

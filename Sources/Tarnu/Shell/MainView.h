@@ -1,7 +1,7 @@
 // The main window's layout once the user is signed in: the sidebar column with its split handle,
 // the content column with the selected destination, and over both the modal host and the toast.
-// It starts the hub's live queries once connected and owns the window's arrow keys, Ctrl+Z for
-// the toast's action and Ctrl+Backspace for deleting the selected idea.
+// It owns the window's arrow keys, Ctrl+Z for the toast's action and Ctrl+Backspace for deleting
+// the selected idea.
 #pragma once
 
 #include <QPointer>
@@ -37,7 +37,7 @@ public:
     static constexpr double kMaxSidebarWidth = 320;
     static constexpr auto kSidebarWidthKey = "tarnu.sidebarWidth";
 
-    explicit MainView(QWidget *parent = nullptr, Objects objects = {});
+    MainView(QWidget *parent, Objects objects);
     ~MainView() override;
 
     // The stored sidebar width, kept inside 200…320; a missing or unreadable value gives 236.
@@ -84,7 +84,6 @@ private:
     void keyboardToPane(Pane pane);
 
     Objects m_objects;
-    Session *m_session;
     Router *m_router;
     Prefs *m_prefs;
     Hub *m_hub;

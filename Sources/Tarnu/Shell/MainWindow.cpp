@@ -19,7 +19,7 @@ QWidget *makeMainWindow(const Objects &objects)
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new RootView(window, objects.session, objects));
+    layout->addWidget(new RootView(window, objects));
     tarnuAppearance(window);
     return window;
 }

@@ -22,14 +22,12 @@ RootView::Screen RootView::screenFor(Session::Phase phase)
     return Screen::nothing;
 }
 
-RootView::RootView(QWidget *parent, Session *session, Objects objects)
+RootView::RootView(QWidget *parent, Objects objects)
     : QWidget(parent)
-    , m_session(session)
-    , m_objects(objects)
+    , m_session(objects.session)
+    , m_objects(std::move(objects))
 {
     setObjectName(QStringLiteral("root"));
-    if (!m_objects.session)
-        m_objects.session = m_session;
     setMinimumSize(kMinWidth, kMinHeight);
     // Behind everything: the canvas, and the frameless window's own buttons and edges.
     m_chrome = new WindowChrome(true, &ColorScheme::canvas, this);
@@ -71,7 +69,7 @@ void RootView::follow(bool animated)
         // The main layout shows the toasts itself. Over the sign-in screen they tell what failed
         // as the user left: a write on its way at a sign-out, or when the sign-in ended.
         delete m_signInToasts;
-        if (m_screen == Screen::signIn && m_objects.toasts) {
+        if (m_screen == Screen::signIn) {
             m_signInToasts = new ToastOverlay(this, m_objects.toasts);
             m_signInToasts->setGeometry(rect());
             m_signInToasts->show();

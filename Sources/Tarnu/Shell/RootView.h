@@ -30,9 +30,9 @@ public:
     enum class Screen { nothing, signIn, main };
     static Screen screenFor(Session::Phase phase);
 
-    // Follows `session`; the sign-in screen speaks `objects`' preferences and the main layout is
-    // built with `objects` (tests pass their own router, hub and toasts).
-    RootView(QWidget *parent, Session *session, Objects objects);
+    // Follows the bundle's session; the sign-in screen speaks its preferences and the main layout
+    // is built with `objects`.
+    RootView(QWidget *parent, Objects objects);
 
     Screen screen() const { return m_screen; }
     // The sign-in screen or the main layout; null while starting.

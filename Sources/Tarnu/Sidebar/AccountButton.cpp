@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Kit/RowPaint.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/OpenSettings.h"
@@ -181,13 +182,8 @@ void AccountButton::paintEvent(QPaintEvent *)
     //  ┌─6─(avatar 22)─8─Name (Zain-Bold 14, ink)……──≥4──⇅ (9 pt semibold, inkFaint)─6─┐ 32 high
     //  └────────────────────────────────────────────────────────────────────────────────┘ radius 8,
     //    hover overlay faded in while hovered
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const Colors &c = Kit::colors();
-    const bool rtl = isRightToLeft();
-    const qreal w = width();
-    const qreal h = height();
+    RowPaint paint(this);
+    auto &[p, c, rtl, w, h] = paint;
     const QRectF all(0, 0, w, h);
     paintStates(p, all, kRadius);
 

@@ -144,10 +144,8 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
             rebuild(true);
         },
         nullptr, m_sections);
-    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false, [this] {
-        if (m_objects.router)
-            m_objects.router->setModal(Modal::newSpace());
-    });
+    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false,
+        [this] { m_objects.router->setModal(Modal::newSpace()); });
     m_spacesHeader = new SidebarHeader(
         QString(), m_spacesOpen,
         [this](bool open) {
@@ -176,10 +174,8 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     footLayout->addWidget(m_account);
     column->addWidget(foot);
 
-    if (m_objects.hub)
-        connect(m_objects.hub, &Hub::changed, this, [this] { rebuild(); });
-    if (m_objects.router)
-        connect(m_objects.router, &Router::selectionChanged, this, &Sidebar::applySelection);
+    connect(m_objects.hub, &Hub::changed, this, [this] { rebuild(); });
+    connect(m_objects.router, &Router::selectionChanged, this, &Sidebar::applySelection);
     connect(m_objects.prefs, &Prefs::copyChanged, this, [this] {
         applyCopy();
         rebuild();
@@ -207,11 +203,7 @@ void Sidebar::buildStrip(QVBoxLayout *column)
     row->addStretch(1);
     m_collapse = new IconButton(
         QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
-        [this] {
-            if (m_objects.router)
-                ToggleMotion::animated([this] { m_objects.router->setSidebarVisible(false); });
-        },
-        strip);
+        [this] { ToggleMotion::animated([this] { m_objects.router->setSidebarVisible(false); }); }, strip);
     row->addWidget(m_collapse, 0, Qt::AlignVCenter);
     row->addItem(m_stripTrailing);
     m_strip = strip;
@@ -356,8 +348,7 @@ void Sidebar::fill(bool animated)
     for (qsizetype i = m_made.first; i <= m_made.second; ++i)
         made.append(i);
     QList<qsizetype> kept;
-    const std::optional<Destination> selection
-        = m_objects.router ? m_objects.router->selection() : std::nullopt;
+    const std::optional<Destination> selection = m_objects.router->selection();
     if (selection && selection->isSpace())
         kept.append(m_cardIndex.value(selection->spaceId(), -1));
     if (const auto at = m_shown.indexOf(window()->focusWidget()); at >= 0 && at < m_spaceRows.keys().size())
@@ -467,8 +458,7 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
 
 void Sidebar::applySelection()
 {
-    const std::optional<Destination> selection
-        = m_objects.router ? m_objects.router->selection() : std::nullopt;
+    const std::optional<Destination> selection = m_objects.router->selection();
     // A space selected out of view gets its row first: it is the rows' Tab stop.
     if (selection && selection->isSpace() && !spaceRow(selection->spaceId())
         && m_cardIndex.contains(selection->spaceId())) {
@@ -531,7 +521,7 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *e)
         return QWidget::eventFilter(watched, e);
     }
     // The keyboard that comes to the rows by Tab brings the arrow keys with it.
-    if (e->type() == QEvent::FocusIn && m_objects.router && qobject_cast<SidebarRow *>(watched)) {
+    if (e->type() == QEvent::FocusIn && qobject_cast<SidebarRow *>(watched)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
         if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             && m_objects.router->pane() != Pane::sidebar)
@@ -545,8 +535,6 @@ void Sidebar::select(const Destination &destination)
     // Ends the editing in any field first.
     if (QWidget *focus = QApplication::focusWidget(); isTextView(focus))
         focus->clearFocus();
-    if (!m_objects.router)
-        return;
     // A row's click is shown with the toggle motion (the content cross-fades).
     ToggleMotion::animated([&] { m_objects.router->go(destination); });
     if (!destination.isSpace())

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Kit/RowPaint.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
@@ -188,13 +189,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
 {
     //  ┌─8─[lead 18]─8─Title……………………──≥4──[badge | • | hint]─8─┐  28 high, radius 7:
     //  └─────────────────────────────────────────────────────────┘  selection, else hover
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const Colors &c = Kit::colors();
-    const bool rtl = isRightToLeft();
-    const qreal w = width();
-    const qreal h = height();
+    RowPaint paint(this);
+    auto &[p, c, rtl, w, h] = paint;
     const QRectF all(0, 0, w, h);
 
     const qreal select = m_selectFade.value();

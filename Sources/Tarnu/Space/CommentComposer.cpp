@@ -36,7 +36,7 @@ constexpr auto kPostKeys = u"⌘↩";
 
 Copy copyOf(const Objects &objects)
 {
-    return objects.prefs ? objects.prefs->copy() : Copy();
+    return objects.prefs->copy();
 }
 
 QColor faded(QColor c, qreal opacity)
@@ -105,8 +105,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
             m_actions->hide();
     });
 
-    if (objects.prefs)
-        connect(objects.prefs, &Prefs::copyChanged, this, &CommentComposer::refreshTexts);
+    connect(objects.prefs, &Prefs::copyChanged, this, &CommentComposer::refreshTexts);
     connect(m_objects.theme, &Theme::changed, this, [this] {
         applyColors();
         update();
@@ -135,7 +134,7 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
 
 Drafts *CommentComposer::drafts() const
 {
-    return m_objects.session ? m_objects.session->drafts() : nullptr;
+    return m_objects.session->drafts();
 }
 
 void CommentComposer::takeReturnedDraft()

@@ -179,7 +179,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     // Readers get a card not made yet by the name its card would have.
     m_blockColumn->setDescriber(
         [this](const JSON &block) {
-            const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+            const Copy copy = m_objects.prefs->copy();
             return copy[BlockLook::labelKey(Block::type(block), Block::content(block))] + QStringLiteral(", ")
                 + Block::authorName(block);
         },
@@ -193,8 +193,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     connect(m_bodies, &Live::valueChanged, this, &IdeaDetail::refreshBody);
     connect(m_blocks, &Live::valueChanged, this, &IdeaDetail::refreshBlocks);
     Kit::follow(this, [this] { applyTexts(); });
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &IdeaDetail::applyTexts);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &IdeaDetail::applyTexts);
     applyTexts();
     refreshBody();
     refreshBlocks();
@@ -311,7 +310,7 @@ QList<QWidget *> IdeaDetail::tabStops() const
 
 bool IdeaDetail::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && m_objects.router) {
+    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         if (w == this || isAncestorOf(w))
             m_objects.router->setPane(Pane::content);
@@ -321,7 +320,7 @@ bool IdeaDetail::eventFilter(QObject *watched, QEvent *e)
 
 void IdeaDetail::applyTexts()
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     m_position->setText(IdeaDetailLogic::positionText(copy, m_index));
     static_cast<UserText *>(m_title)->setUserText(IdeaDetailLogic::titleText(copy, m_idea));
     const QString name = Idea::authorName(m_idea);
@@ -427,8 +426,7 @@ void IdeaDetail::keepBlockWish()
     for (QWidget *stop : tabStops()) {
         if (card->isAncestorOf(stop)) {
             // The arrows now belong to the idea's column, not to the list.
-            if (m_objects.router)
-                m_objects.router->setPane(Pane::content);
+            m_objects.router->setPane(Pane::content);
             TabStops::give(stop, false);
             return;
         }
@@ -451,7 +449,7 @@ void IdeaDetail::refreshBlocks()
     keepBlockWish();
     // A block the user just added (a posted comment, one from the add-block sheet) is brought
     // into view, wherever the column was scrolled to; other people's new blocks leave it alone.
-    const QString me = m_objects.session ? Block::text(m_objects.session->me(), "_id") : QString();
+    const QString me = Block::text(m_objects.session->me(), "_id");
     if (!showing || me.isEmpty() || keys == before)
         return;
     const QSet<QString> had(before.cbegin(), before.cend());

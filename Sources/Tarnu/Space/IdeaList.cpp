@@ -117,14 +117,12 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     Kit::follow(this, [this] { layOutRows(false); });
     m_scrollMotion.setOnStep(
         [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_scrollMotion.value()))); });
-    if (m_objects.router)
-        connect(m_objects.router, &Router::paneChanged, this, [this] {
-            for (IdeaRow *row : std::as_const(m_order))
-                if (row->selected())
-                    row->update();
-        });
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &IdeaList::refreshHeader);
+    connect(m_objects.router, &Router::paneChanged, this, [this] {
+        for (IdeaRow *row : std::as_const(m_order))
+            if (row->selected())
+                row->update();
+    });
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &IdeaList::refreshHeader);
     refreshHeader();
     layOutRows(false);
 }
@@ -171,14 +169,14 @@ QString IdeaList::countText() const
 {
     if (!m_loaded)
         return QString();
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     return copy.number(int(m_ideas.size()));
 }
 
 void IdeaList::refreshHeader()
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
-    const bool arabic = m_objects.prefs && m_objects.prefs->locale() == QLatin1String("ar");
+    const Copy copy = m_objects.prefs->copy();
+    const bool arabic = m_objects.prefs->locale() == QLatin1String("ar");
     static_cast<IdeaListHeader *>(m_header)->set(copy[u"t.commandPalette.groupIdeas"], countText(), arabic);
     m_content->setAccessibleName(copy[u"t.commandPalette.groupIdeas"]);
     m_addButton->setHelp(copy[u"t.space.newIdea"]);
@@ -397,8 +395,7 @@ IdeaRow *IdeaList::makeRow(const JSON &idea)
         // A click never changes the look by itself: the screen's selection decides.
         if (onSelect)
             onSelect(row->ideaId());
-        if (m_objects.router)
-            m_objects.router->setPane(Pane::ideas);
+        m_objects.router->setPane(Pane::ideas);
         // A reader's Press gives the row the keyboard as a click does.
         if (!row->hasFocus() && row->isVisible())
             row->setFocus(Qt::OtherFocusReason);
@@ -442,7 +439,7 @@ MenuItems IdeaList::menuFor(const QString &id) const
         if (self && self->onDelete)
             self->onDelete(id);
     };
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     return IdeaListLogic::menu(m_room, m_ideas.at(index), index, int(m_ideas.size()), copy, actions);
 }
 

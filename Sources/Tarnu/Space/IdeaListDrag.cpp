@@ -32,8 +32,7 @@ void IdeaList::dragChanged(IdeaRow *row, double translation)
         // its detail would hold up the lift's first frame.
         m_selectAfterLift = id;
         QTimer::singleShot(0, this, [this] { selectAfterLift(); });
-        if (m_objects.router)
-            m_objects.router->setPane(Pane::ideas);
+        m_objects.router->setPane(Pane::ideas);
     }
     m_dragY = translation;
     applyOffsets();
@@ -120,8 +119,7 @@ bool IdeaList::rowKey(IdeaRow *row, QKeyEvent *e)
         // The keyboard goes along with the selection, as with the arrows.
         if (onSelect)
             onSelect(m_visible.at(*to));
-        if (m_objects.router)
-            m_objects.router->setPane(Pane::ideas);
+        m_objects.router->setPane(Pane::ideas);
         return true;
     }
     default:

@@ -142,13 +142,12 @@ QString IdeaRow::shownTitle() const
     const std::optional<QString> title = Idea::title(m_idea);
     if (title && !title->isEmpty())
         return *title;
-    return m_objects.prefs ? m_objects.prefs->copy()[u"t.ideaEditor.addTitle"]
-                           : QStringLiteral("t.ideaEditor.addTitle");
+    return m_objects.prefs->copy()[u"t.ideaEditor.addTitle"];
 }
 
 void IdeaRow::describe()
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     setText(shownTitle());
     setAccessibleName(shownTitle());
     const QString status = Idea::status(m_idea);
@@ -176,7 +175,7 @@ void IdeaRow::focusInEvent(QFocusEvent *e)
     QAbstractButton::focusInEvent(e);
     // The keyboard that comes into the list by Tab brings the arrow keys with it.
     const bool tabbed = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
-    if (tabbed && m_objects.router && m_objects.router->pane() != Pane::ideas)
+    if (tabbed && m_objects.router->pane() != Pane::ideas)
         m_objects.router->setPane(Pane::ideas);
     update();
 }
@@ -212,7 +211,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
         p.drawRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
     }
     const qreal select = m_lifted ? 0 : m_selectFade.value();
-    const bool focused = m_objects.router && m_objects.router->pane() == Pane::ideas;
+    const bool focused = m_objects.router->pane() == Pane::ideas;
     if (select > 0) {
         const qreal strength = focused ? 1.0 : 0.6;
         Paint::fillContinuous(p, all, kRadius, Paint::withOpacity(c.selection(), select * strength));
@@ -226,7 +225,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
         p.drawRoundedRect(all.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
     }
 
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     // The number, against the trailing edge of its box.
     const QRectF numberBox = Paint::mirrored(QRectF(kPadding, 0, m_numberWidth, h), w, rtl);
     p.setFont(tarnu::font(Style::rowNumber));

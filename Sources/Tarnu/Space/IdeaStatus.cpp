@@ -161,8 +161,7 @@ StatusMenu::StatusMenu(const JSON &room, const JSON &idea, const Objects &object
     Kit::follow(this);
     connect(this, &QAbstractButton::clicked, this, [this] { open(shownStatus()); });
     Accessible::setOpensMenu(this);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &StatusMenu::refresh);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &StatusMenu::refresh);
     refresh();
 }
 
@@ -193,20 +192,18 @@ void StatusMenu::refresh()
     setEnabled(edit);
     setFocusPolicy(edit ? Qt::StrongFocus : Qt::NoFocus);
     setVisible(edit || status != u"open");
-    const QString name = m_objects.prefs ? m_objects.prefs->copy()[IdeaStatus::nameKey(status)]
-                                         : IdeaStatus::nameKey(status);
+    const QString name = m_objects.prefs->copy()[IdeaStatus::nameKey(status)];
     setText(name);
     setAccessibleName(name);
     // Said in words too: this desktop's readers are not told of the has-popup state.
-    setAccessibleDescription(
-        edit && m_objects.prefs ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"] : QString());
+    setAccessibleDescription(edit ? m_objects.prefs->copy()[u"mac.a11y.opensMenu"] : QString());
     updateGeometry();
     update();
 }
 
 MenuItems StatusMenu::items(const QString &current) const
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     const JSON idea = m_idea;
     const Objects objects = m_objects;
     return IdeaStatus::menuItems(current, copy, [idea, objects](const QString &status) {

@@ -5,6 +5,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
+#include "Tarnu/Kit/RowPaint.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Direction.h"
@@ -33,7 +34,7 @@ constexpr double kHoverSeconds = Tokens::Duration::instant;
 
 Copy copyOf(const Objects &objects)
 {
-    return objects.prefs ? objects.prefs->copy() : Copy();
+    return objects.prefs->copy();
 }
 
 } // namespace
@@ -56,8 +57,7 @@ AddIdeaRow::AddIdeaRow(const Objects &objects, std::function<void()> action, QWi
         if (action)
             action();
     });
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &AddIdeaRow::retext);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &AddIdeaRow::retext);
     Kit::follow(this);
     retext();
 }
@@ -96,13 +96,8 @@ void AddIdeaRow::resizeEvent(QResizeEvent *)
 
 void AddIdeaRow::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const Colors &c = Kit::colors();
-    const bool rtl = isRightToLeft();
-    const qreal w = width();
-    const qreal h = height();
+    RowPaint paint(this);
+    auto &[p, c, rtl, w, h] = paint;
     const qreal hover = m_hoverFade.value();
     if (hover > 0)
         Paint::fillContinuous(
@@ -182,8 +177,7 @@ NewIdeaRow::NewIdeaRow(int number, const JSON &room, const Objects &objects, Don
         update();
     };
     Kit::follow(this, restyle);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, restyle);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, restyle);
     restyle();
 }
 
@@ -315,12 +309,8 @@ void NewIdeaRow::paintEvent(QPaintEvent *)
     //   ╭──────────── ring, 3 outside ─────────────╮
     //   │ ┌─8─[ n ]─8─field……………………………………─8─┐ │  raised, accent stroke at 60 %
     //   ╰──────────────────────────────────────────╯
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const Colors &c = Kit::colors();
-    const bool rtl = isRightToLeft();
-    const qreal w = width();
+    RowPaint paint(this);
+    auto &[p, c, rtl, w, h] = paint;
     const QRectF body(kRing, kRing, w - 2 * kRing, kHeight);
     Paint::fillContinuous(p, body, Tokens::Row::radius, c.block(&ColorScheme::raised));
     p.setBrush(Qt::NoBrush);
@@ -329,8 +319,8 @@ void NewIdeaRow::paintEvent(QPaintEvent *)
         body.adjusted(0.5, 0.5, -0.5, -0.5), Tokens::Row::radius - 0.5, Tokens::Row::radius - 0.5);
     // The ring shows whenever the row is open.
     p.setPen(QPen(c.focus(), 3));
-    p.drawRoundedRect(QRectF(0, 0, w, height()).adjusted(1.5, 1.5, -1.5, -1.5),
-        Tokens::Row::radius + kRing - 1.5, Tokens::Row::radius + kRing - 1.5);
+    p.drawRoundedRect(QRectF(0, 0, w, h).adjusted(1.5, 1.5, -1.5, -1.5), Tokens::Row::radius + kRing - 1.5,
+        Tokens::Row::radius + kRing - 1.5);
 
     const QRectF numberBox = Paint::mirrored(
         QRectF(kRing + Tokens::Row::padding, kRing, IdeaRow::numberWidth(m_number), kHeight), w, rtl);

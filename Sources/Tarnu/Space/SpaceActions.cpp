@@ -50,8 +50,7 @@ SpaceActions::SpaceActions(QString spaceId, const Objects &objects, QWidget *par
     m_more = new IconButton(QStringLiteral("ellipsis"), QString(), std::nullopt, 28, false, {}, this);
     MenuButton::attach(m_more, [this] { return moreItems(); });
     row->addWidget(m_more, 0, Qt::AlignVCenter);
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceActions::retext);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceActions::retext);
     retext();
 }
 
@@ -65,13 +64,13 @@ void SpaceActions::setRoom(const JSON &room)
 
 MenuItems SpaceActions::moreItems() const
 {
-    const QList<JSON> cards = m_objects.hub ? m_objects.hub->cards() : QList<JSON>();
+    const QList<JSON> cards = m_objects.hub->cards();
     return SpaceTopBarLogic::moreItems(m_room, m_spaceId, m_objects, cards);
 }
 
 void SpaceActions::retext()
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     m_share->setText(copy[u"t.space.share"]);
     tip(m_share, copy[u"mac.copyLink"]);
     m_share->setAccessibleDescription(copy[u"mac.copyLink"]);

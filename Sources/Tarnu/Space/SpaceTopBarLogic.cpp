@@ -34,7 +34,7 @@ void openSpaceOnWeb(const QString &spaceId)
 MenuItems moreItems(
     const JSON &room, const QString &spaceId, const Objects &objects, const QList<JSON> &cards)
 {
-    const Copy copy = objects.prefs ? objects.prefs->copy() : Copy();
+    const Copy copy = objects.prefs->copy();
     MenuItems items;
     if (Room::canEdit(room)) {
         QPointer<SpaceCommands> target(objects.spaceCommands);

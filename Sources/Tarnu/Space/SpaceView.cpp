@@ -157,26 +157,22 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     connect(m_space, &Live::valueChanged, this, &SpaceView::roomChanged);
     connect(m_space, &Live::failedChanged, this, &SpaceView::refresh);
     connect(m_ideas, &Live::valueChanged, this, &SpaceView::ideasChanged);
-    if (m_objects.spaceCommands)
-        connect(m_objects.spaceCommands, &SpaceCommands::commands, this,
-            [this](SpaceCommand command) { handle(command, m_shown); });
-    if (m_objects.router) {
-        // Whoever asks for an idea sets it and then opens its space. A link to another space's
-        // idea arrives while this screen still shows: the idea is taken on the next turn, by the
-        // screen of the space then selected (a new screen takes it when it is shown).
-        connect(m_objects.router, &Router::focusIdeaChanged, this, [this] {
-            if (!isVisible() || !m_objects.router->focusIdea())
-                return;
-            QTimer::singleShot(0, this, [this] {
-                const std::optional<Destination> shown = m_objects.router->selection();
-                const bool otherSpace = shown && shown->isSpace() && shown->spaceId() != m_spaceId;
-                if (isVisible() && !otherSpace)
-                    takeFocusIdea();
-            });
+    connect(m_objects.spaceCommands, &SpaceCommands::commands, this,
+        [this](SpaceCommand command) { handle(command, m_shown); });
+    // Whoever asks for an idea sets it and then opens its space. A link to another space's idea
+    // arrives while this screen still shows: the idea is taken on the next turn, by the screen of
+    // the space then selected (a new screen takes it when it is shown).
+    connect(m_objects.router, &Router::focusIdeaChanged, this, [this] {
+        if (!isVisible() || !m_objects.router->focusIdea())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<Destination> shown = m_objects.router->selection();
+            const bool otherSpace = shown && shown->isSpace() && shown->spaceId() != m_spaceId;
+            if (isVisible() && !otherSpace)
+                takeFocusIdea();
         });
-    }
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceView::rebuildStates);
+    });
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceView::rebuildStates);
     Kit::follow(this);
     rebuildStates();
 }
@@ -237,7 +233,7 @@ void SpaceView::start()
 
 void SpaceView::takeFocusIdea()
 {
-    if (!m_objects.router || !m_objects.router->focusIdea())
+    if (!m_objects.router->focusIdea())
         return;
     const QString id = *m_objects.router->focusIdea();
     const std::optional<QString> block = m_objects.router->focusBlock();
@@ -263,7 +259,7 @@ SpaceLogic::Look SpaceView::look() const
 void SpaceView::roomChanged()
 {
     const std::optional<JSON> &room = m_space->value();
-    if (room && !room->isNull() && m_objects.router) {
+    if (room && !room->isNull()) {
         const Router::CurrentSpace current {m_spaceId, Room::canEdit(*room)};
         if (m_objects.router->current() != current)
             m_objects.router->setCurrent(current);
@@ -401,7 +397,7 @@ void SpaceView::refreshDetail(const JSON &room, bool loaded)
         if (m_empty && m_emptyCanEdit == edit)
             break;
         Kit::retire(m_empty);
-        const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+        const Copy copy = m_objects.prefs->copy();
         std::optional<StateView::Action> action;
         if (edit)
             action = StateView::Action {copy[u"t.space.addFirstIdea"], [this] { setAdding(true); }};
@@ -439,7 +435,7 @@ bool SpaceView::listHasKeyboard() const
 
 void SpaceView::rebuildStates()
 {
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     delete m_noAccess;
     Router *router = m_objects.router;
     m_noAccess = new StateView(copy[u"t.stateScreens.noAccessTitle"], copy[u"t.stateScreens.noAccessBody"],
@@ -494,9 +490,7 @@ void SpaceView::remove(const QString &id, const QList<JSON> &list)
     Args args;
     args.insert(QStringLiteral("ideaId"), id);
     write(m_objects, {QStringLiteral("ideas:remove"), args});
-    if (!m_objects.toasts)
-        return;
-    const Copy copy = m_objects.prefs ? m_objects.prefs->copy() : Copy();
+    const Copy copy = m_objects.prefs->copy();
     const Objects objects = m_objects;
     const QPointer<SpaceView> self(this);
     m_objects.toasts->show(copy[u"t.space.movedToTrash"],
@@ -519,8 +513,7 @@ void SpaceView::handle(SpaceCommand command, const QList<JSON> &list)
         break;
     case SpaceLogic::Effect::Kind::select:
         setSelected(effect.ideaId);
-        if (m_objects.router)
-            m_objects.router->setPane(Pane::ideas);
+        m_objects.router->setPane(Pane::ideas);
         break;
     case SpaceLogic::Effect::Kind::move:
         move(effect.move->ideaId, int(effect.move->order.indexOf(effect.move->ideaId)), list);

@@ -46,8 +46,7 @@ InvitationRow::InvitationRow(const JSON &invite, const Objects &objects, QWidget
     connect(m_decline, &QAbstractButton::clicked, this, [this] { respond(false); });
     connect(m_accept, &QAbstractButton::clicked, this, [this] { respond(true); });
 
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &InvitationRow::refreshTexts);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &InvitationRow::refreshTexts);
     refreshTexts();
 }
 

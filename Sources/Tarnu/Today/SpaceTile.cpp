@@ -151,8 +151,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
             Qt::SingleShotConnection);
         return spaceMenuItems(m_card, m_objects);
     });
-    if (m_objects.prefs)
-        connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceTile::refreshTexts);
+    connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceTile::refreshTexts);
 
     m_card = card;
     refreshTexts();
@@ -188,7 +187,7 @@ void SpaceTile::refreshTexts()
 
 void SpaceTile::refreshCaption()
 {
-    const QDateTime now = Clock::orSystem(m_objects.clock).wallNow();
+    const QDateTime now = m_objects.clock->wallNow();
     const Today::Tile tile = Today::readTile(m_card);
     m_captionFollowsClock = tile.total() == 0;
     m_caption->setText(Today::tileCaption(tile, m_objects.prefs->copy(), now));
@@ -292,7 +291,7 @@ void SpaceTile::open()
             break;
         }
     }
-    if (!named || !m_objects.router)
+    if (!named)
         return;
     m_objects.router->setFocusIdea(std::nullopt);
     m_objects.router->go(Destination::space(card.id()));

@@ -196,7 +196,7 @@ void TodayView::retitle()
 
 QDateTime TodayView::now() const
 {
-    return Clock::orSystem(m_objects.clock).wallNow();
+    return m_objects.clock->wallNow();
 }
 
 void TodayView::showEvent(QShowEvent *e)
@@ -204,10 +204,9 @@ void TodayView::showEvent(QShowEvent *e)
     Page::showEvent(e);
     if (m_minuteTick)
         return;
-    const std::shared_ptr<Clock> clock = m_objects.clock ? m_objects.clock : Clock::system();
     // The relative times (tile captions, decision captions) move on with the clock; one wake a
     // minute is all they need, and none while the page is not shown.
-    m_minuteTick = clock->every(60, this, [this] { refresh(); });
+    m_minuteTick = m_objects.clock->every(60, this, [this] { refresh(); });
     refresh();
 }
 
@@ -216,7 +215,7 @@ void TodayView::hideEvent(QHideEvent *e)
     Page::hideEvent(e);
     if (!m_minuteTick)
         return;
-    (m_objects.clock ? m_objects.clock : Clock::system())->cancel(m_minuteTick);
+    m_objects.clock->cancel(m_minuteTick);
     m_minuteTick = 0;
 }
 
