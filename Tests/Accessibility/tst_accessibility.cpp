@@ -59,7 +59,7 @@ struct Window : ShownMainView {
     }
     ~Window()
     {
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         Toasts::shared()->runAction();
     }
     void settle() { Stepping::advanceMotion(2); }

@@ -239,7 +239,7 @@ struct Scene {
 
     ~Scene()
     {
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         if (Toasts::shared()->current())
             Toasts::shared()->runAction();
         Opener::setHandler({});

@@ -116,7 +116,7 @@ struct Window : ShownMainView {
     }
     ~Window()
     {
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         if (Toasts::shared()->current())
             Toasts::shared()->runAction();
         Opener::setHandler({});
@@ -328,7 +328,7 @@ private Q_SLOTS:
         BodyView *body = w.detail()->bodyView();
         // Tab from the status tag goes on to the body's link.
         QTest::mouseClick(w.detail()->statusMenu(), Qt::LeftButton);
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         w.settle();
         for (int i = 0; i < 8 && !body->hasFocus(); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -409,14 +409,14 @@ private Q_SLOTS:
             ->doAction(press);
         w.settle();
         QVERIFY(MenuController::isOpen());
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         w.settle();
 
         // The status tag opens the status menu.
         w.node(QAccessible::Button, QStringLiteral("Exploring")).iface->actionInterface()->doAction(press);
         w.settle();
         QVERIFY(MenuController::isOpen());
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         w.settle();
 
         // Another idea row opens that idea, and is then the selected one.

@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(button->items().size(), 4);
         button->click();
         QVERIFY(MenuController::isOpen());
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         Stepping::advanceMotion(1);
     }
 };

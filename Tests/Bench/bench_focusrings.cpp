@@ -32,8 +32,8 @@ int main(int argc, char **argv)
         auto *card = new QWidget;
         auto *inside = new QVBoxLayout(card);
         inside->setContentsMargins(0, 0, 0, 0);
-        inside->addWidget(
-            new TarnuField(QStringLiteral("Reply"), std::nullopt, 14, 32, 1, false, FocusLink::none()));
+        inside->addWidget(new TarnuField(
+            QStringLiteral("Reply"), {.style = Style::field.sized(14), .height = 32}, FocusLink::none()));
         layout->addWidget(card);
     }
     column.resize(600, 400);

@@ -225,7 +225,7 @@ QWidget *sidebarRow(const JSON &card)
     line->setContentsMargins(0, 0, 0, 0);
     const QString topic = card["topic"].toString();
     auto *row = new SidebarRow(
-        topic, false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(topic), {}, Prefs::shared());
+        topic, {}, std::nullopt, std::nullopt, SidebarRow::glyph(topic), {}, Prefs::shared());
     row->setFixedWidth(250);
     line->addWidget(row);
     line->addStretch(1);

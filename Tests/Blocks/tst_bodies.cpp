@@ -255,7 +255,7 @@ private Q_SLOTS:
         Poll::Option option;
         option.text = u"A"_qs;
         option.mine = mine;
-        row.setOption(option, u"0"_qs, false);
+        row.setOption(option, u"0"_qs, Animate::No);
         row.resize(width, 36);
         QImage drawn(QSize(width, 36) * dpr, QImage::Format_ARGB32_Premultiplied);
         drawn.setDevicePixelRatio(dpr);

@@ -205,7 +205,8 @@ private Q_SLOTS:
         host.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         auto *l = new QVBoxLayout(&host);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new TopBar(false, leading, trailing, nullptr, &router, &prefs, WindowState::shared());
+        auto *bar = new TopBar(
+            TopBar::Divider::none, leading, trailing, nullptr, &router, &prefs, WindowState::shared());
         l->addWidget(bar);
         host.resize(600, 100);
         host.show();
@@ -259,7 +260,7 @@ private Q_SLOTS:
         prefs.setLocale(QStringLiteral("en"));
         auto *leading = new QWidget;
         leading->setFixedSize(40, 20);
-        TopBar bar(false, leading, nullptr, nullptr, &router, &prefs, WindowState::shared());
+        TopBar bar(TopBar::Divider::none, leading, nullptr, nullptr, &router, &prefs, WindowState::shared());
         bar.resize(500, 52);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -287,8 +288,10 @@ private Q_SLOTS:
     {
         Router router;
         Prefs prefs(QStringList {QStringLiteral("en")});
-        TopBar with(true, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
-        TopBar without(false, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
+        TopBar with(
+            TopBar::Divider::shown, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
+        TopBar without(
+            TopBar::Divider::none, nullptr, nullptr, nullptr, &router, &prefs, WindowState::shared());
         for (TopBar *bar : {&with, &without}) {
             bar->setAutoFillBackground(true);
             QPalette pal;
@@ -362,11 +365,11 @@ private Q_SLOTS:
         router.setSidebarVisible(false);
         Prefs prefs(QStringList {QStringLiteral("en")});
         prefs.setLocale(QStringLiteral("en"));
-        auto *trailing
-            = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), std::nullopt, 28);
+        auto *trailing = new IconButton(
+            QStringLiteral("magnifyingglass"), QStringLiteral("Search"), std::nullopt, {.side = 28});
         int clicks = 0;
         connect(trailing, &QAbstractButton::clicked, this, [&] { ++clicks; });
-        TopBar bar(false, nullptr, trailing, nullptr, &router, &prefs, WindowState::shared());
+        TopBar bar(TopBar::Divider::none, nullptr, trailing, nullptr, &router, &prefs, WindowState::shared());
         bar.resize(500, 52);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -412,7 +415,7 @@ private Q_SLOTS:
         window.resize(800, 500);
         auto *root = new QWidget(&window);
         root->setGeometry(window.rect());
-        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, root);
+        auto *chrome = new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, root);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
@@ -454,7 +457,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(400, 300);
-        auto *chrome = new WindowChrome(false, &ColorScheme::canvas, &window);
+        auto *chrome = new WindowChrome(WindowChrome::Frame::desktop, &ColorScheme::canvas, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!(window.windowFlags() & Qt::FramelessWindowHint));
@@ -473,7 +476,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(800, 500);
-        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, &window);
+        auto *chrome = new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy side(WindowState::shared(), &WindowState::lightsOnLeftChanged);
@@ -503,7 +506,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(800, 500);
-        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, &window);
+        auto *chrome = new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy fullScreen(WindowState::shared(), &WindowState::fullScreenChanged);
@@ -565,7 +568,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(400, 300);
-        auto *chrome = new WindowChrome(true, &ColorScheme::canvas, &window);
+        auto *chrome = new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, &window);
         auto *content = new QWidget(&window);
         content->setGeometry(window.rect());
         content->show();

@@ -50,7 +50,7 @@ struct Main {
     Main()
     {
         auto *column = new QVBoxLayout(&window);
-        field = new TarnuField(QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none());
+        field = new TarnuField(QStringLiteral("Comment"), {.height = 36}, FocusLink::none());
         button = new QPushButton(QStringLiteral("Other"));
         column->addWidget(field);
         column->addWidget(button);

@@ -150,8 +150,7 @@ struct App {
         o.makeMainWindow = [this](const Objects &) {
             auto *window = new QWidget;
             auto *column = new QVBoxLayout(window);
-            field = new TarnuField(
-                QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none());
+            field = new TarnuField(QStringLiteral("Comment"), {.height = 36}, FocusLink::none());
             column->addWidget(field);
             column->addStretch(1);
             window->resize(1180, 780);
@@ -175,7 +174,8 @@ struct App {
     {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
-        topic = new TarnuField(QStringLiteral("Topic"), std::nullopt, 16, 40, 1, false, FocusLink::none());
+        topic = new TarnuField(
+            QStringLiteral("Topic"), {.style = Style::fieldTopic, .height = 40}, FocusLink::none());
         column->addWidget(topic);
         sheet = new Dialog(
             QStringLiteral("New space"), std::nullopt, 460, content, nullptr, main(), {}, Language::shared());

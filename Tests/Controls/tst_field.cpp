@@ -53,7 +53,9 @@ struct Form : QWidget {
 TarnuField *field(
     FocusLink link, int lines = 1, bool clearable = false, std::optional<QString> symbol = std::nullopt)
 {
-    return new TarnuField(QStringLiteral("Search"), symbol, 17, 44, lines, clearable, link);
+    return new TarnuField(QStringLiteral("Search"),
+        {.symbol = symbol, .style = Style::fieldSearch, .height = 44, .lines = lines, .clearable = clearable},
+        link);
 }
 
 } // namespace
@@ -405,14 +407,15 @@ private Q_SLOTS:
 
     void fieldWithoutClearButtonHasNone()
     {
-        TarnuField f(QStringLiteral("Title"), std::nullopt, 15, 36, 1, false, FocusLink::none());
+        TarnuField f(QStringLiteral("Title"), {.height = 36}, FocusLink::none());
         f.setText(QStringLiteral("Hello"));
         QVERIFY(!f.clearButton());
     }
 
     void multiLineFieldGrowsUpToEightLines()
     {
-        FocusFlag flag(true);
+        FocusFlag flag;
+        flag.setValue(true);
         Form form;
         TarnuField *f = form.add(field(FocusLink::toBool(&flag), 2, false, QStringLiteral("text.bubble")));
         QVERIFY(form.open());
@@ -455,7 +458,7 @@ private Q_SLOTS:
     {
         Form form;
         TarnuField *f = form.add(
-            new TarnuField(QStringLiteral("Detail"), std::nullopt, 15, 36, 12, false, FocusLink::none()));
+            new TarnuField(QStringLiteral("Detail"), {.height = 36, .lines = 12}, FocusLink::none()));
         QVERIFY(form.open());
         QCOMPARE(f->shownLines(), 12);
         const int h = f->height();
@@ -470,11 +473,10 @@ private Q_SLOTS:
         int submits = 0;
         Form form;
         auto *multi = form.add(new TarnuField(
-            QStringLiteral("Reply"), std::nullopt, 15, 36, 2, false, FocusLink::none(), [&] { ++submits; }));
-        auto *single = form.add(new TarnuField(
-            QStringLiteral("Title"), std::nullopt, 15, 36, 1, false, FocusLink::none(), [&] { ++submits; }));
-        auto *plain = form.add(
-            new TarnuField(QStringLiteral("Plain"), std::nullopt, 15, 36, 1, false, FocusLink::none()));
+            QStringLiteral("Reply"), {.height = 36, .lines = 2}, FocusLink::none(), [&] { ++submits; }));
+        auto *single = form.add(
+            new TarnuField(QStringLiteral("Title"), {.height = 36}, FocusLink::none(), [&] { ++submits; }));
+        auto *plain = form.add(new TarnuField(QStringLiteral("Plain"), {.height = 36}, FocusLink::none()));
         QVERIFY(form.open());
         QSignalSpy submitted(multi, &TarnuField::submitted);
 
@@ -524,7 +526,8 @@ private Q_SLOTS:
 
     void textFromCodeIsNotAnEdit()
     {
-        TarnuField f(QStringLiteral("Search"), std::nullopt, 17, 44, 1, true, FocusLink::none());
+        TarnuField f(QStringLiteral("Search"), {.style = Style::fieldSearch, .height = 44, .clearable = true},
+            FocusLink::none());
         QSignalSpy edited(&f, &TarnuField::textEdited);
         QSignalSpy changed(&f, &TarnuField::textChanged);
         f.setText(QStringLiteral("query"));

@@ -71,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(m.trackRadius, trackRadius);
 
         // Laid out: 2 points around the row and between segments, natural width.
-        Segmented s(languages(), QStringLiteral("light"), compact);
+        Segmented s(languages(), QStringLiteral("light"),
+            compact ? Segmented::Size::compact : Segmented::Size::regular);
         s.resize(s.sizeHint());
         QCOMPARE(s.height(), int(segment) + 4);
         QCOMPARE(s.segmentRect(0).x(), 2.0);
@@ -84,7 +85,7 @@ private Q_SLOTS:
 
     void clickChoosesAndTheThumbSlides()
     {
-        Segmented s(languages(), QStringLiteral("system"), false);
+        Segmented s(languages(), QStringLiteral("system"), Segmented::Size::regular);
         s.resize(s.sizeHint());
         s.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s));
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
     void selectionFromCodeJumpsWithoutTelling()
     {
-        Segmented s(languages(), QStringLiteral("system"), true);
+        Segmented s(languages(), QStringLiteral("system"), Segmented::Size::compact);
         s.resize(s.sizeHint());
         QSignalSpy chosen(&s, &Segmented::activated);
         s.setSelection(QStringLiteral("light"));
@@ -128,7 +129,7 @@ private Q_SLOTS:
 
     void selectionMatchingNothingShowsNoThumb()
     {
-        Segmented s(languages(), QStringLiteral("sepia"), false);
+        Segmented s(languages(), QStringLiteral("sepia"), Segmented::Size::regular);
         s.resize(s.sizeHint());
         QCOMPARE(s.selectedIndex(), -1);
         QVERIFY(s.thumbRect().isEmpty());
@@ -151,7 +152,7 @@ private Q_SLOTS:
 
     void arabicRunsTheSegmentsRightToLeft()
     {
-        Segmented s(languages(), QStringLiteral("system"), false);
+        Segmented s(languages(), QStringLiteral("system"), Segmented::Size::regular);
         s.setLayoutDirection(Qt::RightToLeft);
         s.resize(s.sizeHint());
         s.show();
@@ -172,7 +173,7 @@ private Q_SLOTS:
     {
         Motion::setReduceMotion(true);
         qputenv("TARNU_REDUCE_MOTION", "1");
-        Segmented s(languages(), QStringLiteral("system"), false);
+        Segmented s(languages(), QStringLiteral("system"), Segmented::Size::regular);
         s.resize(s.sizeHint());
         s.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s));

@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void discAndInitialsWithoutPicture()
     {
-        Avatar a(QStringLiteral("Leila Hassan"), std::nullopt, 40);
+        Avatar a(QStringLiteral("Leila Hassan"), std::nullopt, {.diameter = 40});
         QCOMPARE(a.size(), QSize(40, 40));
         const QImage img = a.grab().toImage();
         // Presence colour inside, transparent corners, the raised ring at the very edge.
@@ -181,7 +181,7 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             people << JSON::object({{QStringLiteral("name"), JSON(QStringLiteral("P%1").arg(i))},
                 {QStringLiteral("imageUrl"), JSON(QStringLiteral("https://x.example/%1").arg(i))}});
-        AvatarStack stack(people, 24);
+        AvatarStack stack(people, {.diameter = 24});
         QCOMPARE(stack.avatars().size(), 4);
         QCOMPARE(stack.avatars().at(3)->name(), QStringLiteral("P3"));
         QCOMPARE(stack.avatars().at(0)->url(), std::optional<QString>("https://x.example/0"));
@@ -198,13 +198,14 @@ private Q_SLOTS:
 
     void stackEntriesThatAreNotPeopleShowAnEmptyName()
     {
-        AvatarStack stack({JSON(42), JSON::object({{QStringLiteral("name"), JSON(7)}}), JSON()}, 20);
+        AvatarStack stack(
+            {JSON(42), JSON::object({{QStringLiteral("name"), JSON(7)}}), JSON()}, {.diameter = 20});
         QCOMPARE(stack.avatars().size(), 3);
         for (Avatar *a : stack.avatars()) {
             QCOMPARE(a->name(), QString());
             QCOMPARE(a->url(), std::optional<QString>());
         }
-        AvatarStack none({}, 20);
+        AvatarStack none({}, {.diameter = 20});
         QCOMPARE(none.width(), 0);
     }
 
@@ -212,7 +213,7 @@ private Q_SLOTS:
     {
         OneShotServer server;
         server.respond(png(Qt::red));
-        Avatar a(QStringLiteral("Omar Farouk"), server.url(), 32);
+        Avatar a(QStringLiteral("Omar Farouk"), server.url(), {.diameter = 32});
         a.show();
         QTRY_VERIFY(a.hasImage());
         QCOMPARE(centre(a).rgb(), QColor(Qt::red).rgb());

@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(Tokens::light.*l.foreground, foreground);
         // Drawn: the capsule's middle edge shows the background (or the window behind a quiet one).
         Host host;
-        auto *b = new TarnuButton(QStringLiteral("Go"), kind, false, &host);
+        auto *b = new TarnuButton(QStringLiteral("Go"), kind, TarnuButton::Size::regular, &host);
         b->resize(b->sizeHint());
         host.resize(b->sizeHint());
         const QImage img = host.grab().toImage();
@@ -100,8 +100,9 @@ private Q_SLOTS:
         Theme::shared()->setDark(dark);
         Host host;
         auto *layout = new QHBoxLayout(&host);
-        auto *before = new TarnuButton(QStringLiteral("Before"), TarnuButton::Kind::quiet, false);
-        auto *button = new TarnuButton(QStringLiteral("Post"), kind, false);
+        auto *before
+            = new TarnuButton(QStringLiteral("Before"), TarnuButton::Kind::quiet, TarnuButton::Size::regular);
+        auto *button = new TarnuButton(QStringLiteral("Post"), kind, TarnuButton::Size::regular);
         layout->addWidget(before);
         layout->addWidget(button);
         host.show();
@@ -159,12 +160,14 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, symbol);
         QFETCH(int, height);
-        TarnuButton b(label, symbol, TarnuButton::Kind::soft, compact);
+        TarnuButton b(label, symbol, TarnuButton::Kind::soft,
+            compact ? TarnuButton::Size::compact : TarnuButton::Size::regular);
         QCOMPARE(b.sizeHint().height(), height);
         QCOMPARE(b.height(), height);
         QWidget host;
         auto *l = new QHBoxLayout(&host);
-        auto *inLayout = new TarnuButton(label, symbol, TarnuButton::Kind::soft, compact);
+        auto *inLayout = new TarnuButton(label, symbol, TarnuButton::Kind::soft,
+            compact ? TarnuButton::Size::compact : TarnuButton::Size::regular);
         l->addWidget(inLayout);
         host.resize(300, 200);
         host.show();
@@ -174,8 +177,8 @@ private Q_SLOTS:
 
     void paddingWidensTheLabel()
     {
-        TarnuButton compact(QStringLiteral("Share"), TarnuButton::Kind::soft, true);
-        TarnuButton regular(QStringLiteral("Share"), TarnuButton::Kind::soft, false);
+        TarnuButton compact(QStringLiteral("Share"), TarnuButton::Kind::soft, TarnuButton::Size::compact);
+        TarnuButton regular(QStringLiteral("Share"), TarnuButton::Kind::soft, TarnuButton::Size::regular);
         QCOMPARE(compact.padding(), 10);
         QCOMPARE(regular.padding(), 14);
         QCOMPARE(compact.labelSize(), 13.0);
@@ -185,7 +188,7 @@ private Q_SLOTS:
 
     void disabledButtonsNeverClick()
     {
-        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, true);
+        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, TarnuButton::Size::compact);
         int clicks = 0;
         connect(&b, &QAbstractButton::clicked, this, [&] { ++clicks; });
         b.show();
@@ -200,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(TarnuButton::opacity(false, 1), 0.45);
         // A disabled parent disables it too.
         QWidget parent;
-        auto *child = new TarnuButton(QStringLiteral("Post"), TarnuButton::Kind::primary, true, &parent);
+        auto *child = new TarnuButton(
+            QStringLiteral("Post"), TarnuButton::Kind::primary, TarnuButton::Size::compact, &parent);
         connect(child, &QAbstractButton::clicked, this, [&] { ++clicks; });
         parent.setEnabled(false);
         parent.show();
@@ -210,7 +214,7 @@ private Q_SLOTS:
 
     void pressingDimsAndShrinks()
     {
-        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, false);
+        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, TarnuButton::Size::regular);
         int clicks = 0;
         connect(&b, &QAbstractButton::clicked, this, [&] { ++clicks; });
         b.show();
@@ -235,7 +239,7 @@ private Q_SLOTS:
     void pressMotionRunsEvenWhenMotionIsReduced()
     {
         Motion::setReduceMotion(true);
-        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, false);
+        TarnuButton b(QStringLiteral("Post"), TarnuButton::Kind::primary, TarnuButton::Size::regular);
         b.show();
         QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
         Stepping::advanceMotion(0.045);
@@ -246,7 +250,7 @@ private Q_SLOTS:
 
     void theCapsuleIsTheHitArea()
     {
-        TarnuButton b(QStringLiteral("A"), TarnuButton::Kind::primary, false);
+        TarnuButton b(QStringLiteral("A"), TarnuButton::Kind::primary, TarnuButton::Size::regular);
         b.resize(80, 32);
         b.show();
         int clicks = 0;
@@ -317,14 +321,15 @@ private Q_SLOTS:
             QApplication::sendEvent(&b, &leave);
             return pending;
         };
-        IconButton plain(QStringLiteral("plus"), std::nullopt, QStringLiteral("⌘N"), 24);
+        IconButton plain(QStringLiteral("plus"), std::nullopt, QStringLiteral("⌘N"), {.side = 24});
         QVERIFY(!hoverSchedulesTip(plain));
         QCOMPARE(plain.accessibleName(), QString());
         QCOMPARE(plain.size(), QSize(24, 24));
         QCOMPARE(plain.symbolSize(), 24 * 0.46);
-        IconButton empty(QStringLiteral("plus"), QString(), std::nullopt, 24);
+        IconButton empty(QStringLiteral("plus"), QString(), std::nullopt, {.side = 24});
         QVERIFY(!hoverSchedulesTip(empty));
-        IconButton helped(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("esc"), 26);
+        IconButton helped(
+            QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("esc"), {.side = 26});
         QCOMPARE(helped.accessibleName(), QStringLiteral("Close"));
         QVERIFY(hoverSchedulesTip(helped));
         QCOMPARE(helped.toolTip(), QString()); // the client's own tooltip, never the platform's
@@ -336,7 +341,8 @@ private Q_SLOTS:
     void disabledIconButtonIsFaintAndInert()
     {
         int runs = 0;
-        IconButton b(QStringLiteral("plus"), QStringLiteral("New"), std::nullopt, 26, false, [&] { ++runs; });
+        IconButton b(
+            QStringLiteral("plus"), QStringLiteral("New"), std::nullopt, {.side = 26}, [&] { ++runs; });
         b.show();
         QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
         QCOMPARE(runs, 1);
@@ -349,8 +355,8 @@ private Q_SLOTS:
     {
         // Off the symbol, the hover overlay tints the square though the pointer is elsewhere.
         Host host;
-        auto *onHost = new IconButton(
-            QStringLiteral("sidebar.leading"), QStringLiteral("Sidebar"), std::nullopt, 28, true, {}, &host);
+        auto *onHost = new IconButton(QStringLiteral("sidebar.leading"), QStringLiteral("Sidebar"),
+            std::nullopt, {.side = 28, .active = true}, {}, &host);
         host.resize(onHost->size());
         QVERIFY(host.grab().toImage().pixel(4, 14) != kBehind.rgb());
         onHost->setActive(false);
@@ -374,7 +380,7 @@ private Q_SLOTS:
         QFETCH(bool, inkLeft);
         Host host;
         host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        auto *b = new IconButton(symbol, std::nullopt, std::nullopt, 48, false, {}, &host);
+        auto *b = new IconButton(symbol, std::nullopt, std::nullopt, {.side = 48}, {}, &host);
         host.resize(b->size());
         const QImage img = host.grab().toImage();
         int left = 0, right = 0;
@@ -392,7 +398,7 @@ private Q_SLOTS:
             Host host;
             host.setLayoutDirection(d);
             auto *b = new IconButton(
-                QStringLiteral("chevron.left"), std::nullopt, std::nullopt, 48, false, {}, &host);
+                QStringLiteral("chevron.left"), std::nullopt, std::nullopt, {.side = 48}, {}, &host);
             host.resize(b->size());
             return host.grab().toImage();
         };
@@ -476,11 +482,11 @@ private Q_SLOTS:
     {
         QWidget rtl;
         rtl.setLayoutDirection(Qt::RightToLeft);
-        auto *hint = new KeyHint(QStringLiteral("⇧⌘N"), false, &rtl);
+        auto *hint = new KeyHint(QStringLiteral("⇧⌘N"), KeyHint::Backdrop::surface, &rtl);
         QCOMPARE(hint->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(hint->shownText(), QStringLiteral("Ctrl+Shift+N"));
         QCOMPARE(hint->textColor(), Colors::rgb(Tokens::light.inkFaint));
-        KeyHint onDark(QStringLiteral("⌘K"), true);
+        KeyHint onDark(QStringLiteral("⌘K"), KeyHint::Backdrop::dark);
         QCOMPARE(onDark.textColor().rgb(), Colors::rgb(Tokens::light.onStrong).rgb());
         QVERIFY(qAbs(onDark.textColor().alphaF() - 0.6) < 0.01);
         // The first key is drawn at the left end even inside a right-to-left window.

@@ -152,7 +152,7 @@ private Q_SLOTS:
     void cardsFollowTheirRecordsByKey()
     {
         Rig rig;
-        rig.grid->setRecords(ids("a b c"), false);
+        rig.grid->setRecords(ids("a b c"), Animate::No);
         QVERIFY(rig.show());
         Rig::settle();
         QCOMPARE(rig.made, 3);
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QTest::mouseClick(static_cast<Card *>(b.data())->edit, Qt::LeftButton);
         QCOMPARE(rig.focusedKey(), QStringLiteral("b"));
         test::typeText(&rig.window, QStringLiteral("typed"));
-        rig.grid->setRecords({rec("c"), rec("b", 60, "b two"), rec("a"), rec("b", 60, "b again")}, true);
+        rig.grid->setRecords(
+            {rec("c"), rec("b", 60, "b two"), rec("a"), rec("b", 60, "b again")}, Animate::Yes);
         // A key repeated later keeps its first place and record.
         QCOMPARE(rig.grid->keys(), QStringList({"c", "b", "a"}));
         QCOMPARE(rig.grid->record(QStringLiteral("b"))["title"].toString(), QStringLiteral("b two"));
@@ -179,18 +180,18 @@ private Q_SLOTS:
 
         // Every made card is refreshed at each update, its record changed or not.
         rig.refreshes.clear();
-        rig.grid->setRecords({rec("c"), rec("b", 60, "b two"), rec("a")}, false);
+        rig.grid->setRecords({rec("c"), rec("b", 60, "b two"), rec("a")}, Animate::No);
         QCOMPARE(rig.refreshes.value(QStringLiteral("t-c")), 1);
         QCOMPARE(rig.refreshes.value(QStringLiteral("b two")), 1);
 
         // A key that leaves takes its card and record with it; an empty list empties the grid.
-        rig.grid->setRecords(ids("a b"), false);
+        rig.grid->setRecords(ids("a b"), Animate::No);
         Rig::settle();
         QVERIFY(!c);
         QVERIFY(rig.grid->record(QStringLiteral("c")).isNull());
         QVERIFY(rig.grid->placeOf(QStringLiteral("c")).isEmpty());
         QCOMPARE(rig.grid->keyOf(b), QStringLiteral("b"));
-        rig.grid->setRecords({}, false);
+        rig.grid->setRecords({}, Animate::No);
         Rig::settle();
         QVERIFY(!b);
         QVERIFY(rig.grid->rows().isEmpty());
@@ -199,7 +200,7 @@ private Q_SLOTS:
     void makesOnlyNearTheViewAndLetsFarCardsGo()
     {
         Rig rig;
-        rig.grid->setRecords(recs(2000), false);
+        rig.grid->setRecords(recs(2000), Animate::No);
         QVERIFY(rig.show());
         Rig::settle();
         // The first screens' cards and the last card (the keyboard's way in from below).
@@ -239,7 +240,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QList<JSON> list = recs(300);
-        rig.grid->setRecords(list, false);
+        rig.grid->setRecords(list, Animate::No);
         QVERIFY(rig.show());
         Rig::settle();
         QTest::mouseClick(rig.above, Qt::LeftButton);
@@ -262,7 +263,7 @@ private Q_SLOTS:
         // A card far above the view (always made: the first) grows by 140; the view follows it
         // (and the estimate of the cards not made, which its height moved).
         list[0] = rec(QStringLiteral("k0"), 200);
-        rig.grid->setRecords(list, false);
+        rig.grid->setRecords(list, Animate::No);
         Rig::settle();
         QTRY_COMPARE(rig.inView(anchor), at);
         QVERIFY(rig.area->verticalScrollBar()->value() >= view + 140);
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QFETCH(bool, rtl);
         QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         Rig rig(3);
-        rig.grid->setRecords({rec("a", 40), rec("b", 80), rec("c", 60), rec("d", 50)}, false);
+        rig.grid->setRecords({rec("a", 40), rec("b", 80), rec("c", 60), rec("d", 50)}, Animate::No);
         QVERIFY(rig.show());
         Rig::settle();
         const QRect a = rig.grid->placeOf(QStringLiteral("a"));
@@ -303,7 +304,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QList<JSON> list = ids("a b c");
-        rig.grid->setRecords(list, false);
+        rig.grid->setRecords(list, Animate::No);
         QVERIFY(rig.show());
         Rig::settle();
         QWidget *b = rig.card(QStringLiteral("b"));
@@ -311,14 +312,14 @@ private Q_SLOTS:
 
         // The same keys: a card grown pushes the next one to its place at once.
         list[1] = rec(QStringLiteral("b"), 100);
-        rig.grid->setRecords(list, true);
+        rig.grid->setRecords(list, Animate::Yes);
         Rig::settle();
         QCOMPARE(c->y(), LazyGridProbe::targetTop(rig.grid, c) - rig.grid->offset());
         QCOMPARE(LazyGridProbe::targetTop(rig.grid, c), 60 + kGap + 100 + kGap);
 
         // A new card: it arrives, and the cards under it glide down from where they were.
         const int cBefore = c->y();
-        rig.grid->setRecords({rec("a"), rec("n"), list[1], list[2]}, true);
+        rig.grid->setRecords({rec("a"), rec("n"), list[1], list[2]}, Animate::Yes);
         QWidget *n = rig.card(QStringLiteral("n"));
         QVERIFY(n);
         QVERIFY(LazyGridProbe::arrival(rig.grid, n));
@@ -333,7 +334,7 @@ private Q_SLOTS:
     void tabAndReadersReachCardsNotMade()
     {
         Rig rig;
-        rig.grid->setRecords(recs(400), false);
+        rig.grid->setRecords(recs(400), Animate::No);
         QVERIFY(rig.show());
         Rig::settle();
 

@@ -36,7 +36,7 @@ private Q_SLOTS:
             = {{210, 120}, {160, 90}, {240, 140}, {180, 100}, {200, 110}};
         for (int n = 0; n < 12; ++n)
             QCOMPARE(SkeletonRows::barWidths(n), expected.at(n % 5));
-        SkeletonRows rows(7, true);
+        SkeletonRows rows({.count = 7, .avatar = true});
         const QList<Skeleton *> blocks = rows.findChildren<Skeleton *>();
         // Per row: avatar circle, first bar, second bar.
         QCOMPARE(blocks.size(), 21);
@@ -44,16 +44,16 @@ private Q_SLOTS:
         QCOMPARE(blocks.at(16)->width(), 210); // row 5 repeats row 0
         QCOMPARE(blocks.at(20)->width(), 90); // row 6 repeats row 1
         QCOMPARE(blocks.at(17)->height(), 9);
-        SkeletonRows none(0, true);
+        SkeletonRows none({.count = 0, .avatar = true});
         QVERIFY(none.findChildren<Skeleton *>().isEmpty());
         QCOMPARE(none.sizeHint().height(), 0);
-        SkeletonRows plain(4, false);
+        SkeletonRows plain({.count = 4});
         QCOMPARE(plain.findChildren<Skeleton *>().size(), 8);
     }
 
     void skeletonsBreatheWhileShown()
     {
-        Skeleton s(std::nullopt, 11, 5);
+        Skeleton s({.height = 11, .radius = 5});
         QVERIFY(!s.breath().running());
         s.show();
         QVERIFY(s.breath().running());
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         Motion::setReduceMotion(true);
         Pulse p;
-        Skeleton s(120, 11, 5);
+        Skeleton s({.width = 120, .height = 11, .radius = 5});
         p.show();
         s.show();
         Stepping::advanceMotion(0.3);
@@ -127,8 +127,8 @@ private Q_SLOTS:
         host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         auto *l = new QVBoxLayout(&host);
         l->setContentsMargins(0, 0, 0, 0);
-        auto *wide = new Skeleton(std::nullopt, 11, 0);
-        auto *fixed = new Skeleton(60, 11, 0);
+        auto *wide = new Skeleton({.height = 11, .radius = 0});
+        auto *fixed = new Skeleton({.width = 60, .height = 11, .radius = 0});
         l->addWidget(wide);
         l->addWidget(fixed, 0, Qt::AlignLeading);
         host.resize(200, 40);

@@ -109,7 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("radius");
         QTest::newRow("card") << Maker([] { return std::make_unique<Card>(); }) << Tokens::Radius::xl;
         QTest::newRow("field") << Maker([] {
-            return std::make_unique<TarnuField>(QString(), std::nullopt, 15, 36, 1, false, FocusLink::none());
+            return std::make_unique<TarnuField>(
+                QString(), TarnuField::Options {.height = 36}, FocusLink::none());
         }) << Tokens::Radius::md;
     }
     void cornersFollowTheRadiusTokens()

@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void cardPaddingAndBorderStayInside()
     {
-        Card card(0);
+        Card card;
         auto *child = new QWidget;
         child->setFixedHeight(40);
         card.addWidget(child);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QApplication::processEvents();
         QCOMPARE(child->geometry(), QRect(0, 0, 200, 40)); // flush against the border
         QCOMPARE(card.sizeHint().height(), 40); // the border adds nothing
-        Card padded(12);
+        Card padded({.padding = 12});
         auto *inner = new QWidget;
         inner->setFixedHeight(10);
         padded.addWidget(inner);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QFETCH(bool, rtl);
         QWidget host;
         host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        auto *line = new Hairline(12, &host);
+        auto *line = new Hairline({.inset = 12}, &host);
         line->setGeometry(0, 0, 100, 1);
         host.resize(100, 1);
         const QImage img = line->grab().toImage();
@@ -235,7 +235,8 @@ private Q_SLOTS:
 
     void pageSectionHeaderHoldsTitleAndTrailing()
     {
-        auto *trailing = new TarnuButton(QStringLiteral("All"), TarnuButton::Kind::quiet, true);
+        auto *trailing
+            = new TarnuButton(QStringLiteral("All"), TarnuButton::Kind::quiet, TarnuButton::Size::compact);
         auto *body = new QWidget;
         body->setFixedHeight(30);
         PageSection s(QStringLiteral("Spaces"), trailing, body);
@@ -360,7 +361,7 @@ private Q_SLOTS:
         QWidget *view = nullptr;
         if (label) {
             // As a comment shows it: selectable.
-            auto *t = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, &parent);
+            auto *t = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, &parent);
             t->setUserText(text);
             view = t;
         } else {
@@ -438,7 +439,8 @@ private Q_SLOTS:
 
     void pressingAnywhereOnThePageFocusesTheSidebarAndStillClicks()
     {
-        auto *button = new TarnuButton(QStringLiteral("Go"), TarnuButton::Kind::primary, false);
+        auto *button
+            = new TarnuButton(QStringLiteral("Go"), TarnuButton::Kind::primary, TarnuButton::Size::regular);
         int clicks = 0;
         connect(button, &QAbstractButton::clicked, this, [&] { ++clicks; });
         Page page(QStringLiteral("Today"), QStringLiteral("Monday"), button, nullptr, nullptr,

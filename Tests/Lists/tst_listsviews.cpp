@@ -196,7 +196,7 @@ private Q_SLOTS:
             QCOMPARE(items.size(), 1);
             QCOMPARE(items[0].title, copy[i == 0 ? u"t.inboxPage.markRead" : u"t.inboxPage.markUnread"]);
             QCOMPARE(items[0].symbol, i == 0 ? QStringLiteral("circle") : QStringLiteral("circle.fill"));
-            MenuController::shared()->close(false);
+            MenuController::shared()->close(Animate::No);
             QTRY_VERIFY(!MenuController::isOpen());
         }
     }

@@ -130,7 +130,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        menus()->close(false);
+        menus()->close(Animate::No);
         endFades();
         QVERIFY(!MenuController::isOpen());
     }
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(MenuController::isOpen());
         QCOMPARE(titles().size(), 7);
         // A hidden or vanished anchor opens nothing.
-        menus()->close(false);
+        menus()->close(Animate::No);
         f.low->hide();
         menus()->show(f.standardMenu(), f.low);
         QVERIFY(!MenuController::isOpen());
@@ -256,7 +256,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.show());
         menus()->show(f.standardMenu(), f.button);
-        menus()->close(true); // fading
+        menus()->close(Animate::Yes); // fading
         menus()->show({MenuItem("Only", {})}, f.low);
         QVERIFY(MenuController::isOpen());
         QCOMPARE(titles(), QStringList({"Only"}));
@@ -478,13 +478,13 @@ private Q_SLOTS:
         QVERIFY(MenuController::isOpen());
         QCOMPARE(titles(), QStringList({"Open B"}));
         QCOMPARE(menus()->cardGeometry().topLeft(), QPointF(b));
-        menus()->close(false);
+        menus()->close(Animate::No);
 
         // Ctrl and a left click does the same; a plain left click is the row's own.
         QTest::mouseClick(f.win(), Qt::LeftButton, Qt::ControlModifier, a);
         QCOMPARE(titles(), QStringList({"Open A", "Rename A"}));
         QCOMPARE(rowAClicks.count(), 0);
-        menus()->close(false);
+        menus()->close(Animate::No);
         QTest::mouseClick(f.win(), Qt::LeftButton, {}, a);
         QCOMPARE(rowAClicks.count(), 1);
         QVERIFY(!MenuController::isOpen());

@@ -206,7 +206,7 @@ private Q_SLOTS:
         advance(1);
         QVERIFY(!tips()->isShowing());
         // And the hovered control's tooltip does not come back when the menu closes.
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         advance(1);
         QVERIFY(!tips()->isShowing());
     }
@@ -220,7 +220,7 @@ private Q_SLOTS:
         MenuController::shared()->show({MenuItem("Pin", {})}, f.b);
         advance(1);
         QVERIFY(!tips()->isShowing());
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
     }
 
     void anInactiveWindowShowsNoTooltip()

@@ -204,7 +204,7 @@ private Q_SLOTS:
             = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/addblock-menu-%1-%2.png"))
                   .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         TARNU_COMPARE_SHOT(image, file);
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         Stepping::advanceMotion(1);
         test::setArabic(false);
         Theme::shared()->setDark(false);

@@ -123,7 +123,7 @@ struct Window : ShownMainView {
     }
     ~Window()
     {
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         // The undo toast of a removal ends here, not in the next test.
         if (Toasts::shared()->current())
             Toasts::shared()->runAction();

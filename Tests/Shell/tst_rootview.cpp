@@ -407,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(Mark::imageName(false), QStringLiteral("mark"));
         QCOMPARE(Mark::imageName(true), QStringLiteral("mark-dark"));
         QCOMPARE(Mark::cornerRadius(56), 15.68);
-        Mark mark(56);
+        Mark mark({.side = 56});
         QCOMPARE(mark.size(), QSize(56, 56));
         QVERIFY(mark.drawsImage());
         Prefs::shared()->setTheme(QStringLiteral("dark"));
@@ -427,7 +427,7 @@ private Q_SLOTS:
         Prefs::shared()->setTheme(theme);
         QTemporaryDir empty;
         EnvGuard env("TARNU_RESOURCES", empty.path().toUtf8());
-        Mark mark(56);
+        Mark mark({.side = 56});
         QVERIFY(!mark.drawsImage());
         QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

@@ -47,8 +47,7 @@ struct Window {
         sidebarRow = new QPushButton(QStringLiteral("Space"), &window);
         sidebarRow->setGeometry(10, 60, 200, 30);
         sidebarRow->setFocusPolicy(Qt::StrongFocus);
-        composer = new TarnuField(
-            QStringLiteral("Comment"), std::nullopt, 15, 36, 1, false, FocusLink::none(), {}, &window);
+        composer = new TarnuField(QStringLiteral("Comment"), {.height = 36}, FocusLink::none(), {}, &window);
         composer->setGeometry(300, 600, 600, 36);
         Objects objects = sharedObjects(own);
         objects.router = router;

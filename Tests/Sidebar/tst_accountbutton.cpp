@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         Prefs::shared()->setTheme(QStringLiteral("system"));
         test::setArabic(false);
     }

@@ -607,7 +607,7 @@ private Q_SLOTS:
         for (const MenuItem &item : MenuController::shared()->items())
             got << item.title;
         QVERIFY(got.contains(Prefs::shared()->copy()[u"mac.unpin"]));
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
     }
 
     // ---- rows, headers, letter marks
@@ -641,7 +641,7 @@ private Q_SLOTS:
 
     void hoveringARowShowsItsHint()
     {
-        SidebarRow row(QStringLiteral("Today"), false, 0, false, std::nullopt, QStringLiteral("⌘1"),
+        SidebarRow row(QStringLiteral("Today"), {}, std::nullopt, QStringLiteral("⌘1"),
             SidebarRow::symbol(QStringLiteral("sun.max")), {}, Prefs::shared());
         row.setGeometry(400, 400, 240, 28);
         QCursor::setPos(0, 0);
@@ -671,7 +671,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, arabic);
         test::setArabic(arabic);
-        SidebarRow row(QStringLiteral("Inbox"), true, 12, false, std::nullopt, std::nullopt,
+        SidebarRow row(QStringLiteral("Inbox"), {.selected = true, .count = 12}, std::nullopt, std::nullopt,
             SidebarRow::symbol(QStringLiteral("tray")), {}, Prefs::shared());
         row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         row.resize(240, 28);
@@ -700,7 +700,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, arabic);
         QFETCH(QString, title);
-        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, {}, {}, Prefs::shared());
+        SidebarRow row(title, {}, std::nullopt, std::nullopt, {}, {}, Prefs::shared());
         row.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         row.resize(400, 28);
         const QImage image = row.grab().toImage();
@@ -748,9 +748,9 @@ private Q_SLOTS:
     {
         int clicks = 0;
         auto *plus = new IconButton(
-            QStringLiteral("plus"), QString(), QString(), 22, false, [&clicks] { ++clicks; });
+            QStringLiteral("plus"), QString(), QString(), {.side = 22}, [&clicks] { ++clicks; });
         SidebarHeader header(
-            QStringLiteral("Spaces"), true, [](bool) {}, plus);
+            QStringLiteral("Spaces"), SidebarHeader::State::open, [](bool) {}, plus);
         header.resize(240, SidebarHeader::kSpaceAbove + SidebarHeader::kHeight);
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
@@ -809,8 +809,7 @@ private Q_SLOTS:
     void rowsKeepTheirShapedTitle()
     {
         QFETCH(QString, title);
-        SidebarRow row(title, false, 0, false, std::nullopt, std::nullopt, SidebarRow::glyph(title), {},
-            Prefs::shared());
+        SidebarRow row(title, {}, std::nullopt, std::nullopt, SidebarRow::glyph(title), {}, Prefs::shared());
         row.setGeometry(400, 400, 240, 28);
         QCursor::setPos(0, 0);
         row.show();
@@ -846,7 +845,7 @@ private Q_SLOTS:
     void glyphColoursFollowSelection()
     {
         const auto fillAt = [](bool selected) {
-            SpaceGlyph glyph(QStringLiteral("A"), selected, 18);
+            SpaceGlyph glyph(QStringLiteral("A"), {.side = 18, .selected = selected});
             return glyph.grab().toImage().pixelColor(2, 9);
         };
         const Colors &c = Theme::shared()->colors();

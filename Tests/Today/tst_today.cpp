@@ -157,7 +157,7 @@ private Q_SLOTS:
     void init() { Stepping::stepMotion(true); }
     void cleanup()
     {
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         Toasts::shared()->runAction(); // ends whatever toast a test left
         test::setArabic(false);
     }
@@ -834,7 +834,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(rig.view->tile(ids.at(7)), withMenu.data());
         QVERIFY(MenuController::isOpen());
-        MenuController::shared()->close(false);
+        MenuController::shared()->close(Animate::No);
         QVERIFY(!withMenu->menuOpen());
     }
 

@@ -100,7 +100,7 @@ QWidget *sidebarHeader(Router *router, Prefs *prefs)
         l->setContentsMargins(leading, 0, trailing, 0);
     l->addStretch(1);
     auto *collapse = new IconButton(QStringLiteral("sidebar.leading"),
-        prefs->copy()[u"t.shell.collapseSidebar"], QStringLiteral("⌃⌘S"), 28);
+        prefs->copy()[u"t.shell.collapseSidebar"], QStringLiteral("⌃⌘S"), {.side = 28});
     QObject::connect(
         collapse, &QAbstractButton::clicked, router, [router] { router->setSidebarVisible(false); });
     l->addWidget(collapse);
@@ -151,10 +151,11 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
-    auto *search = new TarnuButton(
-        t("Search", u"بحث"), QStringLiteral("magnifyingglass"), TarnuButton::Kind::soft, true);
-    cl->addWidget(new TopBar(true, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label), search,
-        nullptr, router, Prefs::shared(), WindowState::shared()));
+    auto *search = new TarnuButton(t("Search", u"بحث"), QStringLiteral("magnifyingglass"),
+        TarnuButton::Kind::soft, TarnuButton::Size::compact);
+    cl->addWidget(
+        new TopBar(TopBar::Divider::shown, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label),
+            search, nullptr, router, Prefs::shared(), WindowState::shared()));
     cl->addStretch(1);
     row->addWidget(content, 1);
 
@@ -187,13 +188,15 @@ void addControlsSections(QVBoxLayout *sections)
     {
         auto *page = new QWidget;
         auto *focus = owned(page, new FocusNumber(0));
-        auto *body = column({new TarnuField(t("Checklist title", u"عنوان القائمة"), std::nullopt, 15, 38, 1,
-                                 false, FocusLink::toValue(focus, 0)),
-                                new TarnuField(t("First item", u"العنصر الأول"), QStringLiteral("checklist"),
-                                    15, 38, 1, true, FocusLink::toValue(focus, 1))},
+        auto *body = column({new TarnuField(t("Checklist title", u"عنوان القائمة"), {.height = 38},
+                                 FocusLink::toValue(focus, 0)),
+                                new TarnuField(t("First item", u"العنصر الأول"),
+                                    {.symbol = QStringLiteral("checklist"), .height = 38, .clearable = true},
+                                    FocusLink::toValue(focus, 1))},
             10);
-        auto *buttons = row({new TarnuButton(t("Cancel", u"إلغاء"), TarnuButton::Kind::quiet, false),
-                                new TarnuButton(t("Add", u"إضافة"), TarnuButton::Kind::primary, false)},
+        auto *buttons = row(
+            {new TarnuButton(t("Cancel", u"إلغاء"), TarnuButton::Kind::quiet, TarnuButton::Size::regular),
+                new TarnuButton(t("Add", u"إضافة"), TarnuButton::Kind::primary, TarnuButton::Size::regular)},
             8);
         auto *dialog = new Dialog(t("Add a checklist", u"إضافة قائمة مهام"), QStringLiteral("checklist"), 460,
             body, buttons, nullptr, {}, Prefs::shared());
@@ -225,9 +228,9 @@ void addControlsSections(QVBoxLayout *sections)
         switches->setMaximumWidth(360);
         sections->addWidget(
             new PageSection(t("Segmented control and switch", u"التبديل المقسّم والمفتاح"), nullptr,
-                column({row({new Segmented(themes, QStringLiteral("light"), false),
-                                new Segmented(filter, QStringLiteral("all"), true),
-                                new Segmented(filter, QStringLiteral("none"), true)},
+                column({row({new Segmented(themes, QStringLiteral("light"), Segmented::Size::regular),
+                                new Segmented(filter, QStringLiteral("all"), Segmented::Size::compact),
+                                new Segmented(filter, QStringLiteral("none"), Segmented::Size::compact)},
                             12),
                            switches},
                     16)));
@@ -236,20 +239,29 @@ void addControlsSections(QVBoxLayout *sections)
     // Text fields.
     {
         auto *page = new QWidget;
-        auto *flag = owned(page, new FocusFlag(true));
+        auto *flag = owned(page, new FocusFlag);
+        flag->setValue(true);
         auto *search = new TarnuField(
             t("Search ideas, comments and decisions", u"ابحث في الأفكار والتعليقات والقرارات"),
-            QStringLiteral("magnifyingglass"), 17, 44, 1, true, FocusLink::toBool(flag));
+            {.symbol = QStringLiteral("magnifyingglass"),
+                .style = Style::fieldSearch,
+                .height = 44,
+                .clearable = true},
+            FocusLink::toBool(flag));
         search->setText(t("roadmap", u"خارطة الطريق"));
-        auto *filter = new TarnuField(t("Filter ideas", u"تصفية الأفكار"), QStringLiteral("magnifyingglass"),
-            14, 32, 1, true, FocusLink::none());
-        auto *reply = new TarnuField(t("Reply…", u"ردّ…"), std::nullopt, 15, 36, 2, false, FocusLink::none());
+        auto *filter = new TarnuField(t("Filter ideas", u"تصفية الأفكار"),
+            {.symbol = QStringLiteral("magnifyingglass"),
+                .style = Style::field.sized(14),
+                .height = 32,
+                .clearable = true},
+            FocusLink::none());
+        auto *reply = new TarnuField(t("Reply…", u"ردّ…"), {.height = 36, .lines = 2}, FocusLink::none());
         reply->setText(
             t("Agreed. Let us keep the launch date and move the review to Thursday so that everyone "
               "has read the proposal first.",
                 u"موافق. لنحافظ على موعد الإطلاق وننقل المراجعة إلى الخميس حتى يقرأ الجميع المقترح أولًا."));
         auto *empty = new TarnuField(
-            t("Detail (optional)", u"التفاصيل (اختياري)"), std::nullopt, 15, 36, 3, false, FocusLink::none());
+            t("Detail (optional)", u"التفاصيل (اختياري)"), {.height = 36, .lines = 3}, FocusLink::none());
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(14);
@@ -273,7 +285,7 @@ QWidget *makeChromeDemoWindow()
     auto *rootLayout = new QVBoxLayout(window);
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->addWidget(root);
-    new WindowChrome(true, &ColorScheme::canvas, root);
+    new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, root);
 
     Router *router = Router::shared();
     auto *row = new QHBoxLayout(root);
@@ -301,20 +313,25 @@ QWidget *makeChromeDemoWindow()
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
-    auto *search = new TarnuField(
-        t("Search", u"بحث"), QStringLiteral("magnifyingglass"), 14, 32, 1, true, FocusLink::none());
+    auto *search = new TarnuField(t("Search", u"بحث"),
+        {.symbol = QStringLiteral("magnifyingglass"),
+            .style = Style::field.sized(14),
+            .height = 32,
+            .clearable = true},
+        FocusLink::none());
     search->setFixedWidth(240);
-    cl->addWidget(new TopBar(false, new Txt(t("Today", u"اليوم"), TypeScale::label), search, nullptr, nullptr,
-        Prefs::shared(), WindowState::shared()));
+    cl->addWidget(new TopBar(TopBar::Divider::none, new Txt(t("Today", u"اليوم"), TypeScale::label), search,
+        nullptr, nullptr, Prefs::shared(), WindowState::shared()));
     auto *body = new QWidget;
     auto *bl = new QVBoxLayout(body);
     bl->setContentsMargins(24, 16, 24, 24);
     bl->setSpacing(16);
-    bl->addWidget(new Segmented({{1, t("All", u"الكل")}, {2, t("Unread", u"غير المقروء")}}, 1, true), 0,
-        Qt::AlignLeading);
+    bl->addWidget(new Segmented({{1, t("All", u"الكل")}, {2, t("Unread", u"غير المقروء")}}, 1,
+                      Segmented::Size::compact),
+        0, Qt::AlignLeading);
     bl->addWidget(new TarnuSwitch(t("Show done", u"إظهار المنجز")));
     bl->addWidget(
-        new TarnuField(t("Write a reply…", u"اكتب ردًا…"), std::nullopt, 15, 36, 2, false, FocusLink::none()));
+        new TarnuField(t("Write a reply…", u"اكتب ردًا…"), {.height = 36, .lines = 2}, FocusLink::none()));
     bl->addStretch(1);
     cl->addWidget(body, 1);
     row->addWidget(content, 1);

@@ -173,20 +173,20 @@ QWidget *Gallery::buildBar()
 {
     auto *theme = new TarnuButton(Theme::shared()->isDark() ? t("Light", u"فاتح") : t("Dark", u"داكن"),
         Theme::shared()->isDark() ? QStringLiteral("sun.max") : QStringLiteral("moon"),
-        TarnuButton::Kind::soft, true);
+        TarnuButton::Kind::soft, TarnuButton::Size::compact);
     connect(theme, &QAbstractButton::clicked, this, [this] {
         Theme::shared()->setDark(!Theme::shared()->isDark());
         QTimer::singleShot(0, this, &Gallery::rebuild);
     });
     auto *language = new TarnuButton(Kit::arabic() ? QStringLiteral("English") : QStringLiteral("العربية"),
-        QStringLiteral("globe"), TarnuButton::Kind::soft, true);
+        QStringLiteral("globe"), TarnuButton::Kind::soft, TarnuButton::Size::compact);
     connect(language, &QAbstractButton::clicked, this, [this] {
         applySetting(Theme::shared()->isDark(), !Kit::arabic(), Motion::reduceMotion());
         QTimer::singleShot(0, this, &Gallery::rebuild);
     });
     auto *motion = new TarnuButton(
         Motion::reduceMotion() ? t("Motion: reduced", u"الحركة: مخففة") : t("Motion: full", u"الحركة: كاملة"),
-        TarnuButton::Kind::quiet, true);
+        TarnuButton::Kind::quiet, TarnuButton::Size::compact);
     connect(motion, &QAbstractButton::clicked, this, [this] {
         Motion::setReduceMotion(!Motion::reduceMotion());
         QTimer::singleShot(0, this, &Gallery::rebuild);
@@ -205,7 +205,7 @@ QWidget *Gallery::buildPage()
 
     // Text: every role of the type scale, then weights and colours.
     {
-        auto *card = new Card(20);
+        auto *card = new Card({.padding = 20});
         const struct {
             const char *name;
             const TypeRole &role;
@@ -239,15 +239,15 @@ QWidget *Gallery::buildPage()
 
     // Cards and hairlines.
     {
-        auto *list = new Card(0);
+        auto *list = new Card();
         for (int i = 0; i < 3; ++i) {
             if (i > 0)
-                list->addWidget(new Hairline(i == 1 ? 0 : 44));
+                list->addWidget(new Hairline({.inset = i == 1 ? 0 : 44}));
             auto *r = new RowButton;
             auto *l = new QHBoxLayout(r);
             l->setContentsMargins(14, 10, 14, 10);
             l->setSpacing(12);
-            l->addWidget(new Avatar(people(3).at(i)["name"].toString(), std::nullopt, 28));
+            l->addWidget(new Avatar(people(3).at(i)["name"].toString(), std::nullopt, {.diameter = 28}));
             l->addWidget(
                 new Txt(i == 1 ? t("Row button (hairline inset 0 above)", u"زر صف (خط بلا إزاحة فوقه)")
                                : t("Row button (hairline inset 44)", u"زر صف (خط بإزاحة ٤٤)"),
@@ -266,13 +266,14 @@ QWidget *Gallery::buildPage()
 
     // Avatars.
     {
-        auto *avatars = row({new Avatar(QStringLiteral("Leila Hassan"), std::nullopt, 40),
-                                new Avatar(QStringLiteral("ليلى حسن"), std::nullopt, 32),
-                                new Avatar(QStringLiteral("Omar Farouk"),
-                                    QStringLiteral("https://img.example/eyJ0eXBlIjoiZGVmYXVsdCI"), 28),
-                                new Avatar(QStringLiteral("Mia"), std::nullopt, 24),
-                                new Avatar(QStringLiteral("Dana Whitfield"), std::nullopt, 20),
-                                new AvatarStack(people(6), 24), new AvatarStack(people(2), 28)},
+        auto *avatars = row(
+            {new Avatar(QStringLiteral("Leila Hassan"), std::nullopt, {.diameter = 40}),
+                new Avatar(QStringLiteral("ليلى حسن"), std::nullopt, {.diameter = 32}),
+                new Avatar(QStringLiteral("Omar Farouk"),
+                    QStringLiteral("https://img.example/eyJ0eXBlIjoiZGVmYXVsdCI"), {.diameter = 28}),
+                new Avatar(QStringLiteral("Mia"), std::nullopt, {.diameter = 24}),
+                new Avatar(QStringLiteral("Dana Whitfield"), std::nullopt, {.diameter = 20}),
+                new AvatarStack(people(6), {.diameter = 24}), new AvatarStack(people(2), {.diameter = 28})},
             14);
         sections->addWidget(new PageSection(t("Avatars", u"الصور الرمزية"), nullptr, avatars));
     }
@@ -295,15 +296,19 @@ QWidget *Gallery::buildPage()
         cl->setContentsMargins(0, 0, 0, 0);
         for (const auto &k : kinds) {
             rl->addWidget(new TarnuButton(t(k.en, k.ar),
-                k.kind == TarnuButton::Kind::primary ? QStringLiteral("plus") : QString(), k.kind, false));
+                k.kind == TarnuButton::Kind::primary ? QStringLiteral("plus") : QString(), k.kind,
+                TarnuButton::Size::regular));
             cl->addWidget(new TarnuButton(t(k.en, k.ar),
-                k.kind == TarnuButton::Kind::soft ? QStringLiteral("link") : QString(), k.kind, true));
+                k.kind == TarnuButton::Kind::soft ? QStringLiteral("link") : QString(), k.kind,
+                TarnuButton::Size::compact));
         }
         rl->addStretch(1);
         cl->addStretch(1);
-        auto *disabled = new TarnuButton(t("Disabled", u"معطل"), TarnuButton::Kind::primary, false);
+        auto *disabled
+            = new TarnuButton(t("Disabled", u"معطل"), TarnuButton::Kind::primary, TarnuButton::Size::regular);
         disabled->setEnabled(false);
-        auto *disabledSoft = new TarnuButton(t("Disabled", u"معطل"), TarnuButton::Kind::soft, true);
+        auto *disabledSoft
+            = new TarnuButton(t("Disabled", u"معطل"), TarnuButton::Kind::soft, TarnuButton::Size::compact);
         disabledSoft->setEnabled(false);
         sections->addWidget(new PageSection(t("Buttons", u"الأزرار"), nullptr,
             column({regular, compact, row({disabled, disabledSoft})}, 12)));
@@ -312,32 +317,33 @@ QWidget *Gallery::buildPage()
     // Icon buttons: the sizes in use, active, disabled, with help and shortcut tips.
     {
         auto *disabled = new IconButton(
-            QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), 26);
+            QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), {.side = 26});
         disabled->setEnabled(false);
-        auto *icons = row(
-            {new IconButton(QStringLiteral("sidebar.leading"), t("Sidebar", u"الشريط الجانبي"),
-                 QStringLiteral("⌃⌘S"), 28),
-                new IconButton(
-                    QStringLiteral("magnifyingglass"), t("Search", u"بحث"), QStringLiteral("⌘K"), 28),
-                new IconButton(
-                    QStringLiteral("safari"), t("Open on web", u"افتح في الويب"), std::nullopt, 28),
-                new IconButton(QStringLiteral("xmark"), t("Close", u"إغلاق"), QStringLiteral("esc"), 26),
-                new IconButton(QStringLiteral("plus"), std::nullopt, std::nullopt, 24),
-                new IconButton(QStringLiteral("ellipsis"), std::nullopt, std::nullopt, 22),
-                new IconButton(
-                    QStringLiteral("sidebar.leading"), t("Active", u"نشط"), std::nullopt, 28, true),
-                disabled},
-            6);
+        auto *icons
+            = row({new IconButton(QStringLiteral("sidebar.leading"), t("Sidebar", u"الشريط الجانبي"),
+                       QStringLiteral("⌃⌘S"), {.side = 28}),
+                      new IconButton(QStringLiteral("magnifyingglass"), t("Search", u"بحث"),
+                          QStringLiteral("⌘K"), {.side = 28}),
+                      new IconButton(QStringLiteral("safari"), t("Open on web", u"افتح في الويب"),
+                          std::nullopt, {.side = 28}),
+                      new IconButton(
+                          QStringLiteral("xmark"), t("Close", u"إغلاق"), QStringLiteral("esc"), {.side = 26}),
+                      new IconButton(QStringLiteral("plus"), std::nullopt, std::nullopt, {.side = 24}),
+                      new IconButton(QStringLiteral("ellipsis"), std::nullopt, std::nullopt, {.side = 22}),
+                      new IconButton(QStringLiteral("sidebar.leading"), t("Active", u"نشط"), std::nullopt,
+                          {.side = 28, .active = true}),
+                      disabled},
+                6);
         sections->addWidget(new PageSection(t("Icon buttons", u"أزرار الرموز"), nullptr, icons));
     }
 
     // Waiting and loading.
     {
-        auto *skeletons = new Card(0);
-        skeletons->addWidget(new SkeletonRows(3, true));
-        skeletons->addWidget(new Hairline(14));
-        skeletons->addWidget(new SkeletonRows(2, false));
-        auto *wide = new Skeleton(std::nullopt, 14, 6);
+        auto *skeletons = new Card();
+        skeletons->addWidget(new SkeletonRows({.count = 3, .avatar = true}));
+        skeletons->addWidget(new Hairline({.inset = 14}));
+        skeletons->addWidget(new SkeletonRows({.count = 2}));
+        auto *wide = new Skeleton({.height = 14, .radius = 6});
         sections->addWidget(new PageSection(t("Waiting and loading", u"الانتظار والتحميل"), new Pulse,
             column({row({new Pulse,
                         new Txt(t("Waiting for the browser…", u"بانتظار المتصفح…"), TypeScale::caption,
@@ -352,11 +358,11 @@ QWidget *Gallery::buildPage()
         auto *sl = new QHBoxLayout(states);
         sl->setContentsMargins(0, 0, 0, 0);
         sl->setSpacing(12);
-        auto *a = new Card(0);
+        auto *a = new Card();
         a->addWidget(new StateView(t("No spaces yet", u"لا توجد مساحات بعد"),
             t("Spaces you create or join show up here.", u"تظهر هنا المساحات التي تنشئها أو تنضم إليها."),
             QStringLiteral("square.stack"), StateView::Action {t("New space", u"مساحة جديدة"), [] {}}));
-        auto *b = new Card(0);
+        auto *b = new Card();
         b->addWidget(new StateView(t("Nothing to show", u"لا شيء لعرضه")));
         sl->addWidget(a, 1);
         sl->addWidget(b, 1);
@@ -381,7 +387,7 @@ QWidget *Gallery::buildPage()
         dl->addStretch(1);
         auto *tip = new TooltipStrip(
             row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &ColorScheme::onStrong),
-                    new KeyHint(QStringLiteral("⌘K"), true)},
+                    new KeyHint(QStringLiteral("⌘K"), KeyHint::Backdrop::dark)},
                 8));
         sections->addWidget(new PageSection(
             t("Key hints", u"تلميحات المفاتيح"), nullptr, column({plain, dark, row({tip})}, 10)));
@@ -392,8 +398,8 @@ QWidget *Gallery::buildPage()
     addControlsSections(sections);
     sections->addWidget(new PageSection(t("Symbols", u"الرموز"), nullptr, new SymbolGrid));
 
-    auto *actions = row(
-        {new IconButton(QStringLiteral("gearshape"), t("Settings", u"الإعدادات"), QStringLiteral("⌘,"), 28)});
+    auto *actions = row({new IconButton(
+        QStringLiteral("gearshape"), t("Settings", u"الإعدادات"), QStringLiteral("⌘,"), {.side = 28})});
     return new Page(t("Kit gallery", u"معرض المكونات"), t("Tarnu desktop", u"تطبيق تارنو"), actions, content);
 }
 

@@ -108,10 +108,11 @@ QWidget *liveTriggers()
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(10);
-    auto *menu = new TarnuButton(
-        t("Open a menu", u"افتح قائمة"), QStringLiteral("ellipsis"), TarnuButton::Kind::soft, true);
+    auto *menu = new TarnuButton(t("Open a menu", u"افتح قائمة"), QStringLiteral("ellipsis"),
+        TarnuButton::Kind::soft, TarnuButton::Size::compact);
     MenuButton::attach(menu, sampleMenu, {.minWidth = 216, .help = t("More", u"المزيد"), .shortcut = "⌘."});
-    auto *toast = new TarnuButton(t("Show a toast", u"اعرض إشعارًا"), TarnuButton::Kind::soft, true);
+    auto *toast = new TarnuButton(
+        t("Show a toast", u"اعرض إشعارًا"), TarnuButton::Kind::soft, TarnuButton::Size::compact);
     tip(toast, t("Shows for five seconds", u"يظهر خمس ثوانٍ"));
     QObject::connect(toast, &QAbstractButton::clicked, toast, [] {
         Toasts::shared()->show(t("Idea archived", u"أُرشفت الفكرة"),

@@ -47,37 +47,37 @@ QWidget *sidebarSection()
     auto *list = new QVBoxLayout(surface);
     list->setContentsMargins(10, 0, 10, 12);
     list->setSpacing(1);
-    list->addWidget(new SidebarRow(t("Today", u"اليوم"), true, 0, false, std::nullopt, QStringLiteral("⌘1"),
-        SidebarRow::symbol(QStringLiteral("sun.max")), {}, Prefs::shared()));
-    list->addWidget(new SidebarRow(t("Inbox", u"الوارد"), false, 12, true, std::nullopt, QStringLiteral("⌘2"),
-        SidebarRow::symbol(QStringLiteral("tray")), {}, Prefs::shared()));
-    list->addWidget(
-        new SidebarRow(t("My actions (hover: hint)", u"مهامي (مرّر: التلميح)"), false, 0, false, std::nullopt,
-            QStringLiteral("⌘3"), SidebarRow::symbol(QStringLiteral("checklist")), {}, Prefs::shared()));
+    list->addWidget(new SidebarRow(t("Today", u"اليوم"), {.selected = true}, std::nullopt,
+        QStringLiteral("⌘1"), SidebarRow::symbol(QStringLiteral("sun.max")), {}, Prefs::shared()));
+    list->addWidget(new SidebarRow(t("Inbox", u"الوارد"), {.count = 12, .unread = true}, std::nullopt,
+        QStringLiteral("⌘2"), SidebarRow::symbol(QStringLiteral("tray")), {}, Prefs::shared()));
+    list->addWidget(new SidebarRow(t("My actions (hover: hint)", u"مهامي (مرّر: التلميح)"), {}, std::nullopt,
+        QStringLiteral("⌘3"), SidebarRow::symbol(QStringLiteral("checklist")), {}, Prefs::shared()));
     list->addWidget(new SidebarHeader(
-        t("Pinned", u"المثبتة"), true, [](bool) {}, nullptr));
+        t("Pinned", u"المثبتة"), SidebarHeader::State::open, [](bool) {}, nullptr));
     const QString roadmap = t("Product roadmap", u"خارطة المنتج");
-    list->addWidget(new SidebarRow(roadmap, false, 0, true, std::nullopt, std::nullopt,
+    list->addWidget(new SidebarRow(roadmap, {.unread = true}, std::nullopt, std::nullopt,
         SidebarRow::glyph(roadmap), {}, Prefs::shared()));
     list->addWidget(new SidebarHeader(
-        t("Spaces (hover: +)", u"المساحات (مرّر: +)"), true, [](bool) {},
-        new IconButton(QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), 22)));
+        t("Spaces (hover: +)", u"المساحات (مرّر: +)"), SidebarHeader::State::open, [](bool) {},
+        new IconButton(
+            QStringLiteral("plus"), t("New space", u"مساحة جديدة"), QStringLiteral("⌘N"), {.side = 22})));
     const QString design = t("Design system refresh", u"تحديث نظام التصميم");
+    list->addWidget(new SidebarRow(design, {.selected = true, .unread = true}, std::nullopt, std::nullopt,
+        SidebarRow::glyph(design), {}, Prefs::shared()));
     list->addWidget(new SidebarRow(
-        design, true, 0, true, std::nullopt, std::nullopt, SidebarRow::glyph(design), {}, Prefs::shared()));
-    list->addWidget(new SidebarRow(QString(), false, 0, false, std::nullopt, std::nullopt,
-        SidebarRow::glyph(QString()), {}, Prefs::shared()));
+        QString(), {}, std::nullopt, std::nullopt, SidebarRow::glyph(QString()), {}, Prefs::shared()));
     list->addWidget(new SidebarHeader(
-        t("Closed section", u"قسم مغلق"), false, [](bool) {}, nullptr));
+        t("Closed section", u"قسم مغلق"), SidebarHeader::State::closed, [](bool) {}, nullptr));
 
     auto *glyphs = new QWidget;
     auto *glyphRow = new QHBoxLayout(glyphs);
     glyphRow->setContentsMargins(0, 0, 0, 0);
     glyphRow->setSpacing(12);
-    glyphRow->addWidget(new SpaceGlyph(roadmap, false, 18), 0, Qt::AlignVCenter);
-    glyphRow->addWidget(new SpaceGlyph(roadmap, true, 18), 0, Qt::AlignVCenter);
-    glyphRow->addWidget(new SpaceGlyph(QStringLiteral("  launch"), false, 28), 0, Qt::AlignVCenter);
-    glyphRow->addWidget(new SpaceGlyph(QString(), false, 40), 0, Qt::AlignVCenter);
+    glyphRow->addWidget(new SpaceGlyph(roadmap, {.side = 18}), 0, Qt::AlignVCenter);
+    glyphRow->addWidget(new SpaceGlyph(roadmap, {.side = 18, .selected = true}), 0, Qt::AlignVCenter);
+    glyphRow->addWidget(new SpaceGlyph(QStringLiteral("  launch"), {.side = 28}), 0, Qt::AlignVCenter);
+    glyphRow->addWidget(new SpaceGlyph(QString(), {.side = 40}), 0, Qt::AlignVCenter);
     glyphRow->addStretch(1);
 
     auto *content = new QWidget;

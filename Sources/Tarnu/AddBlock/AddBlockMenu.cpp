@@ -44,7 +44,7 @@ MenuItems menuItems(const JSON &room, const QString &ideaId, const Copy &copy, R
 } // namespace AddBlock
 
 AddBlockMenu::AddBlockMenu(const JSON &room, const QString &ideaId, const Objects &objects, QWidget *parent)
-    : TarnuButton(QString(), QStringLiteral("plus"), Kind::soft, true, parent)
+    : TarnuButton(QString(), QStringLiteral("plus"), Kind::soft, Size::compact, parent)
     , m_room(room)
     , m_ideaId(ideaId)
     , m_objects(objects)

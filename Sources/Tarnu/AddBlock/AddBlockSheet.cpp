@@ -149,7 +149,8 @@ AddBlockSheet::AddBlockSheet(
         auto *rows = new QVBoxLayout(m_list);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);
-        m_addRow = new TarnuButton(QString(), QStringLiteral("plus"), TarnuButton::Kind::quiet, true);
+        m_addRow = new TarnuButton(
+            QString(), QStringLiteral("plus"), TarnuButton::Kind::quiet, TarnuButton::Size::compact);
         rows->addWidget(m_addRow, 0, Qt::AlignLeading);
         connect(m_addRow, &QAbstractButton::clicked, this, &AddBlockSheet::addRow);
         column->addWidget(m_list);
@@ -173,9 +174,10 @@ AddBlockSheet::AddBlockSheet(
     auto *buttons = new QHBoxLayout(footer);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, false);
+    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::regular);
     m_add = new TarnuButton(QString(),
-        m_kind == NewBlockKind::highlight ? TarnuButton::Kind::outcome : TarnuButton::Kind::primary, false);
+        m_kind == NewBlockKind::highlight ? TarnuButton::Kind::outcome : TarnuButton::Kind::primary,
+        TarnuButton::Size::regular);
     m_add->setObjectName(QStringLiteral("addBlockButton"));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_add);
@@ -238,7 +240,7 @@ AddBlockSheet::~AddBlockSheet()
 
 TarnuField *AddBlockSheet::field(const QString &placeholder, int lines, int focusNumber)
 {
-    auto *f = new TarnuField(placeholder, std::nullopt, kTextSize, kFieldHeight, lines, false,
+    auto *f = new TarnuField(placeholder, {.height = kFieldHeight, .lines = lines},
         FocusLink::toValue(m_focus, focusNumber), [this] { save(); });
     connect(f, &TarnuField::textChanged, this, &AddBlockSheet::refresh);
     return f;

@@ -52,7 +52,6 @@ class AddBlockSheet final : public SheetBase {
     Q_OBJECT
 public:
     static constexpr int kWidth = 460;
-    static constexpr qreal kTextSize = 15;
     static constexpr int kFieldHeight = 36;
     // Focus numbers: the first field 0, the second 1, the row at index i kRowFocus + i.
     static constexpr int kRowFocus = 10;

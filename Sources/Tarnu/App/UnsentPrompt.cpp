@@ -38,8 +38,8 @@ UnsentPrompt::UnsentPrompt(
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_quit = new TarnuButton(QString(), TarnuButton::Kind::danger, false);
-    m_wait = new TarnuButton(QString(), TarnuButton::Kind::primary, false);
+    m_quit = new TarnuButton(QString(), TarnuButton::Kind::danger, TarnuButton::Size::regular);
+    m_wait = new TarnuButton(QString(), TarnuButton::Kind::primary, TarnuButton::Size::regular);
     buttons->addWidget(m_quit);
     buttons->addWidget(m_wait);
     connect(m_quit, &QAbstractButton::clicked, this, [this] { answer(Choice::quitAnyway); });

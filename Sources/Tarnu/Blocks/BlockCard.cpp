@@ -188,14 +188,14 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     m_dot = new AccentDot(header);
     m_label = new Overline(QString(), header);
     m_label->setMaximumLines(1);
-    m_avatar = new Avatar(QString(), std::nullopt, 16, header);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 16}, header);
     m_author = new Txt(QString(), Style::mutedCaption, header);
     m_author->setMaximumLines(1);
     m_separator = new Txt(QStringLiteral("·"), Style::faintCaption, header);
     m_time = new Txt(QString(), Style::faintCaption, header);
     m_time->setMaximumLines(1);
     m_menuButton = new IconButton(
-        QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, 24, false, {}, header);
+        QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, {.side = 24}, {}, header);
     m_menuButton->setFixedSize(24, 22);
     m_menuFade = new QGraphicsOpacityEffect(m_menuButton);
     m_menuFade->setOpacity(kRestingMenuOpacity);

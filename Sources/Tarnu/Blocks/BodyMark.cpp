@@ -10,16 +10,16 @@
 
 namespace tarnu {
 
-BodyMark::BodyMark(const QString &name, qreal pointSize, PaletteColor color, QWidget *parent)
+BodyMark::BodyMark(const QString &name, Look look, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
-    , m_size(pointSize)
-    , m_color(color)
+    , m_size(look.size)
+    , m_color(look.color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // A mark beside a text, whose meaning readers get from the row's state.
     Accessible::setDecorative(this);
-    const int side = int(std::ceil(Symbols::boxSide(pointSize)));
+    const int side = int(std::ceil(Symbols::boxSide(m_size)));
     setFixedSize(side, side);
     Kit::follow(this);
 }

@@ -13,7 +13,11 @@ class BodyMark final : public QWidget {
     Q_OBJECT
 public:
     using PaletteColor = quint32 ColorScheme::*;
-    BodyMark(const QString &name, qreal pointSize, PaletteColor color, QWidget *parent = nullptr);
+    struct Look {
+        qreal size = 0; // in points
+        PaletteColor color = &ColorScheme::ink;
+    };
+    BodyMark(const QString &name, Look look, QWidget *parent = nullptr);
     void setSymbol(const QString &name, PaletteColor color);
     QString symbol() const { return m_name; }
     QSize sizeHint() const override;

@@ -71,7 +71,7 @@ ChecklistRow::ChecklistRow(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);
-    m_mark = new BodyMark(QStringLiteral("circle"), 15, &ColorScheme::lineStrong, this);
+    m_mark = new BodyMark(QStringLiteral("circle"), {.size = 15, .color = &ColorScheme::lineStrong}, this);
     m_text = new StruckTxt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink, this);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_mark, 0, Qt::AlignTop);

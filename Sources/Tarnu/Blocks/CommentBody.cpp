@@ -73,7 +73,7 @@ AnswerRow::AnswerRow(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addSpacing(2);
-    m_avatar = new Avatar(QString(), std::nullopt, 20, this);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 20}, this);
     Accessible::setDecorative(m_avatar);
     row->addWidget(m_avatar, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -81,7 +81,7 @@ AnswerRow::AnswerRow(QWidget *parent)
     column->setSpacing(1);
     m_name = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::ink2, this);
     m_name->setMaximumLines(1);
-    m_text = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, this);
+    m_text = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, this);
     column->addWidget(m_name);
     column->addWidget(m_text);
     row->addLayout(column, 1);
@@ -118,7 +118,7 @@ CommentBody::CommentBody(
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
 
-    m_text = new UserText(TypeScale::title, 700, &ColorScheme::ink, true, this);
+    m_text = new UserText(TypeScale::title, 700, &ColorScheme::ink, this);
     m_layout->addWidget(m_text);
 
     m_answersBox = new QWidget(this);
@@ -131,8 +131,8 @@ CommentBody::CommentBody(
     auto *row = new QHBoxLayout(m_actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_agree = new TarnuButton(
-        QString(), QStringLiteral("hand.thumbsup"), TarnuButton::Kind::quiet, true, m_actions);
+    m_agree = new TarnuButton(QString(), QStringLiteral("hand.thumbsup"), TarnuButton::Kind::quiet,
+        TarnuButton::Size::compact, m_actions);
     // A toggle button for screen readers; its state is the agreement the server holds, never the
     // click.
     m_agree->setCheckable(true);
@@ -141,7 +141,8 @@ CommentBody::CommentBody(
         m_agree->setChecked(m_agreed);
         toggleAgree();
     });
-    m_replyButton = new TarnuButton(QString(), TarnuButton::Kind::quiet, true, m_actions);
+    m_replyButton
+        = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::compact, m_actions);
     connect(m_replyButton, &QAbstractButton::clicked, this, &CommentBody::toggleReplying);
     row->addWidget(m_agree);
     row->addWidget(m_replyButton);
@@ -149,7 +150,7 @@ CommentBody::CommentBody(
     m_layout->addWidget(m_actions);
 
     // The reply field is made the first time Reply is pressed: most comments are only read.
-    m_replyFocus = new FocusFlag(false, this);
+    m_replyFocus = new FocusFlag(this);
     m_fade.setOnStep([this] {
         if (m_fieldFade)
             m_fieldFade->setOpacity(m_fade.value());
@@ -186,7 +187,7 @@ void CommentBody::takeReturnedReply()
     if (!drafts || !m_rights.canComment || !reply().isEmpty())
         return;
     if (const std::optional<Drafts::Draft> draft = drafts->take(Drafts::replyKey(m_block.id()))) {
-        setReplying(true, false);
+        setReplying(true, Animate::No);
         m_field->setText(draft->text);
     }
 }
@@ -215,9 +216,10 @@ TarnuField *CommentBody::ensureField()
     if (m_field)
         return m_field;
     m_field = new TarnuField(
-        copyOf(m_objects)[u"blocks.comment.answerPlaceholder"], std::nullopt, 15, 34, 1, false,
+        copyOf(m_objects)[u"blocks.comment.answerPlaceholder"], {.height = 34},
         FocusLink::toBool(m_replyFocus), [this] { sendReply(); }, this);
-    m_field->editor()->installEventFilter(new EscapeCloses(this, [this] { setReplying(false, false); }));
+    m_field->editor()->installEventFilter(
+        new EscapeCloses(this, [this] { setReplying(false, Animate::No); }));
     m_fieldFade = new QGraphicsOpacityEffect(m_field);
     m_fieldFade->setOpacity(0);
     m_field->setGraphicsEffect(m_fieldFade);
@@ -275,7 +277,7 @@ void CommentBody::refresh()
 
     m_actions->setVisible(m_rights.canComment);
     if (!m_rights.canComment && m_replying)
-        setReplying(false, false);
+        setReplying(false, Animate::No);
 }
 
 void CommentBody::refreshLabels()
@@ -349,10 +351,10 @@ void CommentBody::toggleAgree()
 
 void CommentBody::toggleReplying()
 {
-    setReplying(!m_replying, true);
+    setReplying(!m_replying, Animate::Yes);
 }
 
-void CommentBody::setReplying(bool replying, bool animated)
+void CommentBody::setReplying(bool replying, Animate animated)
 {
     if (!replying && !m_field) {
         m_replying = false;
@@ -364,7 +366,7 @@ void CommentBody::setReplying(bool replying, bool animated)
     m_replying = replying;
     if (replying) {
         m_field->show();
-        if (animated) {
+        if (animated == Animate::Yes) {
             m_fade.animate(1, kFade);
         } else {
             m_fade.jump(1);
@@ -383,7 +385,7 @@ void CommentBody::setReplying(bool replying, bool animated)
         m_replyFocus->setValue(false);
         if (keyboardInField && m_replyButton->isVisible())
             TabStops::give(m_replyButton, true);
-        if (animated) {
+        if (animated == Animate::Yes) {
             m_fade.animate(0, kFade);
         } else {
             m_fade.jump(0);
@@ -405,7 +407,7 @@ void CommentBody::sendReply()
     if (!connected(m_objects))
         return;
     m_field->setText(QString());
-    setReplying(false, false);
+    setReplying(false, Animate::No);
     // The typed text is kept with the comment until the server answers, wherever the user goes.
     const QPointer<Drafts> drafts = m_objects.session->drafts();
     const quint64 ticket = drafts ? drafts->sent(Drafts::replyKey(m_block.id()), {typed, {}}) : 0;
@@ -427,7 +429,7 @@ void CommentBody::sendReply()
                     }
                     if (!self || !self->reply().isEmpty())
                         return;
-                    self->setReplying(true, false);
+                    self->setReplying(true, Animate::No);
                     self->m_field->setText(typed);
                 }});
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Tween.h"
 
 #include <QHash>
@@ -61,7 +62,7 @@ private:
     void refresh();
     void refreshAnswers();
     void refreshLabels();
-    void setReplying(bool replying, bool animated);
+    void setReplying(bool replying, Animate animated);
     void takeReturnedReply();
     TarnuField *ensureField();
     void labelField(const Copy &copy);

@@ -19,9 +19,9 @@ DecisionBody::DecisionBody(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_text = new UserText(TypeScale::titleLg, std::nullopt, &ColorScheme::ink, true, this);
-    m_rationale = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink2, true, this);
-    m_decide = new TarnuButton(QString(), TarnuButton::Kind::outcome, true, this);
+    m_text = new UserText(TypeScale::titleLg, std::nullopt, &ColorScheme::ink, this);
+    m_rationale = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink2, this);
+    m_decide = new TarnuButton(QString(), TarnuButton::Kind::outcome, TarnuButton::Size::compact, this);
     connect(m_decide, &QAbstractButton::clicked, this, &DecisionBody::decide);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,7 @@ FileBody::FileBody(const JSON &block, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_name = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, true, this);
+    m_name = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, this);
     layout->addWidget(m_name);
     FileBody::setBlock(block);
 }

@@ -96,10 +96,12 @@ LinkBody::LinkBody(const JSON &block, QWidget *parent)
         Accessible::setDecorative(w);
     }
     row->addWidget(
-        new BodyMark(QStringLiteral("link"), 13, &ColorScheme::inkMuted, m_button), 0, Qt::AlignVCenter);
-    row->addLayout(lines, 1);
-    row->addWidget(new BodyMark(QStringLiteral("arrow.up.forward"), 11, &ColorScheme::inkFaint, m_button), 0,
+        new BodyMark(QStringLiteral("link"), {.size = 13, .color = &ColorScheme::inkMuted}, m_button), 0,
         Qt::AlignVCenter);
+    row->addLayout(lines, 1);
+    row->addWidget(new BodyMark(QStringLiteral("arrow.up.forward"),
+                       {.size = 11, .color = &ColorScheme::inkFaint}, m_button),
+        0, Qt::AlignVCenter);
     outer->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &LinkBody::open);
     setBlock(block);

@@ -17,7 +17,7 @@ PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &
     : RedrawnBody(block, rights, parent)
     , m_objects(objects)
     , m_layout(new QVBoxLayout(this))
-    , m_question(new UserText(TypeScale::title, std::nullopt, &ColorScheme::ink, true, this))
+    , m_question(new UserText(TypeScale::title, std::nullopt, &ColorScheme::ink, this))
     , m_rows(
           m_layout, 1, m_question,
           [this] {
@@ -66,7 +66,7 @@ void PollBody::showRows(bool redraw)
         if (kept && !redraw)
             continue;
         const Poll::Option &option = m_tally.options[i];
-        row->setOption(option, copy.number(option.count), kept);
+        row->setOption(option, copy.number(option.count), kept ? Animate::Yes : Animate::No);
         // Readers hear the count as what it is; told again only when it changes.
         const QString votes
             = Copy::fill(copy[u"mac.a11y.votes"], {{QStringLiteral("count"), copy.number(option.count)}});

@@ -67,7 +67,8 @@ PollRow::PollRow(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
-    m_mark = new BodyMark(QStringLiteral("checkmark.circle.fill"), 13, &ColorScheme::accent, this);
+    m_mark = new BodyMark(
+        QStringLiteral("checkmark.circle.fill"), {.size = 13, .color = &ColorScheme::accent}, this);
     m_mark->hide(); // until the option is the user's
     m_text = new Txt(QString(), TypeScale::body, 400, std::nullopt, this);
     m_text->setMaximumLines(1);
@@ -86,7 +87,7 @@ PollRow::PollRow(QWidget *parent)
     Kit::follow(this);
 }
 
-void PollRow::setOption(const Poll::Option &option, const QString &countText, bool animated)
+void PollRow::setOption(const Poll::Option &option, const QString &countText, Animate animated)
 {
     m_option = option;
     // Showing or hiding a child costs a layout pass: only when the mark comes or goes.
@@ -98,7 +99,7 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, bo
     setChecked(option.mine);
     if (accessibleName() != option.text)
         setAccessibleName(option.text);
-    if (!animated)
+    if (animated == Animate::No)
         m_bar.jump(option.share);
     else if (option.share != m_bar.target())
         m_bar.animate(option.share);

@@ -4,6 +4,7 @@
 
 #include "Tarnu/Blocks/BodyMark.h"
 #include "Tarnu/Blocks/PollTally.h"
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Spring.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,7 @@ class PollRow final : public QAbstractButton {
 public:
     explicit PollRow(QWidget *parent = nullptr);
     // `animated` false puts the bar at its length at once (a row's first showing).
-    void setOption(const Poll::Option &option, const QString &countText, bool animated);
+    void setOption(const Poll::Option &option, const QString &countText, Animate animated);
     const Poll::Option &option() const { return m_option; }
 
     QSize sizeHint() const override;

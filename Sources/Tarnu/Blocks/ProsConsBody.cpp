@@ -96,7 +96,7 @@ void ProsConsColumn::setSide(const ProsCons::Side &side, const Copy &copy)
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        auto *text = new UserText(Style::body, true, line);
+        auto *text = new UserText(Style::body, line);
         // The dot sits in the middle of the text's first line, measured in whole pixels.
         const QFontMetricsF body = tarnu::metrics(Style::body, Kit::arabic());
         const int lineHeight = qRound(body.ascent()) + qRound(body.descent());

@@ -45,7 +45,7 @@ BrowserNotice::BrowserNotice()
     auto *footer = new QWidget;
     auto *buttons = new QHBoxLayout(footer);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_close = new TarnuButton(QString(), TarnuButton::Kind::quiet, false);
+    m_close = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::regular);
     m_close->setObjectName(QStringLiteral("close"));
     connect(m_close, &QAbstractButton::clicked, this, &QWidget::close);
     buttons->addWidget(m_close);

@@ -81,7 +81,7 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
     // the 9-point spacing on each side of it (the layout puts spacing only before the button).
     h->addSpacerItem(new QSpacerItem(9 + 8, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     m_close = new IconButton(
-        QStringLiteral("xmark"), m_language->copy()[u"mac.close"], QStringLiteral("esc"), 26, false);
+        QStringLiteral("xmark"), m_language->copy()[u"mac.close"], QStringLiteral("esc"), {.side = 26});
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
@@ -99,7 +99,7 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
         b->addWidget(content);
     stack->addWidget(body);
 
-    stack->addWidget(new Hairline(0, nullptr, &ColorScheme::line));
+    stack->addWidget(new Hairline({.color = &ColorScheme::line}));
 
     m_footerRow = new QWidget;
     m_footerRow->setFixedHeight(kFooterHeight);

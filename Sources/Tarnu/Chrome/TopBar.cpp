@@ -15,13 +15,13 @@
 
 namespace tarnu {
 
-TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, SidebarState *sidebar,
+TopBar::TopBar(Divider divider, QWidget *leading, QWidget *trailing, QWidget *parent, SidebarState *sidebar,
     Language *language, WindowState *chrome)
     : WindowDragArea(parent)
     , m_sidebar(sidebar ? sidebar : new SidebarState(this))
     , m_language(language)
     , m_chrome(chrome)
-    , m_divider(divider)
+    , m_divider(divider == Divider::shown)
     , m_leading(leading)
     , m_trailing(trailing)
 {
@@ -29,7 +29,7 @@ TopBar::TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_sidebarButton = new IconButton(QStringLiteral("sidebar.leading"),
-        m_language->copy()[u"t.shell.expandSidebar"], QStringLiteral("⌃⌘S"), 28, false);
+        m_language->copy()[u"t.shell.expandSidebar"], QStringLiteral("⌃⌘S"), {.side = 28});
     // The main window animates the sidebar in when it sees the change.
     connect(m_sidebarButton, &QAbstractButton::clicked, this, [this] { m_sidebar->setSidebarVisible(true); });
 

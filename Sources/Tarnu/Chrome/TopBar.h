@@ -27,7 +27,9 @@ public:
     // `leading` and `trailing` may be null (empty). The sidebar's state is the navigation's (a
     // bar given none keeps its own); the language names its button and, with the window state,
     // places the row beside the window buttons.
-    TopBar(bool divider, QWidget *leading, QWidget *trailing, QWidget *parent, SidebarState *sidebar,
+    enum class Divider { none, shown }; // a hairline along the bottom edge
+
+    TopBar(Divider divider, QWidget *leading, QWidget *trailing, QWidget *parent, SidebarState *sidebar,
         Language *language, WindowState *chrome);
 
     bool divider() const { return m_divider; }

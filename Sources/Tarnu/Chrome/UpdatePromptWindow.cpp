@@ -51,7 +51,7 @@ UpdatePromptWindow::UpdatePromptWindow(
     // No button is the default and none takes the keyboard first: Return, Space and letters typed
     // into this window start nothing until the user reaches a button.
     const auto button = [&](const QString &label, TarnuButton::Kind kind, UpdatePrompt::Choice choice) {
-        auto *b = new TarnuButton(label, kind, false);
+        auto *b = new TarnuButton(label, kind, TarnuButton::Size::regular);
         connect(b, &QAbstractButton::clicked, this, [this, choice] { answer(choice); });
         buttons->addWidget(b);
         return b;

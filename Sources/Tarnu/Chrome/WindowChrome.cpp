@@ -12,9 +12,9 @@
 
 namespace tarnu {
 
-WindowChrome::WindowChrome(bool main, PaletteColor background, QWidget *root)
+WindowChrome::WindowChrome(Frame frame, PaletteColor background, QWidget *root)
     : QWidget(root)
-    , m_main(main)
+    , m_main(frame == Frame::drawn)
     , m_background(background ? background : &ColorScheme::canvas)
 {
     // Behind everything, and never in the way of a click.

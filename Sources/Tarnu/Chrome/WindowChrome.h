@@ -22,9 +22,12 @@ public:
     // takes the pointer. `background` is the palette colour of the window (the callers pass
     // canvas); it follows theme switches.
     //
-    // With `main` false (the settings window) the window keeps the desktop's own frame, so it
-    // keeps its title bar, buttons and move handle; the chrome only paints its background.
-    WindowChrome(bool main, PaletteColor background = &ColorScheme::canvas, QWidget *root = nullptr);
+    // `drawn`: the main window, frameless, with our own buttons and edges. `desktop`: a window that
+    // keeps the desktop's own frame (the settings window), so it keeps its title bar, buttons and
+    // move handle; the chrome only paints its background.
+    enum class Frame { drawn, desktop };
+
+    WindowChrome(Frame frame, PaletteColor background = &ColorScheme::canvas, QWidget *root = nullptr);
     ~WindowChrome() override;
 
     void setBackground(PaletteColor background);

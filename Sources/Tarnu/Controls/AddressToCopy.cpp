@@ -17,7 +17,7 @@ AddressToCopy::AddressToCopy(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_field = new TarnuField(QString(), std::nullopt, 13, 32, 1, false, FocusLink::none());
+    m_field = new TarnuField(QString(), {.style = Style::fieldCompact, .height = 32}, FocusLink::none());
     m_field->setObjectName(QStringLiteral("address"));
     m_field->setFixedWidth(kFieldWidth);
     if (auto *line = qobject_cast<QLineEdit *>(m_field->editor())) {
@@ -25,7 +25,7 @@ AddressToCopy::AddressToCopy(QWidget *parent)
         // An address reads left to right in either language.
         line->setLayoutDirection(Qt::LeftToRight);
     }
-    m_copy = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
+    m_copy = new TarnuButton(QString(), TarnuButton::Kind::soft, TarnuButton::Size::compact);
     m_copy->setObjectName(QStringLiteral("copyAddress"));
     connect(m_copy, &QAbstractButton::clicked, this, &AddressToCopy::copy);
     row->addWidget(m_field);

@@ -15,9 +15,9 @@ namespace tarnu {
 class FocusFlag final : public QObject {
     Q_OBJECT
 public:
-    explicit FocusFlag(bool value = false, QObject *parent = nullptr)
+    // Starts unfocused.
+    explicit FocusFlag(QObject *parent = nullptr)
         : QObject(parent)
-        , m_value(value)
     {
     }
     bool value() const { return m_value; }
@@ -33,7 +33,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool m_value;
+    bool m_value = false;
 };
 
 // A caller's focus state shared by numbered fields: the number of the focused field, or none.

@@ -34,11 +34,11 @@ Segmented::Metrics Segmented::metrics(bool compact)
     return {14, 14, 28, 7, 9};
 }
 
-Segmented::Segmented(QList<Option> options, const QVariant &selection, bool compact, QWidget *parent)
+Segmented::Segmented(QList<Option> options, const QVariant &selection, Size size, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
     , m_selection(selection)
-    , m_compact(compact)
+    , m_compact(size == Size::compact)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

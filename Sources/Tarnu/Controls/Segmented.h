@@ -33,8 +33,10 @@ public:
 
     static constexpr qreal kInset = 2; // around the row, and between segments
 
-    Segmented(
-        QList<Option> options, const QVariant &selection, bool compact = false, QWidget *parent = nullptr);
+    enum class Size { regular, compact };
+
+    Segmented(QList<Option> options, const QVariant &selection, Size size = Size::regular,
+        QWidget *parent = nullptr);
 
     const QList<Option> &options() const { return m_options; }
     void setOptions(QList<Option> options);

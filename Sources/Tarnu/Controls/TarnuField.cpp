@@ -29,12 +29,6 @@ namespace {
 // just given the keyboard, would clear its own focus before it ever saw it arrive.
 bool g_writingFromFocusEvent = false;
 
-// What the field's text is set in: the field style at the field's own size.
-TextStyle textStyle(qreal size)
-{
-    return Style::field.sized(size);
-}
-
 } // namespace
 
 FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
@@ -68,11 +62,11 @@ QSize FieldClearButton::sizeHint() const
     return {side, side};
 }
 
-void FieldClearButton::appear(bool shown, bool animated)
+void FieldClearButton::appear(bool shown, Animate animated)
 {
-    if (shown == appearing() && (animated || m_fade.value() == (shown ? 1 : 0)))
+    if (shown == appearing() && (animated == Animate::Yes || m_fade.value() == (shown ? 1 : 0)))
         return;
-    if (!animated) {
+    if (animated == Animate::No) {
         m_fade.jump(shown ? 1 : 0);
         setVisible(shown);
         return;
@@ -94,15 +88,16 @@ void FieldClearButton::paintEvent(QPaintEvent *)
         Paint::strokeCircleInside(p, QRectF(rect()), 2, Kit::colors().focus());
 }
 
-TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size,
-    qreal height, int lines, bool clearable, FocusLink focus, std::function<void()> onSubmit, QWidget *parent)
+TarnuField::TarnuField(const QString &placeholder, Options options, FocusLink focus,
+    std::function<void()> onSubmit, QWidget *parent)
     : QWidget(parent)
     , m_placeholder(placeholder)
-    , m_symbol(symbol)
-    , m_size(std::max<qreal>(1, size))
-    , m_height(std::max<qreal>(0, height))
-    , m_lines(std::max(1, lines))
-    , m_clearable(clearable)
+    , m_symbol(std::move(options.symbol))
+    , m_style(options.style)
+    , m_size(m_style.pixelSize())
+    , m_height(std::max<qreal>(0, options.height))
+    , m_lines(std::max(1, options.lines))
+    , m_clearable(options.clearable)
     , m_focus(std::move(focus))
     , m_onSubmit(std::move(onSubmit))
 {
@@ -119,14 +114,14 @@ TarnuField::TarnuField(const QString &placeholder, const std::optional<QString> 
         [this] { recount(); }};
     if (multiLine()) {
         m_multi = new FieldEditor(this);
-        m_multi->setTextStyle(textStyle(m_size));
+        m_multi->setTextStyle(m_style);
         m_multi->setHooks(hooks);
         m_multi->setPlaceholderText(m_placeholder);
         connect(m_multi, &QPlainTextEdit::textChanged, this, &TarnuField::editorTextChanged);
         m_editor = m_multi;
     } else {
         m_line = new FieldLine(this);
-        m_line->setFont(tarnu::font(textStyle(m_size)));
+        m_line->setFont(tarnu::font(m_style));
         m_line->setHooks(hooks);
         m_line->setPlaceholderText(m_placeholder);
         connect(m_line, &QLineEdit::textChanged, this, &TarnuField::editorTextChanged);
@@ -314,7 +309,7 @@ void TarnuField::refreshClear()
     if (wanted == m_clear->appearing())
         return;
     // A field that is not on screen yet starts in its final state.
-    m_clear->appear(wanted, isVisible());
+    m_clear->appear(wanted, isVisible() ? Animate::Yes : Animate::No);
     relayout();
 }
 
@@ -370,7 +365,7 @@ qreal TarnuField::lineHeight() const
 {
     if (m_multi)
         return m_multi->lineHeight();
-    return tarnu::metrics(textStyle(m_size)).height() + 2;
+    return tarnu::metrics(m_style).height() + 2;
 }
 
 void TarnuField::recount()

@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "Tarnu/Controls/FocusLink.h"
+#include "Tarnu/Kit/TextStyle.h"
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Tween.h"
 
 namespace tarnu {
@@ -27,8 +29,8 @@ class FieldClearButton final : public QAbstractButton {
 public:
     FieldClearButton(qreal pointSize, QWidget *parent = nullptr);
     qreal opacity() const { return m_fade.value(); }
-    // Fades in (shown), or out and then hides; at once when not `animated`.
-    void appear(bool shown, bool animated = true);
+    // Fades in (shown), or out and then hides; at once with Animate::No.
+    void appear(bool shown, Animate animated = Animate::Yes);
     bool appearing() const { return m_fade.target() > 0; }
     // Runs once a fade-out has ended and the button is hidden.
     void setOnHidden(std::function<void()> f) { m_onHidden = std::move(f); }
@@ -53,12 +55,20 @@ public:
     static constexpr int kMultiLinePadding = 8; // above and below a multi-line field
     static constexpr int kSpacing = 7;
 
-    // `placeholder` is already localised; `size` is the text's size in points (symbol and clear
-    // button at 0.8 × it); `height` the least height; `lines` 1 for a single line, more for a
-    // field that starts that many lines high and grows to 8 (or keeps `lines` when above 8).
-    TarnuField(const QString &placeholder, const std::optional<QString> &symbol, qreal size, qreal height,
-        int lines, bool clearable, FocusLink focus, std::function<void()> onSubmit = {},
-        QWidget *parent = nullptr);
+    struct Options {
+        std::optional<QString> symbol = std::nullopt; // drawn at the leading edge
+        // What the text is set in; the symbol and the clear button are 0.8 × its size.
+        TextStyle style = Style::field;
+        qreal height = 0; // the least height
+        // 1 for a single line, more for a field that starts that many lines high and grows to 8
+        // (or keeps `lines` when above 8).
+        int lines = 1;
+        bool clearable = false; // a clear button while there is text
+    };
+
+    // `placeholder` is already localised.
+    TarnuField(const QString &placeholder, Options options, FocusLink focus,
+        std::function<void()> onSubmit = {}, QWidget *parent = nullptr);
     ~TarnuField() override;
 
     QString text() const;
@@ -119,6 +129,7 @@ private:
 
     QString m_placeholder;
     std::optional<QString> m_symbol;
+    TextStyle m_style;
     qreal m_size;
     qreal m_height;
     int m_lines;

@@ -15,11 +15,11 @@
 
 namespace tarnu {
 
-Avatar::Avatar(const QString &name, const std::optional<QString> &url, qreal size, QWidget *parent)
+Avatar::Avatar(const QString &name, const std::optional<QString> &url, Size size, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
     , m_url(url)
-    , m_size(std::max<qreal>(0, size))
+    , m_size(std::max<qreal>(0, size.diameter))
 {
     const int side = int(std::ceil(m_size));
     setFixedSize(side, side);

@@ -12,7 +12,10 @@ namespace tarnu {
 class Avatar : public QWidget {
     Q_OBJECT
 public:
-    Avatar(const QString &name, const std::optional<QString> &url, qreal size, QWidget *parent = nullptr);
+    struct Size {
+        qreal diameter = 0;
+    };
+    Avatar(const QString &name, const std::optional<QString> &url, Size size, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
     const std::optional<QString> &url() const { return m_url; }

@@ -9,9 +9,9 @@
 
 namespace tarnu {
 
-AvatarStack::AvatarStack(const QList<JSON> &people, qreal size, QWidget *parent)
+AvatarStack::AvatarStack(const QList<JSON> &people, Avatar::Size size, QWidget *parent)
     : QWidget(parent)
-    , m_size(std::max<qreal>(0, size))
+    , m_size(std::max<qreal>(0, size.diameter))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setPeople(people);
@@ -41,7 +41,7 @@ void AvatarStack::setPeople(const QList<JSON> &people)
         std::optional<QString> url;
         if (person["imageUrl"].isString())
             url = person["imageUrl"].toString();
-        auto *a = new Avatar(name, url, m_size, this);
+        auto *a = new Avatar(name, url, {.diameter = m_size}, this);
         a->show();
         a->raise(); // later avatars lie over earlier ones
         m_avatars.append(a);

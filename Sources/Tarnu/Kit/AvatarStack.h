@@ -5,16 +5,16 @@
 #include <QList>
 #include <QWidget>
 
+#include "Tarnu/Kit/Avatar.h"
 #include "TarnuCore/JSON.h"
 
 namespace tarnu {
 
-class Avatar;
-
 class AvatarStack : public QWidget {
     Q_OBJECT
 public:
-    AvatarStack(const QList<JSON> &people, qreal size, QWidget *parent = nullptr);
+    // Each avatar at `size`.
+    AvatarStack(const QList<JSON> &people, Avatar::Size size, QWidget *parent = nullptr);
 
     void setPeople(const QList<JSON> &people);
     const QList<Avatar *> &avatars() const { return m_avatars; }

@@ -10,11 +10,16 @@
 
 namespace tarnu {
 
-Card::Card(qreal padding, QWidget *parent)
+Card::Card(QWidget *parent)
+    : Card(Options {}, parent)
+{
+}
+
+Card::Card(Options options, QWidget *parent)
     : QWidget(parent)
 {
     m_content = new QVBoxLayout(this);
-    const int pad = int(std::lround(std::max<qreal>(0, padding)));
+    const int pad = int(std::lround(std::max<qreal>(0, options.padding)));
     m_content->setContentsMargins(pad, pad, pad, pad);
     m_content->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -12,8 +12,11 @@ namespace tarnu {
 class Card : public QWidget {
     Q_OBJECT
 public:
-    // `padding` on all four sides (0 for lists whose rows bring their own).
-    explicit Card(qreal padding = 0, QWidget *parent = nullptr);
+    struct Options {
+        qreal padding = 0; // on all four sides (none for lists whose rows bring their own)
+    };
+    explicit Card(QWidget *parent = nullptr);
+    explicit Card(Options options, QWidget *parent = nullptr);
 
     // The content column: children stack from the top without spacing, each as wide as the card
     // inside its padding (texts start at the leading edge).

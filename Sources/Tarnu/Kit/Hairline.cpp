@@ -7,10 +7,15 @@
 
 namespace tarnu {
 
-Hairline::Hairline(qreal inset, QWidget *parent, PaletteColor color)
+Hairline::Hairline(QWidget *parent)
+    : Hairline(Options {}, parent)
+{
+}
+
+Hairline::Hairline(Options options, QWidget *parent)
     : QWidget(parent)
-    , m_inset(std::max<qreal>(0, inset))
-    , m_color(color)
+    , m_inset(std::max<qreal>(0, options.inset))
+    , m_color(options.color)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

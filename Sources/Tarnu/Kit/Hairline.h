@@ -12,8 +12,13 @@ class Hairline : public QWidget {
 public:
     using PaletteColor = quint32 ColorScheme::*;
 
-    // In `rule` between rows; panels that rule off whole sections pass `line`.
-    explicit Hairline(qreal inset = 0, QWidget *parent = nullptr, PaletteColor color = &ColorScheme::rule);
+    struct Options {
+        qreal inset = 0; // from the leading edge
+        // In `rule` between rows; panels that rule off whole sections pass `line`.
+        PaletteColor color = &ColorScheme::rule;
+    };
+    explicit Hairline(QWidget *parent = nullptr);
+    explicit Hairline(Options options, QWidget *parent = nullptr);
 
     qreal inset() const { return m_inset; }
     void setInset(qreal inset);

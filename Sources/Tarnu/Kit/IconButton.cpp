@@ -16,14 +16,13 @@
 namespace tarnu {
 
 IconButton::IconButton(const QString &symbol, const std::optional<QString> &help,
-    const std::optional<QString> &shortcut, qreal size, bool active, std::function<void()> action,
-    QWidget *parent)
+    const std::optional<QString> &shortcut, Options options, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_help(help)
     , m_shortcut(shortcut)
-    , m_size(std::max<qreal>(0, size))
-    , m_active(active)
+    , m_size(std::max<qreal>(0, options.side))
+    , m_active(options.active)
 {
     const int side = int(std::ceil(m_size));
     setFixedSize(side, side);

@@ -14,9 +14,13 @@ namespace tarnu {
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
+    struct Options {
+        qreal side = 0; // the square's side
+        bool active = false; // drawn pressed in (a toggle that is on)
+    };
     IconButton(const QString &symbol, const std::optional<QString> &help,
-        const std::optional<QString> &shortcut, qreal size, bool active = false,
-        std::function<void()> action = {}, QWidget *parent = nullptr);
+        const std::optional<QString> &shortcut, Options options, std::function<void()> action = {},
+        QWidget *parent = nullptr);
 
     const QString &symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);

@@ -13,10 +13,10 @@
 
 namespace tarnu {
 
-KeyHint::KeyHint(const QString &keys, bool onDark, QWidget *parent)
+KeyHint::KeyHint(const QString &keys, Backdrop backdrop, QWidget *parent)
     : QWidget(parent)
     , m_keys(keys)
-    , m_onDark(onDark)
+    , m_onDark(backdrop == Backdrop::dark)
 {
     // Set explicitly, so it is not inherited from a right-to-left parent.
     setLayoutDirection(Qt::LeftToRight);

@@ -9,8 +9,11 @@ namespace tarnu {
 class KeyHint : public QWidget {
     Q_OBJECT
 public:
-    // `keys` as the design writes them ("⌘K", "⇧⌘N", "esc"); `onDark` on the tooltip's background.
-    KeyHint(const QString &keys, bool onDark = false, QWidget *parent = nullptr);
+    // What the hint is drawn on: the window's surfaces, or the tooltip's dark background.
+    enum class Backdrop { surface, dark };
+
+    // `keys` as the design writes them ("⌘K", "⇧⌘N", "esc").
+    KeyHint(const QString &keys, Backdrop backdrop = Backdrop::surface, QWidget *parent = nullptr);
 
     const QString &keys() const { return m_keys; }
     void setKeys(const QString &keys);

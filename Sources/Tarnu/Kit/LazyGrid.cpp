@@ -59,7 +59,7 @@ QString LazyGrid::keyOf(const QWidget *inside) const
     return {};
 }
 
-void LazyGrid::setRecords(const QList<JSON> &records, bool animated)
+void LazyGrid::setRecords(const QList<JSON> &records, Animate animated)
 {
     // The Tab chain and the children's order are redone only when the made cards' order changed.
     const QList<QWidget *> madeBefore = m_ordered ? rows() : QList<QWidget *>();
@@ -73,7 +73,7 @@ void LazyGrid::setRecords(const QList<JSON> &records, bool animated)
     }
     if (m_ordered && rows() != madeBefore)
         m_ordered = false;
-    relayout(animated && keysChanged && isVisible());
+    relayout(animated == Animate::Yes && keysChanged && isVisible() ? Animate::Yes : Animate::No);
 }
 
 bool LazyGrid::reconcile(const QList<JSON> &records)
@@ -145,7 +145,7 @@ QWidget *LazyGrid::makeCard(const QString &key, bool orderNow)
         // A reader walking the list makes card after card: they are put in order on the next
         // turn, once for all of them.
         m_orderLater = !orderNow;
-        relayout(false);
+        relayout(Animate::No);
         m_orderLater = false;
         if (!m_ordered || m_chainPending)
             requestLayout();
@@ -219,7 +219,7 @@ bool LazyGrid::keeps(const Slot &slot) const
     return m_holds && m_holds(row);
 }
 
-void LazyGrid::relayout(bool animated, bool letGo)
+void LazyGrid::relayout(Animate animated, bool letGo)
 {
     if (m_inRelayout)
         return;
@@ -362,7 +362,7 @@ bool LazyGrid::event(QEvent *e)
     if (e->type() == QEvent::LayoutRequest) {
         m_pending = false;
         const bool letGo = std::exchange(m_pendingLetGo, false);
-        relayout(false, letGo);
+        relayout(Animate::No, letGo);
     }
     return QWidget::event(e);
 }
@@ -370,19 +370,19 @@ bool LazyGrid::event(QEvent *e)
 void LazyGrid::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    relayout(false);
+    relayout(Animate::No);
 }
 
 void LazyGrid::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    relayout(false);
+    relayout(Animate::No);
 }
 
 void LazyGrid::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
-    relayout(false);
+    relayout(Animate::No);
 }
 
 bool LazyGrid::eventFilter(QObject *watched, QEvent *e)

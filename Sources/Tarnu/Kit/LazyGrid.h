@@ -45,6 +45,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Tarnu/Motion/Animate.h"
+
 namespace tarnu {
 
 class LazyGrid : public QWidget {
@@ -101,7 +103,7 @@ public:
     // `animated`: the list may change while the grid is on screen; if its keys changed, cards near
     // the visible part glide to their new places and the new ones arrive with the insertion
     // motion. An update that keeps the keys lays the cards out without motion.
-    void setRecords(const QList<JSON> &records, bool animated);
+    void setRecords(const QList<JSON> &records, Animate animated);
     // The cards' keys, in order.
     const QStringList &keys() const { return m_keys; }
     // The latest record of a listed key (null for a key not listed).
@@ -173,9 +175,9 @@ private:
     bool reestimate(int columns, int cell);
     // Makes what came near the view, measures what changed at the grid's width, lets go of
     // what is far when `letGo` (the view moved) and puts the cards in place.
-    void relayout(bool animated, bool letGo = false);
+    void relayout(Animate animated, bool letGo = false);
     // Puts every card at its place; moves glide when `animated`.
-    void place(bool animated);
+    void place(Animate animated);
     void applyGeometry(Slot &slot);
     // A relayout on the next turn; `letGo`: the view moved, so far cards may go.
     void requestLayout(bool letGo = false);

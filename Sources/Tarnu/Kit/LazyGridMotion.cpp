@@ -50,8 +50,9 @@ void LazyGrid::ArrivalEffect::draw(QPainter *painter)
     painter->restore();
 }
 
-void LazyGrid::place(bool animated)
+void LazyGrid::place(Animate animate)
 {
+    const bool animated = animate == Animate::Yes;
     if (m_width <= 0)
         return;
     // What moves within a screen of the part of the grid on screen is seen to move.

@@ -33,7 +33,7 @@ void LazyGrid::setWindow(const QRect &geometry, int offset)
     m_inRelayout = true;
     setGeometry(geometry);
     m_inRelayout = false;
-    relayout(false, true);
+    relayout(Animate::No, true);
 }
 
 QRect LazyGrid::placeOf(const QString &key) const
@@ -56,7 +56,7 @@ bool LazyGrid::ensureVisible(const QString &key)
     // The card stays while the view travels to it, however far it was.
     const QString showingBefore = std::exchange(m_showing, key);
     makeCard(key);
-    relayout(false);
+    relayout(Animate::No);
     follow();
     if (!m_scroller) {
         m_showing = showingBefore;
@@ -114,7 +114,7 @@ void LazyGrid::follow()
             // A windowed grid hears of scrolling through its offset, set by the area.
             if (!m_windowed)
                 connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                    [this] { relayout(false, true); });
+                    [this] { relayout(Animate::No, true); });
             area->viewport()->installEventFilter(this);
             return;
         }

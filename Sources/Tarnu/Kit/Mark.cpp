@@ -24,11 +24,11 @@ QImage loadImage(bool dark)
 
 } // namespace
 
-Mark::Mark(double size, QWidget *parent)
+Mark::Mark(Size size, QWidget *parent)
     : QWidget(parent)
-    , m_size(size)
+    , m_size(size.side)
 {
-    const int side = int(std::ceil(size));
+    const int side = int(std::ceil(m_size));
     setFixedSize(side, side);
     Kit::follow(this);
 }

@@ -9,7 +9,10 @@ namespace tarnu {
 class Mark final : public QWidget {
     Q_OBJECT
 public:
-    explicit Mark(double size, QWidget *parent = nullptr);
+    struct Size {
+        double side = 0;
+    };
+    explicit Mark(Size size, QWidget *parent = nullptr);
 
     double markSize() const { return m_size; }
     // "mark-dark" in the dark scheme, else "mark".

@@ -13,11 +13,11 @@
 
 namespace tarnu {
 
-Skeleton::Skeleton(std::optional<qreal> width, qreal height, qreal radius, QWidget *parent)
+Skeleton::Skeleton(Shape shape, QWidget *parent)
     : QWidget(parent)
-    , m_width(width)
-    , m_height(std::max<qreal>(0, height))
-    , m_radius(std::max<qreal>(0, radius))
+    , m_width(shape.width)
+    , m_height(std::max<qreal>(0, shape.height))
+    , m_radius(std::max<qreal>(0, shape.radius))
     , m_breath(
           {.from = 1, .to = kDimmed, .halfPeriod = kHalfPeriod, .curve = Ease::InOut, .delay = 0, .rest = 1})
 {
@@ -67,9 +67,9 @@ std::pair<qreal, qreal> SkeletonRows::barWidths(int n)
     return kWidths[((n % 5) + 5) % 5];
 }
 
-SkeletonRows::SkeletonRows(int count, bool avatar, QWidget *parent)
+SkeletonRows::SkeletonRows(Options options, QWidget *parent)
     : QWidget(parent)
-    , m_count(std::max(0, count))
+    , m_count(std::max(0, options.count))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,13 +78,13 @@ SkeletonRows::SkeletonRows(int count, bool avatar, QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        if (avatar)
-            row->addWidget(new Skeleton(28, 28, 14), 0, Qt::AlignVCenter);
+        if (options.avatar)
+            row->addWidget(new Skeleton({.width = 28, .height = 28, .radius = 14}), 0, Qt::AlignVCenter);
         auto *bars = new QVBoxLayout;
         bars->setSpacing(7);
         const auto [first, second] = barWidths(n);
-        bars->addWidget(new Skeleton(first, 11, 5), 0, Qt::AlignLeading);
-        bars->addWidget(new Skeleton(second, 9, 5), 0, Qt::AlignLeading);
+        bars->addWidget(new Skeleton({.width = first, .height = 11, .radius = 5}), 0, Qt::AlignLeading);
+        bars->addWidget(new Skeleton({.width = second, .height = 9, .radius = 5}), 0, Qt::AlignLeading);
         row->addLayout(bars);
         row->addStretch(1);
         column->addLayout(row);

@@ -14,8 +14,13 @@ namespace tarnu {
 class Skeleton : public QWidget {
     Q_OBJECT
 public:
-    // Without a width the block stretches over the available width from the leading edge.
-    Skeleton(std::optional<qreal> width, qreal height, qreal radius, QWidget *parent = nullptr);
+    struct Shape {
+        // Without a width the block stretches over the available width from the leading edge.
+        std::optional<qreal> width = std::nullopt;
+        qreal height = 0;
+        qreal radius = 0;
+    };
+    explicit Skeleton(Shape shape, QWidget *parent = nullptr);
 
     qreal opacityNow() const { return m_breath.value(); }
     const Loop &breath() const { return m_breath; }
@@ -40,7 +45,11 @@ private:
 class SkeletonRows : public QWidget {
     Q_OBJECT
 public:
-    SkeletonRows(int count, bool avatar, QWidget *parent = nullptr);
+    struct Options {
+        int count = 0;
+        bool avatar = false; // a round placeholder before each row's bars
+    };
+    explicit SkeletonRows(Options options, QWidget *parent = nullptr);
 
     // Widths of the two bars of row `n`, cycling every five rows.
     static std::pair<qreal, qreal> barWidths(int n);

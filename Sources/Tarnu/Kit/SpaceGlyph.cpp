@@ -24,12 +24,12 @@ bool isBlank(QChar c)
 
 } // namespace
 
-SpaceGlyph::SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *parent)
+SpaceGlyph::SpaceGlyph(const QString &name, Options options, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
     , m_initial(initial(name))
-    , m_selected(selected)
-    , m_size(std::max<qreal>(0, size))
+    , m_selected(options.selected)
+    , m_size(std::max<qreal>(0, options.side))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Always beside the space's topic, which says it in words.

@@ -17,7 +17,11 @@ public:
     // letter on the soft accent.
     enum class Look { plain, soft };
 
-    SpaceGlyph(const QString &name, bool selected, qreal size, QWidget *parent = nullptr);
+    struct Options {
+        qreal side = 0;
+        bool selected = false;
+    };
+    SpaceGlyph(const QString &name, Options options, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
     void setName(const QString &name);

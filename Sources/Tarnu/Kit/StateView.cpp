@@ -46,7 +46,7 @@ StateView::StateView(const QString &title, const std::optional<QString> &detail,
     }
     if (action) {
         stack->addSpacing(4);
-        m_button = new TarnuButton(action->label, TarnuButton::Kind::soft, true);
+        m_button = new TarnuButton(action->label, TarnuButton::Kind::soft, TarnuButton::Size::compact);
         if (action->run)
             connect(m_button, &QAbstractButton::clicked, this, [run = action->run] { run(); });
         stack->addWidget(m_button, 0, Qt::AlignHCenter);

@@ -8,14 +8,13 @@
 
 namespace tarnu {
 
-SymbolView::SymbolView(const QString &name, qreal pointSize, PaletteColor color, Symbols::Weight weight,
-    qreal frameWidth, QWidget *parent)
+SymbolView::SymbolView(const QString &name, Look look, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
-    , m_pointSize(pointSize)
-    , m_color(color)
-    , m_weight(weight)
-    , m_frameWidth(frameWidth)
+    , m_pointSize(look.size)
+    , m_color(look.color)
+    , m_weight(look.weight)
+    , m_frameWidth(look.frameWidth)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

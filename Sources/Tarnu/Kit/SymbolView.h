@@ -15,9 +15,13 @@ class SymbolView final : public QWidget, public Accessible::Described {
 public:
     using PaletteColor = quint32 ColorScheme::*;
 
-    // `pointSize` as "the system font at that size"; `frameWidth` widens the box (0: the symbol's own).
-    SymbolView(const QString &name, qreal pointSize, PaletteColor color,
-        Symbols::Weight weight = Symbols::Weight::Regular, qreal frameWidth = 0, QWidget *parent = nullptr);
+    struct Look {
+        qreal size = 0; // in points, as "the system font at that size"
+        PaletteColor color = &ColorScheme::ink;
+        Symbols::Weight weight = Symbols::Weight::Regular;
+        qreal frameWidth = 0; // widens the box (none: the symbol's own)
+    };
+    SymbolView(const QString &name, Look look, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; }
     void setName(const QString &name);

@@ -47,15 +47,15 @@ qreal TarnuButton::scale(qreal pressed)
     return 1 - 0.03 * std::clamp<qreal>(pressed, 0, 1);
 }
 
-TarnuButton::TarnuButton(const QString &text, Kind kind, bool compact, QWidget *parent)
-    : TarnuButton(text, QString(), kind, compact, parent)
+TarnuButton::TarnuButton(const QString &text, Kind kind, Size size, QWidget *parent)
+    : TarnuButton(text, QString(), kind, size, parent)
 {
 }
 
-TarnuButton::TarnuButton(const QString &text, const QString &symbol, Kind kind, bool compact, QWidget *parent)
+TarnuButton::TarnuButton(const QString &text, const QString &symbol, Kind kind, Size size, QWidget *parent)
     : QAbstractButton(parent)
     , m_kind(kind)
-    , m_compact(compact)
+    , m_compact(size == Size::compact)
     , m_symbol(symbol)
 {
     setText(text);

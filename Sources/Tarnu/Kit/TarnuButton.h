@@ -29,9 +29,11 @@ public:
     // 1 resting, 0.97 pressed.
     static qreal scale(qreal pressed);
 
-    TarnuButton(const QString &text, Kind kind, bool compact, QWidget *parent = nullptr);
-    TarnuButton(
-        const QString &text, const QString &symbol, Kind kind, bool compact, QWidget *parent = nullptr);
+    // `compact`: 26 high with a 13-point label (rows, cards), else 32 and 15.
+    enum class Size { regular, compact };
+
+    TarnuButton(const QString &text, Kind kind, Size size, QWidget *parent = nullptr);
+    TarnuButton(const QString &text, const QString &symbol, Kind kind, Size size, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     void setKind(Kind kind);

@@ -107,8 +107,12 @@ inline constexpr TextStyle toastAction = fixedStyle(15, 700, &ColorScheme::onStr
 inline constexpr TextStyle link = fixedStyle(13, 400, &ColorScheme::inkMuted);
 inline constexpr TextStyle button = fixedStyle(15, 700);
 inline constexpr TextStyle buttonCompact = fixedStyle(13, 700);
-// What people type into a field or the comment box.
+// What people type into a field or the comment box; smaller in the idea list's filter and an
+// address to copy, larger in the new-space sheet's topic and the search page's field.
 inline constexpr TextStyle field = fixedStyle(15, 400);
+inline constexpr TextStyle fieldCompact = fixedStyle(13, 400);
+inline constexpr TextStyle fieldTopic = fixedStyle(16, 400);
+inline constexpr TextStyle fieldSearch = fixedStyle(17, 400);
 inline constexpr TextStyle statusTag = fixedStyle(12, 700);
 inline constexpr TextStyle topBarTitle = fixedStyle(15.5, 700);
 inline constexpr TextStyle searchPill = fixedStyle(13.5, 400, &ColorScheme::inkMuted);

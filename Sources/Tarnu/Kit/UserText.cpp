@@ -30,22 +30,20 @@ Qt::LayoutDirection uiDirection(const QWidget *w)
 
 } // namespace
 
-UserText::UserText(
-    const TypeRole &role, std::optional<int> weight, PaletteColor color, bool selectable, QWidget *parent)
-    : UserText(scaled(role, color, weight), selectable, parent)
+UserText::UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, QWidget *parent)
+    : UserText(scaled(role, color, weight), parent)
 {
     m_weight = weight;
 }
 
-UserText::UserText(const TextStyle &style, bool selectable, QWidget *parent)
+UserText::UserText(const TextStyle &style, QWidget *parent)
     : QLabel(parent)
     , m_style(style)
     , m_color(style.ink)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setTextInteractionFlags(
-        selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Selectable text is not a Tab stop: the keyboard reaches the controls, the mouse selects.
     setFocusPolicy(Qt::NoFocus);
     // Takes the width it is given: a word longer than the line (a pasted address) must not widen

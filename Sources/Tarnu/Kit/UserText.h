@@ -36,9 +36,9 @@ class UserText final : public QLabel {
 public:
     using PaletteColor = quint32 ColorScheme::*;
 
-    UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, bool selectable,
-        QWidget *parent = nullptr);
-    UserText(const TextStyle &style, bool selectable, QWidget *parent = nullptr);
+    // The text can be selected with the mouse and the keyboard.
+    UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, QWidget *parent = nullptr);
+    explicit UserText(const TextStyle &style, QWidget *parent = nullptr);
 
     void setUserText(const QString &text);
     void setColor(PaletteColor color);

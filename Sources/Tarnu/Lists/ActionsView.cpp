@@ -181,7 +181,7 @@ ActionSection::ActionSection(const Objects &objects, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_card = new Card(0);
+    m_card = new Card();
     m_section = new PageSection(QString(), nullptr, m_card, this);
     column->addWidget(m_section);
 }

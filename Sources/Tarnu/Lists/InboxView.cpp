@@ -87,7 +87,7 @@ InboxRow::InboxRow(const Objects &objects, QWidget *parent)
     auto *line = new QHBoxLayout(m_button);
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(12);
-    m_avatar = new Avatar(QString(), std::nullopt, kAvatar);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = kAvatar});
     line->addWidget(m_avatar, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -196,13 +196,15 @@ InboxView::InboxView(const Objects &objects, QWidget *parent)
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(8);
-    m_filter = new Segmented(
-        {{false, copy[u"t.inboxPage.filterAll"]}, {true, copy[u"t.inboxPage.filterUnread"]}}, false, true);
+    m_filter
+        = new Segmented({{false, copy[u"t.inboxPage.filterAll"]}, {true, copy[u"t.inboxPage.filterUnread"]}},
+            false, Segmented::Size::compact);
     actionRow->addWidget(m_filter, 0, Qt::AlignVCenter);
-    m_markAll = new TarnuButton(copy[u"t.inboxPage.markAllRead"], TarnuButton::Kind::soft, true);
+    m_markAll = new TarnuButton(
+        copy[u"t.inboxPage.markAllRead"], TarnuButton::Kind::soft, TarnuButton::Size::compact);
     actionRow->addWidget(m_markAll, 0, Qt::AlignVCenter);
 
-    m_list = new Card(0);
+    m_list = new Card();
     const lists::ListFrame frame(this, copy[u"t.inboxPage.title"], actions, 5, true,
         copy[u"t.inboxPage.emptyTitle"], QStringLiteral("tray"), m_list);
     m_page = frame.page;

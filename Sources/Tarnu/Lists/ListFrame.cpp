@@ -16,9 +16,9 @@ ListFrame::ListFrame(QWidget *host, const QString &title, QWidget *trailing, int
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    loading = new Card(0);
-    loading->addWidget(new SkeletonRows(skeletonRows, avatars));
-    empty = new Card(0);
+    loading = new Card();
+    loading->addWidget(new SkeletonRows({.count = skeletonRows, .avatar = avatars}));
+    empty = new Card();
     emptyState = new StateView(emptyTitle, std::nullopt, emptySymbol);
     empty->addWidget(emptyState);
     stack->addWidget(loading);

@@ -12,7 +12,7 @@ RuledRow::RuledRow(qreal ruleInset, QWidget *parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_rule = new Hairline(ruleInset, this);
+    m_rule = new Hairline({.inset = ruleInset}, this);
     m_column->addWidget(m_rule);
 }
 

@@ -88,7 +88,7 @@ SearchView::SearchView(const Objects &objects, QWidget *parent)
     : QWidget(parent)
     , m_objects(objects)
     , m_run(new SearchRun(objects.backend, objects.clock, this))
-    , m_focused(new FocusFlag(false, this))
+    , m_focused(new FocusFlag(this))
     , m_rows([](const Entry &entry) { return entry.key; },
           [this](const Entry &) -> QWidget * { return new SearchResultRow(m_objects, m_list); },
           [](QWidget *row, const Entry &entry) {
@@ -103,14 +103,18 @@ SearchView::SearchView(const Objects &objects, QWidget *parent)
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
-    m_field = new TarnuField(copy[u"mac.searchPlaceholder"], QStringLiteral("magnifyingglass"), 17, 44, 1,
-        true, FocusLink::toBool(m_focused));
+    m_field = new TarnuField(copy[u"mac.searchPlaceholder"],
+        {.symbol = QStringLiteral("magnifyingglass"),
+            .style = Style::fieldSearch,
+            .height = 44,
+            .clearable = true},
+        FocusLink::toBool(m_focused));
     m_field->setAccessibleName(copy[u"t.shell.search"]);
     m_field->editor()->setAccessibleName(copy[u"t.shell.search"]);
     stack->addWidget(m_field);
-    m_loading = new Card(0);
-    m_loading->addWidget(new SkeletonRows(3, false));
-    m_list = new Card(0);
+    m_loading = new Card();
+    m_loading->addWidget(new SkeletonRows({.count = 3}));
+    m_list = new Card();
     m_noResults
         = new StateView(copy[u"t.searchOverlay.noResults"], std::nullopt, QStringLiteral("magnifyingglass"));
     stack->addWidget(m_loading);

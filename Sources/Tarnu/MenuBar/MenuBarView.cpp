@@ -47,8 +47,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, 8, 6);
         row->setSpacing(10);
-        m_avatar = new Avatar(QString(), std::nullopt, 24);
-        m_glyph = new SpaceGlyph(QString(), false, 24);
+        m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 24});
+        m_glyph = new SpaceGlyph(QString(), {.side = 24});
         m_glyph->setLook(SpaceGlyph::Look::soft);
         row->addWidget(m_avatar, 0, Qt::AlignVCenter);
         row->addWidget(m_glyph, 0, Qt::AlignVCenter);
@@ -173,11 +173,11 @@ MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 0, 8, 0);
     headerRow->setSpacing(8);
-    headerRow->addWidget(new Mark(18), 0, Qt::AlignVCenter);
+    headerRow->addWidget(new Mark({.side = 18}), 0, Qt::AlignVCenter);
     m_title = new Txt(QString(), TypeScale::label);
     m_title->setMaximumLines(1);
     headerRow->addWidget(m_title, 1, Qt::AlignVCenter);
-    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 26);
+    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), {.side = 26});
     connect(m_newSpace, &QAbstractButton::clicked, this, [this] {
         run([this] {
             openMain();
@@ -186,14 +186,14 @@ MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
     });
     headerRow->addWidget(m_newSpace, 0, Qt::AlignVCenter);
     column->addWidget(header);
-    column->addWidget(new Hairline(0, nullptr, &ColorScheme::line));
+    column->addWidget(new Hairline({.color = &ColorScheme::line}));
 
     m_list = new QWidget;
     auto *listColumn = new QVBoxLayout(m_list);
     listColumn->setContentsMargins(6, 6, 6, 6);
     listColumn->setSpacing(1);
     column->addWidget(m_list);
-    column->addWidget(new Hairline(0, nullptr, &ColorScheme::line));
+    column->addWidget(new Hairline({.color = &ColorScheme::line}));
 
     // Footer.
     auto *footer = new QWidget;
@@ -206,8 +206,12 @@ MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 0, 8, 0);
         line->setSpacing(9);
-        line->addWidget(new SymbolView(symbol, 12, &ColorScheme::inkMuted, Symbols::Weight::Medium, 16), 0,
-            Qt::AlignVCenter);
+        line->addWidget(new SymbolView(symbol,
+                            {.size = 12,
+                                .color = &ColorScheme::inkMuted,
+                                .weight = Symbols::Weight::Medium,
+                                .frameWidth = 16}),
+            0, Qt::AlignVCenter);
         *title = new PlainText(Style::rowTitle);
         line->addWidget(*title, 1, Qt::AlignVCenter);
         if (!shortcut.isEmpty()) {
@@ -319,15 +323,16 @@ void MenuBarView::rebuild()
         break;
     }
     case ListState::loading:
-        listColumn->addWidget(new SkeletonRows(3, true));
+        listColumn->addWidget(new SkeletonRows({.count = 3, .avatar = true}));
         break;
     case ListState::empty: {
         auto *line = new QWidget;
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(8, 12, 8, 12);
         row->setSpacing(8);
-        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle"), 13, &ColorScheme::inkFaint), 0,
-            Qt::AlignVCenter);
+        row->addWidget(
+            new SymbolView(QStringLiteral("checkmark.circle"), {.size = 13, .color = &ColorScheme::inkFaint}),
+            0, Qt::AlignVCenter);
         row->addWidget(new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt,
                            &ColorScheme::inkMuted),
             1, Qt::AlignVCenter);

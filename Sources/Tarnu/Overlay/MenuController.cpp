@@ -111,7 +111,7 @@ void MenuController::present(const MenuItems &items, QWidget *window, const Plac
     MenuItems rows = tidy(items);
     if (rows.isEmpty())
         return;
-    close(false);
+    close(Animate::No);
 
     m_parent = window;
     m_items = std::move(rows);
@@ -169,14 +169,14 @@ void MenuController::present(const MenuItems &items, QWidget *window, const Plac
     });
 }
 
-void MenuController::close(bool animated)
+void MenuController::close(Animate animated)
 {
     removeMonitors();
     if (!m_surface || m_surface->isHidden())
         return;
     OverlayClock::shared()->cancel(m_closing);
     m_closing = 0;
-    if (!animated || !m_parent || !m_parent->isVisible()) {
+    if (animated == Animate::No || !m_parent || !m_parent->isVisible()) {
         finishClosing();
         return;
     }
@@ -212,7 +212,7 @@ void MenuController::install()
     m_appState
         = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
               if (s != Qt::ApplicationActive)
-                  close(false);
+                  close(Animate::No);
           });
     if (m_parent) {
         m_parentGone = connect(m_parent, &QObject::destroyed, this, [this] {
@@ -240,7 +240,7 @@ void MenuController::activate(int index)
     if (!m_monitoring || index < 0 || index >= m_items.size() || !m_items[index].isChoosable())
         return;
     std::function<void()> action = m_items[index].action;
-    close(true);
+    close(Animate::Yes);
     QTimer::singleShot(0, this, [action] {
         if (action)
             action();
@@ -313,14 +313,14 @@ MenuController::KeyVerdict MenuController::handleKey(QKeyEvent *event, QWidget *
     const MenuKeys::Interpretation in = MenuKeys::interpret(event->key(), event->modifiers(), event->text());
     switch (in.command) {
     case MenuKeys::Command::CloseAndPass:
-        close(false);
+        close(Animate::No);
         return KeyVerdict::ClosedPassOn;
     case MenuKeys::Command::Choose:
         if (m_highlighted)
             activate(*m_highlighted);
         break;
     case MenuKeys::Command::Close:
-        close(true);
+        close(Animate::Yes);
         break;
     case MenuKeys::Command::Down:
         move(+1);
@@ -370,7 +370,7 @@ bool MenuController::pointer(QObject *watched, QEvent *event)
         if (widget == m_mouse)
             return false;
         auto *me = static_cast<QMouseEvent *>(event);
-        close(true);
+        close(Animate::Yes);
         // A right click passes, so that it can open the next context menu at once.
         if (me->button() == Qt::RightButton)
             return false;
@@ -380,16 +380,16 @@ bool MenuController::pointer(QObject *watched, QEvent *event)
     }
     case QEvent::Wheel:
         if (m_monitoring && widget != m_mouse)
-            close(false);
+            close(Animate::No);
         return false;
     case QEvent::WindowDeactivate:
         // The menu belongs to its window: when another window takes the keyboard, it goes.
         if (m_monitoring && widget == m_parent)
-            close(false);
+            close(Animate::No);
         return false;
     case QEvent::Hide:
         if (widget == m_parent && m_surface && !m_surface->isHidden())
-            close(false);
+            close(Animate::No);
         return false;
     default:
         return false;

@@ -6,6 +6,7 @@
 
 #include "TarnuCore/Tokens.h"
 
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/Placement.h"
@@ -45,7 +46,7 @@ public:
     // readers call the menu: the name of what it belongs to (the row it was opened on).
     void showAt(const MenuItems &items, const QPointF &globalPos, QWidget *window, const QString &name = {});
     // Animated: the card fades out over 0.09 s before it goes; the keyboard is released at once.
-    void close(bool animated);
+    void close(Animate animated);
 
     const MenuItems &items() const { return m_items; }
     // What readers call the open menu: the name of its button, or of what a context menu was

@@ -102,7 +102,7 @@ MenuSurface::MenuSurface(MenuController *controller, QWidget *window)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
-    m_hint = new KeyHint(QString(), false, this);
+    m_hint = new KeyHint(QString(), KeyHint::Backdrop::surface, this);
     m_hint->hide();
 
     m_appear.setOnStep([this] { update(); });
@@ -441,7 +441,7 @@ void MenuMouse::mouseReleaseEvent(QMouseEvent *event)
     if (const std::optional<int> row = rowAt(event->position()))
         m_controller->activate(*row);
     else if (!rect().contains(event->position().toPoint()))
-        m_controller->close(true); // pressed on the card, released outside it
+        m_controller->close(Animate::Yes); // pressed on the card, released outside it
 }
 
 void MenuMouse::leaveEvent(QEvent *)

@@ -40,7 +40,7 @@ TooltipView::TooltipView(QWidget *window)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
-    m_hint = new KeyHint(QString(), true, this);
+    m_hint = new KeyHint(QString(), KeyHint::Backdrop::dark, this);
     m_hint->hide();
     m_alpha.setOnStep([this] { update(); });
     connect(Theme::shared(), &Theme::changed, this, qOverload<>(&QWidget::update));

@@ -63,12 +63,13 @@ CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
     auto *row = new QHBoxLayout(queryRow);
     row->setContentsMargins(kQueryInset, 0, kQueryInset, 0);
     row->setSpacing(kQuerySpacing);
-    row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), kMagnifierSize, &ColorScheme::inkMuted,
-        Symbols::Weight::Medium, 0, queryRow));
+    row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"),
+        {.size = kMagnifierSize, .color = &ColorScheme::inkMuted, .weight = Symbols::Weight::Medium},
+        queryRow));
     m_field = new PaletteQueryField(queryRow);
     row->addWidget(m_field, 1);
     m_clear = new FieldClearButton(kClearSize, queryRow);
-    m_clear->appear(false, false);
+    m_clear->appear(false, Animate::No);
     row->addWidget(m_clear);
     outer->addWidget(queryRow);
     outer->addWidget(new PaletteRule(this));

@@ -52,12 +52,12 @@ PaletteList::PaletteList(QWidget *parent)
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    m_skeletonRows = new SkeletonRows(3, false, this);
+    m_skeletonRows = new SkeletonRows({.count = 3}, this);
     m_skeletonRows->hide();
     m_empty = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted, this);
     m_empty->setAlignment(Qt::AlignHCenter);
     m_empty->hide();
-    m_bar = new Skeleton(kBarWidth, kBarHeight, 5, this);
+    m_bar = new Skeleton({.width = kBarWidth, .height = kBarHeight, .radius = 5}, this);
     m_bar->hide();
 
     m_fade.setOnStep([this] { update(); });

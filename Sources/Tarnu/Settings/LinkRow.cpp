@@ -27,8 +27,8 @@ LinkRow::LinkRow(const QString &title, const QUrl &url, UrlOpener opener, QWidge
     m_title = new Txt(title, TypeScale::body, std::nullopt, &ColorScheme::ink2);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
-    m_arrow = new SymbolView(
-        QStringLiteral("arrow.up.forward"), 11, &ColorScheme::inkFaint, Symbols::Weight::Semibold);
+    m_arrow = new SymbolView(QStringLiteral("arrow.up.forward"),
+        {.size = 11, .color = &ColorScheme::inkFaint, .weight = Symbols::Weight::Semibold});
     row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_opener)

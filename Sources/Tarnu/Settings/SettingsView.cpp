@@ -70,7 +70,7 @@ SettingsView::SettingsView(
     setObjectName(QStringLiteral("settings"));
     setFixedWidth(kWidth);
     // Paints canvas behind everything, under the desktop's own title bar.
-    new WindowChrome(false, &ColorScheme::canvas, this);
+    new WindowChrome(WindowChrome::Frame::desktop, &ColorScheme::canvas, this);
     // Everything inside takes the interactive accent as its tint (selection and links).
     applyTint();
     connect(m_objects.theme, &Theme::changed, this, &SettingsView::applyTint);
@@ -91,7 +91,7 @@ SettingsView::SettingsView(
     {
         auto *row = new SettingsRow;
         row->content()->setSpacing(12);
-        m_avatar = new Avatar(QString(), std::nullopt, 34);
+        m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 34});
         row->content()->addWidget(m_avatar, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(0);
@@ -102,7 +102,7 @@ SettingsView::SettingsView(
         lines->addWidget(m_name);
         lines->addWidget(m_email);
         row->content()->addLayout(lines, 1);
-        m_signOut = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
+        m_signOut = new TarnuButton(QString(), TarnuButton::Kind::soft, TarnuButton::Size::compact);
         connect(m_signOut, &QAbstractButton::clicked, this, [session] { fireAndForget(session->signOut()); });
         row->content()->addWidget(m_signOut, 0, Qt::AlignVCenter);
         m_account->addRow(row);
@@ -120,7 +120,7 @@ SettingsView::SettingsView(
         auto *row = new SettingsRow;
         m_languageLabel = new Txt(QString(), TypeScale::body);
         row->content()->addWidget(m_languageLabel, 1, Qt::AlignVCenter);
-        m_language = new Segmented(languageOptions(), prefs->locale(), false);
+        m_language = new Segmented(languageOptions(), prefs->locale(), Segmented::Size::regular);
         connect(m_language, &Segmented::activated, prefs,
             [prefs](const QVariant &value) { prefs->setLocale(value.toString()); });
         row->content()->addWidget(m_language, 0, Qt::AlignVCenter);
@@ -129,7 +129,7 @@ SettingsView::SettingsView(
         auto *themeRow = new SettingsRow;
         m_themeLabel = new Txt(QString(), TypeScale::body);
         themeRow->content()->addWidget(m_themeLabel, 1, Qt::AlignVCenter);
-        m_theme = new Segmented(themeOptions(copy), prefs->theme(), false);
+        m_theme = new Segmented(themeOptions(copy), prefs->theme(), Segmented::Size::regular);
         connect(m_theme, &Segmented::activated, prefs,
             [prefs](const QVariant &value) { prefs->setTheme(value.toString()); });
         themeRow->content()->addWidget(m_theme, 0, Qt::AlignVCenter);
@@ -162,7 +162,7 @@ SettingsView::SettingsView(
         linesColumn->addWidget(m_version);
         linesColumn->addWidget(m_checkReason);
         versionRow->content()->addWidget(lines, 1, Qt::AlignVCenter);
-        m_check = new TarnuButton(QString(), TarnuButton::Kind::soft, true);
+        m_check = new TarnuButton(QString(), TarnuButton::Kind::soft, TarnuButton::Size::compact);
         connect(m_check, &QAbstractButton::clicked, &updates, [&updates] { updates.checkNow(); });
         versionRow->content()->addWidget(m_check, 0, Qt::AlignVCenter);
         m_updates->addRow(versionRow);

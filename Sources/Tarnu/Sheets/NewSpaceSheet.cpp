@@ -84,13 +84,11 @@ QCoro::Task<> createSpace(Backend *backend, QPointer<NewSpaceSheet> sheet, QPoin
 
 // ---- TemplateRow ---------------------------------------------------------------------------------
 
-TemplateRow::TemplateRow(const QString &name, const QString &detail, bool chosen, QWidget *parent)
+TemplateRow::TemplateRow(const QString &name, const QString &detail, QWidget *parent)
     : QAbstractButton(parent)
-    , m_chosen(chosen)
-    , m_dot(chosen ? 1 : 0)
+    , m_dot(0)
 {
     setCheckable(true);
-    setChecked(chosen);
     setFocusPolicy(Qt::StrongFocus);
     // The templates are one choice: readers hear each as one of a set of radio buttons.
     Accessible::setRole(this, QAccessible::RadioButton);
@@ -122,7 +120,7 @@ TemplateRow::TemplateRow(const QString &name, const QString &detail, bool chosen
         }
     });
     setTexts(name, detail);
-    setChosen(chosen);
+    setChosen(false);
 }
 
 void TemplateRow::keyPressEvent(QKeyEvent *e)
@@ -248,7 +246,7 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     : SheetBase(parent)
     , m_objects(objects)
 {
-    m_focused = new FocusFlag(false, this);
+    m_focused = new FocusFlag(this);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -259,8 +257,8 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     topicSection->setSpacing(6);
     m_topicLabel = new Overline;
     topicSection->addWidget(m_topicLabel);
-    m_field = new TarnuField(m_objects.prefs->copy()[u"t.spaceTemplates.topicPlaceholder"], std::nullopt, 16,
-        40, 1, false, FocusLink::toBool(m_focused), [this] { create(); });
+    m_field = new TarnuField(m_objects.prefs->copy()[u"t.spaceTemplates.topicPlaceholder"],
+        {.style = Style::fieldTopic, .height = 40}, FocusLink::toBool(m_focused), [this] { create(); });
     topicSection->addWidget(m_field);
     column->addLayout(topicSection);
 
@@ -296,8 +294,8 @@ NewSpaceSheet::NewSpaceSheet(const Objects &objects, QWidget *parent)
     auto *buttons = new QHBoxLayout(footer);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, false);
-    m_create = new TarnuButton(QString(), TarnuButton::Kind::primary, false);
+    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::regular);
+    m_create = new TarnuButton(QString(), TarnuButton::Kind::primary, TarnuButton::Size::regular);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_create);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_objects.router->setModal(std::nullopt); });
@@ -378,7 +376,7 @@ void NewSpaceSheet::refreshTemplates()
             m_rows.at(i)->setTexts(t.name, t.description);
             continue;
         }
-        auto *row = new TemplateRow(t.name, t.description, false, m_list);
+        auto *row = new TemplateRow(t.name, t.description, m_list);
         connect(row, &QAbstractButton::clicked, this, [this, i] {
             if (i < m_templates.size())
                 choose(m_templates.at(i).id);

@@ -31,7 +31,8 @@ class Txt;
 class TemplateRow final : public QAbstractButton {
     Q_OBJECT
 public:
-    TemplateRow(const QString &name, const QString &detail, bool chosen, QWidget *parent = nullptr);
+    // Starts unchosen.
+    TemplateRow(const QString &name, const QString &detail, QWidget *parent = nullptr);
 
     void setTexts(const QString &name, const QString &detail);
     void setChosen(bool chosen);

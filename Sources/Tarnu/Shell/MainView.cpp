@@ -106,8 +106,8 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
-    m_topBar = new TopBar(false, nullptr, new SearchPill(nullptr, m_router, m_prefs), m_column, m_router,
-        m_prefs, m_objects.windowState);
+    m_topBar = new TopBar(TopBar::Divider::none, nullptr, new SearchPill(nullptr, m_router, m_prefs),
+        m_column, m_router, m_prefs, m_objects.windowState);
     m_columnLayout->addWidget(m_topBar);
     row->addWidget(m_sidebarColumn);
     row->addWidget(m_handle);
@@ -138,13 +138,14 @@ MainView::MainView(QWidget *parent, Objects objects)
     layOutSidebar();
 
     m_shown = m_router->selection().value_or(Destination::today());
-    showDestination(false);
+    showDestination(Animate::No);
 
     m_modalHost = new ModalHost(this, m_objects);
     m_toastOverlay = new ToastOverlay(this, m_toasts);
     m_toastOverlay->raise();
 
-    connect(m_router, &Router::selectionChanged, this, [this] { showDestination(ToggleMotion::active()); });
+    connect(m_router, &Router::selectionChanged, this,
+        [this] { showDestination(ToggleMotion::active() ? Animate::Yes : Animate::No); });
     // The arrow keys and the keyboard stay together: when the arrows move to the other column
     // while the keyboard is in this one's list, the keyboard goes along.
     connect(m_router, &Router::paneChanged, this, [this] {
@@ -222,13 +223,13 @@ void MainView::followSidebarVisibility()
     layOutSidebar();
 }
 
-void MainView::showDestination(bool animated)
+void MainView::showDestination(Animate animated)
 {
     const Destination wanted = m_router->selection().value_or(Destination::today());
     // Setting the destination that is shown keeps its screen; another space id is another screen.
     if (m_content && wanted == m_shown)
         return;
-    if (animated && m_content)
+    if (animated == Animate::Yes && m_content)
         m_fade->start(m_column, ToggleMotion::fadeSeconds());
     m_shown = wanted;
     // The keyboard in the screen that goes, or nowhere, starts on the new one.

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
@@ -75,7 +76,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
 
 private:
-    void showDestination(bool animated);
+    void showDestination(Animate animated);
     void followSidebarVisibility();
     void layOutSidebar();
     void setSidebarWidth(double width);

@@ -84,10 +84,15 @@ QAccessibleInterface *scopeFactory(const QString &, QObject *object)
 // so what the user types while it arrives lands in it.
 class SheetTransition final : public QGraphicsEffect {
 public:
-    SheetTransition(bool fromTop, double progress, QObject *parent)
+    struct Start {
+        bool fromTop = false; // the palette grows from its top edge
+        double progress = 0; // 0 away, 1 in place
+    };
+
+    SheetTransition(Start start, QObject *parent)
         : QGraphicsEffect(parent)
-        , m_fromTop(fromTop)
-        , m_progress(progress)
+        , m_fromTop(start.fromTop)
+        , m_progress(start.progress)
     {
         m_progress.setOnStep([this] { update(); });
     }
@@ -287,7 +292,8 @@ void ModalHost::sync()
     if (m_sheet) {
         auto *effect = static_cast<SheetTransition *>(m_sheet->graphicsEffect());
         if (!effect) {
-            effect = new SheetTransition(before && before->kind() == Modal::Kind::palette, 1, m_sheet);
+            effect = new SheetTransition(
+                {.fromTop = before && before->kind() == Modal::Kind::palette, .progress = 1}, m_sheet);
             m_sheet->setGraphicsEffect(effect);
         }
         leave(m_sheet, effect);
@@ -302,7 +308,7 @@ void ModalHost::sync()
         QWidget *sheet = makeSheet(*m_shown, m_objects, this);
         m_sheet = sheet;
         sheet->installEventFilter(this);
-        auto *effect = new SheetTransition(m_shown->kind() == Modal::Kind::palette, 0, sheet);
+        auto *effect = new SheetTransition({.fromTop = m_shown->kind() == Modal::Kind::palette}, sheet);
         sheet->setGraphicsEffect(effect);
         QPointer<QWidget> guard(sheet);
         effect->run(1, [guard] {

@@ -30,13 +30,13 @@ RootView::RootView(QWidget *parent, Objects objects)
     setObjectName(QStringLiteral("root"));
     setMinimumSize(kMinWidth, kMinHeight);
     // Behind everything: the canvas, and the frameless window's own buttons and edges.
-    m_chrome = new WindowChrome(true, &ColorScheme::canvas, this);
+    m_chrome = new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, this);
     m_fade = new CrossFade(this);
-    connect(m_session, &Session::phaseChanged, this, [this] { follow(true); });
-    follow(false);
+    connect(m_session, &Session::phaseChanged, this, [this] { follow(Animate::Yes); });
+    follow(Animate::No);
 }
 
-void RootView::follow(bool animated)
+void RootView::follow(Animate animated)
 {
     const Screen wanted = screenFor(m_session->phase());
     const bool built = m_screenWidget || wanted == Screen::nothing;
@@ -44,7 +44,7 @@ void RootView::follow(bool animated)
     if (wanted == m_screen && built && stripRight)
         return;
     // The same 0.22-s ease-out whatever the reduce-motion setting.
-    if (animated)
+    if (animated == Animate::Yes)
         m_fade->start(this, kFadeSeconds); // the window's picture as it is now, fading out
     const bool rebuild = wanted != m_screen || !built;
     m_screen = wanted;

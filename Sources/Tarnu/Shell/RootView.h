@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Tarnu/Chrome/WindowDragArea.h"
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Session.h"
 #include "Tarnu/Shell/MainView.h"
@@ -48,7 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void follow(bool animated);
+    void follow(Animate animated);
 
     QPointer<Session> m_session;
     Objects m_objects;

@@ -28,7 +28,7 @@ SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
     // A Tab stop, so the keyboard and screen readers reach the palette from the top bar too; a
     // click does not take the focus from a field.
     setFocusPolicy(Qt::TabFocus);
-    m_hint = new KeyHint(QStringLiteral("⌘K"), false, this);
+    m_hint = new KeyHint(QStringLiteral("⌘K"), KeyHint::Backdrop::surface, this);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hoverFade.setOnStep([this] { update(); });
     connect(this, &QAbstractButton::clicked, this, [this] {

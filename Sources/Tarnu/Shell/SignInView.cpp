@@ -84,7 +84,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     // The centre block.
     auto *centre = new QVBoxLayout;
     centre->setSpacing(26);
-    m_mark = new Mark(kMarkSize);
+    m_mark = new Mark({.side = kMarkSize});
     centre->addWidget(m_mark, 0, Qt::AlignHCenter);
 
     auto *titles = new QVBoxLayout;
@@ -111,7 +111,8 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     buttons->addStretch(1);
     for (const Provider &provider : providers()) {
         const QString id = QString::fromLatin1(provider.id);
-        auto *button = new TarnuButton(QString(), QString::fromLatin1(provider.symbol), kindFor(id), false);
+        auto *button = new TarnuButton(
+            QString(), QString::fromLatin1(provider.symbol), kindFor(id), TarnuButton::Size::regular);
         button->setObjectName(id);
         button->setFixedWidth(kActionWidth);
         button->setSymbolStyle(Symbols::Weight::Medium, 8);
@@ -137,7 +138,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     line->addWidget(m_pulse, 0, Qt::AlignVCenter);
     line->addWidget(m_waitingText, 0, Qt::AlignVCenter);
     waiting->addLayout(line);
-    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, true);
+    m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::compact);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_session)

@@ -56,7 +56,7 @@ AccountButton::AccountButton(
     , m_menus(menus)
 {
     setFixedHeight(kHeight);
-    m_avatar = new Avatar(QString(), std::nullopt, kAvatar, this);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = kAvatar}, this);
     // The button is named after the user; the avatar beside the name only decorates it.
     Accessible::setDecorative(m_avatar);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -19,7 +19,7 @@ SectionStack::SectionStack(QWidget *parent)
     m_motion.setOnFinished([this] { settle(); });
 }
 
-void SectionStack::setItems(const QList<QWidget *> &items, bool animated)
+void SectionStack::setItems(const QList<QWidget *> &items, Animate animated)
 {
     settle();
     const QSet<QWidget *> kept(items.cbegin(), items.cend());
@@ -29,7 +29,7 @@ void SectionStack::setItems(const QList<QWidget *> &items, bool animated)
             old->hide();
     }
     m_items = items;
-    if (animated && isVisible()) {
+    if (animated == Animate::Yes && isVisible()) {
         for (QWidget *item : std::as_const(m_items)) {
             if (before.contains(item)) {
                 m_from.insert(item, item->y());

@@ -5,6 +5,7 @@
 // that stay slide to their new places and the rows that come in fade in at theirs.
 #pragma once
 
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Spring.h"
 
 #include <QHash>
@@ -22,7 +23,7 @@ public:
 
     // The children to show, top to bottom; every other child is hidden. `animated` runs the
     // toggle motion from where the children stand now.
-    void setItems(const QList<QWidget *> &items, bool animated = false);
+    void setItems(const QList<QWidget *> &items, Animate animated = Animate::No);
     bool moving() const { return m_motion.running(); }
     const QList<QWidget *> &items() const { return m_items; }
 

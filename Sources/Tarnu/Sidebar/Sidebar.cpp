@@ -56,8 +56,9 @@ QWidget *skeletonRow(int i, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(8);
-    layout->addWidget(new Skeleton(18, 18, 5, row), 0, Qt::AlignVCenter);
-    layout->addWidget(new Skeleton(kSkeletonWidths[i], 10, 5, row), 0, Qt::AlignVCenter);
+    layout->addWidget(new Skeleton({.width = 18, .height = 18, .radius = 5}, row), 0, Qt::AlignVCenter);
+    layout->addWidget(
+        new Skeleton({.width = kSkeletonWidths[i], .height = 10, .radius = 5}, row), 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }
@@ -110,7 +111,7 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
             continue;
         const Destination destination = page.destination;
         auto *row = new SidebarRow(
-            QString(), false, 0, false, std::nullopt, page.shortcut, SidebarRow::symbol(page.symbol),
+            QString(), {}, std::nullopt, page.shortcut, SidebarRow::symbol(page.symbol),
             [this, destination] { select(destination); }, m_objects.prefs, content);
         list->addWidget(row);
         row->installEventFilter(this);
@@ -128,7 +129,7 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
     column->addWidget(m_scroll, 1);
 
     // The loading state's pieces, kept until the first overview arrives.
-    m_loadingHeader = new SidebarHeader(QString(), true, {}, nullptr, m_sections);
+    m_loadingHeader = new SidebarHeader(QString(), SidebarHeader::State::open, {}, nullptr, m_sections);
     m_skeletons = new QWidget(m_sections);
     auto *skeletons = new QVBoxLayout(m_skeletons);
     skeletons->setContentsMargins(0, 0, 0, 0);
@@ -137,21 +138,21 @@ Sidebar::Sidebar(const Objects &objects, QWidget *parent)
         skeletons->addWidget(skeletonRow(i, m_skeletons));
 
     m_pinnedHeader = new SidebarHeader(
-        QString(), m_pinnedOpen,
+        QString(), m_pinnedOpen ? SidebarHeader::State::open : SidebarHeader::State::closed,
         [this](bool open) {
             m_pinnedOpen = open;
             setSectionOpen(kPinnedOpenKey, open);
-            rebuild(true);
+            rebuild(Animate::Yes);
         },
         nullptr, m_sections);
-    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), 22, false,
+    m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), {.side = 22},
         [this] { m_objects.router->setModal(Modal::newSpace()); });
     m_spacesHeader = new SidebarHeader(
-        QString(), m_spacesOpen,
+        QString(), m_spacesOpen ? SidebarHeader::State::open : SidebarHeader::State::closed,
         [this](bool open) {
             m_spacesOpen = open;
             setSectionOpen(kSpacesOpenKey, open);
-            rebuild(true);
+            rebuild(Animate::Yes);
         },
         m_newSpace, m_sections);
     auto *empty = new QWidget(m_sections);
@@ -202,7 +203,7 @@ void Sidebar::buildStrip(QVBoxLayout *column)
     row->addItem(m_stripLeading);
     row->addStretch(1);
     m_collapse = new IconButton(
-        QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), 28, false,
+        QStringLiteral("sidebar.leading"), QString(), QStringLiteral("⌃⌘S"), {.side = 28},
         [this] { ToggleMotion::animated([this] { m_objects.router->setSidebarVisible(false); }); }, strip);
     row->addWidget(m_collapse, 0, Qt::AlignVCenter);
     row->addItem(m_stripTrailing);
@@ -234,7 +235,7 @@ void Sidebar::applyCopy()
     static_cast<Txt *>(m_empty->layout()->itemAt(0)->widget())->setText(copy[u"mac.noSpacesTitle"]);
 }
 
-void Sidebar::rebuild(bool animated)
+void Sidebar::rebuild(Animate animated)
 {
     Hub *hub = m_objects.hub;
     m_loading = !hub || !hub->overview() || !hub->overview()->value().has_value();
@@ -334,7 +335,7 @@ QWidget *Sidebar::spacer(int index, qsizetype rows)
     return spacer;
 }
 
-void Sidebar::fill(bool animated)
+void Sidebar::fill(Animate animated)
 {
     const qsizetype pinned = m_cards.pinned.size();
     const qsizetype count = pinned + m_cards.other.size();
@@ -446,7 +447,7 @@ SidebarRow *Sidebar::makeSpaceRow(const JSON &card)
     const QString id = SpaceCard::id(card);
     const Destination destination = Destination::space(id);
     auto *row = new SidebarRow(
-        SpaceCard::topic(card), false, 0, SpaceCard::hasUnread(card), std::nullopt, std::nullopt,
+        SpaceCard::topic(card), {.unread = SpaceCard::hasUnread(card)}, std::nullopt, std::nullopt,
         SidebarRow::glyph(SpaceCard::topic(card)), [this, destination] { select(destination); },
         m_objects.prefs, m_sections);
     row->hide();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Objects.h"
 #include "Tarnu/Router.h"
 #include "TarnuCore/JSON.h"
@@ -89,11 +90,11 @@ private:
     void applyInsets();
     void applyCopy();
     // `animated`: a section was opened or closed, which moves the rows with the toggle motion.
-    void rebuild(bool animated = false);
+    void rebuild(Animate animated = Animate::No);
     // Makes the rows of the cards in and near the view, the selected one and the one with the
     // keyboard, and stands a spacer of their height in for each run of the others, so that a
     // sidebar of thousands of spaces holds a few dozen rows.
-    void fill(bool animated = false);
+    void fill(Animate animated = Animate::No);
     // The shown cards (pinned, then the others) in and near the view: first and last index.
     QPair<qsizetype, qsizetype> wantedRange() const;
     // Where the row of shown card `index` stands in the sections.

@@ -97,10 +97,10 @@ private:
 };
 
 SidebarHeader::SidebarHeader(
-    const QString &title, bool open, std::function<void(bool)> onToggle, QWidget *trailing, QWidget *parent)
+    const QString &title, State state, std::function<void(bool)> onToggle, QWidget *trailing, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
-    , m_open(open)
+    , m_open(state == State::open)
     , m_onToggle(std::move(onToggle))
     , m_trailing(trailing)
 {

@@ -21,7 +21,9 @@ class SidebarHeader : public QWidget {
 public:
     // `onToggle` receives the new state when the title is clicked; without it the header is
     // bound to a constant and clicking changes nothing. `trailing` (may be null) becomes a child.
-    SidebarHeader(const QString &title, bool open, std::function<void(bool)> onToggle, QWidget *trailing,
+    enum class State { closed, open };
+
+    SidebarHeader(const QString &title, State state, std::function<void(bool)> onToggle, QWidget *trailing,
         QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }

@@ -38,24 +38,24 @@ QFont titleFont(bool selected)
 
 } // namespace
 
-SidebarRow::SidebarRow(const QString &title, bool selected, int count, bool unread,
-    const std::optional<QString> &help, const std::optional<QString> &shortcut, Leading leading,
-    std::function<void()> action, Prefs *prefs, QWidget *parent)
+SidebarRow::SidebarRow(const QString &title, State state, const std::optional<QString> &help,
+    const std::optional<QString> &shortcut, Leading leading, std::function<void()> action, Prefs *prefs,
+    QWidget *parent)
     : SidebarButton(parent)
     , m_prefs(prefs)
     , m_title(title)
-    , m_selected(selected)
-    , m_count(count)
-    , m_unread(unread)
+    , m_selected(state.selected)
+    , m_count(state.count)
+    , m_unread(state.unread)
     , m_shortcut(shortcut)
     , m_leading(std::move(leading))
-    , m_selectFade(selected ? 1 : 0)
+    , m_selectFade(state.selected ? 1 : 0)
 {
     setFixedHeight(int(kHeight));
     setAccessibleName(title);
     describe();
     connect(m_prefs, &Prefs::copyChanged, this, &SidebarRow::describe);
-    m_hint = new KeyHint(shortcut.value_or(QString()), false, this);
+    m_hint = new KeyHint(shortcut.value_or(QString()), KeyHint::Backdrop::surface, this);
     m_hint->hide();
     m_selectFade.setOnStep([this] { update(); });
     if (action)

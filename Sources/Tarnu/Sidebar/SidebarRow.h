@@ -31,9 +31,16 @@ public:
     // What the trailing edge shows.
     enum class Mark { none, badge, dot, hint };
 
-    SidebarRow(const QString &title, bool selected, int count, bool unread,
-        const std::optional<QString> &help, const std::optional<QString> &shortcut, Leading leading,
-        std::function<void()> action, Prefs *prefs, QWidget *parent = nullptr);
+    // What the row starts with; the sidebar sets it again as the hub's counts change.
+    struct State {
+        bool selected = false;
+        int count = 0;
+        bool unread = false;
+    };
+
+    SidebarRow(const QString &title, State state, const std::optional<QString> &help,
+        const std::optional<QString> &shortcut, Leading leading, std::function<void()> action, Prefs *prefs,
+        QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);

@@ -73,10 +73,10 @@ CommentComposer::CommentComposer(const QString &ideaId, const Objects &objects, 
     auto *row = new QHBoxLayout(m_actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_kinds = new Segmented({}, m_kind, true, m_actions);
+    m_kinds = new Segmented({}, m_kind, Segmented::Size::compact, m_actions);
     connect(
         m_kinds, &Segmented::activated, this, [this](const QVariant &value) { m_kind = value.toString(); });
-    m_post = new TarnuButton(QString(), TarnuButton::Kind::primary, true, m_actions);
+    m_post = new TarnuButton(QString(), TarnuButton::Kind::primary, TarnuButton::Size::compact, m_actions);
     connect(m_post, &QAbstractButton::clicked, this, &CommentComposer::post);
     // Clicking the picker or the button leaves the keyboard in the field, so the box stays active.
     m_kinds->setFocusPolicy(Qt::TabFocus);

@@ -130,7 +130,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 
     // The title and the description can be selected and copied, with the mouse or, once Tab has
     // brought the keyboard to them, with the arrow keys.
-    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, true, m_header);
+    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, m_header);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
     m_title->setFocusPolicy(Qt::StrongFocus);
     // The title heads the idea: readers list it among the page's headings and jump to it.
@@ -141,7 +141,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_body->setObjectName(QStringLiteral("ideaBody"));
     m_body->hide();
     header->addWidget(m_body);
-    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, true, m_header);
+    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, m_header);
     m_description->setObjectName(QStringLiteral("ideaDescription"));
     m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->hide();
@@ -149,13 +149,14 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     QVBoxLayout *loading = nullptr;
     m_bodyLoading = stackOf(m_header, 9, &loading);
     m_bodyLoading->setObjectName(QStringLiteral("bodyPlaceholder"));
-    loading->addWidget(new Skeleton(std::nullopt, 12, 5, m_bodyLoading));
-    loading->addWidget(new Skeleton(280, 12, 5, m_bodyLoading), 0, Qt::AlignLeading);
+    loading->addWidget(new Skeleton({.height = 12, .radius = 5}, m_bodyLoading));
+    loading->addWidget(
+        new Skeleton({.width = 280, .height = 12, .radius = 5}, m_bodyLoading), 0, Qt::AlignLeading);
     header->addWidget(m_bodyLoading);
 
     auto *author = new QHBoxLayout();
     author->setSpacing(6);
-    m_avatar = new Avatar(QString(), std::nullopt, 18, m_header);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 18}, m_header);
     Accessible::setDecorative(m_avatar);
     m_author = new Txt(QString(), Style::mutedCaption, m_header);
     m_author->setObjectName(QStringLiteral("ideaAuthor"));
@@ -443,7 +444,8 @@ void IdeaDetail::refreshBlocks()
     // Cards arrive, leave and move with the list motion once the column is on screen; the first
     // result just shows. Cards already made are brought up to date; the others are made from the
     // latest record.
-    m_blockColumn->setRecords(IdeaDetailLogic::blockList(m_blocks->value()), showing);
+    m_blockColumn->setRecords(
+        IdeaDetailLogic::blockList(m_blocks->value()), showing ? Animate::Yes : Animate::No);
     const QStringList keys = m_blockColumn->keys();
     m_blockColumn->setVisible(look == Look::cards);
     keepBlockWish();
@@ -487,12 +489,12 @@ QWidget *IdeaDetail::makeBlocksPlaceholder()
     QWidget *stack = stackOf(m_column, 12, &layout);
     stack->setObjectName(QStringLiteral("blocksPlaceholder"));
     for (int i = 0; i < 2; ++i) {
-        auto *card = new Card(16, stack);
+        auto *card = new Card({.padding = 16}, stack);
         QVBoxLayout *bars = nullptr;
         QWidget *inner = stackOf(card, 10, &bars);
-        bars->addWidget(new Skeleton(90, 9, 5, inner), 0, Qt::AlignLeading);
-        bars->addWidget(new Skeleton(std::nullopt, 12, 5, inner));
-        bars->addWidget(new Skeleton(220, 12, 5, inner), 0, Qt::AlignLeading);
+        bars->addWidget(new Skeleton({.width = 90, .height = 9, .radius = 5}, inner), 0, Qt::AlignLeading);
+        bars->addWidget(new Skeleton({.height = 12, .radius = 5}, inner));
+        bars->addWidget(new Skeleton({.width = 220, .height = 12, .radius = 5}, inner), 0, Qt::AlignLeading);
         card->addWidget(inner);
         layout->addWidget(card);
     }

@@ -56,8 +56,8 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     headerRow->setContentsMargins(18, 0, 10, 0);
     headerRow->addStretch(1);
     m_addButton = new IconButton(
-        QStringLiteral("plus"), QString(), QStringLiteral("⇧⌘N"), 24, false, [this] { requestAdding(true); },
-        m_header);
+        QStringLiteral("plus"), QString(), QStringLiteral("⇧⌘N"), {.side = 24},
+        [this] { requestAdding(true); }, m_header);
     m_addButton->setObjectName(QStringLiteral("addIdeaButton"));
     headerRow->addWidget(m_addButton, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
@@ -66,8 +66,12 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     auto *filterRow = new QHBoxLayout(m_filterBox);
     filterRow->setContentsMargins(10, 0, 10, 6);
     m_filterField = new TarnuField(
-        QString(), QStringLiteral("line.3.horizontal.decrease"), 13, 28, 1, true, FocusLink::none(), [] {},
-        m_filterBox);
+        QString(),
+        {.symbol = QStringLiteral("line.3.horizontal.decrease"),
+            .style = Style::fieldCompact,
+            .height = 28,
+            .clearable = true},
+        FocusLink::none(), [] {}, m_filterBox);
     m_filterField->setObjectName(QStringLiteral("ideaFilter"));
     filterRow->addWidget(m_filterField);
     connect(m_filterField, &TarnuField::textChanged, this, [this](const QString &text) {
@@ -109,12 +113,12 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
         row->setFixedHeight(IdeaRow::kHeight);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new Skeleton(width, 11, 5, row), 0, Qt::AlignVCenter);
+        line->addWidget(new Skeleton({.width = width, .height = 11, .radius = 5}, row), 0, Qt::AlignVCenter);
         line->addStretch(1);
         bars->addWidget(row);
     }
     m_placeholder->adjustSize();
-    Kit::follow(this, [this] { layOutRows(false); });
+    Kit::follow(this, [this] { layOutRows(Animate::No); });
     m_scrollMotion.setOnStep(
         [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_scrollMotion.value()))); });
     connect(m_objects.router, &Router::paneChanged, this, [this] {
@@ -124,7 +128,7 @@ IdeaList::IdeaList(const Objects &objects, QWidget *parent)
     });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &IdeaList::refreshHeader);
     refreshHeader();
-    layOutRows(false);
+    layOutRows(Animate::No);
 }
 
 IdeaList::~IdeaList() = default;
@@ -246,7 +250,7 @@ void IdeaList::showSlots()
             row->shift().jump(0);
         }
     }
-    layOutRows(moved);
+    layOutRows(moved ? Animate::Yes : Animate::No);
     m_fresh.clear();
     m_placeholder->setVisible(!m_loaded);
     applyTabOrder();
@@ -312,7 +316,7 @@ void IdeaList::refreshFoot()
         m_addRow->deleteLater();
         m_addRow = nullptr;
     }
-    layOutRows(false);
+    layOutRows(Animate::No);
     applyTabOrder();
     keepKeyboardWish();
 }
@@ -389,7 +393,7 @@ IdeaRow *IdeaList::row(const QString &id) const
 
 IdeaRow *IdeaList::makeRow(const JSON &idea)
 {
-    auto *row = new IdeaRow(idea, 0, m_objects, m_content);
+    auto *row = new IdeaRow(idea, m_objects, m_content);
     ++m_rowsMade;
     connect(row, &QAbstractButton::clicked, this, [this, row] {
         // A click never changes the look by itself: the screen's selection decides.
@@ -606,7 +610,7 @@ void IdeaList::placeRow(IdeaRow *row)
     row->setGeometry(box.toRect());
 }
 
-void IdeaList::layOutRows(bool animated)
+void IdeaList::layOutRows(Animate animated)
 {
     const int width = m_scroll->viewport()->width();
     const int rowsHeight = int(m_visible.size()) * IdeaRow::kPitch;
@@ -628,7 +632,7 @@ void IdeaList::layOutRows(bool animated)
             continue;
         }
         // The list motion: a spring, or the short ease-out while motion is reduced.
-        if (animated && isVisible() && !m_fresh.contains(row))
+        if (animated == Animate::Yes && isVisible() && !m_fresh.contains(row))
             row->place().animate(y);
         else
             row->place().jump(y);
@@ -647,7 +651,7 @@ void IdeaList::layOutRows(bool animated)
 
 void IdeaList::resizeEvent(QResizeEvent *)
 {
-    layOutRows(false);
+    layOutRows(Animate::No);
 }
 
 void IdeaList::paintEvent(QPaintEvent *)

@@ -8,6 +8,7 @@
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
 #include "Tarnu/Objects.h"
@@ -111,7 +112,7 @@ protected:
 
 private:
     IdeaRow *makeRow(const JSON &idea);
-    void layOutRows(bool animated);
+    void layOutRows(Animate animated);
     void placeRow(IdeaRow *row);
     void applySelection();
     // The rows' Tab stop follows the current row, and so does the keyboard while it is on a row.

@@ -63,7 +63,7 @@ void IdeaList::dragEnded(IdeaRow *row)
     }
     if (position >= 0 && to != position && onMove)
         onMove(id, to);
-    layOutRows(true);
+    layOutRows(Animate::Yes);
 }
 
 void IdeaList::applyOffsets()
@@ -131,7 +131,7 @@ bool IdeaList::eventFilter(QObject *watched, QEvent *e)
 {
     // The rows take the viewport's width, which settles after the list's own resize.
     if (watched == m_scroll->viewport() && e->type() == QEvent::Resize) {
-        layOutRows(false);
+        layOutRows(Animate::No);
         followView();
         return QWidget::eventFilter(watched, e);
     }

@@ -31,10 +31,9 @@ constexpr qreal kLiftScale = 1.02;
 
 } // namespace
 
-IdeaRow::IdeaRow(const JSON &idea, int number, const Objects &objects, QWidget *parent)
+IdeaRow::IdeaRow(const JSON &idea, const Objects &objects, QWidget *parent)
     : QAbstractButton(parent)
     , m_idea(idea)
-    , m_number(number)
     , m_objects(objects)
 {
     KeyboardFocus::install();

@@ -22,7 +22,8 @@ namespace tarnu {
 class IdeaRow final : public QAbstractButton, public Accessible::Described {
     Q_OBJECT
 public:
-    IdeaRow(const JSON &idea, int number, const Objects &objects, QWidget *parent = nullptr);
+    // Unnumbered until the list gives it its place (setNumber).
+    IdeaRow(const JSON &idea, const Objects &objects, QWidget *parent = nullptr);
 
     const JSON &idea() const { return m_idea; }
     QString ideaId() const;
@@ -76,7 +77,7 @@ private:
     void describe();
 
     JSON m_idea;
-    int m_number;
+    int m_number = 0;
     qreal m_numberWidth = kNumberWidth;
     Objects m_objects;
     bool m_selected = false;

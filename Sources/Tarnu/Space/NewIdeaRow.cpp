@@ -50,7 +50,7 @@ AddIdeaRow::AddIdeaRow(const Objects &objects, std::function<void()> action, QWi
     setFixedHeight(NewIdeaRow::kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    m_hint = new KeyHint(QStringLiteral("⇧⌘N"), false, this);
+    m_hint = new KeyHint(QStringLiteral("⇧⌘N"), KeyHint::Backdrop::surface, this);
     m_hint->hide();
     m_hoverFade.setOnStep([this] { update(); });
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {

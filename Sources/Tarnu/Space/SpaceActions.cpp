@@ -26,28 +26,29 @@ SpaceActions::SpaceActions(QString spaceId, const Objects &objects, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_people = new AvatarStack({}, 22, this);
+    m_people = new AvatarStack({}, {.diameter = 22}, this);
     row->addWidget(m_people, 0, Qt::AlignVCenter);
     row->addSpacing(4);
-    m_share = new TarnuButton(QString(), QStringLiteral("link"), TarnuButton::Kind::soft, true, this);
+    m_share = new TarnuButton(
+        QString(), QStringLiteral("link"), TarnuButton::Kind::soft, TarnuButton::Size::compact, this);
     const QString id = m_spaceId;
     connect(m_share, &QAbstractButton::clicked, this,
         [id, objects = m_objects] { SpaceTopBarLogic::copySpaceLink(id, objects); });
     row->addWidget(m_share, 0, Qt::AlignVCenter);
     m_web = new IconButton(
-        QStringLiteral("safari"), QString(), std::nullopt, 28, false,
+        QStringLiteral("safari"), QString(), std::nullopt, {.side = 28},
         [id] { SpaceTopBarLogic::openSpaceOnWeb(id); }, this);
     row->addWidget(m_web, 0, Qt::AlignVCenter);
     QPointer<Router> router(m_objects.router);
     m_search = new IconButton(
-        QStringLiteral("magnifyingglass"), QString(), QStringLiteral("⌘K"), 28, false,
+        QStringLiteral("magnifyingglass"), QString(), QStringLiteral("⌘K"), {.side = 28},
         [router] {
             if (router)
                 router->setModal(Modal::palette());
         },
         this);
     row->addWidget(m_search, 0, Qt::AlignVCenter);
-    m_more = new IconButton(QStringLiteral("ellipsis"), QString(), std::nullopt, 28, false, {}, this);
+    m_more = new IconButton(QStringLiteral("ellipsis"), QString(), std::nullopt, {.side = 28}, {}, this);
     MenuButton::attach(m_more, [this] { return moreItems(); });
     row->addWidget(m_more, 0, Qt::AlignVCenter);
     connect(m_objects.prefs, &Prefs::copyChanged, this, &SpaceActions::retext);

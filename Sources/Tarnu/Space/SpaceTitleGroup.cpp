@@ -24,8 +24,8 @@ SpaceTitleGroup::SpaceTitleGroup(QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(24);
-    m_skeleton = new Skeleton(160, 12, 5, this);
-    m_glyph = new SpaceGlyph(QString(), false, kGlyph, this);
+    m_skeleton = new Skeleton({.width = 160, .height = 12, .radius = 5}, this);
+    m_glyph = new SpaceGlyph(QString(), {.side = kGlyph}, this);
     m_glyph->hide();
     Kit::follow(this, [this] { place(); });
 }

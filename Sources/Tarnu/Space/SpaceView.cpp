@@ -76,8 +76,8 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     m_title = new SpaceTitleGroup(nullptr);
     m_actions = new SpaceActions(m_spaceId, m_objects, nullptr);
     m_actions->hide();
-    m_bar = new TopBar(
-        true, m_title, m_actions, this, m_objects.router, m_objects.prefs, m_objects.windowState);
+    m_bar = new TopBar(TopBar::Divider::shown, m_title, m_actions, this, m_objects.router, m_objects.prefs,
+        m_objects.windowState);
     screen->addWidget(m_bar);
     auto *body = new QWidget(this);
     m_looks = new QStackedLayout(body);
@@ -98,7 +98,7 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
         row->setFixedHeight(24);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new Skeleton(width, 11, 5, row), 0, Qt::AlignVCenter);
+        line->addWidget(new Skeleton({.width = width, .height = 11, .radius = 5}, row), 0, Qt::AlignVCenter);
         line->addStretch(1);
         bars->addWidget(row);
     }
@@ -113,10 +113,10 @@ SpaceView::SpaceView(QString spaceId, const Objects &objects, QWidget *parent)
     auto *detailStack = new QVBoxLayout(detailBars);
     detailStack->setContentsMargins(0, 0, 0, 0);
     detailStack->setSpacing(14);
-    detailStack->addWidget(new Skeleton(90, 10, 5, detailBars));
-    detailStack->addWidget(new Skeleton(380, 30, 8, detailBars));
-    detailStack->addWidget(new Skeleton(std::nullopt, 12, 5, detailBars));
-    detailStack->addWidget(new Skeleton(300, 12, 5, detailBars));
+    detailStack->addWidget(new Skeleton({.width = 90, .height = 10, .radius = 5}, detailBars));
+    detailStack->addWidget(new Skeleton({.width = 380, .height = 30, .radius = 8}, detailBars));
+    detailStack->addWidget(new Skeleton({.height = 12, .radius = 5}, detailBars));
+    detailStack->addWidget(new Skeleton({.width = 300, .height = 12, .radius = 5}, detailBars));
     detailStack->addStretch(1);
     detailOuter->addWidget(detailBars, 1);
     detailOuter->addStretch(0);

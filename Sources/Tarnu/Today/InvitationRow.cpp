@@ -27,7 +27,7 @@ InvitationRow::InvitationRow(const JSON &invite, const Objects &objects, QWidget
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
-    m_avatar = new Avatar(QString(), std::nullopt, 30);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 30});
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
 
     auto *lines = new QVBoxLayout;
@@ -39,8 +39,8 @@ InvitationRow::InvitationRow(const JSON &invite, const Objects &objects, QWidget
     lines->addWidget(m_invitedBy);
     row->addLayout(lines, 1);
 
-    m_decline = new TarnuButton(QString(), TarnuButton::Kind::quiet, true);
-    m_accept = new TarnuButton(QString(), TarnuButton::Kind::primary, true);
+    m_decline = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::compact);
+    m_accept = new TarnuButton(QString(), TarnuButton::Kind::primary, TarnuButton::Size::compact);
     row->addWidget(m_decline, 0, Qt::AlignVCenter);
     row->addWidget(m_accept, 0, Qt::AlignVCenter);
     connect(m_decline, &QAbstractButton::clicked, this, [this] { respond(false); });

@@ -24,7 +24,8 @@ public:
         auto *centre = new QHBoxLayout(this);
         centre->setContentsMargins(0, 0, 0, 0);
         centre->addWidget(
-            new SymbolView(QStringLiteral("sparkle"), 11, &ColorScheme::accentSoftInk), 0, Qt::AlignCenter);
+            new SymbolView(QStringLiteral("sparkle"), {.size = 11, .color = &ColorScheme::accentSoftInk}), 0,
+            Qt::AlignCenter);
         Kit::follow(this);
     }
 
@@ -47,7 +48,7 @@ NeedsYouRow::NeedsYouRow(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    m_avatar = new Avatar(QString(), std::nullopt, 28);
+    m_avatar = new Avatar(QString(), std::nullopt, {.diameter = 28});
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_star = new StarMark;
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
@@ -64,8 +65,8 @@ NeedsYouRow::NeedsYouRow(QWidget *parent)
     lines->addWidget(m_meta);
     row->addLayout(lines, 1);
     row->addSpacing(8);
-    m_chevron = new SymbolView(
-        QStringLiteral("chevron.right"), 11, &ColorScheme::inkFaint, Symbols::Weight::Semibold);
+    m_chevron = new SymbolView(QStringLiteral("chevron.right"),
+        {.size = 11, .color = &ColorScheme::inkFaint, .weight = Symbols::Weight::Semibold});
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
 }

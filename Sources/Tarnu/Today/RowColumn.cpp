@@ -9,9 +9,9 @@
 
 namespace tarnu {
 
-RowColumn::RowColumn(Card *card, qreal inset)
+RowColumn::RowColumn(Card *card, Options options)
     : m_card(card)
-    , m_inset(inset)
+    , m_inset(options.ruleInset)
 {
 }
 
@@ -27,7 +27,7 @@ void RowColumn::show(const QList<QWidget *> &rows)
             old->hide();
     }
     while (m_hairlines.size() < rows.size() - 1)
-        m_hairlines.append(new Hairline(m_inset, m_card));
+        m_hairlines.append(new Hairline({.inset = m_inset}, m_card));
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0) {
             column->addWidget(m_hairlines.at(i - 1));

@@ -14,8 +14,10 @@ class Hairline;
 
 class RowColumn {
 public:
-    // `inset` is the hairlines' leading inset.
-    RowColumn(Card *card, qreal inset);
+    struct Options {
+        qreal ruleInset = 0; // the hairlines' leading inset
+    };
+    RowColumn(Card *card, Options options);
 
     Card *card() const { return m_card; }
     // Shows `rows`, in order; rows shown before and not among them are hidden.

@@ -10,14 +10,14 @@ namespace tarnu {
 
 QWidget *skeletonTile()
 {
-    auto *card = new Card(16);
+    auto *card = new Card({.padding = 16});
     card->setMinimumHeight(int(SpaceTile::kMinHeight));
     card->content()->setSpacing(10);
-    card->addWidget(new Skeleton(150, 14, 5));
+    card->addWidget(new Skeleton({.width = 150, .height = 14, .radius = 5}));
     card->content()->addSpacing(22);
     card->content()->addStretch(1);
-    card->addWidget(new Skeleton(std::nullopt, 4, 5));
-    card->addWidget(new Skeleton(80, 9, 5));
+    card->addWidget(new Skeleton({.height = 4, .radius = 5}));
+    card->addWidget(new Skeleton({.width = 80, .height = 9, .radius = 5}));
     return card;
 }
 

@@ -114,7 +114,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
     m_title = new Txt(QString(), TypeScale::title);
     m_title->setMaximumLines(2);
     top->addWidget(m_title, 1);
-    m_pin = new SymbolView(QStringLiteral("pin.fill"), 10, &ColorScheme::inkFaint);
+    m_pin = new SymbolView(QStringLiteral("pin.fill"), {.size = 10, .color = &ColorScheme::inkFaint});
     top->addWidget(m_pin, 0, Qt::AlignTop);
     m_dot = new UnreadDot;
     top->addWidget(m_dot, 0, Qt::AlignTop);
@@ -126,7 +126,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(8);
-    m_people = new AvatarStack({}, 20);
+    m_people = new AvatarStack({}, {.diameter = 20});
     bottom->addWidget(m_people, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
     m_caption = new Txt(QString(), Style::mutedCaption);

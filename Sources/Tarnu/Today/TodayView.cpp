@@ -37,7 +37,8 @@ namespace {
 
 TarnuButton *makeNewSpaceButton()
 {
-    auto *button = new TarnuButton(QString(), QStringLiteral("plus"), TarnuButton::Kind::primary, false);
+    auto *button = new TarnuButton(
+        QString(), QStringLiteral("plus"), TarnuButton::Kind::primary, TarnuButton::Size::regular);
     button->setObjectName(QStringLiteral("newSpace"));
     return button;
 }
@@ -74,8 +75,8 @@ void TodayView::build()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(28);
 
-    auto *invitationsCard = new Card(0);
-    m_invitationsColumn = new RowColumn(invitationsCard, 16);
+    auto *invitationsCard = new Card();
+    m_invitationsColumn = new RowColumn(invitationsCard, {.ruleInset = 16});
     // Rows are their invitations: an answered one that leaves takes its busy row with it.
     m_invitations = std::make_unique<KeyedRows>(
         [this, invitationsCard](const JSON &invite) -> QWidget * {
@@ -84,8 +85,8 @@ void TodayView::build()
         [](QWidget *row, const JSON &invite) { static_cast<InvitationRow *>(row)->setInvite(invite); });
     m_invitationsSection = new PageSection(QString(), nullptr, invitationsCard);
 
-    auto *needsYouCard = new Card(0);
-    m_needsYouColumn = new RowColumn(needsYouCard, 52);
+    auto *needsYouCard = new Card();
+    m_needsYouColumn = new RowColumn(needsYouCard, {.ruleInset = 52});
     // Rows are their entries: a row keeps its hover and focus while its entry stays.
     m_needsYou = std::make_unique<NeedsYouRows>([](const Hub::NeedsYou &entry) { return entry.id; },
         [this](const Hub::NeedsYou &) -> QWidget * {
@@ -97,14 +98,15 @@ void TodayView::build()
             static_cast<NeedsYouRow *>(row)->setEntry(entry, m_objects.prefs->copy().isArabic());
         });
     m_needsYouSection = new PageSection(QString(), nullptr, needsYouCard);
-    m_needsYouSkeleton = new SkeletonRows(3, true, needsYouCard);
+    m_needsYouSkeleton = new SkeletonRows({.count = 3, .avatar = true}, needsYouCard);
     m_needsYouEmpty = new QWidget(needsYouCard);
     {
         auto *row = new QHBoxLayout(m_needsYouEmpty);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(10);
-        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle"), 15, &ColorScheme::inkFaint), 0,
-            Qt::AlignVCenter);
+        row->addWidget(
+            new SymbolView(QStringLiteral("checkmark.circle"), {.size = 15, .color = &ColorScheme::inkFaint}),
+            0, Qt::AlignVCenter);
         auto *text = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
         text->setObjectName(QStringLiteral("needsYouEmptyText"));
         row->addWidget(text, 1, Qt::AlignVCenter);
@@ -144,8 +146,8 @@ void TodayView::build()
     spacesColumn->addWidget(m_noSpaces);
     m_spacesSection = new PageSection(QString(), nullptr, spacesBody);
 
-    auto *decisionsCard = new Card(0);
-    m_decisionsColumn = new RowColumn(decisionsCard, 16);
+    auto *decisionsCard = new Card();
+    m_decisionsColumn = new RowColumn(decisionsCard, {.ruleInset = 16});
     m_decisionsSection = new PageSection(QString(), nullptr, decisionsCard);
 
     for (QWidget *section : {m_invitationsSection, m_needsYouSection, m_spacesSection, m_decisionsSection}) {
@@ -269,7 +271,7 @@ void TodayView::refreshSpaces(bool loading)
 {
     // Skeletons and tiles never share the grid: switching between them empties it first.
     if (loading != m_skeletons) {
-        m_grid->setRecords({}, false);
+        m_grid->setRecords({}, Animate::No);
         m_skeletons = loading;
     }
     if (loading) {
@@ -278,12 +280,12 @@ void TodayView::refreshSpaces(bool loading)
         QList<JSON> skeletons;
         for (const char *key : {"0", "1", "2", "3"})
             skeletons << JSON::object({{"_id", key}});
-        m_grid->setRecords(skeletons, false);
+        m_grid->setRecords(skeletons, Animate::No);
         return;
     }
     const QList<JSON> &cards = m_objects.hub->cards();
     if (cards.isEmpty()) {
-        m_grid->setRecords({}, false);
+        m_grid->setRecords({}, Animate::No);
         m_grid->hide();
         m_noSpaces->show();
         return;
@@ -291,7 +293,7 @@ void TodayView::refreshSpaces(bool loading)
     m_noSpaces->hide();
     m_grid->show();
     // Tiles already made follow their card; the others are made from it near the view.
-    m_grid->setRecords(cards, false);
+    m_grid->setRecords(cards, Animate::No);
 }
 
 void TodayView::refreshDecisions(const QList<JSON> &decisions)
