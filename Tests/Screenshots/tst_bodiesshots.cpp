@@ -12,6 +12,7 @@
 #include "Support/Paths.h"
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
@@ -113,9 +114,9 @@ private Q_SLOTS:
         canvas.resize(620, 1700);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        QTest::qWait(500); // bars settle
+        QVERIFY(test::settle(&canvas)); // the bars reach their shares
         canvas.resize(620, layout->sizeHint().height());
-        QTest::qWait(100);
+        QVERIFY(test::settle(&canvas));
 
         const QImage image = canvas.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));

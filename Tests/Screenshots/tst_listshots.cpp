@@ -8,6 +8,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Lists/ActionsView.h"
@@ -185,7 +186,7 @@ private Q_SLOTS:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         Stepping::advanceMotion(1);
-        QTest::qWait(20);
+        QVERIFY(test::settle(view.get()));
 
         const QImage image = view->grab().toImage();
         TARNU_COMPARE_SHOT(image,

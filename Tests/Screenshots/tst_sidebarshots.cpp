@@ -20,6 +20,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QDir>
 #include <QtTest>
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
         QTRY_VERIFY(!sidebar.loading());
-        QTest::qWait(300); // the avatar's placeholder, the layout and the first paint settle
+        QVERIFY(test::settle(&sidebar)); // the avatar's placeholder, the layout and the first paint
         const QImage image = sidebar.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/sidebar-%1-%2.png"))
