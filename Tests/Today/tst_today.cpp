@@ -26,6 +26,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
+#include "Support/Waits.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -542,7 +543,7 @@ private Q_SLOTS:
         // The unread space's entry sends nothing and opens the space.
         rows.at(1)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
-        QTest::qWait(10);
+        test::runQueuedWork();
         QCOMPARE(rig.fake->mutations().size(), 1);
     }
 
@@ -957,7 +958,7 @@ private Q_SLOTS:
         InvitationRow *row = rig.view->invitationRows().first();
         rig.fake.disconnect();
         row->acceptButton()->click();
-        QTest::qWait(10);
+        test::runQueuedWork();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
         QVERIFY(Toasts::shared()->current());
         QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
@@ -981,7 +982,7 @@ private Q_SLOTS:
         QVERIFY(now.first()->isEnabled());
         QCOMPARE(rig.view->hairlines(Section::invitations), 0);
         rig.fake->resolveNext();
-        QTest::qWait(20); // the answer lands after its row has gone
+        test::runQueuedWork(); // the answer lands after its row has gone
         QVERIFY(now.first()->isEnabled());
     }
 };
