@@ -564,7 +564,7 @@ struct Scene {
             settle();
             // Typed as a user types; the page searches after its pause.
             typeText(top, QStringLiteral("market"));
-            QTest::qWait(400);
+            QTRY_VERIFY(top->findChild<SearchResultRow *>());
             break;
         case Screen::space:
             r.go(Destination::space(QStringLiteral("s1")));

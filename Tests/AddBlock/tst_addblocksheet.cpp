@@ -4,6 +4,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/SharedObjects.h"
 #include "Support/ShowActive.h"
+#include "Support/Waits.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Backend.h"
@@ -286,8 +287,7 @@ private Q_SLOTS:
         const std::optional<Modal> now = rig.router.modal();
         QSignalSpy changes(&rig.router, &Router::modalChanged);
         rig.fake->resolveNext();
-        QTest::qWait(20);
-        QCoreApplication::processEvents();
+        test::runQueuedWork();
         QCOMPARE(rig.router.modal(), now);
         QCOMPARE(changes.count(), 0);
     }

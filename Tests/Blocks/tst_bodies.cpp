@@ -7,6 +7,7 @@
 #include "Support/PollRowProbe.h"
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/CommentBody.h"
@@ -229,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(PollRowProbe::markShown(body.rows()[0]));
         body.rows()[0]->click();
         body.vote(0);
-        QTest::qWait(0);
+        test::runQueuedWork();
         QCOMPARE(blockWrites().isEmpty(), !enabled);
     }
 
@@ -450,12 +451,13 @@ private Q_SLOTS:
         PollRow *first = body.rows()[0];
         body.setBlock(poll(2));
         QCOMPARE(PollRowProbe::countText(first), u"1"_qs);
-        QTest::qWait(kElementTurnMs + 4);
+        QVERIFY(test::passTurns(1, kElementTurnMs));
         body.setBlock(poll(7));
         QTRY_COMPARE(PollRowProbe::countText(first), u"7"_qs);
         QCOMPARE(first->option().share, 0.7);
         QVERIFY(first->option().leading);
-        QTest::qWait(4 * kElementTurnMs);
+        // The turns the dropped count had left go by without a trace.
+        QVERIFY(test::passTurns(4, kElementTurnMs));
         QCOMPARE(PollRowProbe::countText(first), u"7"_qs);
         QCOMPARE(body.rows()[0], first);
 
@@ -652,7 +654,7 @@ private Q_SLOTS:
         QVERIFY(!body.rows()[0]->isEnabled());
         QVERIFY(body.rows()[0]->struck());
         body.toggle(0);
-        QTest::qWait(0);
+        test::runQueuedWork();
         QVERIFY(blockWrites().isEmpty());
     }
 
@@ -717,7 +719,7 @@ private Q_SLOTS:
         body.decideButton()->click();
         body.decide();
         if (write.isEmpty()) {
-            QTest::qWait(0);
+            test::runQueuedWork();
             QVERIFY(blockWrites().isEmpty());
             return;
         }

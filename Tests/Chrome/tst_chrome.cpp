@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 
+#include "Support/Waits.h"
 #include "Tarnu/Chrome/TitleBarAction.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Chrome/TopBarInsets.h"
@@ -468,7 +469,8 @@ private Q_SLOTS:
         // Not the main window: it publishes nothing about full screen.
         QSignalSpy fullScreen(WindowState::shared(), &WindowState::fullScreenChanged);
         window.showFullScreen();
-        QTest::qWait(20);
+        QTRY_VERIFY(window.isFullScreen());
+        test::runQueuedWork();
         QCOMPARE(fullScreen.count(), 0);
     }
 
@@ -480,7 +482,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy side(WindowState::shared(), &WindowState::lightsOnLeftChanged);
-        QTest::qWait(10);
+        test::runQueuedWork();
         QVERIFY(WindowState::shared()->lightsOnLeft());
 
         // Resizing with the buttons on the same side publishes nothing.

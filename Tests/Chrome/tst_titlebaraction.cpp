@@ -43,7 +43,8 @@ private Q_SLOTS:
         fake.portal.hasReadOne = hasReadOne;
         fake.portal.set(kWm, kKey, QStringLiteral("minimize"));
 
-        TitleBarAction action(m_bus->connect(QStringLiteral("client")));
+        QDBusConnection client = m_bus->connect(QStringLiteral("client"));
+        TitleBarAction action(client);
         QCOMPARE(action.action(), TitleBarAction::Action::zoom); // until the portal answers
         QTRY_COMPARE(action.action(), TitleBarAction::Action::minimize);
 
@@ -55,7 +56,7 @@ private Q_SLOTS:
         QSignalSpy changed(&action, &TitleBarAction::changed);
         QVERIFY(fake.announce(kWm, QStringLiteral("button-layout"), QStringLiteral("minimize")));
         QVERIFY(fake.announce(kWm, kKey, 3u));
-        QTest::qWait(100);
+        QVERIFY(test::roundTrip(client));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(action.action(), TitleBarAction::Action::zoom);
     }
@@ -64,9 +65,10 @@ private Q_SLOTS:
     {
         PortalOnBus fake(m_bus->connect(QStringLiteral("portal")));
         QVERIFY(fake.registered);
-        TitleBarAction action(m_bus->connect(QStringLiteral("client")));
+        QDBusConnection client = m_bus->connect(QStringLiteral("client"));
+        TitleBarAction action(client);
         QTRY_VERIFY(fake.portal.reads >= 1);
-        QTest::qWait(50);
+        QVERIFY(test::roundTrip(client));
         QCOMPARE(action.action(), TitleBarAction::Action::zoom);
         QCOMPARE(action.setting(), QString());
     }

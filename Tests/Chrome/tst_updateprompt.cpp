@@ -148,7 +148,7 @@ private Q_SLOTS:
         // Later the user turns to the message from the keyboard (the desktop's window switcher):
         // it takes the keyboard then, on no button, and keys start nothing; a click on Download
         // does.
-        QTest::qWait(UpdatePromptWindow::kAppearing + 100);
+        QTRY_VERIFY(!prompt->appearing());
         prompt->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), prompt);
         QCOMPARE(QApplication::focusWidget(), prompt);

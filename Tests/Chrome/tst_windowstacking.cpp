@@ -23,6 +23,7 @@
 #include "Support/PrivateDisplay.h"
 #include "Support/SessionRig.h"
 #include "Support/UserInput.h"
+#include "Support/Waits.h"
 #include "Tarnu/App/TarnuApp.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/UpdatePromptWindow.h"
@@ -119,13 +120,35 @@ bool above(QWidget *window, QWidget *under)
     return mine >= 0 && theirs >= 0 && mine > theirs;
 }
 
+// Sees a button come up anywhere in the client.
+class ReleaseWatch final : public QObject {
+public:
+    bool released = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            released = true;
+        return false;
+    }
+};
+
 // A real click through the X server, which the window manager sees (it raises what is clicked).
-void desktopClick(QWidget *window, QPoint local)
+// Returns once the click has come through to the client: the window manager has handled it by
+// then. False when it never comes.
+bool desktopClick(QWidget *window, QPoint local)
 {
+    ReleaseWatch watch;
+    qApp->installEventFilter(&watch);
     const QPoint at = window->mapToGlobal(local);
     QProcess::execute(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
             QStringLiteral("click"), QStringLiteral("1")});
+    const bool came = QTest::qWaitFor([&watch] { return watch.released; }, test::kWaitMs);
+    qApp->removeEventFilter(&watch);
+    test::runQueuedWork();
+    return came;
 }
 
 struct App {
@@ -253,8 +276,10 @@ private Q_SLOTS:
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
-        // Long enough for the desktop to have handed the keyboard anywhere it would.
-        QTest::qWait(UpdatePromptWindow::kAppearing + 200);
+        // Past the time in which the desktop's activation is handed back, and what came meanwhile
+        // handled.
+        QTRY_VERIFY(!prompt->appearing());
+        test::runQueuedWork();
         QVERIFY(above(prompt, app.main()));
         QCOMPARE(QApplication::activeWindow(), app.main());
         QCOMPARE(QApplication::focusWidget(), app.field->editor());
@@ -263,8 +288,7 @@ private Q_SLOTS:
 
         // The user clicks the main window beside the message: the main window is raised, the
         // message it owns comes along above it.
-        desktopClick(app.main(), QPoint(30, app.main()->height() - 30));
-        QTest::qWait(300);
+        QVERIFY(desktopClick(app.main(), QPoint(30, app.main()->height() - 30)));
         QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
         QVERIFY(prompt->isVisible());
     }
@@ -299,7 +323,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
         QVERIFY(!prompt->frameGeometry().intersects(onScreen(app.field)));
         QVERIFY(onScreen(app.main()).contains(prompt->frameGeometry()));
-        QTest::qWait(UpdatePromptWindow::kAppearing + 200);
+        QTRY_VERIFY(!prompt->appearing());
+        test::runQueuedWork();
         QCOMPARE(QApplication::activeWindow(), app.main());
         QCOMPARE(QApplication::focusWidget(), app.field->editor());
 
@@ -357,10 +382,10 @@ private Q_SLOTS:
 
         // The user clicks the main window: it takes the keyboard, and settings, its dialog, stays
         // above it.
-        desktopClick(app.main(), QPoint(app.main()->width() - 30, app.main()->height() - 30));
+        QVERIFY(desktopClick(app.main(), QPoint(app.main()->width() - 30, app.main()->height() - 30)));
         if (qEnvironmentVariable(kDesktopVar) == u"openbox") {
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), 3000);
-            QTest::qWait(300);
+            test::runQueuedWork();
             QVERIFY(above(settings, app.main()));
         } else {
             // Without a window manager nothing raises a clicked window: put it behind by hand.
@@ -403,7 +428,8 @@ private Q_SLOTS:
         menu->move(app.main()->mapToGlobal(QPoint(40, 80)));
         menu->show();
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QTest::qWait(200);
+        QCOMPARE(QApplication::activePopupWidget(), menu);
+        test::runQueuedWork();
         // The menu's item runs as the menu closes.
         menu->close();
         openSettings();

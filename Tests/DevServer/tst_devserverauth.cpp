@@ -465,9 +465,10 @@ void DevServerAuthTest::sessionTokensExpireOnTheSocket()
     socket.connectSession();
     socket.authenticate(jwt, 0);
     QCOMPARE(socket.nextNonPing()->value(QStringLiteral("type")).toString(), QStringLiteral("Transition"));
-    // Past the expiry (whole seconds), the next function call finds the token expired.
-    const qint64 expiry = qint64(claims.value(QStringLiteral("exp")).toDouble()) * 1000;
-    QTest::qWait(int(std::max<qint64>(0, expiry - QDateTime::currentMSecsSinceEpoch())) + 200);
+    // Once the clock reaches the expiry (whole seconds), the next function call finds the token
+    // expired.
+    const qint64 expiry = qint64(claims.value(QStringLiteral("exp")).toDouble());
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() >= expiry, 10000);
     socket.mutate(0, QStringLiteral("demo:increment"));
     const auto error = socket.nextNonPing();
     QCOMPARE(error->value(QStringLiteral("type")).toString(), QStringLiteral("AuthError"));

@@ -581,8 +581,10 @@ void DevServerSpaceTest::markOpenedClearsTheUnreadMark()
         QStringLiteral("user_omar"));
     QCOMPARE(unread(QStringLiteral("user_omar")), QJsonValue(false));
 
-    // A write by one member is new activity for the others, not for the writer.
-    QThread::msleep(5);
+    // A write by one member is new activity for the others, not for the writer. The server stamps
+    // writes in milliseconds: the next one is stamped once the clock has moved past the opening.
+    const qint64 opened = QDateTime::currentMSecsSinceEpoch();
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > opened);
     mutate(QStringLiteral("ideas:setStatus"),
         object(R"({"ideaId":"id_roadmap_calendar","status":"exploring"})"));
     QCOMPARE(unread(), QJsonValue(false));

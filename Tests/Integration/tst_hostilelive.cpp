@@ -44,6 +44,7 @@
 #include "Support/LiveRigs.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
+#include "Support/Waits.h"
 
 using namespace tarnu;
 using namespace tarnu::testing;
@@ -300,8 +301,7 @@ private Q_SLOTS:
             QVERIFY(TextBudget::meter().longest <= kLongestLaidOut);
             QVERIFY(body->plainText().size() <= Body::kMaxUnits + 200);
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(50);
+        test::runQueuedWork();
 #ifndef HOSTILE_MEMORY_IS_QUARANTINED
         // Given back once the application has been left alone a moment, and from another thread
         // a moment more.

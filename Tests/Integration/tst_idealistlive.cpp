@@ -23,6 +23,7 @@
 #include "Support/LiveSpace.h"
 #include "Support/TaskProbe.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QtTest>
@@ -100,7 +101,16 @@ private Q_SLOTS:
         QStringList mine = before;
         mine.move(0, 1);
         QCOMPARE(Idea::ids(rig.view->shownIdeas()), mine);
-        QTest::qWait(300); // the move reaches the server and waits there
+        // The move reaches the server and waits there.
+        const auto held = [&rig] {
+            int n = 0;
+            for (const QJsonValue session : rig.backend.server.get(QStringLiteral("/_test/state"))
+                                                .value(QStringLiteral("sessions"))
+                                                .toArray())
+                n += session.toObject().value(QStringLiteral("held")).toInt();
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(held() >= 1, 10000);
         rig.backend.server.mutate(QStringLiteral("ideas:move"),
             {{QStringLiteral("ideaId"), before.last()}, {QStringLiteral("beforeId"), before.first()}},
             QStringLiteral("user_omar"));

@@ -17,6 +17,7 @@
 #include "Support/MemoryCredentialStore.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
+#include "Support/Waits.h"
 #include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Clock.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
         const QSignalSpy phases(m_session.get(), &Session::phaseChanged);
         openAppUrl(QUrl(QStringLiteral("tarnu://auth/callback?code=spent&state=spent")), Router::shared(),
             m_session.get());
-        QTest::qWait(100);
+        test::runQueuedWork();
         QCOMPARE(phases.count(), 0);
         QVERIFY(m_session->connected());
     }

@@ -17,6 +17,7 @@
 #include "Support/ScreenReader.h"
 #include "Support/TaskProbe.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/AppUrls.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
@@ -25,6 +26,7 @@
 #include "Tarnu/Prefs.h"
 #include "Tarnu/Router.h"
 #include "Tarnu/Session.h"
+#include "Tarnu/Session/ClerkAuth.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/SteppedClock.h"
 #include "TarnuCore/Records/Block.h"
@@ -107,6 +109,12 @@ class SignInEndsTest : public QObject {
 
     // The 45-s turn of the token refresher.
     void nextRefresh() { m_clock->advance(45s); }
+    // How often the token's refresher has gone to sleep: once more each time it is done with a
+    // refresh and the session stands.
+    qsizetype refresherSleeps() const
+    {
+        return m_clock->requested().count(std::chrono::milliseconds(ClerkAuth::kRefreshInterval).count());
+    }
 
     bool serverHasComment(const QString &text)
     {
@@ -153,11 +161,12 @@ private Q_SLOTS:
         QVERIFY(launchSignedIn());
         QVERIFY(m_keyring->secret);
         QVERIFY(m_server.post(QStringLiteral("/_test/") + hook, body).value("ok").toBool());
+        const qsizetype sleeps = refresherSleeps();
         nextRefresh();
 
         if (!ends) {
             // The failed refresh keeps the last token: still signed in, and writes go through.
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(refresherSleeps() > sleeps, 10000);
             QCOMPARE(m_session->phase(), Session::Phase::ready);
             QVERIFY(m_session->connected());
             Args args;
@@ -231,7 +240,14 @@ private Q_SLOTS:
         CommentComposer again(QString::fromLatin1(kIdea), objects());
         QCOMPARE(again.text(), typed);
         QCOMPARE(again.kind(), kind);
-        QTest::qWait(300);
+        // A write sent now reaches the server: the comment, had it been sent again, would have
+        // gone before it.
+        test::runQueuedWork();
+        Args args;
+        args.insert(QStringLiteral("name"), QStringLiteral("Layla H."));
+        TaskProbe<> renamed(m_backend.mutate(QStringLiteral("users:syncCurrentUserProfile"), args));
+        QTRY_VERIFY_WITH_TIMEOUT(renamed.isDone(), 10000);
+        QVERIFY(renamed.succeeded());
         QVERIFY(!serverHasComment(typed));
     }
 };

@@ -34,6 +34,7 @@ public:
                     [client, upstream] { upstream->write(client->readAll()); });
                 connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
                     const QByteArray bytes = upstream->readAll();
+                    m_pings += int(bytes.count(R"("type":"Ping")"));
                     if (!m_swallow)
                         client->write(bytes);
                 });
@@ -50,6 +51,8 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
     }
     void setSwallow(bool on) { m_swallow = on; }
+    // The server's pings that have come through so far.
+    int pings() const { return m_pings; }
     void cutAll()
     {
         for (const auto &[client, upstream] : m_pairs) {
@@ -65,6 +68,7 @@ private:
     quint16 m_target;
     QTcpServer m_server;
     bool m_swallow = false;
+    int m_pings = 0;
     QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> m_pairs;
 };
 
@@ -153,7 +157,12 @@ private Q_SLOTS:
         counter.subscription.cancel();
         QTRY_VERIFY(h.sessions().at(0).toObject().value(QStringLiteral("queries")).toArray().isEmpty());
         h.increment();
-        QTest::qWait(200);
+        // A subscription opened after the write is answered with its result; an update of the
+        // cancelled one would have come no later.
+        Stream again;
+        again.open(*h.client, QStringLiteral("demo:counter"), kCounter);
+        QTRY_COMPARE(again.values.size(), 1);
+        QCOMPARE(again.values[0]["asInteger"], JSON(3));
         QCOMPARE(counter.values.size(), 2);
     }
 
@@ -296,7 +305,10 @@ private Q_SLOTS:
         counter.open(*h.client, QStringLiteral("demo:counter"), kCounter);
         QTRY_COMPARE(counter.values.size(), 1);
         QSignalSpy states(h.client.get(), &ConvexClient::connectionStateChanged);
-        QTest::qWait(4500); // the server's pings keep a quiet socket alive
+        // The server's pings keep a quiet socket alive: as many as span more than the client's
+        // patience.
+        const int pings = h.proxy->pings();
+        QTRY_VERIFY_WITH_TIMEOUT(h.proxy->pings() >= pings + 4500 / 250, 60000);
         QCOMPARE(states.count(), 0);
 
         QVERIFY(h.hook(QStringLiteral("stall")));
@@ -377,12 +389,12 @@ private Q_SLOTS:
         if (reconnects) {
             QTRY_VERIFY(states.count() >= 1);
             QTRY_COMPARE_WITH_TIMEOUT(h.client->connectionState(), ConvexClient::ConnectionState::Open, 5000);
-        } else {
-            QTest::qWait(300);
-            QCOMPARE(states.count(), 0);
         }
         h.increment();
         QTRY_COMPARE(counter.values.size(), 2);
+        // The update came on the socket after the frame: the frame was read, and let pass.
+        if (!reconnects)
+            QCOMPARE(states.count(), 0);
         QCOMPARE(counter.values[1]["value"], JSON(1));
         QCOMPARE(counter.ends.size(), 0);
     }

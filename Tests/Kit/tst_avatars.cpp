@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "Support/Waits.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarImages.h"
 #include "Tarnu/Kit/AvatarStack.h"
@@ -408,12 +409,18 @@ private Q_SLOTS:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         int connections = 0;
+        QStringList asked; // the path of each request, in the order they came
         QTimer drip;
         QList<QPointer<QTcpSocket>> held;
         connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket *s = server.nextPendingConnection()) {
                 ++connections;
                 held << s;
+                connect(s, &QTcpSocket::readyRead, &server, [&asked, s] {
+                    const QByteArray request = s->readAll();
+                    if (request.startsWith("GET "))
+                        asked << QString::fromLatin1(request.split(' ').value(1));
+                });
                 s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
             }
         });
@@ -447,8 +454,13 @@ private Q_SLOTS:
         QVERIFY(!answered); // never inside the call
         QTRY_VERIFY(answered);
         QVERIFY(got.isNull());
-        QTest::qWait(100);
-        QCOMPARE(connections, 1);
+        // A picture of the same host asked for next reaches it, and nothing before it: had the
+        // failed address been fetched again, that request would have come first.
+        loader.load(QUrl(QStringLiteral("http://127.0.0.1:%1/next.png").arg(server.serverPort())), &context,
+            [](const QImage &) {});
+        QTRY_VERIFY(asked.contains(QStringLiteral("/next.png")));
+        QCOMPARE(asked, QStringList({QStringLiteral("/drip.png"), QStringLiteral("/next.png")}));
+        QCOMPARE(connections, 2);
     }
 
     // Pictures that come slowly never keep the others of their host waiting: not while places are
@@ -555,7 +567,12 @@ private Q_SLOTS:
             loader.load(QUrl(server.url()), &context, [&](const QImage &) { called = true; });
         }
         QTRY_COMPARE(server.requests, 1);
-        QTest::qWait(50);
+        // The same picture asked for again is answered once the first load has ended: by then the
+        // gone avatar's answer would have run.
+        QObject live;
+        QImage again;
+        loader.load(QUrl(server.url()), &live, [&](const QImage &img) { again = img; });
+        QTRY_VERIFY(!again.isNull());
         QVERIFY(!called);
     }
 };

@@ -7,6 +7,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
@@ -255,7 +256,7 @@ private Q_SLOTS:
         static_cast<QAbstractButton *>(view->entryRows()[1])->click();
         QCOMPARE(
             rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
-        QTest::qWait(1);
+        test::runQueuedWork();
         QCOMPARE(int(rig.session.backend->mutations().size()), writes);
     }
 

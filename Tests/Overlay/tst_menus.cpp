@@ -1,6 +1,7 @@
 // Menus in a window, offscreen: placement against anchors and the pointer, the keyboard while a
 // menu is open, clicks and scrolls elsewhere, context menus and the card's mouse rules.
 #include "Support/ShowActive.h"
+#include "Support/Waits.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
@@ -370,14 +371,14 @@ private Q_SLOTS:
         f.key(Qt::Key_Return);
         f.key(Qt::Key_Space);
         QVERIFY(MenuController::isOpen());
-        QTest::qWait(1);
+        test::runQueuedWork();
         QVERIFY(f.ran.isEmpty());
         // Choosing a header, a divider or a disabled row does nothing either.
         menus()->activate(0);
         menus()->activate(3);
         menus()->activate(4);
         menus()->activate(99);
-        QTest::qWait(1);
+        test::runQueuedWork();
         QVERIFY(f.ran.isEmpty());
         QVERIFY(MenuController::isOpen());
     }
@@ -537,7 +538,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.ran, QStringList({"Pin"}));
         // Nothing more is chosen once closing has begun.
         QTest::mouseClick(f.win(), Qt::LeftButton, {}, f.row(1));
-        QTest::qWait(1);
+        test::runQueuedWork();
         QCOMPARE(f.ran, QStringList({"Pin"}));
     }
 

@@ -459,15 +459,44 @@ private Q_SLOTS:
         QCOMPARE(m_router->selection(), Destination::space(QStringLiteral("sp9")));
     }
 
-    void entriesOutliveTheirRouter()
+    // The list can outlive the objects its entries act on: run then, an entry does nothing, and
+    // no shared object stands in for its own; settings, which needs none of them, still opens.
+    void entriesOutliveTheObjectsTheyActOn()
     {
-        const auto list = palette::entries(QString(), sources({card("sp9", "Budget")}));
+        m_router->setCurrent(Router::CurrentSpace {QStringLiteral("sp0"), true});
+        QList<PaletteEntry> list = palette::entries(QString(), sources({card("sp9", "Budget")}));
+        for (const char *query : {"settings", "sidebar", "dark theme", "arabic"})
+            list += palette::entries(QString::fromLatin1(query), sources());
+        list += palette::results(QStringLiteral("ab"),
+            sources({}, parsed(R"({"results":[{"kind":"idea","ideaId":"i1","spaceId":"s1"}]})")));
+        const QStringList ids = idsOf(list);
+        for (const char *id : {"a.newIdea", "a.newSpace", "a.today", "a.settings", "a.sidebar", "a.theme",
+                 "a.language", "s.sp9"})
+            QVERIFY2(ids.contains(QString::fromLatin1(id)), id);
+
+        int settingsOpened = 0;
+        setOpenSettingsHandler([&settingsOpened] { ++settingsOpened; });
+        const auto spy = [](auto *o, auto signal) { return std::make_unique<QSignalSpy>(o, signal); };
+        const auto selection = spy(Router::shared(), &Router::selectionChanged);
+        const auto focus = spy(Router::shared(), &Router::focusIdeaChanged);
+        const auto modal = spy(Router::shared(), &Router::modalChanged);
+        const auto sidebar = spy(Router::shared(), &Router::sidebarVisibleChanged);
+        const auto commands = spy(SpaceCommands::shared(), &SpaceCommands::commands);
+        const auto theme = spy(Prefs::shared(), &Prefs::themeChanged);
+        const QString locale = Prefs::shared()->locale();
         delete m_router;
         delete m_spaceCommands;
+        delete m_prefs;
         m_router = nullptr;
         m_spaceCommands = nullptr;
+        m_prefs = nullptr;
         for (const PaletteEntry &entry : list)
-            entry.run(); // nothing to act on: nothing happens, nothing crashes
+            entry.run();
+        QCOMPARE(settingsOpened, ids.count(QStringLiteral("a.settings")));
+        for (const auto &signal :
+            {selection.get(), focus.get(), modal.get(), sidebar.get(), commands.get(), theme.get()})
+            QCOMPARE(signal->count(), 0);
+        QCOMPARE(Prefs::shared()->locale(), locale);
     }
 };
 

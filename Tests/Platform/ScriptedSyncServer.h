@@ -10,6 +10,7 @@
 #include "Platform/ConvexClient.h"
 #include "Platform/SyncProtocol.h"
 #include "Support/ManualTimers.h"
+#include "Support/Waits.h"
 
 #include <algorithm>
 
@@ -18,9 +19,7 @@ namespace tarnu {
 // Returns false from the enclosing bool function when the condition fails.
 #define QTRY_VERIFY_WITH_TIMEOUT_RET(expr, timeout)                                                          \
     do {                                                                                                     \
-        for (int i_ = 0; i_ < (timeout) / 10 && !(expr); ++i_)                                               \
-            QTest::qWait(10);                                                                                \
-        if (!(expr))                                                                                         \
+        if (!QTest::qWaitFor([&] { return bool(expr); }, (timeout)))                                         \
             return false;                                                                                    \
     } while (false)
 
@@ -61,14 +60,33 @@ public:
     // The next message from the client, or null after 5 s.
     JSON next()
     {
-        for (int i = 0; i < 500 && m_received.isEmpty(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([this] { return !m_received.isEmpty(); }, 5000);
         return m_received.isEmpty() ? JSON() : m_received.takeFirst();
     }
-    // True when the client sends nothing for a while.
+    // Waits until the client has read every frame sent so far and run the work they queued: the
+    // client answers a ping after the frames before it. False when it does not answer.
+    bool roundTrip()
+    {
+        test::runQueuedWork();
+        QWebSocket *s = socket();
+        if (!s || s->state() != QAbstractSocket::ConnectedState)
+            return false;
+        bool answered = false;
+        const QMetaObject::Connection pong
+            = connect(s, &QWebSocket::pong, this, [&answered] { answered = true; });
+        s->ping();
+        const bool ok = QTest::qWaitFor([&answered] { return answered; }, 5000);
+        disconnect(pong);
+        test::runQueuedWork();
+        return ok;
+    }
+    // True when the client has nothing to send: it has read what was sent and run its queued work,
+    // and what that work sent has arrived (a second ping is answered after it).
     bool quiet()
     {
-        QTest::qWait(60);
+        if (isConnected() && !(roundTrip() && roundTrip()))
+            return false;
+        test::runQueuedWork();
         return m_received.isEmpty();
     }
     void send(const QByteArray &frame) { socket()->sendTextMessage(QString::fromUtf8(frame)); }

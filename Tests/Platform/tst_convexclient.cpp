@@ -297,10 +297,10 @@ private Q_SLOTS:
         QCOMPARE(sent["args"].at(0)["pinned"], JSON(true));
 
         h.server.send(mutationOk(0, R"({"ok":{"$integer":"AQAAAAAAAAA="}})", 50));
-        QTest::qWait(30);
+        QVERIFY(h.server.roundTrip());
         QVERIFY(!pin.isDone());
         h.server.send(transition(version(1, 0, 10), version(1, 0, 40)));
-        QTest::qWait(30);
+        QVERIFY(h.server.roundTrip());
         QVERIFY(!pin.isDone());
         h.server.send(transition(version(1, 0, 40), version(1, 0, 50), "[" + updated(0, R"(["s1"])") + "]"));
         QTRY_VERIFY(pin.isDone());
@@ -500,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(!h.expectOpening({QStringLiteral("hub:overview")}).isNull());
         h.timers->advance(30000);
         h.server.send(R"({"type":"Ping"})");
-        QTest::qWait(30);
+        QVERIFY(h.server.roundTrip());
         h.timers->advance(59000);
         QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::Open);
         h.timers->advance(1000);
@@ -580,7 +580,7 @@ private Q_SLOTS:
             h.server.send(
                 R"({"type":"AuthError","error":"refused","baseVersion":0,"authUpdateAttempted":true})");
             QTRY_COMPARE(h.client->connectionState(), ConvexClient::ConnectionState::WaitingToReconnect);
-            QTest::qWait(20);
+            test::runQueuedWork();
             h.timers->advance(h.timers->timer(ManualTimers::Reconnect)->interval);
         }
         QTRY_VERIFY(login.isDone());
@@ -652,7 +652,7 @@ private Q_SLOTS:
         TaskProbe<> login(h.client->logIn());
         QTRY_VERIFY(login.isDone());
         QCOMPARE(login.backendError(), std::optional<BackendError>(BackendError::authenticationRequired()));
-        QTest::qWait(30);
+        test::runQueuedWork();
         QCOMPARE(h.server.connections(), 0);
     }
 
@@ -664,7 +664,7 @@ private Q_SLOTS:
         TaskProbe<JSON> write(h.client->mutation(QStringLiteral("ideas:create"), {}));
         TaskProbe<> login(h.client->logIn());
         QVERIFY(h.server.waitForConnections(1));
-        QTest::qWait(30);
+        QVERIFY(h.server.roundTrip()); // the socket is open at both ends
         h.client.reset();
         QTRY_VERIFY(write.isDone() && login.isDone());
         QCOMPARE(write.backendError()->code(), BackendError::kClientGone);

@@ -54,7 +54,8 @@ private Q_SLOTS:
         fake.portal.set(kAppearance, "color-scheme", 1u);
         fake.portal.set(kInterface, "enable-animations", false);
 
-        DesktopSettings settings(m_bus->connect("client"));
+        QDBusConnection client = m_bus->connect("client");
+        DesktopSettings settings(client);
         QSignalSpy scheme(&settings, &DesktopSettings::colorSchemeChanged);
         QSignalSpy motion(&settings, &DesktopSettings::reduceMotionChanged);
         QVERIFY(!settings.isDark());
@@ -75,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(fake.announce(kAppearance, "accent-color", 1u));
         QVERIFY(fake.announce(kAppearance, "color-scheme", QString("1")));
         QVERIFY(fake.announce(kInterface, "enable-animations", 0u));
-        QTest::qWait(100);
+        QVERIFY(roundTrip(client));
         QVERIFY(!settings.isDark());
         QVERIFY(!settings.reduceMotion());
         QCOMPARE(scheme.count(), 4);
@@ -91,7 +92,8 @@ private Q_SLOTS:
         fake.portal.set(kInterface, "enable-animations", true);
 
         // The constructor does not wait for a portal that is slow to answer.
-        DesktopSettings settings(m_bus->connect("client"));
+        QDBusConnection client = m_bus->connect("client");
+        DesktopSettings settings(client);
         QTRY_COMPARE(fake.portal.held.size(), 2);
         QVERIFY(!settings.isDark());
 
@@ -99,7 +101,7 @@ private Q_SLOTS:
         QTRY_VERIFY(settings.isDark());
         // The answers to the first reads were true when asked, and are stale now.
         fake.portal.answerHeldReads(fake.bus);
-        QTest::qWait(150);
+        QVERIFY(roundTrip(client));
         QVERIFY(settings.isDark());
     }
 
@@ -109,11 +111,13 @@ private Q_SLOTS:
         QVERIFY(fake.registered);
         fake.portal.set(kAppearance, "color-scheme", 2u);
 
-        DesktopSettings settings(m_bus->connect("client"));
+        QDBusConnection client = m_bus->connect("client");
+        DesktopSettings settings(client);
         QTRY_COMPARE(fake.portal.reads, 2);
         QDBusConnection intruder = m_bus->connect("intruder");
         QVERIFY(sendSettingChanged(intruder, kAppearance, "color-scheme", 1u));
-        QTest::qWait(150);
+        QVERIFY(roundTrip(intruder, client.baseService()));
+        QVERIFY(roundTrip(client));
         QVERIFY(!settings.isDark());
         QVERIFY(fake.announce(kAppearance, "color-scheme", 1u));
         QTRY_VERIFY(settings.isDark());
@@ -123,9 +127,11 @@ private Q_SLOTS:
     void withoutAPortalStaysLightWithMotion()
     {
         // A bus on which nobody owns the portal's name answers at once; nothing waits.
-        DesktopSettings settings(m_bus->connect("client"));
+        QDBusConnection client = m_bus->connect("client");
+        DesktopSettings settings(client);
         QSignalSpy scheme(&settings, &DesktopSettings::colorSchemeChanged);
-        QTest::qWait(200);
+        // The bus itself answers the reads, before it answers this.
+        QVERIFY(roundTrip(client, QStringLiteral("org.freedesktop.DBus")));
         QVERIFY(!settings.isDark());
         QVERIFY(!settings.reduceMotion());
         QCOMPARE(scheme.count(), 0);
@@ -166,7 +172,8 @@ private Q_SLOTS:
             qputenv("TARNU_COLOR_SCHEME", scheme);
         if (!motion.isEmpty())
             qputenv("TARNU_REDUCE_MOTION", motion);
-        DesktopSettings settings(m_bus->connect("client"));
+        QDBusConnection client = m_bus->connect("client");
+        DesktopSettings settings(client);
         // The portal answers asynchronously: wait for the value rather than for a fixed time,
         // so a loaded machine does not fail the test.
         QTRY_COMPARE(settings.isDark(), dark);
@@ -175,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(fake.announce(kAppearance, "color-scheme", dark ? 2u : 1u));
         const bool overridden = scheme == "light" || scheme == "dark";
         if (overridden) {
-            QTest::qWait(100);
+            QVERIFY(roundTrip(client));
             QCOMPARE(settings.isDark(), dark);
         } else {
             QTRY_COMPARE(settings.isDark(), !dark);

@@ -11,6 +11,7 @@
 #include "TarnuBuildConfig.h"
 
 #include "Support/Paths.h"
+#include "Support/Waits.h"
 #include <unistd.h>
 
 using namespace tarnu;
@@ -42,8 +43,9 @@ void sendRaw(const QString &path, const QByteArray &bytes)
     QVERIFY(socket.waitForConnected(2000));
     socket.write(bytes);
     socket.waitForBytesWritten(2000);
-    // Let the running side read (and cut) before this side goes away.
-    QTest::qWait(100);
+    // The running side closes every connection once it has read (or cut) the message: wait for
+    // that before this side goes away.
+    QVERIFY(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, test::kWaitMs));
 }
 
 } // namespace
@@ -130,7 +132,7 @@ private Q_SLOTS:
         // A message past the size limit is cut off unread; so is one without the header.
         sendRaw(running.socketPath(), "tarnu-open 1\n" + QByteArray(SingleInstance::kMaxMessageBytes, 'a'));
         sendRaw(running.socketPath(), "GET / HTTP/1.1\ntarnu://spaces/x\n\n");
-        QTest::qWait(100);
+        test::runQueuedWork();
         QCOMPARE(received.count(), 1);
         QCOMPARE(activation.count(), 0);
     }

@@ -22,6 +22,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
@@ -143,9 +144,7 @@ private Q_SLOTS:
                 arabic ? QStringLiteral("حجز الحافلة") : QStringLiteral("Book the coach"));
         }
         Stepping::advanceMotionFrames(1);
-        QTest::qWait(150);
-        Stepping::advanceMotion(1);
-        QTest::qWait(50);
+        QVERIFY(test::settle(&window));
         const QImage image = window.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file
@@ -193,10 +192,8 @@ private Q_SLOTS:
         button->move(arabic ? 40 : window.width() - 40 - button->width(), 40);
         QVERIFY(test::showActive(window));
         button->click();
-        QTest::qWait(300);
-        Stepping::advanceMotionFrames(0.5);
-        QTest::qWait(100);
-        QVERIFY(MenuController::isOpen());
+        QTRY_VERIFY(MenuController::shared()->shown());
+        QVERIFY(test::settle(&window));
         // The menu is a window of its own: the screen holds both.
         const QImage image = window.screen()->grabWindow(0, 0, 0, window.width(), window.height()).toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));

@@ -11,6 +11,7 @@
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/App/UnsentPrompt.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Chrome/Dialog.h"
@@ -128,7 +129,8 @@ private Q_SLOTS:
         panelWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panelWindow));
         QCOMPARE(panel->listState(), MenuBarView::ListState::entries);
-        QTest::qWait(150);
+        QVERIFY(test::settle(&settingsWindow));
+        QVERIFY(test::settle(&panelWindow));
 
         const QString tag = locale + u'-' + theme;
         // The tray icon with its count, on the desktop's scheme (the theme does not reach it).
@@ -161,7 +163,7 @@ private Q_SLOTS:
         UpdatePromptWindow prompt(promptFor(offered, updates.version(), locale), [](UpdatePrompt::Choice) {});
         prompt.show();
         QVERIFY(QTest::qWaitForWindowExposed(&prompt));
-        QTest::qWait(50);
+        QVERIFY(test::settle(&prompt));
         const QImage promptShot = prompt.grab().toImage();
         TARNU_COMPARE_SHOT(promptShot, (outDir() + QStringLiteral("/updateprompt-%1.png").arg(tag)));
         QCOMPARE(prompt.isRightToLeft(), locale == u"ar");

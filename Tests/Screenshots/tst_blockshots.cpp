@@ -17,6 +17,7 @@
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Controls/FieldEditors.h"
@@ -158,23 +159,15 @@ private Q_SLOTS:
         comment->toggleReplying();
         comment->replyField()->setText(arabic ? u"أوافق، بشرط"_qs : u"Agreed, as long as"_qs);
         composer->setText(arabic ? u"ما رأيكم في تأجيل الإطلاق؟"_qs : u"What about moving the launch?"_qs);
-        QTest::qWait(400); // fades, avatars and the first paint settle
+        QVERIFY(test::settle(&canvas)); // fades, avatars and the first paint
         // The composer holds the keyboard: its accent border and focus ring show.
         canvas.activateWindow();
         composer->editor()->setFocus();
         QTRY_VERIFY(composer->focused());
         canvas.resize(680, layout->sizeHint().height());
-        // Focus arrives when the window server activates the window, and its ring then fades in:
-        // take the picture once two grabs a little apart agree.
-        QImage image = canvas.grab().toImage();
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(60);
-            const QImage next = canvas.grab().toImage();
-            const bool settled = next == image;
-            image = next;
-            if (settled)
-                break;
-        }
+        // Focus arrives when the window server activates the window, and its ring then fades in.
+        QVERIFY(test::settle(&canvas));
+        const QImage image = canvas.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/blocks-%1-%2.png"))
                                  .arg(locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));

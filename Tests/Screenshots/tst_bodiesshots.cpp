@@ -13,6 +13,7 @@
 #include "Support/SessionRig.h"
 #include "Support/Shots.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
@@ -116,9 +117,9 @@ private Q_SLOTS:
         canvas.resize(620, 1700);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        QTest::qWait(500); // bars settle
+        QVERIFY(test::settle(&canvas)); // the bars reach their shares
         canvas.resize(620, layout->sizeHint().height());
-        QTest::qWait(100);
+        QVERIFY(test::settle(&canvas));
 
         const QImage image = canvas.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));

@@ -102,10 +102,15 @@ private Q_SLOTS:
         window.addAction(&probe);
         QSignalSpy probed(&probe, &QAction::triggered);
         QVERIFY(key("ctrl+alt+Down"));
-        QTest::qWait(300);
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QStringLiteral("0")}));
+        // A key pressed after it does arrive: had the window been given Ctrl+Alt+↓, that would
+        // have come first.
+        QVERIFY(
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(key("ctrl+shift+Up"));
+        QTRY_COMPARE(sent.count(), 3);
         QCOMPARE(probed.count(), 0);
-        QCOMPARE(sent.count(), 2);
     }
 };
 

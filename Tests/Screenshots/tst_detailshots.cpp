@@ -20,6 +20,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,8 +157,7 @@ private Q_SLOTS:
                                                 : QStringLiteral("Agreed, let us start with drafts"));
         }
         Stepping::advanceMotionFrames(1);
-        QTest::qWait(200);
-        Stepping::advanceMotionFrames(1);
+        QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file

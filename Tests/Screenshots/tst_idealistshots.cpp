@@ -24,6 +24,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -152,7 +153,7 @@ private Q_SLOTS:
             list->setFilter(arabic ? QStringLiteral("ال") : QStringLiteral("  a"));
         }
         Stepping::advanceMotionFrames(0.5);
-        QTest::qWait(200);
+        QVERIFY(test::settle(&view));
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file
             = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/idealist-%1-%2-%3.png"))
@@ -160,9 +161,8 @@ private Q_SLOTS:
         QImage image;
         if (scene == u"menu") {
             view.actions()->moreButton()->click();
-            QTest::qWait(300);
-            Stepping::advanceMotionFrames(0.5);
-            QTest::qWait(100);
+            QTRY_VERIFY(MenuController::shared()->shown());
+            QVERIFY(test::settle(&view));
             // The menu is a window of its own: the screen holds both.
             image = view.screen()->grabWindow(0, 0, 0, view.width(), view.height()).toImage();
         } else {

@@ -9,6 +9,7 @@
 #include "Support/Paths.h"
 #include "Support/Shots.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Lists/ActionsView.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         Stepping::advanceMotion(1);
-        QTest::qWait(20);
+        QVERIFY(test::settle(view.get()));
 
         const QImage image = view->grab().toImage();
         TARNU_COMPARE_SHOT(image,

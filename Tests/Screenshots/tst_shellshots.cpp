@@ -49,6 +49,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -437,9 +438,7 @@ private Q_SLOTS:
                 && detail->blockColumn()->keys().size() >= 8 && !detail->blockRows().isEmpty(),
             10000);
         Stepping::advanceMotion(2);
-        QTest::qWait(300);
-        Stepping::advanceMotion(2);
-        QApplication::processEvents();
+        QVERIFY(test::settle(app.window.get()));
 
         const QImage shot = app.window->grab().toImage();
         TARNU_COMPARE_SHOT(shot,

@@ -21,6 +21,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QDir>
 #include <QtTest>
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
         QTRY_VERIFY(!sidebar.loading());
-        QTest::qWait(300); // the avatar's placeholder, the layout and the first paint settle
+        QVERIFY(test::settle(&sidebar)); // the avatar's placeholder, the layout and the first paint
         const QImage image = sidebar.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/sidebar-%1-%2.png"))

@@ -19,6 +19,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QDir>
 #include <QtTest>
 
@@ -99,7 +100,7 @@ private Q_SLOTS:
         if (scene == u"ideas")
             view.setSelected(QStringLiteral("i2"));
         Stepping::advanceMotionFrames(0.5);
-        QTest::qWait(200);
+        QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
         const QString file = (tarnu::testing::binaryDir() + QStringLiteral("/screenshots/space-%1-%2-%3.png"))

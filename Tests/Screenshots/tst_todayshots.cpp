@@ -25,6 +25,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/Waits.h"
 #include <QDir>
 #include <QEnterEvent>
 #include <QtTest>
@@ -124,7 +125,7 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.loading());
-        QTest::qWait(200);
+        QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("loading"), locale, dark));
         QCOMPARE(at(image, 5, 400), Theme::shared()->colors().block(&ColorScheme::canvas).rgb());
@@ -153,7 +154,7 @@ private Q_SLOTS:
         backend->push(QStringLiteral("collaboration:listMyInvitations"), JSON::array());
         backend->push(QStringLiteral("hub:recentDecisions"), JSON::array());
         QVERIFY(view.noSpaces()->isVisible());
-        QTest::qWait(200);
+        QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("empty"), locale, dark));
     }
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.shownSections().contains(Today::Section::invitations));
         QVERIFY(view.tiles().size() >= 6);
         QCOMPARE(view.grid()->columns(), 3);
-        QTest::qWait(300);
+        QVERIFY(test::settle(&view));
         QImage image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("full"), locale, dark));
 
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QEnterEvent enter(QPointF(30, 30), QPointF(30, 30), first->mapToGlobal(QPointF(30, 30)));
         QCoreApplication::sendEvent(first, &enter);
         QTRY_COMPARE(first->lift(), 1.0);
-        QTest::qWait(100);
+        QVERIFY(test::settle(&view));
         image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("hover"), locale, dark));
     }
@@ -224,10 +225,10 @@ private Q_SLOTS:
         // Everything pending fails, this create among them.
         while (m_rig->backend->failNext()) { }
         QTRY_VERIFY(sheet->error());
-        QTest::qWait(100);
+        QVERIFY(test::settle(&backdrop));
         sheet->resize(sheet->sizeHint());
         backdrop.resize(sheet->size());
-        QTest::qWait(300);
+        QVERIFY(test::settle(&backdrop));
         const QImage image = backdrop.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("sheet"), locale, dark));
     }

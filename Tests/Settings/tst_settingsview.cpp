@@ -9,6 +9,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(view->signOutButton()->isVisible());
         QVERIFY(view->language()->hasFocus());
         QTest::keyClick(window.windowHandle(), Qt::Key_Space);
-        QTest::qWait(50);
+        test::runQueuedWork();
         QCOMPARE(rig.session.session->phase(), Session::Phase::ready);
         QCOMPARE(rig.prefs.locale(), QStringLiteral("en"));
     }

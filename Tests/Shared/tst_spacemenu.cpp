@@ -11,6 +11,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Waits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -223,7 +224,7 @@ private Q_SLOTS:
         // The undo does not reopen the space.
         QCOMPARE(router.selection(), open ? Destination::today() : elsewhere);
         fake->resolveNext();
-        QTest::qWait(10);
+        test::runQueuedWork();
         QVERIFY(shownMessage().isEmpty());
     }
 

@@ -3,6 +3,7 @@
 // once and any other says nothing; the callbacks run after the server's answer.
 #include "Support/FakeBackend.h"
 #include "Support/SharedObjects.h"
+#include "Support/Waits.h"
 #include "Tarnu/Backend.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Prefs.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
         fake->resolveNext();
         QTRY_COMPARE(outcome.done, 1);
-        QTest::qWait(5);
+        test::runQueuedWork();
         QCOMPARE(outcome.done, 1);
         QCOMPARE(outcome.failed, 0);
         QVERIFY(shownMessage().isEmpty());
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.failed, required ? 1 : 0);
         QCOMPARE(outcome.toastAtFailure, required ? text("mac.failed") : QString());
         QCOMPARE(shownMessage(), required ? text("mac.failed") : QString());
-        QTest::qWait(5);
+        test::runQueuedWork();
         QCOMPARE(outcome.done, 0);
         QCOMPARE(outcome.failed, required ? 1 : 0);
         QVERIFY(client->mutations().isEmpty());

@@ -12,6 +12,7 @@
 #include "Support/SharedObjects.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
+#include "Support/Waits.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/FocusLink.h"
@@ -269,7 +270,8 @@ private Q_SLOTS:
         w.window.hide();
         QVERIFY(test::showActive(w.window));
         QApplication::setActiveWindow(&w.window);
-        QTest::qWait(20);
+        QTRY_VERIFY(w.window.isActiveWindow());
+        test::runQueuedWork();
         QCOMPARE(sheet->focusState()->value(), std::optional<int>(AddBlockSheet::kRowFocus + 1));
         QTRY_COMPARE(QApplication::focusWidget(), two->editor());
         w.type(QStringLiteral("!"));
@@ -294,7 +296,8 @@ private Q_SLOTS:
         w.window.hide();
         QVERIFY(test::showActive(w.window));
         QApplication::setActiveWindow(&w.window);
-        QTest::qWait(20);
+        QTRY_VERIFY(w.window.isActiveWindow());
+        test::runQueuedWork();
         QTRY_COMPARE(QApplication::focusWidget(), next);
     }
 };

@@ -27,6 +27,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -424,6 +425,32 @@ private Q_SLOTS:
         rig.push({card("a", "Alpha renamed")});
         QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b")));
         QTRY_VERIFY(!beta);
+    }
+
+    // A space renamed on the server: its row, kept, shows and reads the new name as a row made with
+    // that name from the start does (the same look, the same glyph, the same name for readers).
+    void aLiveRenameReachesWhatTheRowShowsAndReads()
+    {
+        Rig rig;
+        rig.sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
+        rig.push({card("a", "Alpha", JSON(), 2), card("b", "Night market", JSON(), 1)});
+        QPointer<SidebarRow> renamed = rig.sidebar->spaceRow(QStringLiteral("a"));
+        SidebarRow *made = rig.sidebar->spaceRow(QStringLiteral("b"));
+        QVERIFY(renamed && made);
+        QCOMPARE(renamed->size(), made->size());
+        const auto name
+            = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        const auto look = [](QWidget *w) { return w->grab().toImage(); };
+        QVERIFY(look(renamed) != look(made));
+        QVERIFY(name(renamed) != name(made));
+
+        rig.push({card("a", "Night market", JSON(), 2), card("b", "Night market", JSON(), 1)});
+        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a")), renamed.data());
+        QCOMPARE(renamed->title(), QStringLiteral("Night market"));
+        QVERIFY(name(renamed).contains(QStringLiteral("Night market")));
+        QCOMPARE(name(renamed), name(made));
+        QCOMPARE(look(renamed), look(made));
     }
 
     // Thousands of spaces: rows are made for the cards in and near the view, the selected space and

@@ -16,6 +16,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
+#include "Support/Waits.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -134,7 +135,9 @@ private Q_SLOTS:
             closing.reset();
         }
         QTRY_VERIFY_WITH_TIMEOUT(open.view->bodyView()->isVisible(), 30000);
-        QTest::qWait(50);
+        // Long bodies are read one after another: the closed one's was read first, and its answer
+        // handed over before this one's.
+        test::runQueuedWork();
         QVERIFY(open.view->bodyView()->plainText().startsWith(u"open "));
         QVERIFY(!open.view->bodyView()->plainText().contains(u"closed "));
     }
@@ -166,12 +169,11 @@ private Q_SLOTS:
             else
                 body = std::make_unique<ChecklistBody>(longChecklist(n), kMember, objects);
             body->show();
-            QTest::qWait(turnsBeforeClosing * (kElementTurnMs + 4));
+            QVERIFY(test::passTurns(turnsBeforeClosing, kElementTurnMs));
             body.reset();
-            // The turns the count had left, and some.
-            QTest::qWait(6 * kElementTurnMs);
         }
-        // A body made afterwards still counts all its entries.
+        // A body made afterwards still counts all its entries, over turns that come after every
+        // turn the closed ones had left.
         if (kind == u"poll") {
             PollBody poll(longPoll(n), kMember, objects);
             QTRY_COMPARE(poll.rows().size(), kMaxElementRows);

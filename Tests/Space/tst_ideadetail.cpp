@@ -33,6 +33,7 @@
 #include "Support/LazyGridProbe.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
+#include "Support/Waits.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -363,7 +364,9 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->bodyView()->isVisible());
         QVERIFY(!rig.view->descriptionLabel()->isVisible());
         QVERIFY(rig.view->bodyView()->plainText().startsWith(u"second "));
-        QTest::qWait(100);
+        // Long bodies are read one after another: the first was read before the second, and its
+        // answer handed over before.
+        test::runQueuedWork();
         QVERIFY(rig.view->bodyView()->plainText().startsWith(u"second "));
         // A short text after it is read at once.
         rig.body(parse("[{\"bodyJson\":\"{\\\"content\\\":[{\\\"type\\\":\\\"paragraph\\\",\\\"content\\\":[{"

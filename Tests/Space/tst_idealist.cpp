@@ -31,6 +31,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
+#include "Support/Waits.h"
 
 #include <QApplication>
 #include <QImage>
@@ -237,7 +238,7 @@ private Q_SLOTS:
         row->field()->setFocus(Qt::OtherFocusReason);
         type(row, QStringLiteral("Kept"));
         rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
-        QTest::qWait(1);
+        test::runQueuedWork();
         QVERIFY(rig.view->adding());
         QCOMPARE(row->draft(), QStringLiteral("Kept"));
         row->field()->setFocus(Qt::MouseFocusReason);

@@ -21,6 +21,7 @@
 #include "Support/SessionRig.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
+#include "Support/Waits.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -270,7 +271,7 @@ private Q_SLOTS:
                                       .arg(arabic ? QStringLiteral("-ar") : QString()));
 
         // It stays there, and the column around it is drawn, going back up too.
-        QTest::qWait(50);
+        test::runQueuedWork();
         settle();
         QVERIFY(rig.wholeInView(lastId, lastText));
         for (int press = 0; press < 30; ++press) {

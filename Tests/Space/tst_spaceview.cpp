@@ -24,6 +24,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Waits.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -133,7 +134,7 @@ private Q_SLOTS:
         // Its failure shows nothing.
         const auto before = Toasts::shared()->current();
         rig.fake->failNext();
-        QTest::qWait(1);
+        test::runQueuedWork();
         QCOMPARE(Toasts::shared()->current(), before);
     }
 
@@ -206,7 +207,7 @@ private Q_SLOTS:
         // A link to an idea of s2: the idea is set, then s2 is selected; this screen takes nothing.
         rig.router.setFocusIdea(QStringLiteral("x"));
         rig.router.setSelection(Destination::space(QStringLiteral("s2")));
-        QTest::qWait(1);
+        test::runQueuedWork();
         QCOMPARE(rig.view->selected(), std::nullopt);
         QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("x")));
     }

@@ -1,7 +1,11 @@
 #include "Support/FakePortal.h"
 
+#include "Support/Waits.h"
+
+#include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace tarnu::test {
 
@@ -111,6 +115,19 @@ bool sendSettingChanged(
     QDBusMessage message = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("SettingChanged"));
     message << nameSpace << key << QVariant::fromValue(QDBusVariant(value));
     return bus.send(message);
+}
+
+bool roundTrip(QDBusConnection &from, const QString &to)
+{
+    const QDBusMessage call
+        = QDBusMessage::createMethodCall(to.isEmpty() ? kService : to, QStringLiteral("/"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    QDBusPendingCallWatcher watcher(from.asyncCall(call));
+    // An error is an answer too: it came back the same way.
+    if (!QTest::qWaitFor([&] { return watcher.isFinished(); }, kWaitMs))
+        return false;
+    runQueuedWork();
+    return true;
 }
 
 } // namespace tarnu::test

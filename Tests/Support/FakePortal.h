@@ -71,4 +71,10 @@ struct PortalOnBus {
 bool sendSettingChanged(
     QDBusConnection &bus, const QString &nameSpace, const QString &key, const QVariant &value);
 
+// Asks `to` (a name on the bus; the portal's by default) something from `from` and waits for the
+// answer. The bus keeps each sender's messages in order, so what either side sent the other
+// before (a change, the answer to a read) has then arrived, and has been handled once the queued
+// work has run. False when no answer (not even an error) came.
+bool roundTrip(QDBusConnection &from, const QString &to = {});
+
 } // namespace tarnu::test

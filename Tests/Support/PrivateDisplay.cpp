@@ -1,8 +1,7 @@
 #include "Support/PrivateDisplay.h"
 
-#include <QFile>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
-#include <QThread>
 
 namespace tarnu::testing {
 
@@ -28,25 +27,24 @@ PrivateDisplay::~PrivateDisplay()
 
 bool PrivateDisplay::start()
 {
-    // The server picks a free display number itself and writes it to the file.
-    const QString numberFile = m_dir.filePath(QStringLiteral("display"));
-    m_server.start(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"),
-            QStringLiteral(
-                "exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>\"$0\" 2>/dev/null"),
-            numberFile});
-    for (int i = 0; i < 100; ++i) {
-        QFile f(numberFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray n = f.readAll().trimmed();
-            if (!n.isEmpty()) {
-                m_name = QStringLiteral(":") + QString::fromLatin1(n);
-                return true;
-            }
-        }
-        QThread::msleep(100);
+    // The server picks a free display number itself and writes it, with a newline, to the
+    // descriptor it is given: here its output, read as it comes.
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QDeadlineTimer deadline(kStartMs);
+    QByteArray said;
+    while (!said.contains('\n')) {
+        if (!m_server.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        said += m_server.readAllStandardOutput();
     }
-    return false;
+    const QByteArray n = said.left(said.indexOf('\n')).trimmed();
+    if (n.isEmpty())
+        return false;
+    m_name = QStringLiteral(":") + QString::fromLatin1(n);
+    return true;
 }
 
 bool PrivateDisplay::managerRunning() const
@@ -69,12 +67,8 @@ bool PrivateDisplay::startOpenbox(const QStringList &arguments)
     m_openbox.setStandardOutputFile(QProcess::nullDevice());
     m_openbox.setStandardErrorFile(QProcess::nullDevice());
     m_openbox.start(QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")} + arguments);
-    for (int i = 0; i < 100; ++i) {
-        if (managerRunning())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+    // Asked again until it has announced itself (the display tells no one when that happens).
+    return QTest::qWaitFor([this] { return managerRunning(); }, kStartMs);
 }
 
 void PrivateDisplay::stopOpenbox()

@@ -44,7 +44,9 @@ public:
     bool managerRunning() const;
 
 private:
-    QTemporaryDir m_dir;
+    // How long the display or its window manager may take to come up.
+    static constexpr int kStartMs = 10000;
+
     QProcess m_server;
     QProcess m_openbox;
     QString m_name;

@@ -3,6 +3,7 @@
 // the application's edge gives it.
 #include <QtTest>
 
+#include "Support/Waits.h"
 #include "Tarnu/Clock.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Tween.h"
@@ -86,7 +87,10 @@ private Q_SLOTS:
         clock->cancel(handle);
         QVERIFY(!clock->isPending(handle));
         const int after = runs;
-        QTest::qWait(30);
+        // A timer started now falls due after several of the cancelled one's intervals.
+        bool later = false;
+        clock->after(0.03, nullptr, [&] { later = true; });
+        QTRY_VERIFY(later);
         QCOMPARE(runs, after);
     }
 

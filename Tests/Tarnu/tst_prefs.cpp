@@ -277,7 +277,8 @@ private Q_SLOTS:
         portal.portal.set("org.gnome.desktop.interface", "enable-animations", true);
 
         Prefs prefs(QStringList {"en"});
-        DesktopSettings desktop(bus.connect("client"));
+        QDBusConnection client = bus.connect("client");
+        DesktopSettings desktop(client);
         Appearance appearance(&prefs, &desktop);
         QTRY_COMPARE(portal.portal.reads, 2);
         QVERIFY(!Theme::shared()->isDark());
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(!Theme::shared()->isDark());
         QVERIFY(portal.announce("org.freedesktop.appearance", "color-scheme", 0u));
         QVERIFY(portal.announce("org.freedesktop.appearance", "color-scheme", 1u));
-        QTest::qWait(150);
+        QVERIFY(test::roundTrip(client));
         QVERIFY(!Theme::shared()->isDark());
         prefs.setTheme("system");
         QVERIFY(Theme::shared()->isDark());

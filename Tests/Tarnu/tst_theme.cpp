@@ -95,60 +95,59 @@ private Q_SLOTS:
         QCOMPARE(macSize(design), desktop);
     }
 
-    void typeScaleThroughMacSize()
+    // The desktop sizes keep the type scale's order: no role comes out larger than one above it.
+    void typeScaleKeepsItsOrderOnTheDesktop()
     {
-        QCOMPARE(macSize(TypeScale::displayXl.size), 44.8);
-        QCOMPARE(macSize(TypeScale::body.size), 14.0);
-        QCOMPARE(macSize(TypeScale::label.size), 14.0);
-        QCOMPARE(macSize(TypeScale::overline.size), 11.5);
+        for (size_t i = 1; i < kTypeRoles.size(); ++i)
+            QVERIFY2(macSize(kTypeRoles[i - 1].role.size) >= macSize(kTypeRoles[i].role.size),
+                kTypeRoles[i].name.data());
     }
 
+    // Every palette colour, in both schemes, is handed out opaque and as it is written.
     void blockIsTheOpaquePaletteColour()
     {
-        const Colors dark {Tokens::dark};
-        const QColor accent = dark.block(&ColorScheme::accent);
-        QCOMPARE(accent.spec(), QColor::Rgb);
-        QCOMPARE(accent.red(), 0xD2);
-        QCOMPARE(accent.green(), 0xBB);
-        QCOMPARE(accent.blue(), 0xAA);
-        QCOMPARE(accent.alpha(), 255);
-        QCOMPARE(Colors {}.block(&ColorScheme::raised), QColor(255, 255, 255));
         QCOMPARE(Colors::rgb(0x010203), QColor(1, 2, 3));
+        for (const ColorScheme *scheme : {&Tokens::light, &Tokens::dark}) {
+            const Colors colors {*scheme};
+            for (const PaletteField &f : kPaletteFields) {
+                const QColor c = colors.block(f.member);
+                QCOMPARE(c.spec(), QColor::Rgb);
+                QCOMPARE(c.alpha(), 255);
+                QCOMPARE(c.rgb() & 0xFFFFFFu, scheme->*f.member);
+            }
+        }
     }
 
-    void overlays_data()
+    // Hover, press and selection tint what is under them without hiding it: translucent, seen on
+    // every ground (press more than hover), and text stays readable through them.
+    void overlaysTintWithoutHidingText_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("overlay");
-        QTest::addColumn<uint>("rgb");
-        QTest::addColumn<double>("opacity");
-        QTest::newRow("dark focus") << true << "focus" << 0xD2BBAAu << 1.0;
-        QTest::newRow("dark selection") << true << "selection" << 0xD2BBAAu << 0.20;
-        QTest::newRow("dark press") << true << "press" << 0xF5F3F1u << 0.10;
-        QTest::newRow("dark hover") << true << "hover" << 0xF5F3F1u << 0.06;
-        QTest::newRow("light focus") << false << "focus" << 0x6B5F58u << 1.0;
-        QTest::newRow("light selection") << false << "selection" << 0x6B5F58u << 0.13;
-        QTest::newRow("light press") << false << "press" << 0x1F1C1Au << 0.08;
-        QTest::newRow("light hover") << false << "hover" << 0x1F1C1Au << 0.045;
+        QTest::addColumn<QString>("ground");
+        for (const bool dark : {false, true}) {
+            for (const char *ground : {"canvas", "raised", "surface", "fill"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light", ground)))
+                    << dark << QString::fromLatin1(ground);
+        }
     }
-    void overlays()
+    void overlaysTintWithoutHidingText()
     {
         QFETCH(bool, dark);
-        QFETCH(QString, overlay);
-        QFETCH(uint, rgb);
-        QFETCH(double, opacity);
+        QFETCH(QString, ground);
         const Colors colors {dark ? Tokens::dark : Tokens::light};
-        QColor c;
-        if (overlay == QLatin1String("focus"))
-            c = colors.focus();
-        else if (overlay == QLatin1String("selection"))
-            c = colors.selection();
-        else if (overlay == QLatin1String("press"))
-            c = colors.press();
-        else
-            c = colors.hover();
-        QCOMPARE(c.rgb() & 0xFFFFFFu, rgb);
-        QVERIFY2(std::abs(c.alphaF() - opacity) < 1e-4, qPrintable(QString::number(c.alphaF())));
+        QCOMPARE(colors.isDark(), dark);
+        const QColor under = colors.block(paletteField(ground.toStdString()));
+        const auto seen = [&](const QColor &overlay) { return contrast(over(overlay, under), under); };
+        for (const QColor &overlay : {colors.hover(), colors.press(), colors.selection()}) {
+            QVERIFY(overlay.alphaF() > 0 && overlay.alphaF() < 1);
+            for (auto ink : {&ColorScheme::ink, &ColorScheme::ink2}) {
+                const double ratio = contrast(colors.block(ink), over(overlay, under));
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+            }
+        }
+        QVERIFY2(seen(colors.hover()) >= 1.05, qPrintable(QString::number(seen(colors.hover()))));
+        QVERIFY(seen(colors.press()) > seen(colors.hover()));
+        QVERIFY2(seen(colors.selection()) >= 1.1, qPrintable(QString::number(seen(colors.selection()))));
     }
 
     // Darkness is decided by the canvas alone: a dark-looking custom palette with another canvas

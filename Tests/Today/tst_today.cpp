@@ -27,6 +27,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
+#include "Support/Waits.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -547,7 +548,7 @@ private Q_SLOTS:
         // The unread space's entry sends nothing and opens the space.
         rows.at(1)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
-        QTest::qWait(10);
+        test::runQueuedWork();
         QCOMPARE(rig.fake->mutations().size(), 1);
     }
 
@@ -970,7 +971,7 @@ private Q_SLOTS:
         InvitationRow *row = rig.view->invitationRows().first();
         rig.fake.disconnect();
         row->acceptButton()->click();
-        QTest::qWait(10);
+        test::runQueuedWork();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
         QVERIFY(Toasts::shared()->current());
         QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
@@ -994,7 +995,7 @@ private Q_SLOTS:
         QVERIFY(now.first()->isEnabled());
         QCOMPARE(rig.view->hairlines(Section::invitations), 0);
         rig.fake->resolveNext();
-        QTest::qWait(20); // the answer lands after its row has gone
+        test::runQueuedWork(); // the answer lands after its row has gone
         QVERIFY(now.first()->isEnabled());
     }
 };

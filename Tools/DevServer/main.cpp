@@ -59,7 +59,8 @@ deployment, HTTP actions, auth base and site at http://127.0.0.1:8187) to use it
        reset, fail {path, count, message}, mutate|query {path, args, subject},
        token {subject, lifetime, aud, iss}, mint-ticket {subject, firstName, lastName, email},
        sign-in-mode {mode: body|redirect}, auth-throttle {count, retryAfter}
-  GET  /_test/state                     sockets, mutation count, functions, template ids)";
+  GET  /_test/state                     sockets (with the messages a stall holds), mutation count,
+                                        functions, template ids)";
 
 } // namespace
 

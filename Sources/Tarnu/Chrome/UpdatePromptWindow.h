@@ -48,6 +48,9 @@ public:
     static bool sheetOpen(QWidget *front);
     // Whether the message waits for a sheet to close before it shows.
     bool waiting() const { return m_waiting; }
+    // Whether an activation now still counts as the desktop's and goes back to the window the user
+    // was in: from the moment a message that came on its own shows, for kAppearing.
+    bool appearing() const { return !m_giveBack.isNull(); }
     // The message as shown now.
     const UpdatePrompt &prompt() const { return m_prompt; }
 

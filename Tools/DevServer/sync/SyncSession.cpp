@@ -111,7 +111,7 @@ QJsonObject SyncSession::describe() const
         {QStringLiteral("subject"),
             m_identity ? QJsonValue(m_identity->subject) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("lastCloseReason"), m_lastCloseReason}, {QStringLiteral("stalled"), m_stalled},
-        {QStringLiteral("queries"), queries}};
+        {QStringLiteral("held"), int(m_heldIncoming.size())}, {QStringLiteral("queries"), queries}};
 }
 
 void SyncSession::receive(const QString &text)
