@@ -9,6 +9,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
+#include "Support/TestObjects.h"
 #include "Tarnu/Appearance.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Motion/Motion.h"
@@ -134,7 +135,8 @@ private Q_SLOTS:
 
     void mainWindowIsAFrame()
     {
-        std::unique_ptr<QWidget> window(makeMainWindow({.session = Session::shared()}));
+        TestObjects own;
+        std::unique_ptr<QWidget> window(makeMainWindow(own.objects({.session = Session::shared()})));
         QCOMPARE(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
     }
 
