@@ -245,6 +245,19 @@ struct Scene {
         Opener::setHandler({});
     }
 
+    // The keyboard's landing check for a screen opened at one block of the open idea.
+    std::function<QString()> landsOnBlock(const QString &blockId, const QString &what)
+    {
+        return [this, blockId, what] {
+            IdeaDetail *detail = space() ? space()->detailView() : nullptr;
+            QWidget *card = detail ? detail->blockRow(blockId) : nullptr;
+            QWidget *w = QApplication::focusWidget();
+            if (card && w && card->isAncestorOf(w))
+                return placeFault(top, w);
+            return describe(w) + QStringLiteral(" has the keyboard, not ") + what;
+        };
+    }
+
     // The screen's stops in reading order, region by region.
     QList<QWidget *> order() const
     {
@@ -387,14 +400,7 @@ struct Scene {
             QTRY_VERIFY(space());
             for (int i = 0; i < 4; ++i)
                 settle();
-            landing = [this] {
-                IdeaDetail *detail = space() ? space()->detailView() : nullptr;
-                QWidget *card = detail ? detail->blockRow(QStringLiteral("k1")) : nullptr;
-                QWidget *w = QApplication::focusWidget();
-                if (card && w && card->isAncestorOf(w))
-                    return placeFault(top, w);
-                return describe(w) + QStringLiteral(" has the keyboard, not the decision's block");
-            };
+            landing = landsOnBlock(QStringLiteral("k1"), QStringLiteral("the decision's block"));
             break;
         }
         case Screen::foundComment: {
@@ -412,14 +418,7 @@ struct Scene {
             QTRY_VERIFY(space());
             for (int i = 0; i < 4; ++i)
                 settle();
-            landing = [this] {
-                IdeaDetail *detail = space() ? space()->detailView() : nullptr;
-                QWidget *card = detail ? detail->blockRow(QStringLiteral("c2")) : nullptr;
-                QWidget *w = QApplication::focusWidget();
-                if (card && w && card->isAncestorOf(w))
-                    return placeFault(top, w);
-                return describe(w) + QStringLiteral(" has the keyboard, not the comment found");
-            };
+            landing = landsOnBlock(QStringLiteral("c2"), QStringLiteral("the comment found"));
             break;
         }
         case Screen::liveDelete: {

@@ -32,7 +32,7 @@ struct GivenObjects {
     Prefs *prefs = nullptr;
     Hub *hub = nullptr;
     Toasts *toasts = nullptr;
-    std::shared_ptr<Clock> clock;
+    std::shared_ptr<Clock> clock = nullptr;
     Backend *backend = nullptr;
     SpaceCommands *spaceCommands = nullptr;
     Theme *theme = nullptr;

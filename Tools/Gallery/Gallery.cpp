@@ -242,7 +242,7 @@ QWidget *Gallery::buildPage()
         auto *list = new Card();
         for (int i = 0; i < 3; ++i) {
             if (i > 0)
-                list->addWidget(new Hairline({.inset = i == 1 ? 0 : 44}));
+                list->addWidget(new Hairline({.inset = i == 1 ? 0.0 : 44.0}));
             auto *r = new RowButton;
             auto *l = new QHBoxLayout(r);
             l->setContentsMargins(14, 10, 14, 10);
