@@ -2,7 +2,7 @@
 
 #include "Platform/AuthWire.h"
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>

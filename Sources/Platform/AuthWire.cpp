@@ -1,6 +1,6 @@
 #include "Platform/AuthWire.h"
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Records/Member.h"
 
 namespace tarnu::authwire {

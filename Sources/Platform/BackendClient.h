@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TarnuCore/BackendArgs.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TarnuCore/BackendArgs.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/JSON/Text.h"
 
 #include <QByteArray>

@@ -9,23 +9,23 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Appearance.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Live/Appearance.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Shell/MainWindow.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Sidebar/AccountButton.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 using namespace tarnu::test;

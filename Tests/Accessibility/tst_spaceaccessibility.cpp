@@ -12,22 +12,22 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
+#include "Support/SteppedClock.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
-#include "Tarnu/Appearance.h"
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Live/Appearance.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Opener.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/MainView.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 using namespace tarnu::test;

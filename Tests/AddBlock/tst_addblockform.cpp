@@ -3,8 +3,8 @@
 #include "Support/FakeBackend.h"
 #include "Tarnu/AddBlock/AddBlockForm.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "TarnuCore/Copy.h"
 
 #include "Kit/KitFixture.h"

@@ -15,11 +15,11 @@
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
 #include "Tarnu/App/MenuCommands.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/SpaceCommands.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
+#include "Tarnu/Session/Session.h"
+#include "Tarnu/Updates/Updates.h"
 
 using namespace tarnu;
 

@@ -10,11 +10,11 @@
 #include "Support/SessionRig.h"
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/App/TarnuApp.h"
+#include "Tarnu/Commands/OpenSettings.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
-#include "Tarnu/OpenSettings.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Navigation/Router.h"
+#include "Tarnu/Updates/Updates.h"
 
 using namespace tarnu;
 

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "Tarnu/Resources.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Base/Resources.h"
+#include "Tarnu/Base/Theme.h"
 
 namespace bench {
 

@@ -19,10 +19,10 @@
 
 #include "Bench/BenchFonts.h"
 #include "Support/TestObjects.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/ChecklistBody.h"
 #include "Tarnu/Blocks/PollBody.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Prefs.h"
 
 using namespace tarnu;
 

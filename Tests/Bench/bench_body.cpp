@@ -14,9 +14,9 @@
 
 #include "Bench/BenchFonts.h"
 #include "Body/BodyFixture.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Body/BodyView.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/Body/BodyModel.h"
 

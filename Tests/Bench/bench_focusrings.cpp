@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Bench/BenchFonts.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/TarnuField.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 

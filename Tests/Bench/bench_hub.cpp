@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Hub.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
 
 using namespace tarnu;
 

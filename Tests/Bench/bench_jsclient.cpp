@@ -22,12 +22,12 @@
 #include <QtTest>
 
 #include "DevServer/DevServerHarness.h"
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Support/FakeTokenProvider.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Hub.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
 
 #include <algorithm>
 #include <chrono>

@@ -18,7 +18,7 @@
 #include <iterator>
 #include <vector>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/JSON/Text.h"
 
 using tarnu::JSON;

@@ -5,15 +5,15 @@
 #include <QPainter>
 
 #include "Bench/BenchFonts.h"
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/SpringMath.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 

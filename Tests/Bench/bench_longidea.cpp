@@ -36,12 +36,12 @@
 #include "Platform/MemoryTrim.h"
 #include "Support/FakeBackend.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaDetail.h"
-#include "Tarnu/Theme.h"
 
 #include <unistd.h>
 

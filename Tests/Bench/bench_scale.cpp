@@ -24,6 +24,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Shell/ShellRig.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/TimerBody.h"
@@ -32,7 +33,6 @@
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SteppedClock.h"
 
 #include <malloc.h>
 #include <unistd.h>

@@ -5,12 +5,12 @@
 
 #include "Support/FakeBackend.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Hub.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 
 using namespace tarnu;

@@ -9,15 +9,15 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 

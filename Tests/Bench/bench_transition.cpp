@@ -14,10 +14,10 @@
 #include <QWebSocketServer>
 #include <QtTest>
 
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Platform/SyncProtocol.h"
 #include "Support/FakeTokenProvider.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Live/Backend.h"
 
 #include <algorithm>
 #include <atomic>

@@ -15,7 +15,7 @@
 #include "Support/SessionRig.h"
 #include "Support/ShowActive.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockKinds.h"
 #include "Tarnu/Blocks/BlockLook.h"
@@ -26,10 +26,10 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Session/Session.h"
 
 using namespace tarnu;
 using namespace tarnu::test;

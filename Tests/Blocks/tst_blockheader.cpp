@@ -5,16 +5,16 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/BlockCardProbe.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 using BlockLook::HeaderParts;

@@ -6,6 +6,7 @@
 #include "Support/FakeBackend.h"
 #include "Support/PollRowProbe.h"
 #include "Support/SessionRig.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Support/Waits.h"
 #include "Tarnu/Blocks/BlockCard.h"
@@ -22,10 +23,9 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/SteppedClock.h"
+#include "Tarnu/Session/Session.h"
 
 #include <QAccessible>
 #include <QImage>

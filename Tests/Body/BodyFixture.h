@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu::test::body {
 

@@ -9,9 +9,9 @@
 #include "Body/BodyFixture.h"
 #include "Kit/KitFixture.h"
 #include "Support/BodyViewProbe.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Body/BodyView.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Body/BodyModel.h"
 
 #include <memory>

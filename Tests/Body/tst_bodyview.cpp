@@ -9,11 +9,11 @@
 #include <QtTest>
 
 #include "Support/BodyViewProbe.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Body/BodyLinks.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/TextBudget.h"
 
 #include "Kit/KitFixture.h"

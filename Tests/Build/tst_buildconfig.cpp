@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "Support/Paths.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Session/Session.h"
+#include "Tarnu/Updates/Updates.h"
 #include "TarnuBuildConfig.h"
 
 using namespace tarnu;

@@ -167,7 +167,7 @@ QString breach(const QString &file, const QString &include, bool angled)
             return QStringLiteral("the pure core includes widgets");
         return {};
     }
-    if (include == u"Tarnu/SteppedClock.h" && file != u"Tarnu/SteppedClock.cpp")
+    if (include == u"Support/SteppedClock.h" && file != u"Support/SteppedClock.cpp")
         return QStringLiteral("production code includes the test clock");
     const Layer to = layerOf(include);
     if (to == Layer::unknown)
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("angled");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("core reads core") << "TarnuCore/Copy.cpp"
-                                         << "TarnuCore/JSON.h" << false << true;
+                                         << "TarnuCore/JSON/JSON.h" << false << true;
         QTest::newRow("core reads Qt Core") << "TarnuCore/Copy.cpp"
                                             << "QString" << true << true;
         QTest::newRow("core reads a widget") << "TarnuCore/Records/X.h"
@@ -205,33 +205,33 @@ private Q_SLOTS:
         QTest::newRow("core reads the painter") << "TarnuCore/X.cpp"
                                                 << "QPainter" << true << false;
         QTest::newRow("core reads the app") << "TarnuCore/X.cpp"
-                                            << "Tarnu/Router.h" << false << false;
+                                            << "Tarnu/Navigation/Router.h" << false << false;
         QTest::newRow("platform reads core") << "Platform/BackendClient.h"
                                              << "TarnuCore/BackendArgs.h" << false << true;
-        QTest::newRow("platform reads the app") << "Platform/ConvexClient.h"
+        QTest::newRow("platform reads the app") << "Platform/ConvexClient/ConvexClient.h"
                                                 << "Tarnu/Async.h" << false << false;
         QTest::newRow("kit reads kit") << "Tarnu/Kit/Card.cpp"
                                        << "Tarnu/Paint/Shapes.h" << false << true;
         QTest::newRow("kit reads the theme") << "Tarnu/Kit/Card.cpp"
-                                             << "Tarnu/Theme.h" << false << true;
+                                             << "Tarnu/Base/Theme.h" << false << true;
         QTest::newRow("kit reads the preferences") << "Tarnu/Kit/X.cpp"
-                                                   << "Tarnu/Prefs.h" << false << false;
+                                                   << "Tarnu/Live/Prefs.h" << false << false;
         QTest::newRow("kit reads the router") << "Tarnu/Chrome/X.cpp"
-                                              << "Tarnu/Router.h" << false << false;
+                                              << "Tarnu/Navigation/Router.h" << false << false;
         QTest::newRow("kit reads the platform") << "Tarnu/Chrome/X.cpp"
                                                 << "Platform/Updater.h" << false << true;
-        QTest::newRow("kit's own root file reads the kit") << "Tarnu/Theme.cpp"
-                                                           << "Tarnu/Resources.h" << false << true;
-        QTest::newRow("kit's root file reads state") << "Tarnu/Clock.cpp"
-                                                     << "Tarnu/Session.h" << false << false;
-        QTest::newRow("state reads the kit") << "Tarnu/Prefs.cpp"
+        QTest::newRow("kit's own root file reads the kit") << "Tarnu/Base/Theme.cpp"
+                                                           << "Tarnu/Base/Resources.h" << false << true;
+        QTest::newRow("kit's root file reads state") << "Tarnu/Base/Clock.cpp"
+                                                     << "Tarnu/Session/Session.h" << false << false;
+        QTest::newRow("state reads the kit") << "Tarnu/Live/Prefs.cpp"
                                              << "Tarnu/Kit/Language.h" << false << true;
-        QTest::newRow("state reads a screen") << "Tarnu/Hub.cpp"
+        QTest::newRow("state reads a screen") << "Tarnu/Live/Hub.cpp"
                                               << "Tarnu/Today/Y.h" << false << false;
         QTest::newRow("entry reads the app") << "Tarnu/main.cpp"
                                              << "Tarnu/App/Y.h" << false << true;
         QTest::newRow("motion reads the test clock") << "Tarnu/Motion/Motion.cpp"
-                                                     << "Tarnu/SteppedClock.h" << false << false;
+                                                     << "Support/SteppedClock.h" << false << false;
         QTest::newRow("an unnamed folder") << "Tarnu/Misc/X.cpp"
                                            << "Tarnu/Kit/Y.h" << false << false;
         QTest::newRow("kit reads a screen") << "Tarnu/Kit/X.cpp"
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::newRow("kit reads the shell") << "Tarnu/Motion/X.cpp"
                                              << "Tarnu/Shell/Y.h" << false << false;
         QTest::newRow("kit reads the hub") << "Tarnu/Kit/X.cpp"
-                                           << "Tarnu/Hub.h" << false << false;
+                                           << "Tarnu/Live/Hub.h" << false << false;
         QTest::newRow("kit reads the app") << "Tarnu/Chrome/X.cpp"
                                            << "Tarnu/App/Y.h" << false << false;
         QTest::newRow("shared reads a screen") << "Tarnu/Shared/X.cpp"
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QTest::newRow("the kit") << "Tarnu/Kit/Environment.cpp"
                                  << "Theme::shared()->colors()"
                                  << "";
-        QTest::newRow("the live state") << "Tarnu/Session.cpp"
+        QTest::newRow("the live state") << "Tarnu/Session/Session.cpp"
                                         << "Router::shared()"
                                         << "";
         QTest::newRow("a comment") << "Tarnu/Today/X.cpp"
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(loops(edges).isEmpty());
         QCOMPARE(
             nodeOf(QStringLiteral("Tarnu/Kit/Accessibility/Accessible.cpp")), QStringLiteral("Tarnu/Kit"));
-        QCOMPARE(nodeOf(QStringLiteral("Tarnu/Prefs.cpp")), QStringLiteral("Tarnu/Prefs"));
+        QCOMPARE(nodeOf(QStringLiteral("Tarnu/Live/Prefs.cpp")), QStringLiteral("Tarnu/Prefs"));
         QCOMPARE(nodeOf(QStringLiteral("TarnuCore/Records/Idea.h")), QStringLiteral("TarnuCore"));
     }
 

@@ -6,8 +6,9 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 
+#include "Support/SteppedClock.h"
 #include "Support/Waits.h"
-#include "Tarnu/Chrome/TitleBarAction.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/TopBar.h"
 #include "Tarnu/Chrome/TopBarInsets.h"
 #include "Tarnu/Chrome/WindowActions.h"
@@ -17,11 +18,10 @@
 #include "Tarnu/Chrome/WindowEdges.h"
 #include "Tarnu/Chrome/WindowState.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Live/TitleBarAction.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Navigation/Router.h"
 
 using namespace tarnu;
 

@@ -6,15 +6,15 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Navigation/Router.h"
 
 using namespace tarnu;
 

@@ -10,13 +10,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Palette/PaletteChrome.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 

@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QHBoxLayout>
 
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <numeric>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 // moc reads raw strings as plain ones: fixture texts holding "//", a backslash or an odd number of
 // quotation marks are plain literals.

@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/JSON/Text.h"
 
 using tarnu::JSON;

@@ -4,9 +4,9 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Kit/KitFixture.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Palette/Entries.h"
-#include "Tarnu/Prefs.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 using namespace tarnu;
 using namespace tarnu::testing;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Platform/AuthWire.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 using namespace tarnu;
 using namespace tarnu::authwire;

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "Platform/AuthService.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Routes.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Navigation/Router.h"
+#include "Tarnu/Navigation/Routes.h"
 #include "Tarnu/Session/BrowserSignIn.h"
+#include "Tarnu/Session/Session.h"
 
 using namespace tarnu;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Tarnu/Session/BrowserSignIn.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 using namespace tarnu;
 

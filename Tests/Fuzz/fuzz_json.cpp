@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 using tarnu::JSON;
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Tarnu/Router.h"
-#include "Tarnu/Routes.h"
+#include "Tarnu/Navigation/Router.h"
+#include "Tarnu/Navigation/Routes.h"
 
 using namespace tarnu;
 

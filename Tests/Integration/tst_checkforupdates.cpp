@@ -5,7 +5,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Tarnu/App/MenuModel.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Updates/Updates.h"
 #include "TarnuBuildConfig.h"
 
 using namespace tarnu;

@@ -11,18 +11,18 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/AuthClient.h"
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Platform/Desktop/SingleInstance.h"
 #include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
 #include "Support/Waits.h"
-#include "Tarnu/AppUrls.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/App/AppUrls.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Navigation/Router.h"
+#include "Tarnu/Session/Session.h"
 
 using namespace tarnu;
 using namespace tarnu::testing;

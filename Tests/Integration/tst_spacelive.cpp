@@ -5,14 +5,14 @@
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Support/ScreenReader.h"
-#include "Tarnu/Backend.h"
 #include "Tarnu/Kit/StateView.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaDetail.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "Tarnu/Space/SpaceView.h"

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "DevServer/DevServerHarness.h"
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Support/FakeTokenProvider.h"
 #include "Support/ManualTimers.h"
 #include "Support/TaskProbe.h"

@@ -15,12 +15,12 @@
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Space/CommentComposer.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Updates/Updates.h"
 
 #include <QTemporaryDir>
 

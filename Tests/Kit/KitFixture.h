@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 
 namespace tarnu::test {
 

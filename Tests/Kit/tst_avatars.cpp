@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "Support/Waits.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarImages.h"
 #include "Tarnu/Kit/AvatarStack.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/Presence.h"
 
 #include "KitFixture.h"

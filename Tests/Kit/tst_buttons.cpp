@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/IconStyle.h"
 #include "Tarnu/Kit/KeyHint.h"
@@ -14,8 +16,6 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/Tooltip.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "KitFixture.h"
 

@@ -13,10 +13,10 @@
 #include "Kit/KitFixture.h"
 #include "Support/LazyGridProbe.h"
 #include "Support/ShowActive.h"
+#include "Support/SteppedClock.h"
 #include "Support/UserInput.h"
 #include "Tarnu/Kit/ColumnScroll.h"
 #include "Tarnu/Kit/LazyGrid.h"
-#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Pulse.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "KitFixture.h"
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/KeyHint.h"
@@ -19,7 +20,6 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Overlay/OverlayText.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 
 #include "KitFixture.h"
 

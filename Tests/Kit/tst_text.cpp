@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "Support/PageProbe.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/Overline.h"
@@ -15,8 +16,7 @@
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Navigation/Router.h"
 #include "TarnuCore/TextBudget.h"
 
 #include "KitFixture.h"

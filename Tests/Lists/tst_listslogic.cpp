@@ -4,8 +4,8 @@
 
 #include "Kit/KitFixture.h"
 #include "Tarnu/Lists/ListsLogic.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 
 #include <cmath>
 #include <ctime>

@@ -5,12 +5,12 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
-#include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/Page.h"
@@ -22,12 +22,12 @@
 #include "Tarnu/Lists/InboxView.h"
 #include "Tarnu/Lists/SearchRun.h"
 #include "Tarnu/Lists/SearchView.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 using namespace std::chrono_literals;

@@ -8,15 +8,15 @@
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
 #include "Support/Waits.h"
-#include "Tarnu/Hub.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/MenuBar/MenuBarView.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Navigation/Router.h"
 
 using namespace tarnu;
 

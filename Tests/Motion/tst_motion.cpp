@@ -1,13 +1,13 @@
 // The animation driver: springs, tweens, loops, the reduce-motion policy and the idle timer.
 #include <QtTest>
 
+#include "Support/SteppedClock.h"
 #include "Tarnu/Motion/Easing.h"
 #include "Tarnu/Motion/Loop.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/SpringMath.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 

@@ -1,7 +1,9 @@
 // Menus in a window, offscreen: placement against anchors and the pointer, the keyboard while a
 // menu is open, clicks and scrolls elsewhere, context menus and the card's mouse rules.
 #include "Support/ShowActive.h"
+#include "Support/SteppedClock.h"
 #include "Support/Waits.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
@@ -10,8 +12,6 @@
 #include "Tarnu/Overlay/MenuSurface.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Placement.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // The one toast: timing on a stepped clock, its action, and the overlay that lets clicks through
 // everywhere but on the capsule.
+#include "Support/SteppedClock.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/SteppedClock.h"
 
 #include "OverlayFixture.h"
 

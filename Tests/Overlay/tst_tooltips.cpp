@@ -1,11 +1,11 @@
 // Tooltips: the hover delays, which control owns the tooltip, where it goes, and when it hides.
 #include "Support/ShowActive.h"
+#include "Support/SteppedClock.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/OverlayClock.h"
 #include "Tarnu/Overlay/Tooltip.h"
-#include "Tarnu/SteppedClock.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -4,12 +4,12 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
-#include "Tarnu/OpenSettings.h"
+#include "Tarnu/Commands/OpenSettings.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Palette/Entries.h"
 #include "Tarnu/Palette/Matching.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/SpaceCommands.h"
 
 using namespace tarnu;
 

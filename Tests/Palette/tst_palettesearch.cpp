@@ -4,9 +4,9 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
-#include "Tarnu/Backend.h"
+#include "Support/SteppedClock.h"
+#include "Tarnu/Live/Backend.h"
 #include "Tarnu/Palette/PaletteSearch.h"
-#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 using namespace std::chrono_literals;

@@ -7,7 +7,7 @@
 #include <QWebSocketServer>
 #include <QtTest>
 
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Platform/SyncProtocol.h"
 #include "Support/ManualTimers.h"
 #include "Support/Waits.h"

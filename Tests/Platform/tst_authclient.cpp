@@ -6,7 +6,7 @@
 #include "Platform/AuthClient.h"
 #include "Support/HttpStub.h"
 #include "Support/MemoryCredentialStore.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 using namespace tarnu;
 

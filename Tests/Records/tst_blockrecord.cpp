@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Records/Block.h"
 
 using tarnu::JSON;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Records/Member.h"
 #include "TarnuCore/Records/SearchResult.h"
 #include "TarnuCore/Records/SpaceCard.h"

@@ -2,18 +2,18 @@
 // twenty rows in a small window — in English and Arabic, light and dark, written to the build tree
 // ("screenshots/addblock-<scene>-<locale>-<theme>.png"), with probes of the footer; and the host's
 // menu of kinds under its button.
+#include "Support/SteppedClock.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shell/ModalHost.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"

@@ -18,16 +18,16 @@
 #include "Support/Shots.h"
 #include "Support/TestObjects.h"
 #include "Support/Waits.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Overline.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Space/CommentComposer.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 

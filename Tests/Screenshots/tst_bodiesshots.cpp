@@ -14,13 +14,13 @@
 #include "Support/Shots.h"
 #include "Support/TestObjects.h"
 #include "Support/Waits.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Blocks/TimerBody.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 

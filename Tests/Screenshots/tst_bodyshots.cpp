@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Body/BodyView.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Prefs.h"
 
 #include "Body/BodyFixture.h"
 #include "Kit/KitFixture.h"

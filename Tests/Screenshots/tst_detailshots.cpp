@@ -1,17 +1,17 @@
 // Pictures of the idea detail — an idea with a rich body and comments, an idea with no body, and
 // the composer empty, focused and holding text — in English and Arabic, light and dark, written to
 // the build tree ("screenshots/detail-<scene>-<locale>-<theme>.png"), with a probe of the canvas.
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetail.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"

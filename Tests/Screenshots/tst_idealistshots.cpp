@@ -3,20 +3,20 @@
 // mid-drag with the others stepping aside, the filter field and the open new-idea row; a locked
 // space with people and a filter typed; and the more menu open. Pixel probes check the lifted
 // row's raised fill and that the list keeps to the leading side.
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Commands/SpaceCommands.h"
 #include "Tarnu/Kit/IconButton.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/NewIdeaRow.h"
 #include "Tarnu/Space/SpaceActions.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SpaceCommands.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"

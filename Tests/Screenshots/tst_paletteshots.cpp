@@ -12,17 +12,17 @@
 #include "Support/Paths.h"
 #include "Support/SharedObjects.h"
 #include "Support/Shots.h"
-#include "Tarnu/Hub.h"
+#include "Support/SteppedClock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Palette/CommandPalette.h"
 #include "Tarnu/Palette/PaletteList.h"
 #include "Tarnu/Palette/PaletteSearch.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shell/ModalHost.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 using namespace tarnu;
 using namespace std::chrono_literals;

@@ -2,16 +2,16 @@
 // ideas in every status — in English and Arabic, light and dark, written to the build tree for
 // review ("screenshots/space-<scene>-<locale>-<theme>.png"), with pixel probes of what must hold:
 // the canvas, and the idea column on the leading side (the right in Arabic).
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaList.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "Tarnu/Session/BrowserSignIn.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 using namespace tarnu;
 using namespace tarnu::signin;

@@ -4,9 +4,9 @@
 
 #include "Support/ClerkAuthProbe.h"
 #include "Support/FakeAuth.h"
+#include "Support/SteppedClock.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/Session/ClerkAuth.h"
-#include "Tarnu/SteppedClock.h"
 
 using namespace tarnu;
 using namespace std::chrono_literals;

@@ -10,6 +10,8 @@
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
 #include "Support/Waits.h"
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Avatar.h"
@@ -17,14 +19,12 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Opener.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
 #include "Tarnu/Settings/SettingsView.h"
 #include "Tarnu/Shared/Links.h"
-#include "Tarnu/Theme.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Updates/Updates.h"
 
 using namespace tarnu;
 

@@ -1,11 +1,11 @@
 // The space menu: its items for pinned and unpinned spaces, hosts and guests; the writes it sends,
 // the navigation it does first, the undo toasts and their restores; and the web links it builds.
 #include "Support/SharedObjects.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Opener.h"
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Shared/SpaceMenu.h"
 

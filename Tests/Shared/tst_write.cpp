@@ -4,9 +4,9 @@
 #include "Support/FakeBackend.h"
 #include "Support/SharedObjects.h"
 #include "Support/Waits.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Shared/Write.h"
 
 #include "Kit/KitFixture.h"

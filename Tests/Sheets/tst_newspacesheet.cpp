@@ -1,18 +1,18 @@
 // The new-space sheet: the arguments it sends, the template list from the copy, Return and the
 // busy state, the error line, and what a success closes and opens.
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Sheets/NewSpaceSheet.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"

@@ -9,13 +9,13 @@
 
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Hub.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 #include "Tarnu/Shell/MainView.h"
-#include "Tarnu/SpaceCommands.h"
 
 #include <memory>
 

@@ -8,18 +8,18 @@
 
 #include "Support/SearchPillProbe.h"
 #include "Support/SharedObjects.h"
+#include "Support/SteppedClock.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
-#include "Tarnu/Appearance.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Kit/KeyHint.h"
+#include "Tarnu/Live/Appearance.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Palette/CommandPalette.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Sheets/NewSpaceSheet.h"
 #include "Tarnu/Shell/ModalHost.h"
 #include "Tarnu/Shell/SearchPill.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 
 #include <QTemporaryDir>
 

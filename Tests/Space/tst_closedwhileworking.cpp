@@ -7,10 +7,10 @@
 #include "Tarnu/Blocks/PollBody.h"
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaDetail.h"
 
 #include "Kit/KitFixture.h"

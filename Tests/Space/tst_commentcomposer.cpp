@@ -6,16 +6,16 @@
 
 #include "Support/FakeBackend.h"
 #include "Support/SessionRig.h"
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Support/UserInput.h"
-#include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Space/CommentComposer.h"
-#include "Tarnu/SteppedClock.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 // The idea list's pure decisions: where a dragged row drops and how far the others step aside,
 // which rows a filter keeps and the numbers they show, the idea menu by rights and status, and
 // the space's more menu by role and by whether the hub knows the space.
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 #include "Tarnu/Space/SpaceTopBarLogic.h"
-#include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Records/Idea.h"
 
 #include "Kit/KitFixture.h"

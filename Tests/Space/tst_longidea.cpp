@@ -2,18 +2,18 @@
 // default and smallest sizes and in both languages; screen readers list its cards without making
 // them; the keyboard arriving in a card shows the whole card; a block the user adds is brought
 // into view; End and Home reach the column from anywhere in it but a text field.
+#include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockCard.h"
 #include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/BlockColumn.h"
 #include "Tarnu/Space/IdeaDetail.h"
-#include "Tarnu/SteppedClock.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
 
 #include "Kit/KitFixture.h"

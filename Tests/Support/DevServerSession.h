@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "Platform/AuthClient.h"
-#include "Platform/ConvexClient.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Session.h"
+#include "Platform/ConvexClient/ConvexClient.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Session/Session.h"
 
 namespace tarnu::testing {
 

@@ -1,7 +1,7 @@
 #include "Support/FakeBackend.h"
 
 #include "Platform/SyncProtocol.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Live/Backend.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/Backend.h"
+#include "Tarnu/Live/Backend.h"
 #include "TarnuCore/Async.h"
 
 #include <QHash>

@@ -2,9 +2,9 @@
 // tarnu-devserver: one card per block, kept by the block's id across live updates.
 #pragma once
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Blocks/BlockCard.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/Records/Block.h"
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "DevServer/DevServerHarness.h"
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 #include "Support/FakeAuth.h"
 #include "Support/FakeTokenProvider.h"
 #include "Support/TaskProbe.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Session/Session.h"
 
 #include <QTest>
 

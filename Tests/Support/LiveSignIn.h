@@ -16,12 +16,12 @@
 #include "DevServer/DevServerHarness.h"
 #include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
+#include "Support/SteppedClock.h"
 #include "Support/TaskProbe.h"
-#include "Tarnu/AppUrls.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/SteppedClock.h"
+#include "Tarnu/App/AppUrls.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Navigation/Router.h"
+#include "Tarnu/Session/Session.h"
 
 namespace tarnu::testing {
 

@@ -4,11 +4,11 @@
 
 #include "Support/LiveRigs.h"
 #include "Support/TestObjects.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SpaceCommands.h"
 
 #include <QTest>
 

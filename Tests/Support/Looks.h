@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Kit/KitFixture.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Theme.h"
 
 #include <QPainter>
 #include <QTest>

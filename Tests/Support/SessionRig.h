@@ -15,9 +15,9 @@
 
 #include "Support/FakeAuth.h"
 #include "Support/FakeBackend.h"
-#include "Tarnu/Backend.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/SteppedClock.h"
+#include "Support/SteppedClock.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Session/Session.h"
 #include "TarnuCore/Async.h"
 
 #include <functional>

@@ -7,18 +7,18 @@
 //     Sidebar sidebar(own.objects({.router = &router, .hub = &hub}));
 #pragma once
 
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/WindowState.h"
-#include "Tarnu/Clock.h"
-#include "Tarnu/Hub.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/SpaceCommands.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Session/Session.h"
 
 #include <memory>
 

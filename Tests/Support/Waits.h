@@ -2,8 +2,8 @@
 // run, and a screen come to rest before its picture is taken.
 #pragma once
 
+#include "Support/SteppedClock.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/SteppedClock.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -18,8 +18,8 @@
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

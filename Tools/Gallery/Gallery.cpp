@@ -4,6 +4,9 @@
 #include "OverlayPage.h"
 #include "SidebarPage.h"
 
+#include "Tarnu/Base/Shortcuts.h"
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
 #include "Tarnu/Kit/Card.h"
@@ -20,12 +23,9 @@
 #include "Tarnu/Kit/StateView.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Shortcuts.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 #include <QApplication>
 #include <QGridLayout>

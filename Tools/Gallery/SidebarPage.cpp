@@ -1,13 +1,13 @@
 #include "SidebarPage.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/PageSection.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Sidebar/SidebarHeader.h"
 #include "Tarnu/Sidebar/SidebarRow.h"
-#include "Tarnu/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -7,10 +7,10 @@
 #include "ControlsPage.h"
 #include "Gallery.h"
 
-#include "Tarnu/Appearance.h"
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Live/Appearance.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

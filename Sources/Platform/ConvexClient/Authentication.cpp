@@ -1,6 +1,6 @@
 // The sync client's authentication: log-in through the token provider, tokens it pushes later,
 // confirmation by the server, and a fresh token when the server refuses the current one.
-#include "Platform/ConvexClient.h"
+#include "Platform/ConvexClient/ConvexClient.h"
 
 #include "Platform/ConvexClient/Backoff.h"
 

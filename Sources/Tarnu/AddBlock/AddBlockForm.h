@@ -2,8 +2,8 @@
 // it sends: pure functions of the typed texts, so every rule is tested without widgets.
 #pragma once
 
-#include "Tarnu/Router.h"
-#include "TarnuCore/JSON.h"
+#include "Tarnu/Navigation/Router.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QString>
 #include <QStringList>

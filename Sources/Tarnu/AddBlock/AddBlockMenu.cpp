@@ -1,8 +1,8 @@
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/MenuController.h"
-#include "Tarnu/Prefs.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/Records/Room.h"
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Tarnu/Kit/TarnuButton.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/MenuItem.h"
-#include "Tarnu/Router.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

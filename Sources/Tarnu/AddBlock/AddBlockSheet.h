@@ -14,10 +14,10 @@
 
 #include "Tarnu/AddBlock/AddBlockForm.h"
 #include "Tarnu/Kit/SheetBase.h"
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Session/Drafts.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

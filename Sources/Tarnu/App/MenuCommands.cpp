@@ -9,12 +9,12 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "Tarnu/HubPages.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/Shortcuts.h"
-#include "Tarnu/SpaceCommands.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Base/Shortcuts.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/HubPages.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Session/Session.h"
+#include "Tarnu/Updates/Updates.h"
 
 namespace tarnu {
 

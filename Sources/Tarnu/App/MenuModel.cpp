@@ -1,6 +1,6 @@
 #include "Tarnu/App/MenuModel.h"
 
-#include "Tarnu/HubPages.h"
+#include "Tarnu/Live/HubPages.h"
 
 namespace tarnu {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "Tarnu/Router.h"
+#include "Tarnu/Navigation/Router.h"
 #include "TarnuCore/Copy.h"
 
 namespace tarnu {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Tarnu/App/UnsentPrompt.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 
 #include <QList>
 #include <QObject>

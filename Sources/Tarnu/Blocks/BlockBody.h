@@ -2,9 +2,9 @@
 // chooses one by type through `BlockBodies::make` and keeps it across live updates of its block.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Records/Block.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "Tarnu/Blocks/BlockCard.h"
 
+#include "Tarnu/Base/Clock.h"
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
-#include "Tarnu/Clock.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
@@ -11,11 +11,11 @@
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 

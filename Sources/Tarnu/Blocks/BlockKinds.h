@@ -10,8 +10,8 @@
 #pragma once
 
 #include "Tarnu/Blocks/BlockBody.h"
-#include "Tarnu/Router.h"
-#include "TarnuCore/JSON.h"
+#include "Tarnu/Navigation/Router.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Tokens.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // type shares the link's dot and the timer's label.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Tokens.h"
 
 #include <QString>

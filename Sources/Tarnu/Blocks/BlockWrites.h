@@ -4,7 +4,7 @@
 
 #include "Tarnu/Shared/Write.h"
 #include "TarnuCore/BackendArgs.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QString>
 

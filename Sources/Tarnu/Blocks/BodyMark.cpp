@@ -1,8 +1,8 @@
 #include "Tarnu/Blocks/BodyMark.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Symbols.h"
 
 #include <QPainter>
 

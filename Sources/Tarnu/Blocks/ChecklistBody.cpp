@@ -7,7 +7,7 @@
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/StruckTxt.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 #include "TarnuCore/Tokens.h"

@@ -10,8 +10,8 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Session/Session.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/TextBudget.h"
 

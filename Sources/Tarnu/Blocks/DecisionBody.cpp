@@ -3,7 +3,7 @@
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 
 #include "Tarnu/Blocks/BlockBody.h"
 #include "Tarnu/Kit/KeyedRows.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QBoxLayout>
 #include <QList>

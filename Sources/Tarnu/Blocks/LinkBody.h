@@ -3,8 +3,8 @@
 // any other address shows but does nothing.
 #pragma once
 
+#include "Tarnu/Base/Opener.h"
 #include "Tarnu/Blocks/BlockBody.h"
-#include "Tarnu/Opener.h"
 
 #include <QAbstractButton>
 #include <QUrl>

@@ -2,8 +2,8 @@
 
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Session/Session.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 

@@ -2,7 +2,7 @@
 // leads, over every option the record holds.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 

@@ -1,11 +1,11 @@
 #include "Tarnu/Blocks/TimerBody.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 

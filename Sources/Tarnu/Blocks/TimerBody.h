@@ -3,8 +3,8 @@
 // timer is hidden, scrolled away or in a minimised window is not woken.
 #pragma once
 
+#include "Tarnu/Base/Clock.h"
 #include "Tarnu/Blocks/BlockBody.h"
-#include "Tarnu/Clock.h"
 
 #include <QHash>
 #include <QStaticText>

@@ -2,7 +2,7 @@
 
 #include "Tarnu/Body/BodyView.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Copy.h"
 
 #include <QAccessibleWidget>

@@ -1,10 +1,10 @@
 #include "Tarnu/Body/BodyLayouter.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/TypeRule.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
 #include <QFontMetricsF>

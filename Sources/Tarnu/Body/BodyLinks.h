@@ -2,7 +2,7 @@
 // only web and mail addresses are handed on, through the opener for what other users wrote.
 #pragma once
 
-#include "Tarnu/Opener.h"
+#include "Tarnu/Base/Opener.h"
 
 namespace tarnu {
 

@@ -2,13 +2,13 @@
 
 #include "Platform/MemoryTrim.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Body/BodyAccessible.h"
 #include "Tarnu/Body/BodyLayouter.h"
 #include "Tarnu/Body/BodyLinks.h"
 #include "Tarnu/Kit/Environment.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Prefs.h"
 
 #include <QPaintEvent>
 #include <QPainter>

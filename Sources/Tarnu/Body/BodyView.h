@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Tarnu/Opener.h"
+#include "Tarnu/Base/Opener.h"
 #include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/Body/BodyModel.h"
 

@@ -1,12 +1,12 @@
 #include "Tarnu/Chrome/Dialog.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Hairline.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Language.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

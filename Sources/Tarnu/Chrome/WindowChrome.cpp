@@ -1,9 +1,9 @@
 #include "Tarnu/Chrome/WindowChrome.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/WindowButtons.h"
 #include "Tarnu/Chrome/WindowEdges.h"
 #include "Tarnu/Chrome/WindowState.h"
-#include "Tarnu/Theme.h"
 
 #include <QChildEvent>
 #include <QEvent>

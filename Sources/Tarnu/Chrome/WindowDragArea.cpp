@@ -1,7 +1,7 @@
 #include "Tarnu/Chrome/WindowDragArea.h"
 
-#include "Tarnu/Chrome/TitleBarAction.h"
 #include "Tarnu/Chrome/WindowActions.h"
+#include "Tarnu/Live/TitleBarAction.h"
 
 #include <QMouseEvent>
 

@@ -1,11 +1,11 @@
 #include "Tarnu/Controls/Segmented.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -1,5 +1,7 @@
 #include "Tarnu/Controls/TarnuField.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
 #include "Tarnu/Kit/Environment.h"
@@ -8,8 +10,6 @@
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "Tarnu/Kit/Avatar.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "Tarnu/Theme.h"
+#include "Tarnu/Base/Theme.h"
 
 class QObject;
 class QWidget;

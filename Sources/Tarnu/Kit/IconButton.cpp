@@ -1,11 +1,11 @@
 #include "Tarnu/Kit/IconButton.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconStyle.h"
 #include "Tarnu/Kit/TipShower.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Symbols.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "Tarnu/Theme.h"
+#include "Tarnu/Base/Theme.h"
 
 namespace tarnu {
 

@@ -1,9 +1,9 @@
 #include "Tarnu/Kit/KeyHint.h"
 
+#include "Tarnu/Base/Shortcuts.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Shortcuts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // because the list around it changed, and a row whose item is as it was is not touched at all.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QHash>
 #include <QList>

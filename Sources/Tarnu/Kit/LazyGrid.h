@@ -31,7 +31,7 @@
 // readers (LazyGridReaders.cpp).
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

@@ -1,8 +1,8 @@
 #include "Tarnu/Kit/Mark.h"
 
+#include "Tarnu/Base/Resources.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Resources.h"
 
 #include <QImageReader>
 #include <QPainter>

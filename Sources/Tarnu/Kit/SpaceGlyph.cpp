@@ -1,10 +1,10 @@
 #include "Tarnu/Kit/SpaceGlyph.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
 #include <QPainter>

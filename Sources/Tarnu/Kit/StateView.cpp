@@ -1,10 +1,10 @@
 #include "Tarnu/Kit/StateView.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
-#include "Tarnu/Symbols.h"
 #include "TarnuCore/Tokens.h"
 
 namespace tarnu {

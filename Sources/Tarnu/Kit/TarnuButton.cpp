@@ -1,9 +1,9 @@
 #include "Tarnu/Kit/TarnuButton.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Symbols.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

@@ -4,9 +4,9 @@
 
 #include <QAbstractButton>
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Symbols.h"
 #include "TarnuCore/Tokens.h"
 
 namespace tarnu {

@@ -1,9 +1,9 @@
 #include "Tarnu/Kit/TextLink.h"
 
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
-#include "Tarnu/Opener.h"
-#include "Tarnu/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

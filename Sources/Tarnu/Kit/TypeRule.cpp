@@ -1,6 +1,6 @@
 #include "Tarnu/Kit/TypeRule.h"
 
-#include "Tarnu/Theme.h"
+#include "Tarnu/Base/Theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
 #include "Tarnu/Kit/UserTexts.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Language.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Paint/Direction.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
 #include <QApplication>

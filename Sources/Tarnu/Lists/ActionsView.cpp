@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
@@ -19,9 +19,9 @@
 #include "Tarnu/Lists/ListFrame.h"
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Shared/Write.h"
-#include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Member.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Lists/RuledRow.h"
-#include "Tarnu/Objects.h"
-#include "TarnuCore/JSON.h"
+#include "Tarnu/Live/Objects.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "TarnuCore/Tokens.h"
 
 #include <QChildEvent>

@@ -2,7 +2,7 @@
 // plain whole-row button.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "TarnuCore/BackendArgs.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "Tarnu/Lists/ListsLogic.h"
 
-#include "Tarnu/Hub.h"
-#include "Tarnu/HubWording.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/HubWording.h"
+#include "Tarnu/Navigation/Router.h"
 #include "TarnuCore/Records/Member.h"
 
 #include "TarnuCore/TextBudget.h"

@@ -4,7 +4,7 @@
 
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Records/SearchResult.h"
 
 #include <QDateTime>

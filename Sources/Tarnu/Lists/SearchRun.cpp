@@ -1,8 +1,8 @@
 #include "Tarnu/Lists/SearchRun.h"
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
 #include "Tarnu/Lists/ListsLogic.h"
+#include "Tarnu/Live/Backend.h"
 
 namespace tarnu {
 

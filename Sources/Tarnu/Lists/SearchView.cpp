@@ -1,6 +1,5 @@
 #include "Tarnu/Lists/SearchView.h"
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
 #include "Tarnu/Kit/Card.h"
@@ -13,7 +12,8 @@
 #include "Tarnu/Lists/ListParts.h"
 #include "Tarnu/Lists/ListsLogic.h"
 #include "Tarnu/Lists/SearchRun.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "TarnuCore/Records/Member.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Lists/RuledRow.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "TarnuCore/Records/SearchResult.h"
 
 #include <QWidget>

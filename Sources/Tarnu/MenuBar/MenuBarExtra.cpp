@@ -1,5 +1,5 @@
 #include "Tarnu/MenuBar/MenuBarExtra.h"
-#include "Tarnu/Appearance.h"
+#include "Tarnu/Live/Appearance.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
-#include "Tarnu/Prefs.h"
 
 namespace tarnu {
 

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "Tarnu/Clock.h"
-#include "Tarnu/Hub.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/TextStyle.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Session/Session.h"
 
 namespace tarnu {
 

@@ -2,7 +2,7 @@
 // it and named in its tooltip.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 
 #include <QIcon>
 #include <QObject>

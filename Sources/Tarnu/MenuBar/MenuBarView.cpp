@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
-#include "Tarnu/Hub.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Commands/MainWindowFront.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Hairline.h"
@@ -23,13 +23,13 @@
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/MainWindowFront.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 #include "Tarnu/Shared/Write.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/TextBudget.h"
 

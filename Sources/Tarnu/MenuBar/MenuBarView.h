@@ -2,10 +2,10 @@
 // button, and rows that open the main window and quit.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 
-#include "Tarnu/Hub.h"
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Live/Hub.h"
 
 #include <QWidget>
 

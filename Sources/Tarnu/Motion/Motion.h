@@ -2,7 +2,7 @@
 // the clock every animation reads, and the reduce-motion setting.
 #pragma once
 
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
 
 #include <QObject>
 

@@ -1,5 +1,7 @@
 #include "Tarnu/Overlay/MenuSurface.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Language.h"
@@ -11,8 +13,6 @@
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
 #include <QMouseEvent>

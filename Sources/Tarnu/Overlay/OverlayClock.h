@@ -2,7 +2,7 @@
 // menu's fade): one-shot timers on the client's clock, which tests can step by hand.
 #pragma once
 
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
 #include "Tarnu/Overlay/ToastOverlay.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Motion/Motion.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/TextBudget.h"
 
 #include <QMouseEvent>

@@ -1,5 +1,6 @@
 #include "Tarnu/Overlay/Tooltip.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Overlay/MenuController.h"
@@ -8,7 +9,6 @@
 #include "Tarnu/Overlay/Placement.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 
 #include <QEvent>
 #include <QPainter>

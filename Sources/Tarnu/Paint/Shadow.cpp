@@ -1,7 +1,7 @@
 #include "Tarnu/Paint/Shadow.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 
 #include <QCache>
 #include <QImage>

@@ -1,13 +1,16 @@
 #include "Tarnu/Palette/CommandPalette.h"
 
-#include "Tarnu/Backend.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/TarnuField.h"
-#include "Tarnu/Hub.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Paint/Shapes.h"
 #include "Tarnu/Palette/Entries.h"
@@ -15,9 +18,6 @@
 #include "Tarnu/Palette/PaletteChrome.h"
 #include "Tarnu/Palette/PaletteList.h"
 #include "Tarnu/Palette/PaletteSearch.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Theme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
 #include "Tarnu/Paint/Shadow.h"
 #include "Tarnu/Palette/Entry.h"
 

@@ -1,12 +1,12 @@
 #include "Tarnu/Palette/Entries.h"
 
-#include "Tarnu/HubPages.h"
+#include "Tarnu/Commands/OpenSettings.h"
+#include "Tarnu/Commands/SpaceCommands.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/OpenSettings.h"
+#include "Tarnu/Live/HubPages.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Palette/Matching.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Records/SearchResult.h"
 #include "TarnuCore/Records/SpaceCard.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Tarnu/Palette/Entry.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

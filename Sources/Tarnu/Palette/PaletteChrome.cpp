@@ -1,14 +1,14 @@
 #include "Tarnu/Palette/PaletteChrome.h"
 
+#include "Tarnu/Base/Shortcuts.h"
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TextStyle.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Shortcuts.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 #include <QApplication>
 #include <QEvent>

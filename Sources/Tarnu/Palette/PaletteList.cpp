@@ -1,5 +1,7 @@
 #include "Tarnu/Palette/PaletteList.h"
 
+#include "Tarnu/Base/Shortcuts.h"
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Skeleton.h"
@@ -9,8 +11,6 @@
 #include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Shortcuts.h"
-#include "Tarnu/Symbols.h"
 #include "TarnuCore/TextBudget.h"
 
 #include <QApplication>

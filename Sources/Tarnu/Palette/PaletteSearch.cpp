@@ -1,7 +1,7 @@
 #include "Tarnu/Palette/PaletteSearch.h"
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
+#include "Tarnu/Live/Backend.h"
 #include "Tarnu/Palette/Entries.h"
 #include "Tarnu/Palette/Matching.h"
 

@@ -1,6 +1,6 @@
 #include "Tarnu/Session/BrowserSignIn.h"
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QCryptographicHash>
 #include <QNetworkRequest>

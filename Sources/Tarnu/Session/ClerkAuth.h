@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Platform/BackendClient.h"
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
 
 #include <QPointer>
 

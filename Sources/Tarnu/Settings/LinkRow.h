@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QUrl>
 
-#include "Tarnu/Opener.h"
+#include "Tarnu/Base/Opener.h"
 
 namespace tarnu {
 

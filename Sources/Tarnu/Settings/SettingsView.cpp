@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Chrome/WindowChrome.h"
 #include "Tarnu/Controls/Segmented.h"
 #include "Tarnu/Controls/TarnuSwitch.h"
@@ -15,13 +16,12 @@
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Session/Session.h"
 #include "Tarnu/Settings/LinkRow.h"
 #include "Tarnu/Settings/SettingsSection.h"
 #include "Tarnu/Shared/Links.h"
-#include "Tarnu/Theme.h"
-#include "Tarnu/Updates.h"
+#include "Tarnu/Updates/Updates.h"
 #include "TarnuCore/Async.h"
 #include "TarnuCore/Records/Member.h"
 

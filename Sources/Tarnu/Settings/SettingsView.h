@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Tarnu/Objects.h"
-#include "Tarnu/Opener.h"
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Live/Objects.h"
 
 class QVBoxLayout;
 

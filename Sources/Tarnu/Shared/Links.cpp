@@ -1,9 +1,9 @@
 #include "Tarnu/Shared/Links.h"
 
-#include "Tarnu/Opener.h"
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

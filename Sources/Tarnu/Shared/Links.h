@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 
 namespace tarnu {
 

@@ -1,10 +1,10 @@
 #include "Tarnu/Shared/SpaceMenu.h"
 
+#include "Tarnu/Base/Opener.h"
 #include "Tarnu/Kit/UserText.h"
-#include "Tarnu/Opener.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Shared/Write.h"
 #include "TarnuCore/Records/SpaceCard.h"

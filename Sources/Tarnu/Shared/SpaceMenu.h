@@ -2,10 +2,10 @@
 // copy or open its web link, pin or unpin, archive, and for its host move it to the trash.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

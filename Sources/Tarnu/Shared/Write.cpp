@@ -1,8 +1,8 @@
 #include "Tarnu/Shared/Write.h"
 
-#include "Tarnu/Backend.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "TarnuCore/Async.h"
 
 #include <QPointer>

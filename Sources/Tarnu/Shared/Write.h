@@ -2,7 +2,7 @@
 // the screen that started it goes away, and turn a failure into the failure toast.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "TarnuCore/BackendArgs.h"
 
 #include <QString>

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Tarnu/Backend.h"
 #include "Tarnu/Chrome/Dialog.h"
 #include "Tarnu/Controls/FocusLink.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -23,12 +22,13 @@
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Toasts.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 #include "TarnuCore/Async.h"
 
 namespace tarnu {

@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "Tarnu/Kit/SheetBase.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
 #include "TarnuCore/BackendArgs.h"
 
 namespace tarnu {

@@ -1,8 +1,8 @@
 // The view of each destination of the main window's content column, built afresh for each visit.
 #pragma once
 
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Navigation/Router.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <Qt>
 
-#include "Tarnu/Router.h"
+#include "Tarnu/Navigation/Router.h"
 
 namespace tarnu::MainKeys {
 

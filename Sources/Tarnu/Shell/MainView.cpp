@@ -2,15 +2,16 @@
 
 #include "Tarnu/Chrome/SplitHandle.h"
 #include "Tarnu/Chrome/TopBar.h"
-#include "Tarnu/Hub.h"
+#include "Tarnu/Commands/SpaceCommands.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Retire.h"
 #include "Tarnu/Kit/TabStops.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/ToggleMotion.h"
 #include "Tarnu/Overlay/KeyMonitor.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
 #include "Tarnu/Overlay/Toasts.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Shell/CrossFade.h"
 #include "Tarnu/Shell/Destinations.h"
 #include "Tarnu/Shell/MainKeys.h"
@@ -19,7 +20,6 @@
 #include "Tarnu/Shell/SidebarSlot.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 #include "Tarnu/Space/SpaceView.h"
-#include "Tarnu/SpaceCommands.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

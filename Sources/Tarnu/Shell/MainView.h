@@ -9,10 +9,10 @@
 
 #include <optional>
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Spring.h"
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Navigation/Router.h"
 
 class QKeyEvent;
 class QVBoxLayout;

@@ -1,7 +1,7 @@
 #include "Tarnu/Shell/MainWindow.h"
-#include "Tarnu/Appearance.h"
+#include "Tarnu/Live/Appearance.h"
 
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Shell/RootView.h"
 
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 // frameless with the client's own chrome, showing the root view.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 
 class QWidget;
 

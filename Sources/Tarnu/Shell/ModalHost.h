@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Navigation/Router.h"
 
 class QKeyEvent;
 

@@ -1,8 +1,8 @@
 // The sheet the modal host shows for each modal, created afresh at every opening.
 #pragma once
 
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Navigation/Router.h"
 
 class QWidget;
 

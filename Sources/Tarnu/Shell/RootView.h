@@ -11,7 +11,7 @@
 #include "Tarnu/Chrome/WindowDragArea.h"
 #include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Overlay/ToastOverlay.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Session/Session.h"
 #include "Tarnu/Shell/MainView.h"
 
 namespace tarnu {

@@ -1,14 +1,14 @@
 #include "Tarnu/Shell/SearchPill.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/TextStyle.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 #include <QEvent>
 #include <QFocusEvent>

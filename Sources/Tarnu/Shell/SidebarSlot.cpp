@@ -1,6 +1,6 @@
 #include "Tarnu/Shell/SidebarSlot.h"
 
-#include "Tarnu/Hub.h"
+#include "Tarnu/Live/Hub.h"
 #include "Tarnu/Sidebar/Sidebar.h"
 
 namespace tarnu {

@@ -4,8 +4,8 @@
 
 #include <QList>
 
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Navigation/Router.h"
 
 class QWidget;
 

@@ -1,5 +1,6 @@
 #include "Tarnu/Shell/SignInView.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/AddressToCopy.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Mark.h"
@@ -7,10 +8,9 @@
 #include "Tarnu/Kit/TextLink.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Session/Session.h"
 #include "Tarnu/Shared/Links.h"
-#include "Tarnu/Theme.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

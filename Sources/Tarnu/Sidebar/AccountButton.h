@@ -6,7 +6,7 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Sidebar/SidebarButton.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QPointer>
 

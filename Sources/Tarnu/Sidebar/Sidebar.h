@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Animate.h"
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
-#include "TarnuCore/JSON.h"
+#include "Tarnu/Navigation/Router.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "Tarnu/Sidebar/SidebarButton.h"
 
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Theme.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

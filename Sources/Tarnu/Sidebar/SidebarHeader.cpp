@@ -1,12 +1,12 @@
 #include "Tarnu/Sidebar/SidebarHeader.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TypeRule.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

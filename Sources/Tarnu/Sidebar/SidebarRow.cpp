@@ -1,17 +1,17 @@
 #include "Tarnu/Sidebar/SidebarRow.h"
 
+#include "Tarnu/Base/Symbols.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/RowPaint.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Symbols.h"
-#include "Tarnu/Theme.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

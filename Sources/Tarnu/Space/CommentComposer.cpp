@@ -1,5 +1,7 @@
 #include "Tarnu/Space/CommentComposer.h"
 
+#include "Tarnu/Base/Shortcuts.h"
+#include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Controls/FieldEditors.h"
 #include "Tarnu/Controls/FocusRing.h"
@@ -8,13 +10,11 @@
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/TextStyle.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/Tooltip.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Session.h"
-#include "Tarnu/Shortcuts.h"
-#include "Tarnu/Theme.h"
+#include "Tarnu/Session/Session.h"
 #include "TarnuCore/Records/Block.h"
 
 #include <QFocusEvent>

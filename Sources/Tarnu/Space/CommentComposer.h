@@ -5,8 +5,8 @@
 
 #include "TarnuCore/Tokens.h"
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
 
 #include <QString>
 #include <QWidget>

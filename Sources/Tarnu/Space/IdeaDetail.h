@@ -5,11 +5,11 @@
 #pragma once
 
 #include "Tarnu/Kit/ColumnScroll.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Space/CommentComposer.h"
 #include "Tarnu/Space/IdeaDetailLogic.h"
 #include "TarnuCore/Body/BodyDoc.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 
 #include "TarnuCore/Body/BodyDoc.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

@@ -8,13 +8,13 @@
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/KeyedRows.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Animate.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Space/IdeaRow.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QAbstractButton>
 #include <QHash>

@@ -3,7 +3,7 @@
 // with the keyboard answers itself.
 #include "Tarnu/Space/IdeaList.h"
 
-#include "Tarnu/Router.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 
 #include <QKeyEvent>

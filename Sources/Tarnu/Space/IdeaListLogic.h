@@ -5,7 +5,7 @@
 
 #include "Tarnu/Overlay/MenuItem.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

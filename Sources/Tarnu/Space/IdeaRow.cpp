@@ -5,11 +5,11 @@
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/TypeRule.h"
 #include "Tarnu/Kit/UserText.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Space/IdeaStatus.h"
 #include "TarnuCore/Records/Idea.h"
 

@@ -5,11 +5,11 @@
 #include "TarnuCore/Tokens.h"
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
 #include "Tarnu/Space/IdeaListLogic.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QAbstractButton>
 

@@ -1,14 +1,14 @@
 #include "Tarnu/Space/IdeaStatus.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyboardFocus.h"
 #include "Tarnu/Kit/TextStyle.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
 #include "Tarnu/Shared/Write.h"
-#include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Idea.h"
 #include "TarnuCore/Records/Room.h"
 

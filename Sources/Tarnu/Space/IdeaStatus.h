@@ -2,12 +2,12 @@
 // idea row, the capsule tag, and the tag that editors click to change an idea's status.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Base/Theme.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
-#include "Tarnu/Theme.h"
 #include "TarnuCore/BackendArgs.h"
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QAbstractButton>
 #include <QStringList>

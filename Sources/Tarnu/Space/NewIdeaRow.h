@@ -3,11 +3,11 @@
 // from the typed title, selects it and leaves the field empty and focused for the next one.
 #pragma once
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
 #include "Tarnu/Space/IdeaListLogic.h"
 #include "TarnuCore/BackendArgs.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -2,9 +2,9 @@
 // search buttons and the more menu, which joins the screen's own items to the space menu.
 #pragma once
 
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QWidget>
 

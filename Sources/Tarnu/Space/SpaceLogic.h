@@ -3,9 +3,9 @@
 // effect of each space command. Pure functions of their arguments.
 #pragma once
 
-#include "Tarnu/Router.h"
+#include "Tarnu/Navigation/Router.h"
 #include "TarnuCore/BackendArgs.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

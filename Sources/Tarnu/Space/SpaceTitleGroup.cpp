@@ -1,11 +1,11 @@
 #include "Tarnu/Space/SpaceTitleGroup.h"
 
+#include "Tarnu/Base/Symbols.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/SpaceGlyph.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Paint/Direction.h"
-#include "Tarnu/Symbols.h"
 #include "TarnuCore/Records/Room.h"
 #include "TarnuCore/TextBudget.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Tarnu/Kit/UserTexts.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "Tarnu/Space/SpaceTopBarLogic.h"
 
-#include "Tarnu/Opener.h"
-#include "Tarnu/Prefs.h"
+#include "Tarnu/Base/Opener.h"
+#include "Tarnu/Commands/SpaceCommands.h"
+#include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Shared/Links.h"
 #include "Tarnu/Shared/SpaceMenu.h"
-#include "Tarnu/SpaceCommands.h"
 #include "TarnuCore/Copy.h"
 #include "TarnuCore/Records/Room.h"
 

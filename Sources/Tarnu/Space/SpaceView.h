@@ -5,10 +5,10 @@
 // The main window builds one afresh for every space id.
 #pragma once
 
-#include "Tarnu/Objects.h"
-#include "Tarnu/Router.h"
+#include "Tarnu/Live/Objects.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Space/SpaceLogic.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "Tarnu/Objects.h"
-#include "TarnuCore/JSON.h"
+#include "Tarnu/Live/Objects.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

@@ -2,8 +2,8 @@
 // chevron. The row is a button; the page says what a click does.
 #pragma once
 
-#include "Tarnu/Hub.h"
 #include "Tarnu/Kit/RowButton.h"
+#include "Tarnu/Live/Hub.h"
 
 namespace tarnu {
 

@@ -1,6 +1,6 @@
 #include "Tarnu/Today/SpaceTile.h"
 
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
 
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -15,12 +15,12 @@
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/MenuButton.h"
 #include "Tarnu/Overlay/MenuController.h"
 #include "Tarnu/Paint/Direction.h"
 #include "Tarnu/Paint/Shapes.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shared/SpaceMenu.h"
 #include "Tarnu/Today/TodayModel.h"
 

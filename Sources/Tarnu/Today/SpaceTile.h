@@ -9,9 +9,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Tween.h"
-#include "Tarnu/Objects.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Tokens.h"
 
 namespace tarnu::Today {

@@ -3,8 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Tarnu/Backend.h"
-#include "Tarnu/Clock.h"
+#include "Tarnu/Base/Clock.h"
 #include "Tarnu/Kit/Card.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/KeyedRows.h"
@@ -16,9 +15,10 @@
 #include "Tarnu/Kit/SymbolView.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
+#include "Tarnu/Live/Backend.h"
+#include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Overlay/Tooltip.h"
-#include "Tarnu/Prefs.h"
-#include "Tarnu/Router.h"
 #include "Tarnu/Shared/Write.h"
 #include "Tarnu/Today/DecisionRow.h"
 #include "Tarnu/Today/InvitationRow.h"

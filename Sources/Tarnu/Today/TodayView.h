@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "Tarnu/Hub.h"
 #include "Tarnu/Kit/KeyedRows.h"
 #include "Tarnu/Kit/Page.h"
-#include "Tarnu/Objects.h"
+#include "Tarnu/Live/Hub.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Today/TodayModel.h"
 
 namespace tarnu {

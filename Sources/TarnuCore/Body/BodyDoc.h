@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 namespace tarnu {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TarnuCore/Copy.h"
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/Tokens.h"
 
 namespace tarnu::Body {

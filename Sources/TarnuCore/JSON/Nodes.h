@@ -1,7 +1,7 @@
 // The shared payloads behind JSON arrays and objects; private to the JSON value's sources.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <atomic>
 #include <string_view>

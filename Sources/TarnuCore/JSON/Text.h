@@ -2,7 +2,7 @@
 // live result sent again with a few records changed) is decoded by reading only what changed.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

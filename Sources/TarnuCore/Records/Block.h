@@ -3,7 +3,7 @@
 // content this client builds when it creates a block. Pure functions of the record.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The idea record: one element of a space's idea list ("ideas:getBySpace"), read member by member.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // member of another kind all read as "nothing", never as a converted value.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QDateTime>
 #include <QString>

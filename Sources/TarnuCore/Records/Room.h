@@ -2,7 +2,7 @@
 // every screen of a space decides with. Pure functions of the record, read afresh on each use.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

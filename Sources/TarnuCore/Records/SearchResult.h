@@ -2,7 +2,7 @@
 // matching the query, with the texts that show where it lives.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // fall back quietly: an empty topic, no unread mark, unpinned, not the host.
 #pragma once
 
-#include "TarnuCore/JSON.h"
+#include "TarnuCore/JSON/JSON.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 
+#include "Tarnu/Base/Shortcuts.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/AvatarStack.h"
 #include "Tarnu/Kit/ColumnScroll.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/KeyHint.h"
 #include "Tarnu/Kit/Txt.h"
-#include "Tarnu/Shortcuts.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
