@@ -1,12 +1,14 @@
 // The include boundaries of the source tree. The layers, lowest first: the pure core (TarnuCore),
-// the platform layers (Platform), the kit (its folders and the files right under Tarnu/ it stands
-// on), the live state (the other files right under Tarnu/, Session/), the shared screen pieces,
-// the screens, the window shell, the application, and the entry point (main.cpp). A file includes
-// only its own layer and those below; the pure core includes no widgets either; a screen never
-// includes another screen's folder (the space screen may include the body, block and add-block
-// folders, which exist for it); no two folders include each other, however long the way round;
-// only the tests include the stepped test clock; and no screen, shared piece or shell file reaches
-// for a shared instance (`X::shared()`): it takes its objects from its owner.
+// the platform layers (Platform), the kit (its folders, Base/ what it stands on), the live state
+// (navigation, the command channels, the session, updates), the shared screen pieces, the screens,
+// the window shell, the application, and the entry point (main.cpp, the one file right under
+// Tarnu/). Each folder of Tarnu/ belongs to one layer. A file includes only its own layer and
+// those below, except that the kit stands on the pure core alone, never on the platform layers;
+// the pure core includes no widgets either; a screen never includes another screen's folder (the
+// space screen may include the body, block and add-block folders, which exist for it); no two
+// folders include each other, however long the way round; only the tests include their support
+// (the stepped test clock among it); and no screen, shared piece or shell file reaches for a
+// shared instance (`X::shared()`): it takes its objects from its owner.
 #include "Support/Paths.h"
 #include <QDirIterator>
 #include <QFileInfo>
@@ -26,8 +28,6 @@ QStringList listed(const char *joined)
     return QString::fromLatin1(joined).split(u',', Qt::SkipEmptyParts);
 }
 const QStringList kKit = listed(TARNU_KIT_FOLDERS);
-// The files right under Tarnu/ that belong to the kit.
-const QStringList kKitRootFiles = listed(TARNU_KIT_ROOT_FILES);
 const QStringList kState = listed(TARNU_STATE_FOLDERS);
 const QStringList kShared = listed(TARNU_SHARED_FOLDERS);
 const QStringList kScreens = listed(TARNU_SCREEN_FOLDERS);
@@ -65,12 +65,8 @@ Layer layerOf(const QString &path)
     if (!path.startsWith(u"Tarnu/"))
         return Layer::unknown;
     const QString folder = folderOf(path);
-    if (folder.isEmpty()) {
-        const QString stem = QFileInfo(path).completeBaseName();
-        if (stem == u"main")
-            return Layer::entry;
-        return kKitRootFiles.contains(stem) ? Layer::kit : Layer::state;
-    }
+    if (folder.isEmpty())
+        return QFileInfo(path).completeBaseName() == u"main" ? Layer::entry : Layer::unknown;
     if (kKit.contains(folder))
         return Layer::kit;
     if (kState.contains(folder))
@@ -87,8 +83,7 @@ Layer layerOf(const QString &path)
 }
 
 // The node of the folder graph a file belongs to: its folder ("Tarnu/Kit", "TarnuCore",
-// "Platform"); a file right under Tarnu/ is a node of its own ("Tarnu/Prefs"), since those files
-// are separate pieces of the live state.
+// "Platform"); a file right under Tarnu/ (the entry point) is a node of its own ("Tarnu/main").
 QString nodeOf(const QString &path)
 {
     const QStringList parts = path.split(u'/');
@@ -167,15 +162,15 @@ QString breach(const QString &file, const QString &include, bool angled)
             return QStringLiteral("the pure core includes widgets");
         return {};
     }
-    if (include == u"Support/SteppedClock.h" && file != u"Support/SteppedClock.cpp")
-        return QStringLiteral("production code includes the test clock");
+    if (include.startsWith(u"Support/"))
+        return QStringLiteral("production code includes the tests' support");
     const Layer to = layerOf(include);
     if (to == Layer::unknown)
         return {}; // a test's support file, a generated file
     const Layer from = layerOf(file);
     if (from == Layer::unknown || to == Layer::unknown)
         return nameOf(Layer::unknown);
-    if (to > from)
+    if (to > from || (from == Layer::kit && to == Layer::platform))
         return nameOf(from) + QStringLiteral(" includes ") + nameOf(to);
     if (from == Layer::screen && to == Layer::screen) {
         const QString a = folderOf(file);
@@ -219,11 +214,20 @@ private Q_SLOTS:
         QTest::newRow("kit reads the router") << "Tarnu/Chrome/X.cpp"
                                               << "Tarnu/Navigation/Router.h" << false << false;
         QTest::newRow("kit reads the platform") << "Tarnu/Chrome/X.cpp"
-                                                << "Platform/Updater.h" << false << true;
-        QTest::newRow("kit's own root file reads the kit") << "Tarnu/Base/Theme.cpp"
-                                                           << "Tarnu/Base/Resources.h" << false << true;
-        QTest::newRow("kit's root file reads state") << "Tarnu/Base/Clock.cpp"
-                                                     << "Tarnu/Session/Session.h" << false << false;
+                                                << "Platform/Updater.h" << false << false;
+        QTest::newRow("kit's base reads the platform") << "Tarnu/Base/Opener.cpp"
+                                                       << "Platform/DesktopSettings.h" << false << false;
+        QTest::newRow("kit reads the update prompt")
+            << "Tarnu/Chrome/X.cpp"
+            << "Tarnu/Updates/UpdatePromptWindow.h" << false << false;
+        QTest::newRow("updates read the platform") << "Tarnu/Updates/UpdatePromptWindow.h"
+                                                   << "Platform/Updater.h" << false << true;
+        QTest::newRow("kit's base reads the kit") << "Tarnu/Base/Theme.cpp"
+                                                  << "Tarnu/Base/Resources.h" << false << true;
+        QTest::newRow("kit's base reads state") << "Tarnu/Base/Clock.cpp"
+                                                << "Tarnu/Session/Session.h" << false << false;
+        QTest::newRow("state reads the platform") << "Tarnu/Live/TitleBarAction.cpp"
+                                                  << "Platform/DesktopSettings.h" << false << true;
         QTest::newRow("state reads the kit") << "Tarnu/Live/Prefs.cpp"
                                              << "Tarnu/Kit/Language.h" << false << true;
         QTest::newRow("state reads a screen") << "Tarnu/Live/Hub.cpp"
@@ -232,8 +236,12 @@ private Q_SLOTS:
                                              << "Tarnu/App/Y.h" << false << true;
         QTest::newRow("motion reads the test clock") << "Tarnu/Motion/Motion.cpp"
                                                      << "Support/SteppedClock.h" << false << false;
+        QTest::newRow("state reads a test fake") << "Tarnu/Live/Backend.cpp"
+                                                 << "Support/FakeBackend.h" << false << false;
         QTest::newRow("an unnamed folder") << "Tarnu/Misc/X.cpp"
                                            << "Tarnu/Kit/Y.h" << false << false;
+        QTest::newRow("a loose file under Tarnu/") << "Tarnu/Loose.cpp"
+                                                   << "Tarnu/Kit/Language.h" << false << false;
         QTest::newRow("kit reads a screen") << "Tarnu/Kit/X.cpp"
                                             << "Tarnu/Sidebar/Y.h" << false << false;
         QTest::newRow("kit reads the shell") << "Tarnu/Motion/X.cpp"
@@ -339,7 +347,8 @@ private Q_SLOTS:
         QVERIFY(loops(edges).isEmpty());
         QCOMPARE(
             nodeOf(QStringLiteral("Tarnu/Kit/Accessibility/Accessible.cpp")), QStringLiteral("Tarnu/Kit"));
-        QCOMPARE(nodeOf(QStringLiteral("Tarnu/Live/Prefs.cpp")), QStringLiteral("Tarnu/Prefs"));
+        QCOMPARE(nodeOf(QStringLiteral("Tarnu/Live/Prefs.cpp")), QStringLiteral("Tarnu/Live"));
+        QCOMPARE(nodeOf(QStringLiteral("Tarnu/main.cpp")), QStringLiteral("Tarnu/main"));
         QCOMPARE(nodeOf(QStringLiteral("TarnuCore/Records/Idea.h")), QStringLiteral("TarnuCore"));
     }
 
