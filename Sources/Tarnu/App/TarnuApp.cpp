@@ -24,6 +24,7 @@
 #include "Tarnu/Live/Backend.h"
 #include "Tarnu/Live/Hub.h"
 #include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Live/TitleBarAction.h"
 #include "Tarnu/MenuBar/MenuBarExtra.h"
 #include "Tarnu/MenuBar/MenuBarLabel.h"
 #include "Tarnu/Motion/Motion.h"
@@ -76,6 +77,9 @@ TarnuApp::TarnuApp(Options options, QObject *parent)
     });
     // An address no browser opened is shown for the user to open by hand.
     Opener::setReport([](const QUrl &url) { BrowserNotice::present(url); });
+    // Title bars follow the desktop's double-click setting, read from now on rather than at the
+    // first double click.
+    TitleBarAction::shared();
 
     MenuCommands::Hooks hooks;
     hooks.openSettings = [this] { showSettings(); };

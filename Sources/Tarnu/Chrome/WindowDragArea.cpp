@@ -1,11 +1,19 @@
 #include "Tarnu/Chrome/WindowDragArea.h"
 
 #include "Tarnu/Chrome/WindowActions.h"
-#include "Tarnu/Live/TitleBarAction.h"
 
 #include <QMouseEvent>
 
 namespace tarnu {
+
+namespace {
+WindowDragArea::DoubleClick (*g_doubleClick)() = nullptr;
+} // namespace
+
+void WindowDragArea::setDoubleClickAction(DoubleClick (*answer)())
+{
+    g_doubleClick = answer;
+}
 
 WindowDragArea::WindowDragArea(QWidget *parent)
     : QWidget(parent)
@@ -68,14 +76,14 @@ void WindowDragArea::mouseDoubleClickEvent(QMouseEvent *e)
     m_armed = false;
     m_movingByHand = false;
     e->accept();
-    switch (TitleBarAction::shared()->action()) {
-    case TitleBarAction::Action::zoom:
+    switch (g_doubleClick ? g_doubleClick() : DoubleClick::zoom) {
+    case DoubleClick::zoom:
         WindowActions::current()->zoom(window());
         break;
-    case TitleBarAction::Action::minimize:
+    case DoubleClick::minimize:
         WindowActions::current()->minimize(window());
         break;
-    case TitleBarAction::Action::none:
+    case DoubleClick::none:
         break;
     }
 }

@@ -1,6 +1,7 @@
 // Empty title-bar space that moves the window: a drag moves it, a double click does what the
-// desktop's title bars do. Used as the container of a bar's controls, so a press that no control
-// takes falls through to it; a press on a control never moves the window.
+// desktop's title bars do (as whoever follows the desktop's setting answers). Used as the container
+// of a bar's controls, so a press that no control takes falls through to it; a press on a control
+// never moves the window.
 #pragma once
 
 #include <QPoint>
@@ -19,6 +20,13 @@ public:
 
     // Whether a press is armed and waiting for the pointer to move.
     bool pressed() const { return m_armed; }
+
+    // What a double click does, as the desktop's title bars are set.
+    enum class DoubleClick { zoom, minimize, none };
+    Q_ENUM(DoubleClick)
+    // Sets what answers that, asked at each double click (the application sets its follower of
+    // the desktop's setting). Without an answer a double click zooms.
+    static void setDoubleClickAction(DoubleClick (*answer)());
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

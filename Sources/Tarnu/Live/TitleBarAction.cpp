@@ -26,6 +26,7 @@ TitleBarAction::Action TitleBarAction::fromSetting(const QString &value)
 TitleBarAction *TitleBarAction::shared()
 {
     static TitleBarAction *const action = [] {
+        WindowDragArea::setDoubleClickAction([] { return TitleBarAction::shared()->action(); });
         if (qEnvironmentVariableIsSet("TARNU_TITLEBAR_DOUBLE_CLICK")) {
             auto *a = new TitleBarAction(QDBusConnection(QString()), qApp);
             a->setSetting(qEnvironmentVariable("TARNU_TITLEBAR_DOUBLE_CLICK"));

@@ -1,7 +1,9 @@
 // What a double click on a title bar does, as the desktop is set: GNOME's
 // "action-double-click-titlebar" of "org.gnome.desktop.wm.preferences", read through the desktop
-// portal and followed live.
+// portal and followed live. The shared one answers the kit's title bars.
 #pragma once
+
+#include "Tarnu/Chrome/WindowDragArea.h"
 
 #include <QDBusVariant>
 #include <QObject>
@@ -15,16 +17,16 @@ class TitleBarAction final : public QObject {
     Q_OBJECT
 
 public:
-    enum class Action { zoom, minimize, none };
-    Q_ENUM(Action)
+    using Action = WindowDragArea::DoubleClick;
 
     // The desktop's setting in words: "minimize" minimises, "none" does nothing, and so do the
     // actions a client cannot perform for the window manager ("lower", "menu", "toggle-shade");
     // "toggle-maximize" and its one-direction variants, any other text and no setting zoom.
     static Action fromSetting(const QString &value);
 
-    // Follows the portal on the session bus. TARNU_TITLEBAR_DOUBLE_CLICK, when set, decides
-    // instead (in the setting's words), for tests and demos.
+    // Follows the portal on the session bus, and answers the title bars' double clicks from then
+    // on. TARNU_TITLEBAR_DOUBLE_CLICK, when set, decides instead (in the setting's words), for
+    // tests and demos.
     static TitleBarAction *shared();
 
     // Follows the portal on `bus`; a bus that is not connected leaves the default (zoom).
