@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::newRow("platform reads core") << "Platform/BackendClient.h"
                                              << "TarnuCore/BackendArgs.h" << false << true;
         QTest::newRow("platform reads the app") << "Platform/ConvexClient/ConvexClient.h"
-                                                << "Tarnu/Async.h" << false << false;
+                                                << "Tarnu/Live/Hub.h" << false << false;
         QTest::newRow("kit reads kit") << "Tarnu/Kit/Card.cpp"
                                        << "Tarnu/Paint/Shapes.h" << false << true;
         QTest::newRow("kit reads the theme") << "Tarnu/Kit/Card.cpp"
