@@ -19,6 +19,18 @@
 // quotation marks are plain literals.
 
 using tarnu::JSON;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -376,8 +388,8 @@ private Q_SLOTS:
         QVERIFY(JSON::parse(text));
         const qint64 before = held();
         tarnu::json::releaseParserBuffers();
-        // Allocators of the sanitizers report nothing here.
-        if (before > 0)
+        // The sanitizer's allocator keeps its own books, which glibc's figures do not show.
+        if (!kSanitized)
             QVERIFY2(before - held() > (2 << 20), qPrintable(QString::number(before - held())));
         QCOMPARE(*JSON::parse(text), expected);
 
