@@ -1,5 +1,7 @@
 #include "Platform/MemoryTrim.h"
 
+#include "TarnuCore/JSON/Parsers.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +41,9 @@ void soon()
         timer->setInterval(kQuietMs);
         QObject::connect(timer, &QTimer::timeout, [] {
             ++g_count;
+            // The JSON parsers keep the buffers of the largest text they read (the closed idea's
+            // blocks, 13 MiB for 5,000 of them); they grow again at the next such text.
+            json::releaseParserBuffers();
             malloc_trim(0);
         });
     }

@@ -1,5 +1,5 @@
 // Gives the memory the allocator keeps after a large release back to the system, once the
-// application is idle.
+// application is idle, with the buffers the JSON parsers kept for their largest text.
 #pragma once
 
 namespace tarnu::MemoryTrim {

@@ -11,7 +11,8 @@
 // last card shows, beside End and Ctrl+End in the QListView; the goal is that each reaches it.
 // Memory: the process with the idea open at 500 and 5,000 blocks (opened, then scrolled to the
 // end) against a process showing an empty Qt window (this program run again with --empty); what
-// the first close of the 5,000-block idea keeps once the idle trim ran; then the idea opened and
+// the first close of the 5,000-block idea keeps once the idle trim ran (split into the process's
+// own memory and the pages of mapped files the first open read in); then the idea opened and
 // closed 20 times: the size after each close against the first.
 // Budgets: memory at most 2.2 times the empty window's; the size after a close within 5 % of the
 // first close.
@@ -101,6 +102,30 @@ double residentMiB()
         std::fclose(f);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The resident memory in two parts: the process's own (heap, stacks, images) and pages of files it
+// maps (the libraries' code, fonts), which the first use of a screen pages in, which other processes
+// share and the system may drop and read again, and which no trim gives back.
+struct Resident {
+    double own = 0, files = 0;
+};
+
+Resident residentParts()
+{
+    Resident out;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
+                out.own = double(kb) / 1024.0;
+            else if (std::sscanf(line, "RssFile: %ld", &kb) == 1)
+                out.files = double(kb) / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return out;
 }
 
 void settle(int ms = 100)
@@ -368,6 +393,8 @@ int main(int argc, char **argv)
         std::printf("%-7s %14s %10s %22s %10s\n", "blocks", "opened MiB", "x empty", "scrolled to end MiB",
             "x empty");
         const double beforeOpen = residentMiB();
+        const Resident partsBefore = residentParts();
+        Resident partsAfter;
         double firstClose = 0;
         for (const int count : {500, kBlocks}) {
             std::unique_ptr<IdeaDetail> view = openDetail(JSON::parse(blocksText(count)).value());
@@ -384,11 +411,17 @@ int main(int argc, char **argv)
                 settleUntil([&] { return MemoryTrim::count() > trims; }, MemoryTrim::kQuietMs + 2000);
                 settle(100);
                 firstClose = residentMiB();
+                partsAfter = residentParts();
             }
         }
         std::printf("The first close of the %d-block idea keeps %.1f MiB past the idle trim (%.1f before the "
                     "first open, %.1f after)\n",
             kBlocks, firstClose - beforeOpen, beforeOpen, firstClose);
+        std::printf(
+            "  of which the process's own memory %+.1f MiB (%.1f before, %.1f after), and pages of mapped "
+            "files (code, fonts) %+.1f MiB (%.1f before, %.1f after)\n",
+            partsAfter.own - partsBefore.own, partsBefore.own, partsAfter.own,
+            partsAfter.files - partsBefore.files, partsBefore.files, partsAfter.files);
         {
             const JSON blocks = JSON::parse(blocksText(kBlocks)).value();
             std::vector<double> closes;

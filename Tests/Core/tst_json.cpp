@@ -6,16 +6,31 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
 #include <numeric>
 
 #include "TarnuCore/JSON/JSON.h"
+#include "TarnuCore/JSON/Parsers.h"
 
 // moc reads raw strings as plain ones: fixture texts holding "//", a backslash or an odd number of
 // quotation marks are plain literals.
 
 using tarnu::JSON;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -354,6 +369,43 @@ private Q_SLOTS:
             = QtConcurrent::blockingMapped(jobs, [&text](int) { return *JSON::parse(text); });
         for (const JSON &result : results)
             QCOMPARE(result, expected);
+    }
+
+    void parsersGiveBackTheirBuffersWhenAsked()
+    {
+        QByteArray text = "[";
+        for (int i = 0; i < 5000; ++i)
+            text += "{\"_id\":\"b" + QByteArray::number(i) + "\",\"text\":\"Comment number "
+                + QByteArray::number(i) + "\",\"tags\":[1,2,3]},";
+        text += "null]";
+        const JSON expected = parsed(text);
+
+        // This thread's parser kept what the text needed, and lets it go.
+        const auto held = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return qint64(info.uordblks + info.hblkhd);
+        };
+        QVERIFY(JSON::parse(text));
+        const qint64 before = held();
+        tarnu::json::releaseParserBuffers();
+        // The sanitizer's allocator keeps its own books, which glibc's figures do not show.
+        if (!kSanitized)
+            QVERIFY2(before - held() > (2 << 20), qPrintable(QString::number(before - held())));
+        QCOMPARE(*JSON::parse(text), expected);
+
+        // Other threads keep parsing while their parsers are asked again and again: a parser at
+        // work keeps its buffers, so every result is whole.
+        QList<int> jobs(8);
+        QFuture<bool> parsing = QtConcurrent::mapped(jobs, [&](int) {
+            bool same = true;
+            for (int i = 0; i < 20; ++i)
+                same = same && *JSON::parse(text) == expected;
+            return same;
+        });
+        while (!parsing.isFinished())
+            tarnu::json::releaseParserBuffers();
+        for (const bool same : parsing.results())
+            QVERIFY(same);
     }
 
     void oneValueIsSharedByManyThreads()

@@ -1,5 +1,6 @@
 // Decoding JSON text (through simdjson's DOM) and Qt JSON values into JSON values.
 #include "TarnuCore/JSON/Nodes.h"
+#include "TarnuCore/JSON/Parsers.h"
 #include "TarnuCore/JSON/Texts.h"
 
 #include <QJsonArray>
@@ -9,14 +10,17 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnu {
 
@@ -448,10 +452,30 @@ std::optional<QByteArray> widenLongIntegers(QByteArrayView text)
 }
 
 // One DOM parser per thread, reused: it keeps its buffers between documents. After an unusually
-// large document they are given back, so one huge result does not pin its memory for the run.
+// large document they are given back, so one huge result does not pin its memory for the run; below
+// that they stay until the application is idle and asks for them (releaseParserBuffers), so that
+// a large idea read once does not keep its text's buffers after it was closed. A parser is locked
+// while its thread parses, and every thread's parser is listed so that the release can reach it.
 class ThreadParser {
 public:
-    ThreadParser() { reset(); }
+    ThreadParser()
+    {
+        reset();
+        List &list = parsers();
+        const std::lock_guard<std::mutex> listed(list.lock);
+        list.parsers.push_back(this);
+    }
+    ~ThreadParser()
+    {
+        List &list = parsers();
+        const std::lock_guard<std::mutex> listed(list.lock);
+        list.parsers.erase(std::find(list.parsers.begin(), list.parsers.end(), this));
+    }
+    ThreadParser(const ThreadParser &) = delete;
+    ThreadParser &operator=(const ThreadParser &) = delete;
+
+    // Held by the thread while it parses and decodes (the decoded root lives in the buffers).
+    std::mutex &lock() { return m_lock; }
 
     simdjson::error_code parse(const char *data, size_t size, simdjson::dom::element &root)
     {
@@ -464,8 +488,22 @@ public:
             reset();
     }
 
+    // Gives back the buffers of every parser that holds more than a fresh one; a parser busy in
+    // its thread right now keeps them.
+    static void releaseAll()
+    {
+        List &list = parsers();
+        const std::lock_guard<std::mutex> listed(list.lock);
+        for (ThreadParser *parser : list.parsers) {
+            std::unique_lock<std::mutex> busy(parser->m_lock, std::try_to_lock);
+            if (busy.owns_lock() && parser->m_parser.capacity() > kFreshCapacity)
+                parser->reset();
+        }
+    }
+
 private:
     static constexpr size_t kKeptCapacity = size_t(16) << 20;
+    static constexpr size_t kFreshCapacity = size_t(64) << 10;
 
     void reset()
     {
@@ -473,11 +511,23 @@ private:
         // The depth is fixed here: later parses keep whatever depth is current. Should this
         // allocation fail, the first parse allocates again at simdjson's default depth, the same.
         static_assert(json::kMaxDepth == simdjson::DEFAULT_MAX_DEPTH);
-        if (m_parser.allocate(size_t(64) << 10, json::kMaxDepth) != simdjson::SUCCESS)
+        if (m_parser.allocate(kFreshCapacity, json::kMaxDepth) != simdjson::SUCCESS)
             return;
     }
 
     simdjson::dom::parser m_parser;
+    std::mutex m_lock;
+
+    struct List {
+        std::mutex lock;
+        std::vector<ThreadParser *> parsers;
+    };
+    // Never destroyed: a thread may end after the statics were, at exit.
+    static List &parsers()
+    {
+        static List *list = new List;
+        return *list;
+    }
 };
 
 JSON fromQt(const QJsonValue &value, size_t depth)
@@ -550,6 +600,7 @@ std::optional<JSON> JSON::parse(QByteArrayView utf8, const Earlier &earlier)
     if (utf8.isEmpty())
         return std::nullopt;
     thread_local ThreadParser parser;
+    const std::lock_guard<std::mutex> parsing(parser.lock());
     simdjson::dom::element root;
     auto error = parser.parse(utf8.data(), size_t(utf8.size()), root);
     if (error == simdjson::NUMBER_ERROR) {
@@ -561,6 +612,11 @@ std::optional<JSON> JSON::parse(QByteArrayView utf8, const Earlier &earlier)
         result = DomDecoder(earlier ? &earlier : nullptr).decode(root, 0);
     parser.trim();
     return result;
+}
+
+void json::releaseParserBuffers()
+{
+    ThreadParser::releaseAll();
 }
 
 JSON JSON::fromQJsonValue(const QJsonValue &value)
