@@ -86,6 +86,8 @@ inline constexpr TextStyle dialogTitle = scaled(TypeScale::title, &ColorScheme::
 // explain (a rationale, a notice, a link's title at rest); muted: what is done or only informs.
 inline constexpr TextStyle bodyLg = scaled(TypeScale::bodyLg);
 inline constexpr TextStyle secondaryBodyLg = scaled(TypeScale::bodyLg, &ColorScheme::ink2);
+// The note under a body cut short.
+inline constexpr TextStyle mutedBodyLg = scaled(TypeScale::bodyLg, &ColorScheme::inkMuted);
 inline constexpr TextStyle body = scaled(TypeScale::body);
 // A chosen poll option, a decision on the today page.
 inline constexpr TextStyle strongBody = scaled(TypeScale::body, &ColorScheme::ink, 700);
