@@ -160,6 +160,17 @@ inline constexpr TextStyle codeRun {
     TypeRole {15, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
 inline constexpr TextStyle codeBlock {
     TypeRole {13, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
+// The symbols inside a field, in the desktop's face: its leading symbol and its clear button, at
+// 0.8 × the size of the field's text; the palette's clear button, beside its larger query, at the
+// size of the palette's rows.
+inline constexpr double kFieldSymbolScale = 0.8;
+constexpr TextStyle fieldSymbol(const TextStyle &text)
+{
+    return TextStyle {TypeRole {kFieldSymbolScale * text.pixelSize(), 0, 0, 400, 0}, &ColorScheme::inkFaint,
+        TextStyle::Family::System, true};
+}
+inline constexpr TextStyle paletteClear {
+    TypeRole {14, 0, 0, 400, 0}, &ColorScheme::inkFaint, TextStyle::Family::System, true};
 inline constexpr TextStyle timerCount = fixedStyle(34, 800);
 // Letters drawn inside a shape (an avatar's initials, a space's glyph), sized to the shape.
 inline constexpr TextStyle initials = fixedStyle(0, 700);
