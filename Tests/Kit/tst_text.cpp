@@ -181,15 +181,20 @@ private Q_SLOTS:
     // made final, a comment grown long) brings both; a theme switch recolours it.
     void userTextTakesItsStyle()
     {
+        const auto sameFace = [](const QFont &a, const QFont &b) {
+            const QFontInfo x(a), y(b);
+            return x.family() == y.family() && x.pixelSize() == y.pixelSize() && x.weight() == y.weight();
+        };
         UserText t(Style::titleLg);
         t.setUserText(QStringLiteral("Ship it"));
-        QCOMPARE(t.font(), font(Style::titleLg));
+        QVERIFY(sameFace(t.font(), font(Style::titleLg)));
         QCOMPARE(t.palette().color(QPalette::WindowText), Colors::rgb(Tokens::light.ink));
         t.setTextStyle(Style::outcomeTitleLg);
         QCOMPARE(t.textStyle(), Style::outcomeTitleLg);
         QCOMPARE(t.palette().color(QPalette::WindowText), Colors::rgb(Tokens::light.outcome));
         t.setTextStyle(Style::strongBody);
-        QCOMPARE(t.font(), font(Style::strongBody));
+        QVERIFY(sameFace(t.font(), font(Style::strongBody)));
+        QVERIFY(!sameFace(t.font(), font(Style::titleLg)));
         Theme::shared()->setDark(true);
         QCOMPARE(t.palette().color(QPalette::WindowText), Colors::rgb(Tokens::dark.ink));
     }
