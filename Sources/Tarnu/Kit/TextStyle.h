@@ -161,8 +161,8 @@ inline constexpr TextStyle codeRun {
 inline constexpr TextStyle codeBlock {
     TypeRole {13, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
 // The symbols inside a field, in the desktop's face: its leading symbol and its clear button, at
-// 0.8 × the size of the field's text; the palette's clear button, beside its larger query, at the
-// size of the palette's rows.
+// 0.8 × the size of the field's text; the palette's clear button, beside its larger query, at a
+// size of its own.
 inline constexpr double kFieldSymbolScale = 0.8;
 constexpr TextStyle fieldSymbol(const TextStyle &text)
 {
