@@ -78,7 +78,7 @@ private Q_SLOTS:
         Txt t(QStringLiteral(
                   "A longer paragraph in the body role wraps at word boundaries and keeps the line spacing "
                   "of its role, so that reading stays calm in both languages."),
-            TypeScale::body);
+            Style::body);
         int w = 300;
         QBENCHMARK
         {

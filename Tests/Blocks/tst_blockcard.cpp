@@ -545,8 +545,7 @@ private Q_SLOTS:
         CommentBody body(
             JSON::object({{u"type"_qs, u"comment"_qs}, {u"content"_qs, JSON::object({{u"text"_qs, text}})}}),
             {}, objects());
-        QCOMPARE(body.textView()->role(), large ? TypeScale::title : TypeScale::bodyLg);
-        QCOMPARE(body.textView()->weight(), std::optional(large ? 700 : 400));
+        QCOMPARE(body.textView()->textStyle(), large ? Style::title : Style::bodyLg);
     }
 
     void replySendsTheTrimmedTextAndBlankStaysOpen()

@@ -18,11 +18,24 @@ QString describe(const Block &b)
 {
     switch (b.kind) {
     case Block::Kind::Text: {
-        QString out = b.role == TypeScale::bodyLg ? QStringLiteral("bodyLg")
-            : b.role == TypeScale::title          ? QStringLiteral("title")
-            : b.role == TypeScale::label          ? QStringLiteral("label")
-                                                  : QStringLiteral("?");
-        out += b.color == &ColorScheme::ink ? u"/ink" : b.color == &ColorScheme::ink2 ? u"/ink2" : u"/?";
+        QString out;
+        switch (b.text) {
+        case TextKind::Paragraph:
+            out = QStringLiteral("paragraph");
+            break;
+        case TextKind::Description:
+            out = QStringLiteral("description");
+            break;
+        case TextKind::Heading:
+            out = QStringLiteral("heading");
+            break;
+        case TextKind::Subheading:
+            out = QStringLiteral("subheading");
+            break;
+        case TextKind::Note:
+            out = QStringLiteral("note");
+            break;
+        }
         if (b.topPadding != 0)
             out += u'/' + QString::number(b.topPadding);
         out += u':';
@@ -151,30 +164,30 @@ private Q_SLOTS:
         };
         row("title then paragraph",
             R"([{"type":"ideaTitle","content":[{"type":"text","text":"T"}]},{"type":"paragraph","content":[{"type":"text","text":"Hi"}]}])",
-            QStringLiteral("bodyLg/ink:{Hi}"));
+            QStringLiteral("paragraph:{Hi}"));
         row("empty and missing paragraphs take no room",
             R"([{"type":"paragraph","content":[]},{"type":"paragraph"},{"content":[{"text":"x"}]},7])",
-            QStringLiteral("bodyLg/ink:{x}"));
+            QStringLiteral("paragraph:{x}"));
         row("unknown type is a paragraph", R"([{"type":"callout","content":[{"type":"text","text":"c"}]}])",
-            QStringLiteral("bodyLg/ink:{c}"));
+            QStringLiteral("paragraph:{c}"));
         row("description in ink2",
             R"([{"type":"ideaDescription","content":[{"type":"text","text":"d"}]},{"type":"ideaDescription","content":[]}])",
-            QStringLiteral("bodyLg/ink2:{d}"));
+            QStringLiteral("description:{d}"));
         row("empty heading still drawn", R"([{"type":"heading","attrs":{"level":1}}])",
-            QStringLiteral("title/ink/6:"));
+            QStringLiteral("heading/6:"));
         row("heading levels",
             R"([{"type":"heading","attrs":{"level":2}},{"type":"heading","attrs":{"level":3}},)"
             R"({"type":"heading","attrs":{"level":4}},{"type":"heading","attrs":{"level":6}},)"
             R"({"type":"heading","attrs":{"level":2.9}},{"type":"heading","attrs":{"level":"3"}},)"
             R"({"type":"heading","attrs":{"level":-9}},{"type":"heading"}])",
-            QStringLiteral("title/ink/6:;label/ink/6:;label/ink/6:;label/ink/6:;title/ink/6:;title/ink/6:;"
-                           "title/ink/6:;title/ink/6:"));
+            QStringLiteral("heading/6:;subheading/6:;subheading/6:;subheading/6:;heading/6:;heading/6:;"
+                           "heading/6:;heading/6:"));
         row("hard break between texts",
             R"([{"type":"paragraph","content":[{"type":"text","text":"one"},{"type":"hardBreak"},{"type":"text","text":"two"}]}])",
-            QStringLiteral("bodyLg/ink:{one}{\n}{two}"));
+            QStringLiteral("paragraph:{one}{\n}{two}"));
         row("non-object and textless inline nodes add nothing",
             R"([{"type":"paragraph","content":[5,{"type":"text"},{"type":"text","text":7}]}])",
-            QStringLiteral("bodyLg/ink:{}{}{}"));
+            QStringLiteral("paragraph:{}{}{}"));
         row("marks",
             R"([{"type":"paragraph","content":[)"
             R"({"type":"text","text":"cb","marks":[{"type":"code"},{"type":"bold"}]},)"
@@ -183,7 +196,7 @@ private Q_SLOTS:
             R"({"type":"text","text":"us","marks":[{"type":"underline"},{"type":"strike"}]},)"
             R"({"type":"text","text":"h","marks":[{"type":"highlight"},{"type":"superscript"},{"kind":"bold"},{"type":5},7]},)"
             R"({"type":"text","text":"m","marks":{"type":"bold"}}]}])",
-            QStringLiteral("bodyLg/ink:{cb|c}{bc|c}{bi|bi}{us|us}{h|h}{m}"));
+            QStringLiteral("paragraph:{cb|c}{bc|c}{bi|bi}{us|us}{h|h}{m}"));
         row("links",
             R"([{"type":"paragraph","content":[)"
             R"({"type":"text","text":"web","marks":[{"type":"link","attrs":{"href":"https://example.com/a?b=1"}}]},)"
@@ -198,7 +211,7 @@ private Q_SLOTS:
             R"({"type":"text","text":"hostless","marks":[{"type":"link","attrs":{"href":"https:///path"}}]},)"
             R"({"type":"text","text":"relative","marks":[{"type":"link","attrs":{"href":"/spaces/1"}}]},)"
             R"({"type":"text","text":"spaces","marks":[{"type":"link","attrs":{"href":"not a url at all"}}]}]}])",
-            QStringLiteral("bodyLg/ink:{web|L}{upper|L}{mail|L}{empty}{none}{number}{script}{file}{app}"
+            QStringLiteral("paragraph:{web|L}{upper|L}{mail|L}{empty}{none}{number}{script}{file}{app}"
                            "{hostless}{relative}{spaces}"));
         row("ordered lists count from 1",
             R"([{"type":"orderedList","attrs":{"start":5},"content":[)"
@@ -206,14 +219,14 @@ private Q_SLOTS:
             R"({"type":"listItem","content":[{"type":"paragraph","content":[{"text":"b"}]},)"
             R"({"type":"orderedList","content":[{"content":[{"content":[{"text":"x"}]}]}]}]},)"
             R"("odd"]}])",
-            QStringLiteral("list(1. bodyLg/ink:{a}|2. bodyLg/ink:{b};list(1. bodyLg/ink:{x})|3. )"));
+            QStringLiteral("list(1. paragraph:{a}|2. paragraph:{b};list(1. paragraph:{x})|3. )"));
         row("task items",
             R"([{"type":"taskList","content":[{"attrs":{"checked":true}},{"attrs":{"checked":1}},)"
             R"({"attrs":{"checked":"true"}},{"attrs":{"checked":false}},{}]}])",
             QStringLiteral("list([x] |[ ] |[ ] |[ ] |[ ] )"));
         row("bullet with a non-object element",
             R"([{"type":"bulletList","content":[3,{"type":"listItem","content":[{"type":"ideaTitle","content":[{"text":"t"}]}]}]}])",
-            QStringLiteral("list(• |• bodyLg/ink:{t})"));
+            QStringLiteral("list(• |• paragraph:{t})"));
         row("code blocks join texts and ignore marks",
             R"([{"type":"codeBlock","content":[{"type":"text","text":"a","marks":[{"type":"bold"}]},{"type":"hardBreak"},)"
             R"({"type":"text","text":"b"}]},{"type":"codeBlock","content":[{"type":"text","text":"x\ny"}]},{"type":"codeBlock"}])",
@@ -221,7 +234,7 @@ private Q_SLOTS:
         row("quote and rule",
             R"([{"type":"blockquote","content":[{"type":"paragraph","content":[{"text":"q"}]},{"type":"horizontalRule"}]},)"
             R"({"type":"horizontalRule"}])",
-            QStringLiteral("quote(bodyLg/ink:{q};rule);rule"));
+            QStringLiteral("quote(paragraph:{q};rule);rule"));
     }
 
     void blocksDrawEachNodeAndMark()

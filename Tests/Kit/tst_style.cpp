@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTest::newRow("muted caption") << Style::mutedCaption;
         QTest::newRow("faint caption") << Style::faintCaption;
         QTest::newRow("row title") << Style::rowTitleStrong;
-        QTest::newRow("title") << scaled(TypeScale::title, &ColorScheme::ink2);
+        QTest::newRow("title") << Style::title.inked(&ColorScheme::ink2);
     }
     void textViewsUseTheirStyle()
     {

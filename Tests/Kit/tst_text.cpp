@@ -58,7 +58,7 @@ private Q_SLOTS:
         QFETCH(int, weight);
         QFETCH(QString, face);
         QCOMPARE(faceForWeight(weight), face);
-        QCOMPARE(typeStyle(TypeScale::body, weight).face, face);
+        QCOMPARE(typeStyle(Style::body.weighted(weight)).face, face);
     }
 
     void rolesGiveSizeSpacingAndTracking_data()
@@ -88,10 +88,11 @@ private Q_SLOTS:
         QFETCH(double, lineSpacing);
         QFETCH(double, tracking);
         QFETCH(QString, face);
-        const QHash<QString, TypeRole> roles = {{"body", TypeScale::body}, {"overline", TypeScale::overline},
-            {"display", TypeScale::display}, {"titleLg", TypeScale::titleLg}, {"bodyLg", TypeScale::bodyLg},
-            {"caption", TypeScale::caption}};
-        const TypeStyle s = typeStyle(roles.value(role), std::nullopt, arabic);
+        const QHash<QString, TextStyle> styles
+            = {{"body", Style::body}, {"overline", Style::overline}, {"display", Style::display},
+                {"titleLg", Style::titleLg}, {"bodyLg", Style::bodyLg}, {"caption", Style::caption}};
+        QVERIFY(styles.contains(role));
+        const TypeStyle s = typeStyle(styles.value(role), arabic);
         QCOMPARE(s.size, size);
         QVERIFY2(qAbs(s.lineSpacing - lineSpacing) < 1e-9, qPrintable(QString::number(s.lineSpacing)));
         QVERIFY2(qAbs(s.tracking - tracking) < 1e-9, qPrintable(QString::number(s.tracking)));
@@ -103,9 +104,9 @@ private Q_SLOTS:
 
     void aLineHeightThatIsNotANumberGivesNoSpacing()
     {
-        TypeRole odd = TypeScale::body;
-        odd.lineHeight = qQNaN();
-        odd.tracking = qInf();
+        TextStyle odd = Style::body;
+        odd.type.lineHeight = qQNaN();
+        odd.type.tracking = qInf();
         const TypeStyle s = typeStyle(odd);
         QCOMPARE(s.lineSpacing, 0.0);
         QCOMPARE(s.tracking, 0.0);
@@ -115,7 +116,7 @@ private Q_SLOTS:
     {
         Txt plain(QStringLiteral("Hello"));
         QCOMPARE(plain.resolvedColor(), Colors::rgb(Tokens::light.ink));
-        Txt bold(QStringLiteral("Hello"), TypeScale::body, 700, &ColorScheme::dangerInk);
+        Txt bold(QStringLiteral("Hello"), Style::body.weighted(700).inked(&ColorScheme::dangerInk));
         QCOMPARE(bold.style().face, QStringLiteral("Zain-Bold"));
         QCOMPARE(bold.resolvedColor(), Colors::rgb(Tokens::light.dangerInk));
         // The colour is a palette entry, so a theme switch recolours the text.
@@ -132,15 +133,14 @@ private Q_SLOTS:
 
     void longTextWrapsWithTheRolesSpacing()
     {
-        Txt t(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"),
-            TypeScale::body);
+        Txt t(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"), Style::body);
         const int oneLine = t.heightForWidth(10000);
         const int wrapped = t.heightForWidth(60);
         QVERIFY(wrapped > 3 * oneLine);
         t.setMaximumLines(2);
         QVERIFY(t.heightForWidth(60) < 2 * oneLine + 4);
         // A word longer than the line never widens the view beyond the width it is given.
-        Txt word(QStringLiteral("Supercalifragilisticexpialidocious"), TypeScale::body);
+        Txt word(QStringLiteral("Supercalifragilisticexpialidocious"), Style::body);
         QVERIFY(word.heightForWidth(40) > word.heightForWidth(10000));
     }
 
@@ -159,8 +159,12 @@ private Q_SLOTS:
         QCOMPARE(t.heightForWidth(60), narrow);
         QCOMPARE(TextBudget::meter().total.load(), 2 * text.size());
         // Whatever changes the text's shape measures it anew.
-        t.setWeight(700);
-        t.heightForWidth(60);
+        t.setTextStyle(Style::strongBody);
+        const int bold = t.heightForWidth(60);
+        QCOMPARE(TextBudget::meter().total.load(), 3 * text.size());
+        // Another ink alone only repaints: the kept measures stand.
+        t.setTextStyle(Style::strongBody.inked(&ColorScheme::inkMuted));
+        QCOMPARE(t.heightForWidth(60), bold);
         QCOMPARE(TextBudget::meter().total.load(), 3 * text.size());
         t.setText(QStringLiteral("one"));
         QVERIFY(t.heightForWidth(60) < narrow);
@@ -171,6 +175,28 @@ private Q_SLOTS:
         const qsizetype before = TextBudget::meter().total;
         t.heightForWidth(60);
         QCOMPARE(TextBudget::meter().total.load(), before + text.size());
+    }
+
+    // A label of people's text is set in its style's font and ink, and another style (a decision
+    // made final, a comment grown long) brings both; a theme switch recolours it.
+    void userTextTakesItsStyle()
+    {
+        const auto sameFace = [](const QFont &a, const QFont &b) {
+            const QFontInfo x(a), y(b);
+            return x.family() == y.family() && x.pixelSize() == y.pixelSize() && x.weight() == y.weight();
+        };
+        UserText t(Style::titleLg);
+        t.setUserText(QStringLiteral("Ship it"));
+        QVERIFY(sameFace(t.font(), font(Style::titleLg)));
+        QCOMPARE(t.palette().color(QPalette::WindowText), Colors::rgb(Tokens::light.ink));
+        t.setTextStyle(Style::outcomeTitleLg);
+        QCOMPARE(t.textStyle(), Style::outcomeTitleLg);
+        QCOMPARE(t.palette().color(QPalette::WindowText), Colors::rgb(Tokens::light.outcome));
+        t.setTextStyle(Style::strongBody);
+        QVERIFY(sameFace(t.font(), font(Style::strongBody)));
+        QVERIFY(!sameFace(t.font(), font(Style::titleLg)));
+        Theme::shared()->setDark(true);
+        QCOMPARE(t.palette().color(QPalette::WindowText), Colors::rgb(Tokens::dark.ink));
     }
 
     void overlineCapitalisesExceptInArabic()
@@ -309,7 +335,7 @@ private Q_SLOTS:
         const auto draw = [&](Qt::LayoutDirection parentDirection, bool user) {
             QWidget parent;
             parent.setLayoutDirection(parentDirection);
-            auto *t = new Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, &parent);
+            auto *t = new Txt(QString(), Style::body, &parent);
             if (user) {
                 t->setUserText(text);
             } else {
@@ -361,11 +387,11 @@ private Q_SLOTS:
         QWidget *view = nullptr;
         if (label) {
             // As a comment shows it: selectable.
-            auto *t = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, &parent);
+            auto *t = new UserText(Style::body, &parent);
             t->setUserText(text);
             view = t;
         } else {
-            auto *t = new Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, &parent);
+            auto *t = new Txt(QString(), Style::body, &parent);
             t->setUserText(text);
             view = t;
         }
@@ -410,7 +436,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         for (bool arabic : {false, true}) {
-            const QFontMetricsF fm(typeStyle(TypeScale::body, 700, arabic).font);
+            const QFontMetricsF fm(typeStyle(Style::strongBody, arabic).font);
             for (qreal room = 30; room < fm.horizontalAdvance(text); room += 1.5) {
                 const QString shown = UserTexts::elided(text, fm, room);
                 QVERIFY2(fm.horizontalAdvance(shown) <= room,

@@ -261,8 +261,8 @@ private Q_SLOTS:
         // A due date in the past is red while open, muted once done; no due date, no label.
         ActionRow *open = sections[0]->rows()[0];
         ActionRow *done = sections[0]->rows()[1];
-        QCOMPARE(open->dueLabel()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::dangerInk));
-        QCOMPARE(done->dueLabel()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::inkMuted));
+        QCOMPARE(open->dueLabel()->textStyle(), Style::errorCaptionBold);
+        QCOMPARE(done->dueLabel()->textStyle(), Style::mutedCaptionBold);
         QVERIFY(done->tick()->isChecked());
         QVERIFY(sections[1]->rows()[0]->dueLabel()->isHidden());
 

@@ -114,7 +114,7 @@ QWidget *sidebarList(const QStringList &names)
     l->setContentsMargins(16, 4, 16, 16);
     l->setSpacing(10);
     for (const QString &n : names)
-        l->addWidget(new Txt(n, TypeScale::body, std::nullopt, &ColorScheme::ink2));
+        l->addWidget(new Txt(n, Style::secondaryBody));
     l->addStretch(1);
     return list;
 }
@@ -154,7 +154,7 @@ QWidget *windowMock(bool sidebar, double *sidebarWidth)
     auto *search = new TarnuButton(t("Search", u"بحث"), QStringLiteral("magnifyingglass"),
         TarnuButton::Kind::soft, TarnuButton::Size::compact);
     cl->addWidget(
-        new TopBar(TopBar::Divider::shown, new Txt(t("Product launch", u"إطلاق المنتج"), TypeScale::label),
+        new TopBar(TopBar::Divider::shown, new Txt(t("Product launch", u"إطلاق المنتج"), Style::label),
             search, nullptr, router, Prefs::shared(), WindowState::shared()));
     cl->addStretch(1);
     row->addWidget(content, 1);
@@ -201,8 +201,8 @@ void addControlsSections(QVBoxLayout *sections)
         auto *dialog = new Dialog(t("Add a checklist", u"إضافة قائمة مهام"), QStringLiteral("checklist"), 460,
             body, buttons, nullptr, {}, Prefs::shared());
         auto *plain = new Dialog(t("New space", u"مساحة جديدة"), std::nullopt, 300,
-            new Txt(t("A dialog without a symbol.", u"نافذة بلا رمز."), TypeScale::body), nullptr, nullptr,
-            {}, Prefs::shared());
+            new Txt(t("A dialog without a symbol.", u"نافذة بلا رمز."), Style::body), nullptr, nullptr, {},
+            Prefs::shared());
         // The dialogs' shadows need their room: the cards stand apart by it.
         auto *l = new QVBoxLayout(page);
         l->setContentsMargins(0, 0, 0, 0);
@@ -320,7 +320,7 @@ QWidget *makeChromeDemoWindow()
             .clearable = true},
         FocusLink::none());
     search->setFixedWidth(240);
-    cl->addWidget(new TopBar(TopBar::Divider::none, new Txt(t("Today", u"اليوم"), TypeScale::label), search,
+    cl->addWidget(new TopBar(TopBar::Divider::none, new Txt(t("Today", u"اليوم"), Style::label), search,
         nullptr, nullptr, Prefs::shared(), WindowState::shared()));
     auto *body = new QWidget;
     auto *bl = new QVBoxLayout(body);

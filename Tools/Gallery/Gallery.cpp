@@ -203,21 +203,20 @@ QWidget *Gallery::buildPage()
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(32);
 
-    // Text: every role of the type scale, then weights and colours.
+    // Text: the styles of the type scale, then their weights and inks.
     {
         auto *card = new Card({.padding = 20});
         const struct {
             const char *name;
-            const TypeRole &role;
-        } roles[] = {{"displayLg", TypeScale::displayLg}, {"display", TypeScale::display},
-            {"titleLg", TypeScale::titleLg}, {"title", TypeScale::title}, {"bodyLg", TypeScale::bodyLg},
-            {"body", TypeScale::body}, {"label", TypeScale::label}, {"caption", TypeScale::caption}};
-        for (const auto &r : roles) {
-            auto *name = new Txt(
-                QString::fromLatin1(r.name), TypeScale::caption, std::nullopt, &ColorScheme::inkFaint);
+            const TextStyle &style;
+        } styles[] = {{"display", Style::display}, {"titleLg", Style::titleLg}, {"title", Style::title},
+            {"bodyLg", Style::bodyLg}, {"body", Style::body}, {"label", Style::label},
+            {"caption", Style::caption}};
+        for (const auto &r : styles) {
+            auto *name = new Txt(QString::fromLatin1(r.name), Style::faintCaption);
             name->setFixedWidth(80);
-            card->addWidget(row({name, new Txt(t("Ideas worth deciding", u"أفكار تستحق القرار"), r.role)}, 12,
-                Qt::AlignVCenter));
+            card->addWidget(row({name, new Txt(t("Ideas worth deciding", u"أفكار تستحق القرار"), r.style)},
+                12, Qt::AlignVCenter));
         }
         card->content()->addSpacing(8);
         card->addWidget(
@@ -225,15 +224,14 @@ QWidget *Gallery::buildPage()
                       "line spacing of its role, so that reading stays calm in both languages.",
                         u"فقرة أطول بدور النص تلتف عند حدود الكلمات وتحافظ على تباعد الأسطر الخاص "
                         u"بدورها، لتبقى القراءة هادئة في اللغتين."),
-                TypeScale::body));
+                Style::body));
         card->content()->addSpacing(8);
-        card->addWidget(
-            row({new Txt(t("Weight 700", u"وزن 700"), TypeScale::body, 700),
-                    new Txt(t("Weight 900", u"وزن 900"), TypeScale::body, 900),
-                    new Txt(t("inkMuted", u"باهت"), TypeScale::body, std::nullopt, &ColorScheme::inkMuted),
-                    new Txt(t("dangerInk", u"خطر"), TypeScale::body, std::nullopt, &ColorScheme::dangerInk),
-                    new Overline(t("Overline label", u"عنوان صغير"))},
-                16));
+        card->addWidget(row({new Txt(t("strongBody", u"نص بارز"), Style::strongBody),
+                                new Txt(t("secondaryBody", u"نص ثانوي"), Style::secondaryBody),
+                                new Txt(t("mutedBody", u"باهت"), Style::mutedBody),
+                                new Txt(t("errorCaption", u"خطأ"), Style::errorCaption),
+                                new Overline(t("Overline label", u"عنوان صغير"))},
+            16));
         sections->addWidget(new PageSection(t("Text", u"النص"), new KeyHint(QStringLiteral("⌘K")), card));
     }
 
@@ -251,7 +249,7 @@ QWidget *Gallery::buildPage()
             l->addWidget(
                 new Txt(i == 1 ? t("Row button (hairline inset 0 above)", u"زر صف (خط بلا إزاحة فوقه)")
                                : t("Row button (hairline inset 44)", u"زر صف (خط بإزاحة ٤٤)"),
-                    TypeScale::body));
+                    Style::body));
             l->addStretch(1);
             l->addWidget(new KeyHint(QStringLiteral("⇧⌘N")));
             list->addWidget(r);
@@ -259,7 +257,7 @@ QWidget *Gallery::buildPage()
         auto *quiet = new QuietRow(8);
         auto *ql = new QHBoxLayout(quiet);
         ql->setContentsMargins(10, 8, 10, 8);
-        ql->addWidget(new Txt(t("Quiet row, radius 8", u"صف هادئ، نصف قطر ٨"), TypeScale::caption));
+        ql->addWidget(new Txt(t("Quiet row, radius 8", u"صف هادئ، نصف قطر ٨"), Style::caption));
         sections->addWidget(new PageSection(
             t("Cards, rows and hairlines", u"البطاقات والصفوف والخطوط"), nullptr, column({list, quiet}, 12)));
     }
@@ -346,8 +344,7 @@ QWidget *Gallery::buildPage()
         auto *wide = new Skeleton({.height = 14, .radius = 6});
         sections->addWidget(new PageSection(t("Waiting and loading", u"الانتظار والتحميل"), new Pulse,
             column({row({new Pulse,
-                        new Txt(t("Waiting for the browser…", u"بانتظار المتصفح…"), TypeScale::caption,
-                            std::nullopt, &ColorScheme::inkMuted)}),
+                        new Txt(t("Waiting for the browser…", u"بانتظار المتصفح…"), Style::mutedCaption)}),
                        wide, skeletons},
                 12)));
     }
@@ -385,10 +382,9 @@ QWidget *Gallery::buildPage()
         }
         pl->addStretch(1);
         dl->addStretch(1);
-        auto *tip = new TooltipStrip(
-            row({new Txt(t("Search", u"بحث"), TypeScale::caption, std::nullopt, &ColorScheme::onStrong),
-                    new KeyHint(QStringLiteral("⌘K"), KeyHint::Backdrop::dark)},
-                8));
+        auto *tip = new TooltipStrip(row({new Txt(t("Search", u"بحث"), Style::onStrongCaption),
+                                             new KeyHint(QStringLiteral("⌘K"), KeyHint::Backdrop::dark)},
+            8));
         sections->addWidget(new PageSection(
             t("Key hints", u"تلميحات المفاتيح"), nullptr, column({plain, dark, row({tip})}, 10)));
     }

@@ -125,7 +125,7 @@ QWidget *liveTriggers()
 
     auto *area = new Stage(96);
     auto *hint = new Txt(t("Right-click here for a context menu", u"انقر بالزر الأيمن هنا لقائمة السياق"),
-        TypeScale::caption, std::nullopt, &ColorScheme::inkMuted);
+        Style::mutedCaption);
     tarnuContextMenu(area, sampleMenu);
     // The live toast shows at the bottom of this area, over the hint.
     auto *al = new QGridLayout(area);

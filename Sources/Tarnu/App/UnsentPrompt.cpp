@@ -27,7 +27,7 @@ UnsentPrompt::UnsentPrompt(
     setObjectName(QStringLiteral("unsentPrompt"));
     setWindowTitle(QStringLiteral("Tarnu"));
     setFocusPolicy(Qt::ClickFocus);
-    m_text = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    m_text = new Txt(QString(), Style::secondaryBody);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -72,7 +72,7 @@ ChecklistRow::ChecklistRow(QWidget *parent)
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);
     m_mark = new BodyMark(QStringLiteral("circle"), {.size = 15, .color = &ColorScheme::lineStrong}, this);
-    m_text = new StruckTxt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink, this);
+    m_text = new StruckTxt(QString(), Style::body, this);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_mark, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
@@ -88,7 +88,7 @@ void ChecklistRow::setItem(const Checklist::Item &item)
     m_mark->setSymbol(item.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
         item.done ? &ColorScheme::successInk : &ColorScheme::lineStrong);
     m_text->setUserText(item.text);
-    m_text->setColor(item.done ? &ColorScheme::inkMuted : &ColorScheme::ink);
+    m_text->setTextStyle(item.done ? Style::mutedBody : Style::body);
     m_text->setStruck(item.done);
     setChecked(item.done);
     if (accessibleName() != item.text)
@@ -136,7 +136,7 @@ ChecklistBody::ChecklistBody(
     : RedrawnBody(block, rights, parent)
     , m_objects(objects)
     , m_layout(new QVBoxLayout(this))
-    , m_title(new Txt(QString(), TypeScale::title, std::nullopt, std::nullopt, this))
+    , m_title(new Txt(QString(), Style::title, this))
     , m_rows(
           m_layout, 1, m_title,
           [this] {

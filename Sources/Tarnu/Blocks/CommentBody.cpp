@@ -79,9 +79,9 @@ AnswerRow::AnswerRow(QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    m_name = new Txt(QString(), TypeScale::caption, 700, &ColorScheme::ink2, this);
+    m_name = new Txt(QString(), Style::nameCaption, this);
     m_name->setMaximumLines(1);
-    m_text = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, this);
+    m_text = new UserText(Style::body, this);
     column->addWidget(m_name);
     column->addWidget(m_text);
     row->addLayout(column, 1);
@@ -118,7 +118,7 @@ CommentBody::CommentBody(
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
 
-    m_text = new UserText(TypeScale::title, 700, &ColorScheme::ink, this);
+    m_text = new UserText(Style::title, this);
     m_layout->addWidget(m_text);
 
     m_answersBox = new QWidget(this);
@@ -263,9 +263,9 @@ void CommentBody::refresh()
     const QString text = Block::text(content, "text");
     // Counted in what can be seen of it: a megabyte is never walked to learn it is long.
     if (Block::characterCount(TextBudget::name(text)) <= kShortText)
-        m_text->setType(TypeScale::title, 700);
+        m_text->setTextStyle(Style::title);
     else
-        m_text->setType(TypeScale::bodyLg, 400);
+        m_text->setTextStyle(Style::bodyLg);
     m_text->setUserText(text);
 
     m_agreed = Block::containsUser(Block::agrees(content), myId(m_objects));

@@ -19,8 +19,8 @@ DecisionBody::DecisionBody(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_text = new UserText(TypeScale::titleLg, std::nullopt, &ColorScheme::ink, this);
-    m_rationale = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink2, this);
+    m_text = new UserText(Style::titleLg, this);
+    m_rationale = new UserText(Style::secondaryBody, this);
     m_decide = new TarnuButton(QString(), TarnuButton::Kind::outcome, TarnuButton::Size::compact, this);
     connect(m_decide, &QAbstractButton::clicked, this, &DecisionBody::decide);
     auto *buttonRow = new QHBoxLayout;
@@ -40,7 +40,7 @@ void DecisionBody::refresh()
     const bool final = Block::decisionFinal(content);
     const QString text = Block::text(content, "text");
     m_text->setUserText(text);
-    m_text->setColor(final ? &ColorScheme::outcome : &ColorScheme::ink);
+    m_text->setTextStyle(final ? Style::outcomeTitleLg : Style::titleLg);
     const QString rationale = Block::text(content, "rationale");
     m_rationale->setUserText(rationale);
     m_rationale->setVisible(!rationale.isEmpty());

@@ -12,7 +12,7 @@ FileBody::FileBody(const JSON &block, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_name = new UserText(TypeScale::body, std::nullopt, &ColorScheme::ink, this);
+    m_name = new UserText(Style::body, this);
     layout->addWidget(m_name);
     FileBody::setBlock(block);
 }

@@ -84,7 +84,7 @@ LinkBody::LinkBody(const JSON &block, QWidget *parent)
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(1);
-    m_title = new Txt(QString(), TypeScale::label, std::nullopt, std::nullopt, m_button);
+    m_title = new Txt(QString(), Style::label, m_button);
     m_title->setMaximumLines(1);
     m_host = new Txt(QString(), Style::mutedCaption, m_button);
     m_host->setMaximumLines(1);

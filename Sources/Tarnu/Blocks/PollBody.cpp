@@ -17,7 +17,7 @@ PollBody::PollBody(const JSON &block, const BlockRights &rights, const Objects &
     : RedrawnBody(block, rights, parent)
     , m_objects(objects)
     , m_layout(new QVBoxLayout(this))
-    , m_question(new UserText(TypeScale::title, std::nullopt, &ColorScheme::ink, this))
+    , m_question(new UserText(Style::title, this))
     , m_rows(
           m_layout, 1, m_question,
           [this] {

@@ -70,7 +70,7 @@ PollRow::PollRow(QWidget *parent)
     m_mark = new BodyMark(
         QStringLiteral("checkmark.circle.fill"), {.size = 13, .color = &ColorScheme::accent}, this);
     m_mark->hide(); // until the option is the user's
-    m_text = new Txt(QString(), TypeScale::body, 400, std::nullopt, this);
+    m_text = new Txt(QString(), Style::body, this);
     m_text->setMaximumLines(1);
     m_count = new Txt(QString(), Style::mutedCaptionBold, this);
     for (QWidget *w : {static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_count)})
@@ -93,7 +93,7 @@ void PollRow::setOption(const Poll::Option &option, const QString &countText, An
     // Showing or hiding a child costs a layout pass: only when the mark comes or goes.
     if (m_mark->isHidden() == option.mine)
         m_mark->setVisible(option.mine);
-    m_text->setWeight(option.mine ? 700 : 400);
+    m_text->setTextStyle(option.mine ? Style::strongBody : Style::body);
     m_text->setUserText(option.text);
     m_count->setText(countText);
     setChecked(option.mine);

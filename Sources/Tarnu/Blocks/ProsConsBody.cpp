@@ -74,7 +74,7 @@ ProsConsColumn::ProsConsColumn(PaletteColor color, QWidget *parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(6);
-    m_title = new Txt(QString(), TypeScale::label, std::nullopt, color, this);
+    m_title = new Txt(QString(), Style::label.inked(color), this);
     m_layout->addWidget(m_title);
     m_layout->addStretch(1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -168,7 +168,7 @@ TimerBody::TimerBody(const JSON &block, std::shared_ptr<Clock> clock, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_title = new Txt(QString(), TypeScale::label, std::nullopt, std::nullopt, this);
+    m_title = new Txt(QString(), Style::label, this);
     m_count = new TimerCount(this);
     layout->addWidget(m_title);
     layout->addWidget(m_count);

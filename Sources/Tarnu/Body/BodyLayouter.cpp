@@ -41,6 +41,24 @@ QString forLayout(QString text)
     return text;
 }
 
+// The style each kind of text block is set in.
+const TextStyle &styleOf(Body::TextKind kind)
+{
+    switch (kind) {
+    case Body::TextKind::Paragraph:
+        return Style::bodyLg;
+    case Body::TextKind::Description:
+        return Style::secondaryBodyLg;
+    case Body::TextKind::Heading:
+        return Style::title;
+    case Body::TextKind::Subheading:
+        return Style::label;
+    case Body::TextKind::Note:
+        return Style::mutedBodyLg;
+    }
+    return Style::bodyLg;
+}
+
 } // namespace
 
 // The blocks laid out top to bottom into the Laid it serves, with the fonts and styles of one
@@ -86,7 +104,7 @@ public:
             return spacing;
         switch (b.kind) {
         case Block::Kind::Text:
-            return style(b.role).lineSpacing;
+            return style(b.text).lineSpacing;
         case Block::Kind::List:
             return kListRowSpacing;
         case Block::Kind::Quote:
@@ -183,9 +201,9 @@ private:
 
     Box text(const Block &b, qreal x, qreal w, qreal y)
     {
-        const TextStyle base = scaled(b.role);
-        const TypeStyle &style = this->style(b.role);
-        const QColor ink = m_colors.block(b.color);
+        const TextStyle &base = styleOf(b.text);
+        const TypeStyle &style = this->style(b.text);
+        const QColor ink = m_colors.block(base.ink);
         QString all;
         QList<QTextLayout::FormatRange> formats;
         struct PendingLink {
@@ -354,13 +372,13 @@ private:
     }
 
     // The few type styles a body uses, made once per layout.
-    const TypeStyle &style(const TypeRole &role)
+    const TypeStyle &style(Body::TextKind kind)
     {
-        for (const auto &[r, s] : m_styles) {
-            if (r == role)
+        for (const auto &[k, s] : m_styles) {
+            if (k == kind)
                 return s;
         }
-        m_styles.emplace_back(role, typeStyle(scaled(role), m_arabic));
+        m_styles.emplace_back(kind, typeStyle(styleOf(kind), m_arabic));
         return m_styles.back().second;
     }
 
@@ -370,7 +388,7 @@ private:
     Colors m_colors;
     QFont m_bold;
     QFont m_codeRun;
-    std::vector<std::pair<TypeRole, TypeStyle>> m_styles;
+    std::vector<std::pair<Body::TextKind, TypeStyle>> m_styles;
 };
 
 BodyLayouter::BodyLayouter(BodyView::Laid &out, bool arabic, bool rtl)

@@ -33,7 +33,7 @@ BrowserNotice::BrowserNotice()
     setObjectName(QStringLiteral("browserNotice"));
     setWindowTitle(QStringLiteral("Tarnu"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_text = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    m_text = new Txt(QString(), Style::secondaryBody);
     m_address = new AddressToCopy;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

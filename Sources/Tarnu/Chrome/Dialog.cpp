@@ -73,7 +73,7 @@ Dialog::Dialog(const QString &title, const std::optional<QString> &symbol, qreal
         m_symbol = new HeaderSymbol(*symbol);
         h->addWidget(m_symbol, 0, Qt::AlignVCenter);
     }
-    m_title = new Txt(title, TypeScale::title, 800);
+    m_title = new Txt(title, Style::dialogTitle);
     m_title->setMaximumLines(1);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(m_title, 1, Qt::AlignVCenter);

@@ -31,9 +31,9 @@ bool g_writingFromFocusEvent = false;
 
 } // namespace
 
-FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
+FieldClearButton::FieldClearButton(const TextStyle &symbol, QWidget *parent)
     : QAbstractButton(parent)
-    , m_pointSize(pointSize)
+    , m_symbol(symbol)
 {
     // A click clears the text and leaves the keyboard where it was; Tab reaches it, so the
     // keyboard alone can clear the text too.
@@ -42,8 +42,7 @@ FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
     const auto name = [this] { setAccessibleName(Language::shared()->copy()[u"mac.a11y.clearQuery"]); };
     name();
     connect(Language::shared(), &Language::copyChanged, this, name);
-    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
-    setFixedSize(side, side);
+    setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);
     m_fade.setOnStep([this] { update(); });
     m_fade.setOnFinished([this] {
@@ -58,7 +57,7 @@ FieldClearButton::FieldClearButton(qreal pointSize, QWidget *parent)
 
 QSize FieldClearButton::sizeHint() const
 {
-    const int side = int(std::ceil(Symbols::boxSide(m_pointSize)));
+    const int side = int(std::ceil(Symbols::boxSide(m_symbol.pixelSize())));
     return {side, side};
 }
 
@@ -83,7 +82,7 @@ void FieldClearButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_fade.value());
     Symbols::paint(
-        p, rect(), QStringLiteral("xmark.circle.fill"), m_pointSize, Kit::color(&ColorScheme::inkFaint));
+        p, rect(), QStringLiteral("xmark.circle.fill"), m_symbol.pixelSize(), Kit::color(m_symbol.ink));
     if (KeyboardFocus::shows(this))
         Paint::strokeCircleInside(p, QRectF(rect()), 2, Kit::colors().focus());
 }
@@ -95,6 +94,7 @@ TarnuField::TarnuField(const QString &placeholder, Options options, FocusLink fo
     , m_symbol(std::move(options.symbol))
     , m_style(options.style)
     , m_size(m_style.pixelSize())
+    , m_symbolSize(Style::fieldSymbol(m_style).pixelSize())
     , m_height(std::max<qreal>(0, options.height))
     , m_lines(std::max(1, options.lines))
     , m_clearable(options.clearable)
@@ -131,7 +131,7 @@ TarnuField::TarnuField(const QString &placeholder, Options options, FocusLink fo
     setFocusProxy(m_editor);
 
     if (m_clearable) {
-        m_clear = new FieldClearButton(0.8 * m_size, this);
+        m_clear = new FieldClearButton(Style::fieldSymbol(m_style), this);
         m_clear->setOnHidden([this] { relayout(); });
         connect(m_clear, &QAbstractButton::clicked, this, [this] {
             if (!m_clear->appearing())
@@ -394,7 +394,7 @@ QSize TarnuField::sizeHint() const
 
 QSize TarnuField::minimumSizeHint() const
 {
-    const qreal icon = Symbols::boxSide(0.8 * m_size);
+    const qreal icon = Symbols::boxSide(m_symbolSize);
     return {int(2 * kPadding + (m_symbol ? icon + kSpacing : 0) + 40), fieldHeight()};
 }
 
@@ -407,7 +407,7 @@ void TarnuField::relayout()
     }
     const bool multi = multiLine();
     const qreal vpad = multi ? kMultiLinePadding : 0;
-    const qreal icon = Symbols::boxSide(0.8 * m_size);
+    const qreal icon = Symbols::boxSide(m_symbolSize);
     const qreal fieldH = std::max<qreal>(height(), h);
     const qreal line = lineHeight();
     // A single line takes the field's whole height (the line edit centres its text), so that a
@@ -461,7 +461,7 @@ void TarnuField::paintEvent(QPaintEvent *)
         const QColor symbolColor
             = Paint::mix(c.block(&ColorScheme::inkFaint), c.block(&ColorScheme::inkMuted), t);
         Symbols::paint(
-            p, m_symbolRect, *m_symbol, 0.8 * m_size, symbolColor, Symbols::Weight::Medium, isRightToLeft());
+            p, m_symbolRect, *m_symbol, m_symbolSize, symbolColor, Symbols::Weight::Medium, isRightToLeft());
     }
 }
 

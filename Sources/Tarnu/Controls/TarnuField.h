@@ -23,11 +23,12 @@ class FieldEditor;
 class FieldLine;
 class FocusRing;
 
-// The clear button: an "xmark.circle.fill" that fades in and out.
+// The clear button: an "xmark.circle.fill" that fades in and out, at the size and in the ink of a
+// field's symbol style (Style::fieldSymbol, Style::paletteClear).
 class FieldClearButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    FieldClearButton(qreal pointSize, QWidget *parent = nullptr);
+    explicit FieldClearButton(const TextStyle &symbol, QWidget *parent = nullptr);
     qreal opacity() const { return m_fade.value(); }
     // Fades in (shown), or out and then hides; at once with Animate::No.
     void appear(bool shown, Animate animated = Animate::Yes);
@@ -40,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    qreal m_pointSize;
+    TextStyle m_symbol;
     Tween m_fade;
     std::function<void()> m_onHidden;
 };
@@ -57,7 +58,7 @@ public:
 
     struct Options {
         std::optional<QString> symbol = std::nullopt; // drawn at the leading edge
-        // What the text is set in; the symbol and the clear button are 0.8 × its size.
+        // What the text is set in; the symbol and the clear button follow it (Style::fieldSymbol).
         TextStyle style = Style::field;
         qreal height = 0; // the least height
         // 1 for a single line, more for a field that starts that many lines high and grows to 8
@@ -131,6 +132,7 @@ private:
     std::optional<QString> m_symbol;
     TextStyle m_style;
     qreal m_size;
+    qreal m_symbolSize; // the leading symbol's
     qreal m_height;
     int m_lines;
     bool m_clearable;

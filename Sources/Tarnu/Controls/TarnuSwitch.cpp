@@ -15,7 +15,7 @@ TarnuSwitch::TarnuSwitch(const QString &label, QWidget *parent)
     : QAbstractButton(parent)
 {
     setText(label);
-    build(label.isEmpty() ? nullptr : new Txt(label, TypeScale::body));
+    build(label.isEmpty() ? nullptr : new Txt(label, Style::body));
 }
 
 TarnuSwitch::TarnuSwitch(QWidget *label, QWidget *parent)

@@ -3,7 +3,7 @@
 namespace tarnu {
 
 Overline::Overline(const QString &text, QWidget *parent)
-    : Txt(text, TypeScale::overline, std::nullopt, &ColorScheme::inkMuted, parent)
+    : Txt(text, Style::mutedOverline, parent)
 {
 }
 

@@ -76,7 +76,7 @@ Page::Page(const QString &title, const std::optional<QString> &eyebrow, QWidget 
         m_eyebrow = new Txt(*eyebrow, Style::mutedCaptionBold);
         titles->addWidget(m_eyebrow);
     }
-    m_title = new Txt(title, TypeScale::titleLg);
+    m_title = new Txt(title, Style::titleLg);
     Accessible::setRole(m_title, QAccessible::Heading);
     titles->addWidget(m_title);
     header->addLayout(titles, 0);

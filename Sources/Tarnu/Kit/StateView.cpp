@@ -36,7 +36,7 @@ StateView::StateView(const QString &title, const std::optional<QString> &detail,
         m_symbolBox->setAttribute(Qt::WA_TransparentForMouseEvents);
         stack->addWidget(m_symbolBox, 0, Qt::AlignHCenter);
     }
-    m_title = new Txt(title, TypeScale::label);
+    m_title = new Txt(title, Style::label);
     m_title->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_title);
     if (detail) {

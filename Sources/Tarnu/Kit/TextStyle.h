@@ -74,8 +74,35 @@ constexpr TextStyle fixedStyle(double pixels, int weight, TextStyle::PaletteColo
 namespace Style {
 
 // ---- the type scale, in the inks the screens use -----------------------------------------------
+// Headlines: an idea's title, a page's and a decision's, a card's, a dialog's (heavier).
+inline constexpr TextStyle display = scaled(TypeScale::display);
+inline constexpr TextStyle titleLg = scaled(TypeScale::titleLg);
+// A final decision, in the outcome's ink.
+inline constexpr TextStyle outcomeTitleLg = scaled(TypeScale::titleLg, &ColorScheme::outcome);
+inline constexpr TextStyle title = scaled(TypeScale::title);
+inline constexpr TextStyle dialogTitle = scaled(TypeScale::title, &ColorScheme::ink, 800);
+
+// Running text. Large: an idea's description and a short comment; secondary: the lines that
+// explain (a rationale, a notice, a link's title at rest); muted: what is done or only informs.
+inline constexpr TextStyle bodyLg = scaled(TypeScale::bodyLg);
+inline constexpr TextStyle secondaryBodyLg = scaled(TypeScale::bodyLg, &ColorScheme::ink2);
+// The note under a body cut short.
+inline constexpr TextStyle mutedBodyLg = scaled(TypeScale::bodyLg, &ColorScheme::inkMuted);
 inline constexpr TextStyle body = scaled(TypeScale::body);
+// A chosen poll option, a decision on the today page.
+inline constexpr TextStyle strongBody = scaled(TypeScale::body, &ColorScheme::ink, 700);
+inline constexpr TextStyle secondaryBody = scaled(TypeScale::body, &ColorScheme::ink2);
+inline constexpr TextStyle mutedBody = scaled(TypeScale::body, &ColorScheme::inkMuted);
+
+// A row's or a section's title; secondary once read (an inbox entry), in the accent when chosen.
+inline constexpr TextStyle label = scaled(TypeScale::label);
+inline constexpr TextStyle secondaryLabel = scaled(TypeScale::label, &ColorScheme::ink2);
+inline constexpr TextStyle accentLabel = scaled(TypeScale::label, &ColorScheme::interactiveAccent);
+
 inline constexpr TextStyle caption = scaled(TypeScale::caption);
+// A comment's author above its text.
+inline constexpr TextStyle nameCaption = scaled(TypeScale::caption, &ColorScheme::ink2, 700);
+inline constexpr TextStyle secondaryCaption = scaled(TypeScale::caption, &ColorScheme::ink2);
 // A secondary line under a title: who, where, when.
 inline constexpr TextStyle mutedCaption = scaled(TypeScale::caption, &ColorScheme::inkMuted);
 // A count or a label in the caption size that must still be read at a glance.
@@ -83,7 +110,13 @@ inline constexpr TextStyle mutedCaptionBold = scaled(TypeScale::caption, &ColorS
 // The quietest line: an age, a separator, an empty list's note.
 inline constexpr TextStyle faintCaption = scaled(TypeScale::caption, &ColorScheme::inkFaint);
 inline constexpr TextStyle errorCaption = scaled(TypeScale::caption, &ColorScheme::dangerInk);
+// A date that has passed.
+inline constexpr TextStyle errorCaptionBold = scaled(TypeScale::caption, &ColorScheme::dangerInk, 700);
+// On the strong fill of a selected control.
+inline constexpr TextStyle onStrongCaption = scaled(TypeScale::caption, &ColorScheme::onStrong);
 inline constexpr TextStyle overline = scaled(TypeScale::overline);
+// A section's heading above its rows.
+inline constexpr TextStyle mutedOverline = scaled(TypeScale::overline, &ColorScheme::inkMuted);
 
 // ---- fixed chrome sizes ------------------------------------------------------------------------
 // Shortcut labels ("Ctrl+K") in the desktop's interface font, faint beside a row's title.
@@ -127,6 +160,17 @@ inline constexpr TextStyle codeRun {
     TypeRole {15, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
 inline constexpr TextStyle codeBlock {
     TypeRole {13, 0, 0, 400, 0}, &ColorScheme::ink, TextStyle::Family::Mono, true};
+// The symbols inside a field, in the desktop's face: its leading symbol and its clear button, at
+// 0.8 × the size of the field's text; the palette's clear button, beside its larger query, at a
+// size of its own.
+inline constexpr double kFieldSymbolScale = 0.8;
+constexpr TextStyle fieldSymbol(const TextStyle &text)
+{
+    return TextStyle {TypeRole {kFieldSymbolScale * text.pixelSize(), 0, 0, 400, 0}, &ColorScheme::inkFaint,
+        TextStyle::Family::System, true};
+}
+inline constexpr TextStyle paletteClear {
+    TypeRole {14, 0, 0, 400, 0}, &ColorScheme::inkFaint, TextStyle::Family::System, true};
 inline constexpr TextStyle timerCount = fixedStyle(34, 800);
 // Letters drawn inside a shape (an avatar's initials, a space's glyph), sized to the shape.
 inline constexpr TextStyle initials = fixedStyle(0, 700);

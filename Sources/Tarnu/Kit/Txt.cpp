@@ -15,26 +15,14 @@
 namespace tarnu {
 
 Txt::Txt(QWidget *parent)
-    : Txt(QString(), TypeScale::body, std::nullopt, std::nullopt, parent)
+    : Txt(QString(), Style::body, parent)
 {
-}
-
-Txt::Txt(const QString &text, const TypeRole &role, std::optional<int> weight,
-    std::optional<PaletteColor> color, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_style(scaled(role))
-    , m_weight(weight)
-    , m_color(color)
-{
-    init();
 }
 
 Txt::Txt(const QString &text, const TextStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_style(style)
-    , m_color(style.ink)
 {
     init();
 }
@@ -87,35 +75,21 @@ Qt::LayoutDirection Txt::textDirection() const
     return m_userText ? UserTexts::direction(shownText(), layoutDirection()) : layoutDirection();
 }
 
-void Txt::setRole(const TypeRole &role)
-{
-    m_style = scaled(role, m_style.ink);
-    changed();
-}
-
 void Txt::setTextStyle(const TextStyle &style)
 {
+    if (style == m_style)
+        return;
+    const bool shapeKept = style.inked(m_style.ink) == m_style;
     m_style = style;
-    m_weight.reset();
-    m_color = style.ink;
-    changed();
-}
-
-void Txt::setWeight(std::optional<int> weight)
-{
-    m_weight = weight;
-    changed();
-}
-
-void Txt::setColor(std::optional<PaletteColor> color)
-{
-    m_color = color;
-    update();
+    if (shapeKept)
+        update();
+    else
+        changed();
 }
 
 QColor Txt::resolvedColor() const
 {
-    return Kit::color(m_color.value_or(&ColorScheme::ink));
+    return Kit::color(m_style.ink);
 }
 
 void Txt::setAlignment(Qt::Alignment a)
@@ -137,7 +111,7 @@ bool Txt::arabic() const
 
 TypeStyle Txt::style() const
 {
-    return typeStyle(m_weight ? m_style.weighted(*m_weight) : m_style, arabic());
+    return typeStyle(m_style, arabic());
 }
 
 Txt::Laid Txt::layOut(qreal width, QPainter *painter, const QRectF &rect, bool wordsWhole) const

@@ -1,6 +1,6 @@
-// A text in a type role: the usual way the client shows text. Plain text only, wrapped at word
-// boundaries, starting at the widget's leading edge. The client's own texts are laid out in the
-// widget's direction; text people wrote (setUserText) in its own, as UserText.h describes.
+// A text in a named style (TextStyle.h): the usual way the client shows text. Plain text only, wrapped at
+// word boundaries, starting at the widget's leading edge. The client's own texts are laid out in the widget's
+// direction; text people wrote (setUserText) in its own, as UserText.h describes.
 #pragma once
 
 #include <QFont>
@@ -8,10 +8,8 @@
 
 #include <array>
 
-#include <optional>
-
+#include "Tarnu/Kit/TextStyle.h"
 #include "Tarnu/Kit/TypeRule.h"
-#include "TarnuCore/Tokens.h"
 
 namespace tarnu {
 
@@ -23,11 +21,8 @@ public:
     using PaletteColor = quint32 ColorScheme::*;
 
     explicit Txt(QWidget *parent = nullptr);
-    // Role, weight and colour default to body, the role's weight and ink.
-    Txt(const QString &text, const TypeRole &role = TypeScale::body, std::optional<int> weight = std::nullopt,
-        std::optional<PaletteColor> color = std::nullopt, QWidget *parent = nullptr);
-    // A named text style: its face, size, line height and ink.
-    Txt(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+    // A named text style: its face, size, weight, line height and ink.
+    explicit Txt(const QString &text, const TextStyle &style = Style::body, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
     // The client's own text, laid out in the interface's direction.
@@ -38,17 +33,10 @@ public:
     bool isUserText() const { return m_userText; }
     // The direction the text is shaped in.
     Qt::LayoutDirection textDirection() const;
-    const TypeRole &role() const { return m_style.type; }
-    // A role of the type scale, keeping the weight and the colour set apart.
-    void setRole(const TypeRole &role);
-    // A named style, in its own ink.
+    // Another named style, for a text whose state changes its look (done, chosen, read); a change
+    // of ink alone only repaints.
     void setTextStyle(const TextStyle &style);
     const TextStyle &textStyle() const { return m_style; }
-    std::optional<int> weight() const { return m_weight; }
-    void setWeight(std::optional<int> weight);
-    // A palette entry, redrawn from the current palette; none means ink.
-    std::optional<PaletteColor> color() const { return m_color; }
-    void setColor(std::optional<PaletteColor> color);
     // The colour the text is drawn in now.
     QColor resolvedColor() const;
 
@@ -57,7 +45,7 @@ public:
     // At most this many lines, the last one elided; 0 (default) for no limit.
     void setMaximumLines(int lines);
 
-    // The font rule as it applies now (role, weight and the current language).
+    // The font rule as it applies now (the style and the current language).
     TypeStyle style() const;
     // Whether the Arabic variant applies to this text.
     virtual bool arabic() const;
@@ -105,8 +93,6 @@ private:
 
     QString m_text;
     TextStyle m_style = Style::body;
-    std::optional<int> m_weight;
-    std::optional<PaletteColor> m_color;
     Qt::Alignment m_alignment = Qt::AlignLeading;
     int m_maxLines = 0;
     bool m_userText = false;

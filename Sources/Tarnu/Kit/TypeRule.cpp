@@ -158,22 +158,12 @@ QFontMetricsF metrics(const TextStyle &style, bool arabic)
     return onGuiThread() ? made(key).metrics : QFontMetricsF(makeFont(key));
 }
 
-TypeStyle typeStyle(const TypeRole &role, std::optional<int> weight, bool arabic)
-{
-    return typeStyle(scaled(role, &ColorScheme::ink, weight), arabic);
-}
-
 TypeStyle applyType(QWidget *widget, const TextStyle &style, bool arabic)
 {
     TypeStyle s = typeStyle(style, arabic);
     if (widget)
         widget->setFont(s.font);
     return s;
-}
-
-TypeStyle applyType(QWidget *widget, const TypeRole &role, std::optional<int> weight, bool arabic)
-{
-    return applyType(widget, scaled(role, &ColorScheme::ink, weight), arabic);
 }
 
 } // namespace tarnu

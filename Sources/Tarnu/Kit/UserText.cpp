@@ -30,16 +30,9 @@ Qt::LayoutDirection uiDirection(const QWidget *w)
 
 } // namespace
 
-UserText::UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, QWidget *parent)
-    : UserText(scaled(role, color, weight), parent)
-{
-    m_weight = weight;
-}
-
 UserText::UserText(const TextStyle &style, QWidget *parent)
     : QLabel(parent)
     , m_style(style)
-    , m_color(style.ink)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -61,14 +54,6 @@ UserText::UserText(const TextStyle &style, QWidget *parent)
     });
 }
 
-void UserText::setColor(PaletteColor color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    restyle();
-}
-
 void UserText::setUserText(const QString &text)
 {
     const QString fitted = TextBudget::name(text);
@@ -81,12 +66,11 @@ void UserText::setUserText(const QString &text)
     replace();
 }
 
-void UserText::setType(const TypeRole &role, std::optional<int> weight)
+void UserText::setTextStyle(const TextStyle &style)
 {
-    if (role == m_style.type && !m_style.fixed && weight == m_weight)
+    if (style == m_style)
         return;
-    m_style = scaled(role, m_style.ink);
-    m_weight = weight;
+    m_style = style;
     restyle();
 }
 
@@ -183,12 +167,12 @@ bool UserText::eventFilter(QObject *watched, QEvent *e)
 
 void UserText::restyle()
 {
-    applyType(this, m_weight ? m_style.weighted(*m_weight) : m_style, Kit::arabic());
+    applyType(this, m_style, Kit::arabic());
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, Kit::color(m_color));
-    p.setColor(QPalette::Text, Kit::color(m_color));
+    p.setColor(QPalette::WindowText, Kit::color(m_style.ink));
+    p.setColor(QPalette::Text, Kit::color(m_style.ink));
     p.setColor(QPalette::Highlight, Kit::colors().selection());
-    p.setColor(QPalette::HighlightedText, Kit::color(m_color));
+    p.setColor(QPalette::HighlightedText, Kit::color(m_style.ink));
     setPalette(p);
     m_rewrap = true;
 }

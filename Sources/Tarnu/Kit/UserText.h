@@ -20,14 +20,12 @@
 #include <QString>
 #include <QTextOption>
 
-#include <optional>
-
 class QFontMetricsF;
 class QPainter;
 
 namespace tarnu {
 
-// A wrapped, optionally selectable text in a type role, for longer things users wrote (comments,
+// A wrapped, optionally selectable text in a named style, for longer things users wrote (comments,
 // answers, file names). Keeps the interface's direction around it and its own inside. It wraps
 // between words, and inside a word that does not fit its line (a pasted address), so that all of
 // it can be read.
@@ -37,15 +35,13 @@ public:
     using PaletteColor = quint32 ColorScheme::*;
 
     // The text can be selected with the mouse and the keyboard.
-    UserText(const TypeRole &role, std::optional<int> weight, PaletteColor color, QWidget *parent = nullptr);
     explicit UserText(const TextStyle &style, QWidget *parent = nullptr);
 
     void setUserText(const QString &text);
-    void setColor(PaletteColor color);
-    // Role and weight together (a comment's text changes both with its length).
-    void setType(const TypeRole &role, std::optional<int> weight);
-    const TypeRole &role() const { return m_style.type; }
-    std::optional<int> weight() const { return m_weight; }
+    // Another named style (a comment's text changes its size with its length, a decision its ink
+    // once final).
+    void setTextStyle(const TextStyle &style);
+    const TextStyle &textStyle() const { return m_style; }
     // The direction the text is shaped in.
     Qt::LayoutDirection textDirection() const { return layoutDirection(); }
 
@@ -66,8 +62,6 @@ private:
     void keepWrap() const;
 
     TextStyle m_style;
-    std::optional<int> m_weight;
-    PaletteColor m_color;
     bool m_placing = false;
     mutable bool m_rewrap = true; // QLabel will lay the text out anew
     mutable bool m_wrapping = false;

@@ -97,7 +97,7 @@ ActionRow::ActionRow(const Objects &objects, QWidget *parent)
     label->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_text = new StruckTxt(QString(), TypeScale::body);
+    m_text = new StruckTxt(QString(), Style::body);
     texts->addWidget(m_text);
     m_idea = new Txt(QString(), Style::faintCaption);
     m_idea->setMaximumLines(1);
@@ -126,7 +126,7 @@ void ActionRow::refresh(const JSON &item)
     const QString text = Records::text(item, "text").value_or(QString());
     const QString idea = Records::text(item, "ideaTitle").value_or(QString());
     m_text->setUserText(text);
-    m_text->setColor(done ? &ColorScheme::inkMuted : &ColorScheme::ink);
+    m_text->setTextStyle(done ? Style::mutedBody : Style::body);
     static_cast<StruckTxt *>(m_text)->setStruck(done);
     m_idea->setUserText(idea);
     m_tick->setDone(done);
@@ -134,9 +134,9 @@ void ActionRow::refresh(const JSON &item)
     const auto due = Records::msMember(item, "dueAt");
     if (due) {
         m_due->setText(lists::dueText(double(*due), m_objects.prefs->copy()));
-        m_due->setColor(lists::isOverdue(double(*due), done, m_objects.clock->wallNow())
-                ? &ColorScheme::dangerInk
-                : &ColorScheme::inkMuted);
+        m_due->setTextStyle(lists::isOverdue(double(*due), done, m_objects.clock->wallNow())
+                ? Style::errorCaptionBold
+                : Style::mutedCaptionBold);
         m_due->show();
     } else {
         m_due->setText(QString());
@@ -225,7 +225,7 @@ ActionsView::ActionsView(const Objects &objects, QWidget *parent)
           })
 {
     const Copy &copy = copyOf(objects);
-    m_switchLabel = new Txt(copy[u"mac.showDone"], TypeScale::caption, std::nullopt, &ColorScheme::ink2);
+    m_switchLabel = new Txt(copy[u"mac.showDone"], Style::secondaryCaption);
     m_switch = new TarnuSwitch(m_switchLabel);
     m_switch->setAccessibleName(copy[u"mac.showDone"]);
     m_switch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

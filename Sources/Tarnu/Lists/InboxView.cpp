@@ -94,7 +94,7 @@ InboxRow::InboxRow(const Objects &objects, QWidget *parent)
     texts->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    m_title = new Txt(QString(), TypeScale::label);
+    m_title = new Txt(QString(), Style::label);
     m_title->setMaximumLines(1);
     m_age = new Txt(QString(), Style::faintCaption);
     m_age->setMaximumLines(1);
@@ -102,7 +102,7 @@ InboxRow::InboxRow(const Objects &objects, QWidget *parent)
     top->addWidget(m_title, 1, Qt::AlignBottom);
     top->addWidget(m_age, 0, Qt::AlignBottom);
     texts->addLayout(top);
-    m_body = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
+    m_body = new Txt(QString(), Style::mutedBody);
     m_body->setMaximumLines(2);
     texts->addWidget(m_body);
     line->addLayout(texts, 1);
@@ -150,7 +150,7 @@ void InboxRow::refresh(const JSON &record)
     m_age->setText(texts.age);
     m_avatar->setPerson(texts.avatarName, texts.avatarUrl);
     const bool isUnread = unread();
-    m_title->setColor(isUnread ? &ColorScheme::ink : &ColorScheme::ink2);
+    m_title->setTextStyle(isUnread ? Style::label : Style::secondaryLabel);
     static_cast<Dot *>(m_dot)->setOn(isUnread);
 
     const Copy &copy = copyOf(m_objects);

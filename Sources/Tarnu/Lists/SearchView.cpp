@@ -57,7 +57,7 @@ SearchResultRow::SearchResultRow(const Objects &objects, QWidget *parent)
     auto *label = new QVBoxLayout(m_button);
     label->setContentsMargins(14, 10, 14, 10);
     label->setSpacing(2);
-    m_snippet = new Txt(QString(), TypeScale::body);
+    m_snippet = new Txt(QString(), Style::body);
     m_snippet->setMaximumLines(2);
     label->addWidget(m_snippet);
     m_place = new Txt(QString(), Style::mutedCaption);

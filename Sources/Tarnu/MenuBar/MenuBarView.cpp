@@ -54,7 +54,7 @@ public:
         row->addWidget(m_glyph, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(0);
-        m_title = new Txt(QString(), TypeScale::label);
+        m_title = new Txt(QString(), Style::label);
         m_title->setMaximumLines(1);
         m_meta = new Txt(QString(), Style::mutedCaption);
         m_meta->setMaximumLines(1);
@@ -174,7 +174,7 @@ MenuBarView::MenuBarView(const Objects &objects, Hooks hooks, QWidget *parent)
     headerRow->setContentsMargins(14, 0, 8, 0);
     headerRow->setSpacing(8);
     headerRow->addWidget(new Mark({.side = 18}), 0, Qt::AlignVCenter);
-    m_title = new Txt(QString(), TypeScale::label);
+    m_title = new Txt(QString(), Style::label);
     m_title->setMaximumLines(1);
     headerRow->addWidget(m_title, 1, Qt::AlignVCenter);
     m_newSpace = new IconButton(QStringLiteral("plus"), QString(), QStringLiteral("⌘N"), {.side = 26});
@@ -333,9 +333,7 @@ void MenuBarView::rebuild()
         row->addWidget(
             new SymbolView(QStringLiteral("checkmark.circle"), {.size = 13, .color = &ColorScheme::inkFaint}),
             0, Qt::AlignVCenter);
-        row->addWidget(new Txt(copy[u"t.hubPage.needsYouEmpty"], TypeScale::caption, std::nullopt,
-                           &ColorScheme::inkMuted),
-            1, Qt::AlignVCenter);
+        row->addWidget(new Txt(copy[u"t.hubPage.needsYouEmpty"], Style::mutedCaption), 1, Qt::AlignVCenter);
         listColumn->addWidget(line);
         break;
     }

@@ -37,7 +37,6 @@ namespace {
 constexpr int kQueryInset = 16;
 constexpr int kQuerySpacing = 10;
 constexpr qreal kMagnifierSize = 15;
-constexpr qreal kClearSize = 14;
 constexpr qreal kWideBlur = 44;
 constexpr qreal kWideOffset = 20;
 
@@ -68,7 +67,7 @@ CommandPalette::CommandPalette(const Objects &objects, QWidget *parent)
         queryRow));
     m_field = new PaletteQueryField(queryRow);
     row->addWidget(m_field, 1);
-    m_clear = new FieldClearButton(kClearSize, queryRow);
+    m_clear = new FieldClearButton(Style::paletteClear, queryRow);
     m_clear->appear(false, Animate::No);
     row->addWidget(m_clear);
     outer->addWidget(queryRow);

@@ -54,7 +54,7 @@ PaletteList::PaletteList(QWidget *parent)
 
     m_skeletonRows = new SkeletonRows({.count = 3}, this);
     m_skeletonRows->hide();
-    m_empty = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted, this);
+    m_empty = new Txt(QString(), Style::mutedBody, this);
     m_empty->setAlignment(Qt::AlignHCenter);
     m_empty->hide();
     m_bar = new Skeleton({.width = kBarWidth, .height = kBarHeight, .radius = 5}, this);

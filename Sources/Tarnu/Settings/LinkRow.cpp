@@ -24,7 +24,7 @@ LinkRow::LinkRow(const QString &title, const QUrl &url, UrlOpener opener, QWidge
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_title = new Txt(title, TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    m_title = new Txt(title, Style::secondaryBody);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_arrow = new SymbolView(QStringLiteral("arrow.up.forward"),
@@ -75,7 +75,7 @@ void LinkRow::setHover(bool hover)
 {
     m_hover = hover;
     // No animation: the colour changes at once.
-    m_title->setColor(hover ? &ColorScheme::ink : &ColorScheme::ink2);
+    m_title->setTextStyle(hover ? Style::body : Style::secondaryBody);
 }
 
 } // namespace tarnu

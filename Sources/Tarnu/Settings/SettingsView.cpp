@@ -81,7 +81,7 @@ SettingsView::SettingsView(
     // The window takes the height of its content; the width is fixed.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    m_title = new Txt(QString(), TypeScale::titleLg);
+    m_title = new Txt(QString(), Style::titleLg);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setContentsMargins(0, 4, 0, 0);
     column->addWidget(m_title);
@@ -95,7 +95,7 @@ SettingsView::SettingsView(
         row->content()->addWidget(m_avatar, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(0);
-        m_name = new Txt(QString(), TypeScale::label);
+        m_name = new Txt(QString(), Style::label);
         m_name->setMaximumLines(1);
         m_email = new Txt(QString(), Style::mutedCaption);
         m_email->setMaximumLines(1);
@@ -118,7 +118,7 @@ SettingsView::SettingsView(
     m_appearance = new SettingsSection(QString());
     {
         auto *row = new SettingsRow;
-        m_languageLabel = new Txt(QString(), TypeScale::body);
+        m_languageLabel = new Txt(QString(), Style::body);
         row->content()->addWidget(m_languageLabel, 1, Qt::AlignVCenter);
         m_language = new Segmented(languageOptions(), prefs->locale(), Segmented::Size::regular);
         connect(m_language, &Segmented::activated, prefs,
@@ -127,7 +127,7 @@ SettingsView::SettingsView(
         m_appearance->addRow(row);
         m_appearance->addRow(new SettingsDivider);
         auto *themeRow = new SettingsRow;
-        m_themeLabel = new Txt(QString(), TypeScale::body);
+        m_themeLabel = new Txt(QString(), Style::body);
         themeRow->content()->addWidget(m_themeLabel, 1, Qt::AlignVCenter);
         m_theme = new Segmented(themeOptions(copy), prefs->theme(), Segmented::Size::regular);
         connect(m_theme, &Segmented::activated, prefs,
@@ -141,7 +141,7 @@ SettingsView::SettingsView(
     m_updates = new SettingsSection(QString());
     {
         auto *row = new SettingsRow;
-        m_automaticLabel = new Txt(QString(), TypeScale::body);
+        m_automaticLabel = new Txt(QString(), Style::body);
         m_automatic = new TarnuSwitch(m_automaticLabel);
         m_automatic->setChecked(updates.automatic());
         // Only the user's clicks write the setting; the published value comes back through
@@ -157,7 +157,7 @@ SettingsView::SettingsView(
         auto *linesColumn = new QVBoxLayout(lines);
         linesColumn->setContentsMargins(0, 0, 0, 0);
         linesColumn->setSpacing(2);
-        m_version = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
+        m_version = new Txt(QString(), Style::mutedBody);
         m_checkReason = new Txt(QString(), Style::mutedCaption);
         linesColumn->addWidget(m_version);
         linesColumn->addWidget(m_checkReason);

@@ -102,7 +102,7 @@ TemplateRow::TemplateRow(const QString &name, const QString &detail, QWidget *pa
     row->addSpacing(15 + 10);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_name = new Txt(QString(), TypeScale::label);
+    m_name = new Txt(QString(), Style::label);
     m_detail = new Txt(QString(), Style::mutedCaption);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_detail->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -162,7 +162,7 @@ void TemplateRow::setChosen(bool chosen)
         const QSignalBlocker quiet(this);
         setChecked(chosen);
     }
-    m_name->setColor(chosen ? &ColorScheme::interactiveAccent : &ColorScheme::ink);
+    m_name->setTextStyle(chosen ? Style::accentLabel : Style::label);
     if (chosen == m_chosen)
         return;
     m_chosen = chosen;

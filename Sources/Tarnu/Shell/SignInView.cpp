@@ -89,9 +89,9 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
-    m_title = new Txt(QString(), TypeScale::titleLg, std::nullopt, &ColorScheme::ink);
+    m_title = new Txt(QString(), Style::titleLg);
     m_title->setAlignment(Qt::AlignHCenter);
-    m_lead = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
+    m_lead = new Txt(QString(), Style::mutedBody);
     m_lead->setAlignment(Qt::AlignHCenter);
     titles->addWidget(m_title, 0, Qt::AlignHCenter);
     titles->addWidget(m_lead, 0, Qt::AlignHCenter);
@@ -134,7 +134,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     m_pulse = new Pulse;
-    m_waitingText = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    m_waitingText = new Txt(QString(), Style::secondaryBody);
     line->addWidget(m_pulse, 0, Qt::AlignVCenter);
     line->addWidget(m_waitingText, 0, Qt::AlignVCenter);
     waiting->addLayout(line);
@@ -159,7 +159,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     auto *unopened = new QVBoxLayout(m_unopened);
     unopened->setContentsMargins(0, 0, 0, 0);
     unopened->setSpacing(8);
-    m_unopenedText = new Txt(QString(), TypeScale::caption, std::nullopt, &ColorScheme::dangerInk);
+    m_unopenedText = new Txt(QString(), Style::errorCaption);
     m_unopenedText->setAlignment(Qt::AlignHCenter);
     m_unopenedAddress = new AddressToCopy;
     unopened->addWidget(m_unopenedText, 0, Qt::AlignHCenter);
@@ -252,7 +252,7 @@ void SignInView::followSession()
     const std::optional<QString> &error = m_session->signInError();
     const bool ended = error && *error == QLatin1String("ended");
     m_error->setText(m_prefs->copy()[ended ? u"mac.signInEnded" : u"mac.signInFailed"]);
-    m_error->setColor(ended ? &ColorScheme::ink2 : &ColorScheme::dangerInk);
+    m_error->setTextStyle(ended ? Style::secondaryCaption : Style::errorCaption);
     m_error->setVisible(error.has_value());
     // No browser took the sign-in page: the user opens it by hand, and the sign-in waits for it.
     const std::optional<QUrl> &unopened = m_session->unopenedPage();

@@ -130,7 +130,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
 
     // The title and the description can be selected and copied, with the mouse or, once Tab has
     // brought the keyboard to them, with the arrow keys.
-    m_title = new UserText(TypeScale::display, std::nullopt, &ColorScheme::ink, m_header);
+    m_title = new UserText(Style::display, m_header);
     m_title->setObjectName(QStringLiteral("ideaTitle"));
     m_title->setFocusPolicy(Qt::StrongFocus);
     // The title heads the idea: readers list it among the page's headings and jump to it.
@@ -141,7 +141,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
     m_body->setObjectName(QStringLiteral("ideaBody"));
     m_body->hide();
     header->addWidget(m_body);
-    m_description = new UserText(TypeScale::bodyLg, std::nullopt, &ColorScheme::ink2, m_header);
+    m_description = new UserText(Style::secondaryBodyLg, m_header);
     m_description->setObjectName(QStringLiteral("ideaDescription"));
     m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->hide();

@@ -45,7 +45,7 @@ DecisionRow::DecisionRow(QWidget *parent)
     row->addWidget(new OutcomeBar);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    m_text = new Txt(QString(), TypeScale::body, 700);
+    m_text = new Txt(QString(), Style::strongBody);
     m_text->setMaximumLines(2);
     m_where = new Txt(QString(), Style::mutedCaption);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -32,7 +32,7 @@ InvitationRow::InvitationRow(const JSON &invite, const Objects &objects, QWidget
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_title = new Txt(QString(), TypeScale::label);
+    m_title = new Txt(QString(), Style::label);
     m_title->setMaximumLines(1);
     m_invitedBy = new Txt(QString(), Style::mutedCaption);
     lines->addWidget(m_title);

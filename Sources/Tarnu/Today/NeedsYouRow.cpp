@@ -55,7 +55,7 @@ NeedsYouRow::NeedsYouRow(QWidget *parent)
     row->addWidget(m_star, 0, Qt::AlignVCenter);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_title = new Txt(QString(), TypeScale::label);
+    m_title = new Txt(QString(), Style::label);
     m_title->setMaximumLines(1);
     m_meta = new Txt(QString(), Style::mutedCaption);
     m_meta->setMaximumLines(1);

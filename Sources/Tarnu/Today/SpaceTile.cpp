@@ -111,7 +111,7 @@ SpaceTile::SpaceTile(const JSON &card, const Objects &objects, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    m_title = new Txt(QString(), TypeScale::title);
+    m_title = new Txt(QString(), Style::title);
     m_title->setMaximumLines(2);
     top->addWidget(m_title, 1);
     m_pin = new SymbolView(QStringLiteral("pin.fill"), {.size = 10, .color = &ColorScheme::inkFaint});

@@ -107,7 +107,7 @@ void TodayView::build()
         row->addWidget(
             new SymbolView(QStringLiteral("checkmark.circle"), {.size = 15, .color = &ColorScheme::inkFaint}),
             0, Qt::AlignVCenter);
-        auto *text = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::inkMuted);
+        auto *text = new Txt(QString(), Style::mutedBody);
         text->setObjectName(QStringLiteral("needsYouEmptyText"));
         row->addWidget(text, 1, Qt::AlignVCenter);
     }

@@ -38,7 +38,7 @@ UpdatePromptWindow::UpdatePromptWindow(
     setFocusPolicy(Qt::ClickFocus);
     // The window takes the application's palette, which the appearance keeps; its direction is
     // the message's language's (tell).
-    m_text = new Txt(QString(), TypeScale::body, std::nullopt, &ColorScheme::ink2);
+    m_text = new Txt(QString(), Style::secondaryBody);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -24,25 +24,24 @@ bool isList(QStringView type)
     return type == u"bulletList" || type == u"orderedList" || type == u"taskList";
 }
 
-Block textBlock(const JSON &content, const TypeRole &role, PaletteColor color, double topPadding = 0)
+Block textBlock(const JSON &content, TextKind text, double topPadding = 0)
 {
     Block b;
     b.kind = Block::Kind::Text;
-    b.role = role;
-    b.color = color;
+    b.text = text;
     b.topPadding = topPadding;
     b.runs = inlineRuns(content);
     return b;
 }
 
-// A heading above level 2 is set as a label; a missing or non-number level counts as 0, and the
-// level's integer part decides (2.9 is still a title).
-const TypeRole &headingRole(const JSON &node)
+// A heading above level 2 is a lower one; a missing or non-number level counts as 0, and the
+// level's integer part decides (2.9 is still a heading of the first rank).
+TextKind headingKind(const JSON &node)
 {
     const JSON level = node[QLatin1StringView("attrs")][QLatin1StringView("level")];
     if (level.isNumber() && std::trunc(level.toDouble()) > 2)
-        return TypeScale::label;
-    return TypeScale::title;
+        return TextKind::Subheading;
+    return TextKind::Heading;
 }
 
 // Every block that is neither a list nor a quote; `type` is the node's.
@@ -51,9 +50,9 @@ void appendLeaf(const JSON &node, QStringView type, std::vector<Block> &out)
     const JSON content = contentOf(node);
     if (type == u"ideaDescription") {
         if (content.isArray() && content.size() > 0)
-            out.push_back(textBlock(content, TypeScale::bodyLg, &ColorScheme::ink2));
+            out.push_back(textBlock(content, TextKind::Description));
     } else if (type == u"heading") {
-        out.push_back(textBlock(content, headingRole(node), &ColorScheme::ink, 6));
+        out.push_back(textBlock(content, headingKind(node), 6));
         const JSON level = node[QLatin1StringView("attrs")][QLatin1StringView("level")];
         const double whole = level.isNumber() ? std::trunc(level.toDouble()) : 1;
         out.back().headingLevel = int(std::clamp(std::isfinite(whole) ? whole : 1.0, 1.0, 6.0));
@@ -72,7 +71,7 @@ void appendLeaf(const JSON &node, QStringView type, std::vector<Block> &out)
         out.push_back(std::move(b));
     } else if (content.isArray() && content.size() > 0) {
         // Any other type, or none: a paragraph. An empty one takes no room at all.
-        out.push_back(textBlock(content, TypeScale::bodyLg, &ColorScheme::ink));
+        out.push_back(textBlock(content, TextKind::Paragraph));
     }
 }
 
@@ -509,7 +508,7 @@ Bounded bounded(std::span<const JSON> nodes, const Copy &copy, qsizetype units)
         chunkInto(std::move(b), result.blocks);
     if (result.cut) {
         Block note;
-        note.color = &ColorScheme::inkMuted;
+        note.text = TextKind::Note;
         Run run;
         run.text = copy[u"blocks.meta.bodyCut"];
         note.runs.append(run);

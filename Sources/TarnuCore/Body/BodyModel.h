@@ -51,6 +51,11 @@ struct Run {
 
 enum class MarkerKind : quint8 { Bullet, Number, Checked, Unchecked };
 
+// What a text block is, which decides the style it is set in: a paragraph; an idea's
+// description, quieter; a heading of level 1 or 2; a lower heading; the note that says the rest of
+// a long body is not shown.
+enum class TextKind : quint8 { Paragraph, Description, Heading, Subheading, Note };
+
 struct Block;
 
 struct Item {
@@ -63,9 +68,8 @@ struct Block {
     enum class Kind : quint8 { Text, List, Quote, Code, Rule };
     Kind kind = Kind::Text;
 
-    // Text: the type role, the base colour, the room above, the runs in order.
-    TypeRole role = TypeScale::bodyLg;
-    PaletteColor color = &ColorScheme::ink;
+    // Text: what it is (its style follows), the room above, the runs in order.
+    TextKind text = TextKind::Paragraph;
     double topPadding = 0;
     QList<Run> runs;
     // A heading's level as readers are told it, 1 to 6 (a missing or odd level reads as 1); 0 for
