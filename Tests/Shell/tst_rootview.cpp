@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(view->state(), SignInView::State::failed);
         QVERIFY(view->errorLine()->isVisible());
         QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
-        QCOMPARE(view->errorLine()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::ink2));
+        QVERIFY(view->errorLine()->textStyle().ink == &ColorScheme::ink2);
         // It reads in the language the user switches to.
         Prefs::shared()->setLocale(QStringLiteral("ar"));
         QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         // A failed browser sign-in after it shows its own line, in the danger colour.
         failSignIn(rig);
         QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
-        QCOMPARE(view->errorLine()->color(), std::optional<Txt::PaletteColor>(&ColorScheme::dangerInk));
+        QVERIFY(view->errorLine()->textStyle().ink == &ColorScheme::dangerInk);
     }
 
     // A write on its way fails as the user signs out: the failure shows over the sign-in screen,
