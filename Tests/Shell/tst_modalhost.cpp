@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/SearchPillProbe.h"
 #include "Support/SharedObjects.h"
 #include "Support/SteppedClock.h"
@@ -239,8 +240,10 @@ private Q_SLOTS:
         QTRY_VERIFY(w.host->sheet());
         auto *sheet = qobject_cast<NewSpaceSheet *>(w.host->sheet());
         QVERIFY(sheet);
-        QTRY_COMPARE(
-            sheet->dialog()->cardRect().translated(sheet->dialog()->mapTo(&w.window, QPoint())).height(),
+        QTRY_COMPARE(NewSpaceSheetProbe::dialog(sheet)
+                         ->cardRect()
+                         .translated(NewSpaceSheetProbe::dialog(sheet)->mapTo(&w.window, QPoint()))
+                         .height(),
             300);
     }
 
