@@ -16,6 +16,7 @@
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
 #include "Support/TodayViewProbe.h"
+#include "Tarnu/Commands/SpaceCommands.h"
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/InboxView.h"
@@ -180,14 +181,18 @@ private Q_SLOTS:
             shown = secondLine(MenuBarViewProbe::entryRows(&panel).first());
         } else if (surface == u"palette") {
             Router router;
-            palette::Sources sources;
-            sources.router = &router;
-            sources.prefs = Prefs::shared();
-            sources.results = JSON::object({{QStringLiteral("results"),
-                JSON::array({JSON::object({{QStringLiteral("kind"), JSON("comment")},
-                    {QStringLiteral("spaceId"), JSON("s1")}, {QStringLiteral("ideaId"), JSON("i1")},
-                    {QStringLiteral("spaceTopic"), JSON(first)}, {QStringLiteral("ideaTitle"), JSON(second)},
-                    {QStringLiteral("snippet"), JSON("the plan")}})})}});
+            SpaceCommands spaceCommands;
+            const palette::Sources sources {.router = router,
+                .spaceCommands = spaceCommands,
+                .prefs = *Prefs::shared(),
+                .cards = {},
+                .results = JSON::object({{QStringLiteral("results"),
+                    JSON::array({JSON::object({{QStringLiteral("kind"), JSON("comment")},
+                        {QStringLiteral("spaceId"), JSON("s1")}, {QStringLiteral("ideaId"), JSON("i1")},
+                        {QStringLiteral("spaceTopic"), JSON(first)},
+                        {QStringLiteral("ideaTitle"), JSON(second)},
+                        {QStringLiteral("snippet"), JSON("the plan")}})})}}),
+                .dark = false};
             const QList<PaletteEntry> found = palette::results(QStringLiteral("plan"), sources);
             QCOMPARE(found.size(), 1);
             QVERIFY(found.first().detail);

@@ -346,7 +346,7 @@ private Q_SLOTS:
         Router router;
         QWidget window;
         tarnuAppearance(&window);
-        auto *pill = new SearchPill(&window, &router, Prefs::shared());
+        auto *pill = new SearchPill(&window, router, *Prefs::shared());
         window.resize(400, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -364,7 +364,7 @@ private Q_SLOTS:
     void searchPillHoverFadesItsColours()
     {
         Router router;
-        SearchPill pill(nullptr, &router, Prefs::shared());
+        SearchPill pill(nullptr, router, *Prefs::shared());
         const Colors &colors = Theme::shared()->colors();
         QCOMPARE(SearchPillProbe::backgroundColor(&pill), colors.block(&ColorScheme::fill));
         QCOMPARE(SearchPillProbe::foregroundColor(&pill), colors.block(&ColorScheme::inkMuted));
