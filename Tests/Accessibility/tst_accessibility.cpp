@@ -9,6 +9,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
+#include "Support/SidebarProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -259,7 +260,7 @@ private Q_SLOTS:
     void accountMenu()
     {
         Window w;
-        auto *account = static_cast<Sidebar *>(w.view->sidebar())->accountButton();
+        auto *account = SidebarProbe::accountButton(static_cast<Sidebar *>(w.view->sidebar()));
         account->openMenu();
         w.settle();
         QVERIFY(MenuController::isOpen());
@@ -278,7 +279,7 @@ private Q_SLOTS:
         int pinned = 0;
         int archived = 0;
         int removed = 0;
-        auto *account = static_cast<Sidebar *>(w.view->sidebar())->accountButton();
+        auto *account = SidebarProbe::accountButton(static_cast<Sidebar *>(w.view->sidebar()));
         MenuController::shared()->show(
             {MenuItem::header(QStringLiteral("Space")),
                 MenuItem(QStringLiteral("Pin"), [&] { ++pinned; }, {.shortcut = QStringLiteral("⌘P")}),

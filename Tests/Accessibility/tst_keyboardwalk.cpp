@@ -17,9 +17,13 @@
 #include <algorithm>
 
 #include "Shell/ShellRig.h"
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/ScreenReader.h"
+#include "Support/SidebarProbe.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
+#include "Support/TodayViewProbe.h"
 #include "Support/UserInput.h"
 #include "Tarnu/App/MenuCommands.h"
 #include "Tarnu/Base/Opener.h"
@@ -249,7 +253,7 @@ struct Scene {
     std::function<QString()> landsOnBlock(const QString &blockId, const QString &what)
     {
         return [this, blockId, what] {
-            IdeaDetail *detail = space() ? space()->detailView() : nullptr;
+            IdeaDetail *detail = space() ? SpaceViewProbe::detailView(space()) : nullptr;
             QWidget *card = detail ? detail->blockRow(blockId) : nullptr;
             QWidget *w = QApplication::focusWidget();
             if (card && w && card->isAncestorOf(w))
@@ -316,8 +320,9 @@ struct Scene {
             auto *space = qobject_cast<SpaceView *>(view->content());
             if (!space)
                 return QList<QWidget *> {view->sidebarColumn()};
-            return QList<QWidget *> {view->sidebarColumn(), space->topBar(), space->ideaList(),
-                space->detailView(), space->emptyView()};
+            return QList<QWidget *> {view->sidebarColumn(), SpaceViewProbe::topBar(space),
+                SpaceViewProbe::ideaList(space), SpaceViewProbe::detailView(space),
+                SpaceViewProbe::emptyView(space)};
         };
     }
 
@@ -342,7 +347,7 @@ struct Scene {
         case Screen::movedIdea: {
             r.go(Destination::space(QStringLiteral("s1")));
             settle();
-            IdeaRow *row = space()->ideaList()->row(QStringLiteral("i3"));
+            IdeaRow *row = SpaceViewProbe::ideaList(space())->row(QStringLiteral("i3"));
             QVERIFY(row);
             click(row);
             // Round the screen with Tab back to the row, as a user who looked around first.
@@ -378,7 +383,7 @@ struct Scene {
             QCOMPARE(r.selection(), std::optional(Destination::space(QStringLiteral("s7"))));
             QVERIFY(!r.modal());
             landing = [this] {
-                IdeaList *list = space() ? space()->ideaList() : nullptr;
+                IdeaList *list = space() ? SpaceViewProbe::ideaList(space()) : nullptr;
                 QWidget *w = QApplication::focusWidget();
                 if (list && w
                     && (w == list->addRow() || (list->newIdeaRow() && list->newIdeaRow()->isAncestorOf(w))))
@@ -391,8 +396,8 @@ struct Scene {
             r.go(Destination::today());
             settle();
             auto *today = qobject_cast<TodayView *>(main->view->content());
-            QVERIFY(today && !today->decisionRows().isEmpty());
-            QWidget *decision = today->decisionRows().first();
+            QVERIFY(today && !TodayViewProbe::decisionRows(today).isEmpty());
+            QWidget *decision = TodayViewProbe::decisionRows(today).first();
             for (int i = 0; i < 40 && QApplication::focusWidget() != decision; ++i)
                 pressKey(top, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), decision);
@@ -424,7 +429,7 @@ struct Scene {
         case Screen::liveDelete: {
             r.go(Destination::space(QStringLiteral("s1")));
             settle();
-            IdeaList *list = space()->ideaList();
+            IdeaList *list = SpaceViewProbe::ideaList(space());
             click(list->row(QStringLiteral("i2")));
             pressKey(top, Qt::Key_Backtab, Qt::ShiftModifier);
             settle();
@@ -435,8 +440,8 @@ struct Scene {
             settle();
             landing = [this, list] {
                 const IdeaRow *row = list->row(QStringLiteral("i3"));
-                if (!row || !row->selected() || !space()->detailView()
-                    || space()->detailView()->ideaId() != QLatin1String("i3"))
+                if (!row || !row->selected() || !SpaceViewProbe::detailView(space())
+                    || SpaceViewProbe::detailView(space())->ideaId() != QLatin1String("i3"))
                     return QStringLiteral("the selection and the detail did not go on to the next idea");
                 return QApplication::focusWidget() == list->addButton()
                     ? QString()
@@ -542,8 +547,8 @@ struct Scene {
                 if (!today)
                     return QStringLiteral("today is not on show");
                 QStringList missed;
-                for (const QString &key : today->grid()->keys()) {
-                    if (!visited.contains(today->grid()->card(key)))
+                for (const QString &key : TodayViewProbe::grid(today)->keys()) {
+                    if (!visited.contains(TodayViewProbe::grid(today)->card(key)))
                         missed << key;
                 }
                 return missed.isEmpty()
@@ -571,8 +576,8 @@ struct Scene {
                 auto *space = qobject_cast<SpaceView *>(view->content());
                 if (!space)
                     return QList<QWidget *> {view->sidebarColumn()};
-                return QList<QWidget *> {
-                    view->sidebarColumn(), space->topBar(), space->ideaList(), space->detailView()};
+                return QList<QWidget *> {view->sidebarColumn(), SpaceViewProbe::topBar(space),
+                    SpaceViewProbe::ideaList(space), SpaceViewProbe::detailView(space)};
             };
             break;
         case Screen::movedIdea:
@@ -787,7 +792,7 @@ private Q_SLOTS:
             return;
         auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
         QVERIFY(space);
-        IdeaDetail *detail = space->detailView();
+        IdeaDetail *detail = SpaceViewProbe::detailView(space);
         QVERIFY(detail);
         // The detail's own scroll area: it lays its column out in the view's coordinates.
         QAbstractScrollArea *area = detail->scrollArea();
@@ -897,7 +902,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
-        QVERIFY(space && space->detailView());
+        QVERIFY(space && SpaceViewProbe::detailView(space));
         const auto readerName = [](QWidget *w) {
             QAccessibleInterface *iface = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
             return iface ? iface->text(QAccessible::Name) : QString();
@@ -908,7 +913,7 @@ private Q_SLOTS:
                     return true;
             return false;
         };
-        QWidget *addBlock = space->detailView()->addBlockSlot();
+        QWidget *addBlock = SpaceViewProbe::detailView(space)->addBlockSlot();
         std::function<bool(QWidget *)> wanted;
         switch (opener) {
         case MenuOpener::addBlock:
@@ -1014,10 +1019,10 @@ private Q_SLOTS:
             return;
         auto *sheet = qobject_cast<NewSpaceSheet *>(scene.main->view->modalHost()->sheet());
         QVERIFY(sheet);
-        const QList<TemplateRow *> rows = sheet->templateRows();
+        const QList<TemplateRow *> rows = NewSpaceSheetProbe::templateRows(sheet);
         QVERIFY(rows.size() >= 3);
         const QList<NewSpaceSheet::Template> templates = NewSpaceSheet::templates(Prefs::shared()->copy());
-        QCOMPARE(QApplication::focusWidget(), sheet->topicField()->editor());
+        QCOMPARE(QApplication::focusWidget(), NewSpaceSheetProbe::topicField(sheet)->editor());
 
         pressKey(scene.top, Qt::Key_Tab);
         settle();
@@ -1034,7 +1039,7 @@ private Q_SLOTS:
         pressKey(scene.top, Qt::Key_Tab);
         settle();
         QVERIFY(!qobject_cast<TemplateRow *>(QApplication::focusWidget()));
-        QCOMPARE(QApplication::focusWidget(), sheet->cancelButton());
+        QCOMPARE(QApplication::focusWidget(), NewSpaceSheetProbe::cancelButton(sheet));
         pressKey(scene.top, Qt::Key_Backtab, Qt::ShiftModifier);
         settle();
         QCOMPARE(QApplication::focusWidget(), rows.at(1));
@@ -1176,15 +1181,15 @@ private Q_SLOTS:
             auto *space = qobject_cast<SpaceView *>(view->content());
             QVERIFY(space);
             for (int round = 0; round < 3; ++round) {
-                const QPointer<IdeaDetail> detail = space->detailView();
+                const QPointer<IdeaDetail> detail = SpaceViewProbe::detailView(space);
                 QVERIFY(detail);
                 const QString idea = detail->ideaId();
                 QVERIFY(tabTo(inside(detail->statusMenu())));
                 pressKey(scene.top, Qt::Key_Down);
                 QVERIFY(keyboardIsSound());
                 settle();
-                QVERIFY(space->detailView());
-                QVERIFY(space->detailView()->ideaId() != idea);
+                QVERIFY(SpaceViewProbe::detailView(space));
+                QVERIFY(SpaceViewProbe::detailView(space)->ideaId() != idea);
                 QVERIFY(!detail);
                 QVERIFY(keyboardIsSound());
             }
@@ -1200,7 +1205,7 @@ private Q_SLOTS:
                 QVERIFY(inside(search->field())(QApplication::focusWidget()));
             else
                 QFAIL("no page with the keyboard");
-            SidebarRow *row = sidebar->pageRow(clicked);
+            SidebarRow *row = SidebarProbe::pageRow(sidebar, clicked);
             QVERIFY(row);
             QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
             QCOMPARE(router.selection()->kind(), clicked);
@@ -1290,14 +1295,14 @@ private Q_SLOTS:
         }
         case Screen::space: {
             auto *space = qobject_cast<SpaceView *>(scene.main->view->content());
-            QVERIFY(space && space->detailView());
-            BodyView *body = space->detailView()->bodyView();
+            QVERIFY(space && SpaceViewProbe::detailView(space));
+            BodyView *body = SpaceViewProbe::detailView(space)->bodyView();
             QVERIFY(body && body->isVisible());
             QCOMPARE(name(body), copy[u"mac.a11y.description"]);
-            IconButton *add = space->ideaList()->addButton();
+            IconButton *add = SpaceViewProbe::ideaList(space)->addButton();
             QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
             settle();
-            NewIdeaRow *row = space->ideaList()->newIdeaRow();
+            NewIdeaRow *row = SpaceViewProbe::ideaList(space)->newIdeaRow();
             QVERIFY(row);
             QCOMPARE(row->field()->accessibleDescription(),
                 Copy::fill(copy[u"mac.slide"], {{QStringLiteral("n"), copy.number(5)}}));
@@ -1306,8 +1311,8 @@ private Q_SLOTS:
         case Screen::newSpace: {
             auto *sheet = qobject_cast<NewSpaceSheet *>(scene.main->view->modalHost()->sheet());
             QVERIFY(sheet);
-            QVERIFY(!sheet->templateRows().isEmpty());
-            for (TemplateRow *row : sheet->templateRows())
+            QVERIFY(!NewSpaceSheetProbe::templateRows(sheet).isEmpty());
+            for (TemplateRow *row : NewSpaceSheetProbe::templateRows(sheet))
                 QCOMPARE(role(row), QAccessible::RadioButton);
             QCOMPARE(QApplication::focusWidget()->accessibleName(), copy[u"t.spaceTemplates.topicLabel"]);
             QCOMPARE(name(QApplication::focusWidget()), copy[u"t.spaceTemplates.topicLabel"]);

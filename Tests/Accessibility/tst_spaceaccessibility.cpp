@@ -12,6 +12,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/AccessTree.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/Base/Opener.h"
@@ -424,7 +425,7 @@ private Q_SLOTS:
             .iface->actionInterface()
             ->doAction(press);
         w.settle();
-        QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i2")));
+        QCOMPARE(SpaceViewProbe::selected(w.space()), std::optional<QString>(QStringLiteral("i2")));
         QVERIFY(w.node(QAccessible::ListItem, QStringLiteral("Winter fair"))
                     .states.contains(QLatin1String("selected")));
         QVERIFY(!w.node(QAccessible::ListItem, QStringLiteral("Night market"))

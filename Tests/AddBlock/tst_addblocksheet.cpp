@@ -1,6 +1,7 @@
 // The add-block sheet and its button: the rows and their limits, the focus, Return, the busy
 // rule, what a save sends, what a success closes, what a failure keeps, and a long checklist in
 // a small window.
+#include "Support/AddBlockSheetProbe.h"
 #include "Support/FakeBackend.h"
 #include "Support/SharedObjects.h"
 #include "Support/ShowActive.h"
@@ -67,9 +68,9 @@ struct Rig {
     // A valid poll: a question and two options.
     void fillPoll()
     {
-        sheet->titleField()->setText(QStringLiteral(" Lunch? "));
-        sheet->rowFields().at(0)->setText(QStringLiteral("Tacos"));
-        sheet->rowFields().at(1)->setText(QStringLiteral("Soup "));
+        AddBlockSheetProbe::titleField(sheet.get())->setText(QStringLiteral(" Lunch? "));
+        AddBlockSheetProbe::rowFields(sheet.get()).at(0)->setText(QStringLiteral("Tacos"));
+        AddBlockSheetProbe::rowFields(sheet.get()).at(1)->setText(QStringLiteral("Soup "));
     }
     void pressReturnIn(TarnuField *field) { QTest::keyClick(field->editor(), Qt::Key_Return); }
     QJsonObject lastArgs() const
@@ -121,23 +122,30 @@ private Q_SLOTS:
         QFETCH(int, limit);
         Rig rig(kind);
         QVERIFY(QTest::qWaitForWindowExposed(rig.sheet.get()));
-        QCOMPARE(rig.sheet->rowFields().size(), 2);
-        QCOMPARE(rig.sheet->rowFields().at(0)->accessibleName(), first);
-        QCOMPARE(rig.sheet->rowFields().at(1)->accessibleName(), first.chopped(1) + QStringLiteral("2"));
-        QCOMPARE(rig.sheet->rowFields().at(1)->editor()->property("placeholderText").toString(),
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).size(), 2);
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).at(0)->accessibleName(), first);
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).at(1)->accessibleName(),
             first.chopped(1) + QStringLiteral("2"));
-        QVERIFY(rig.sheet->addRowButton()->isVisible());
-        while (rig.sheet->rowFields().size() < limit) {
-            rig.sheet->addRowButton()->click();
-            const int index = int(rig.sheet->rowFields().size()) - 1;
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get())
+                     .at(1)
+                     ->editor()
+                     ->property("placeholderText")
+                     .toString(),
+            first.chopped(1) + QStringLiteral("2"));
+        QVERIFY(AddBlockSheetProbe::addRowButton(rig.sheet.get())->isVisible());
+        while (AddBlockSheetProbe::rowFields(rig.sheet.get()).size() < limit) {
+            AddBlockSheetProbe::addRowButton(rig.sheet.get())->click();
+            const int index = int(AddBlockSheetProbe::rowFields(rig.sheet.get()).size()) - 1;
             // The focus moves into the new row.
-            QCOMPARE(rig.sheet->focusState()->value(), std::optional<int>(AddBlockSheet::kRowFocus + index));
-            QTRY_VERIFY(rig.sheet->rowFields().last()->editor()->hasFocus());
+            QCOMPARE(AddBlockSheetProbe::focusState(rig.sheet.get())->value(),
+                std::optional<int>(AddBlockSheet::kRowFocus + index));
+            QTRY_VERIFY(AddBlockSheetProbe::rowFields(rig.sheet.get()).last()->editor()->hasFocus());
         }
-        QCOMPARE(rig.sheet->rowFields().last()->accessibleName(), first.chopped(1) + QString::number(limit));
-        QVERIFY(!rig.sheet->addRowButton()->isVisible());
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).last()->accessibleName(),
+            first.chopped(1) + QString::number(limit));
+        QVERIFY(!AddBlockSheetProbe::addRowButton(rig.sheet.get())->isVisible());
         rig.sheet->addRow();
-        QCOMPARE(rig.sheet->rowFields().size(), limit);
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).size(), limit);
     }
 
     void eachKindOpensWithItsFieldsAndTheFirstFocused_data()
@@ -167,43 +175,45 @@ private Q_SLOTS:
         Rig rig(kind);
         QVERIFY(QTest::qWaitForWindowExposed(rig.sheet.get()));
         // Named by its label, on the editor that takes the keys too; the placeholder describes it.
-        QCOMPARE(rig.sheet->firstField()->accessibleName(), firstName);
-        QCOMPARE(rig.sheet->firstField()->editor()->accessibleName(), firstName);
-        QCOMPARE(rig.sheet->firstField()->editor()->accessibleDescription(), firstPlaceholder);
-        QCOMPARE(rig.sheet->rowFields().isEmpty(), !rows);
-        QCOMPARE(rig.sheet->detailField() == nullptr, rows);
-        QCOMPARE(int(rig.sheet->addButton()->kind()), addKind);
-        QCOMPARE(rig.sheet->dialog()->titleView()->text(), Prefs::shared()->copy()[titleKey(kind)]);
-        QVERIFY(!rig.sheet->addButton()->isEnabled());
-        QTRY_COMPARE(rig.sheet->focusState()->value(), std::optional<int>(0));
-        QTRY_VERIFY(rig.sheet->firstField()->editor()->hasFocus());
+        QCOMPARE(AddBlockSheetProbe::firstField(rig.sheet.get())->accessibleName(), firstName);
+        QCOMPARE(AddBlockSheetProbe::firstField(rig.sheet.get())->editor()->accessibleName(), firstName);
+        QCOMPARE(AddBlockSheetProbe::firstField(rig.sheet.get())->editor()->accessibleDescription(),
+            firstPlaceholder);
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).isEmpty(), !rows);
+        QCOMPARE(AddBlockSheetProbe::detailField(rig.sheet.get()) == nullptr, rows);
+        QCOMPARE(int(AddBlockSheetProbe::addButton(rig.sheet.get())->kind()), addKind);
+        QCOMPARE(AddBlockSheetProbe::dialog(rig.sheet.get())->titleView()->text(),
+            Prefs::shared()->copy()[titleKey(kind)]);
+        QVERIFY(!AddBlockSheetProbe::addButton(rig.sheet.get())->isEnabled());
+        QTRY_COMPARE(AddBlockSheetProbe::focusState(rig.sheet.get())->value(), std::optional<int>(0));
+        QTRY_VERIFY(AddBlockSheetProbe::firstField(rig.sheet.get())->editor()->hasFocus());
     }
 
     void anInvalidSheetSendsNothing()
     {
         Rig rig(NewBlockKind::poll);
-        rig.sheet->titleField()->setText(QStringLiteral("Lunch?"));
-        rig.sheet->rowFields().at(0)->setText(QStringLiteral("Tacos"));
-        QVERIFY(!rig.sheet->addButton()->isEnabled());
-        rig.pressReturnIn(rig.sheet->rowFields().at(0));
+        AddBlockSheetProbe::titleField(rig.sheet.get())->setText(QStringLiteral("Lunch?"));
+        AddBlockSheetProbe::rowFields(rig.sheet.get()).at(0)->setText(QStringLiteral("Tacos"));
+        QVERIFY(!AddBlockSheetProbe::addButton(rig.sheet.get())->isEnabled());
+        rig.pressReturnIn(AddBlockSheetProbe::rowFields(rig.sheet.get()).at(0));
         QTest::keyClick(rig.sheet.get(), Qt::Key_Return);
         rig.sheet->save();
         QVERIFY(rig.fake->mutations().isEmpty());
         QVERIFY(!rig.sheet->busy());
-        rig.sheet->rowFields().at(1)->setText(QStringLiteral("Soup"));
-        QVERIFY(rig.sheet->addButton()->isEnabled());
+        AddBlockSheetProbe::rowFields(rig.sheet.get()).at(1)->setText(QStringLiteral("Soup"));
+        QVERIFY(AddBlockSheetProbe::addButton(rig.sheet.get())->isEnabled());
     }
 
     void returnInARowSendsOnceWhileBusy()
     {
         Rig rig(NewBlockKind::poll);
         rig.fillPoll();
-        rig.pressReturnIn(rig.sheet->rowFields().at(1));
+        rig.pressReturnIn(AddBlockSheetProbe::rowFields(rig.sheet.get()).at(1));
         QCOMPARE(rig.fake->mutations().size(), 1);
         QVERIFY(rig.sheet->busy());
-        QVERIFY(!rig.sheet->addButton()->isEnabled());
-        rig.pressReturnIn(rig.sheet->titleField());
-        rig.sheet->addButton()->click();
+        QVERIFY(!AddBlockSheetProbe::addButton(rig.sheet.get())->isEnabled());
+        rig.pressReturnIn(AddBlockSheetProbe::titleField(rig.sheet.get()));
+        AddBlockSheetProbe::addButton(rig.sheet.get())->click();
         rig.sheet->save();
         QCOMPARE(rig.fake->mutations().size(), 1);
 
@@ -228,19 +238,19 @@ private Q_SLOTS:
     {
         Rig rig(NewBlockKind::poll);
         rig.fillPoll();
-        rig.sheet->addButton()->click();
+        AddBlockSheetProbe::addButton(rig.sheet.get())->click();
         const QString firstKey = rig.lastArgs().value("clientKey").toString();
         rig.fake->failNext();
         QTRY_VERIFY(!rig.sheet->busy());
         QCOMPARE(toastText(), Prefs::shared()->copy()[u"ui.inserter.addFailed"]);
         QVERIFY(!Toasts::shared()->hasAction());
-        QVERIFY(rig.sheet->addButton()->isEnabled());
+        QVERIFY(AddBlockSheetProbe::addButton(rig.sheet.get())->isEnabled());
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::addBlock(NewBlockKind::poll, kIdea)));
-        QCOMPARE(rig.sheet->titleField()->text(), QStringLiteral(" Lunch? "));
-        QCOMPARE(rig.sheet->rowFields().at(1)->text(), QStringLiteral("Soup "));
+        QCOMPARE(AddBlockSheetProbe::titleField(rig.sheet.get())->text(), QStringLiteral(" Lunch? "));
+        QCOMPARE(AddBlockSheetProbe::rowFields(rig.sheet.get()).at(1)->text(), QStringLiteral("Soup "));
 
         // Sending again is a new block: a new client key.
-        rig.sheet->addButton()->click();
+        AddBlockSheetProbe::addButton(rig.sheet.get())->click();
         QCOMPARE(rig.fake->mutations().size(), 2);
         QVERIFY(rig.lastArgs().value("clientKey").toString() != firstKey);
     }
@@ -248,7 +258,7 @@ private Q_SLOTS:
     void successClosesTheSheet()
     {
         Rig rig(NewBlockKind::highlight);
-        rig.sheet->titleField()->setText(QStringLiteral("Ship on Friday"));
+        AddBlockSheetProbe::titleField(rig.sheet.get())->setText(QStringLiteral("Ship on Friday"));
         rig.sheet->save();
         QCOMPARE(rig.lastArgs().value("type").toString(), QStringLiteral("highlight"));
         rig.fake->resolveNext();
@@ -268,7 +278,7 @@ private Q_SLOTS:
     {
         QFETCH(int, then);
         Rig rig(NewBlockKind::link);
-        rig.sheet->detailField()->setText(QStringLiteral("example.com"));
+        AddBlockSheetProbe::detailField(rig.sheet.get())->setText(QStringLiteral("example.com"));
         rig.sheet->save();
         switch (then) {
         case 0:
@@ -295,7 +305,7 @@ private Q_SLOTS:
     void aFailureAfterTheSheetClosedStillShowsTheToast()
     {
         Rig rig(NewBlockKind::checklist);
-        rig.sheet->rowFields().at(0)->setText(QStringLiteral("Book the room"));
+        AddBlockSheetProbe::rowFields(rig.sheet.get()).at(0)->setText(QStringLiteral("Book the room"));
         rig.sheet->save();
         rig.router.setModal(std::nullopt);
         rig.sheet.reset();
@@ -307,11 +317,11 @@ private Q_SLOTS:
     {
         Rig rig(NewBlockKind::link);
         rig.fake.disconnect();
-        rig.sheet->detailField()->setText(QStringLiteral("example.com"));
+        AddBlockSheetProbe::detailField(rig.sheet.get())->setText(QStringLiteral("example.com"));
         rig.sheet->save();
         QTRY_VERIFY(!rig.sheet->busy());
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::addBlock(NewBlockKind::link, kIdea)));
-        QCOMPARE(rig.sheet->detailField()->text(), QStringLiteral("example.com"));
+        QCOMPARE(AddBlockSheetProbe::detailField(rig.sheet.get())->text(), QStringLiteral("example.com"));
         QCOMPARE(toastText(), Prefs::shared()->copy()[u"ui.inserter.addFailed"]);
     }
 
@@ -319,7 +329,7 @@ private Q_SLOTS:
     {
         Rig rig(NewBlockKind::poll);
         rig.fillPoll();
-        rig.sheet->cancelButton()->click();
+        AddBlockSheetProbe::cancelButton(rig.sheet.get())->click();
         QCOMPARE(rig.router.modal(), std::nullopt);
         QVERIFY(rig.fake->mutations().isEmpty());
     }
@@ -338,45 +348,47 @@ private Q_SLOTS:
         router.setModal(Modal::addBlock(NewBlockKind::checklist, kIdea));
         auto *sheet = qobject_cast<AddBlockSheet *>(host->sheet());
         QVERIFY(sheet);
-        QTRY_VERIFY(sheet->firstField()->editor()->hasFocus());
-        while (sheet->rowFields().size() < 20)
+        QTRY_VERIFY(AddBlockSheetProbe::firstField(sheet)->editor()->hasFocus());
+        while (AddBlockSheetProbe::rowFields(sheet).size() < 20)
             sheet->addRow();
         Stepping::advanceMotion(1);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 
         // The card fits the window (only its shadows may hang outside); header and footer show whole.
-        const QRect card = sheet->dialog()->cardRect().translated(sheet->dialog()->mapTo(host, QPoint(0, 0)));
+        const QRect card = AddBlockSheetProbe::dialog(sheet)->cardRect().translated(
+            AddBlockSheetProbe::dialog(sheet)->mapTo(host, QPoint(0, 0)));
         QVERIFY(host->rect().contains(card));
-        const QRect add(sheet->addButton()->mapTo(host, QPoint(0, 0)), sheet->addButton()->size());
+        const QRect add(AddBlockSheetProbe::addButton(sheet)->mapTo(host, QPoint(0, 0)),
+            AddBlockSheetProbe::addButton(sheet)->size());
         QVERIFY2(
             host->rect().contains(add), qPrintable(QStringLiteral("Add at %1,%2").arg(add.x()).arg(add.y())));
-        QVERIFY(sheet->addButton()->isVisible());
-        QVERIFY(sheet->dialog()->closeButton()->isVisible());
+        QVERIFY(AddBlockSheetProbe::addButton(sheet)->isVisible());
+        QVERIFY(AddBlockSheetProbe::dialog(sheet)->closeButton()->isVisible());
         // The rows keep their height and their spacing, however little room the window leaves.
-        for (int i = 1; i < sheet->rowFields().size(); ++i) {
-            const QWidget *above = sheet->rowFields().at(i - 1);
-            const QWidget *row = sheet->rowFields().at(i);
+        for (int i = 1; i < AddBlockSheetProbe::rowFields(sheet).size(); ++i) {
+            const QWidget *above = AddBlockSheetProbe::rowFields(sheet).at(i - 1);
+            const QWidget *row = AddBlockSheetProbe::rowFields(sheet).at(i);
             QCOMPARE(row->height(), row->sizeHint().height());
             QCOMPARE(row->y(), above->y() + above->height() + 8);
         }
 
         // The focused row, the last one added, is scrolled into view.
-        QWidget *viewport = sheet->scrollArea()->viewport();
+        QWidget *viewport = AddBlockSheetProbe::scrollArea(sheet)->viewport();
         const auto shown = [viewport](QWidget *w) {
             const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
             return viewport->rect().contains(r);
         };
-        QVERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);
-        QTRY_VERIFY(shown(sheet->rowFields().last()));
-        QVERIFY(!shown(sheet->firstField()));
+        QVERIFY(AddBlockSheetProbe::scrollArea(sheet)->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(shown(AddBlockSheetProbe::rowFields(sheet).last()));
+        QVERIFY(!shown(AddBlockSheetProbe::firstField(sheet)));
         // Tab back to the first field brings it into view.
-        sheet->focusState()->setValue(0);
-        QTRY_VERIFY(shown(sheet->firstField()));
+        AddBlockSheetProbe::focusState(sheet)->setValue(0);
+        QTRY_VERIFY(shown(AddBlockSheetProbe::firstField(sheet)));
 
         // Typing fills it in; Return still sends from the last row.
-        sheet->rowFields().last()->setText(QStringLiteral("Pack the banner"));
-        QTest::keyClick(sheet->rowFields().last()->editor(), Qt::Key_Return);
+        AddBlockSheetProbe::rowFields(sheet).last()->setText(QStringLiteral("Pack the banner"));
+        QTest::keyClick(AddBlockSheetProbe::rowFields(sheet).last()->editor(), Qt::Key_Return);
         QCOMPARE(fake->mutations().size(), 1);
         const QJsonObject args = QJsonDocument::fromJson(fake->mutations().last().argsJson).object();
         QCOMPARE(args.value("content").toObject().value("items").toArray().size(), 1);

@@ -17,6 +17,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
         fake->push(QStringLiteral("ideas:getBySpace"), thousandIdeas());
         QCoreApplication::sendPostedEvents();
         view.repaint();
-        IdeaList *list = view.ideaList();
+        IdeaList *list = SpaceViewProbe::ideaList(&view);
         for (int r = 0; r < rounds; ++r) {
             // Rows a little apart each round, so no round finds the last one's drawing.
             IdeaRow *row = list->row(QStringLiteral("idea%1").arg(3 + r % 5));

@@ -24,6 +24,7 @@
 
 #include "Bench/BenchFonts.h"
 #include "Shell/ShellRig.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Blocks/BlockCard.h"
@@ -192,7 +193,7 @@ Opening openSpace(int rounds)
         app.go(Destination::space(QStringLiteral("s1")));
         first.push_back(msSince(clock));
         firstCpu.push_back(threadCpuMs() - cpu);
-        if (!app.space() || app.space()->ideaList()->rows().isEmpty()) {
+        if (!app.space() || SpaceViewProbe::ideaList(app.space())->rows().isEmpty()) {
             std::fprintf(stderr, "the space did not open\n");
             std::exit(1);
         }
@@ -258,7 +259,8 @@ double followLink(App &app, int i, const JSON &before, const JSON &after)
     app.shown.rig.backend->push(QStringLiteral("hub:overview"), after);
     settle(app.shown.window.get());
     const double ms = msSince(clock);
-    if (!app.space() || app.space()->detailView()->ideaId() != QStringLiteral("idea%1").arg(i)) {
+    if (!app.space()
+        || SpaceViewProbe::detailView(app.space())->ideaId() != QStringLiteral("idea%1").arg(i)) {
         std::fprintf(stderr, "the link did not open the idea\n");
         std::exit(1);
     }
@@ -268,7 +270,7 @@ double followLink(App &app, int i, const JSON &before, const JSON &after)
 // A click on idea `i`'s row in the open space, until its detail is painted.
 double clickIdea(App &app, int i)
 {
-    IdeaRow *row = app.space()->ideaList()->row(QStringLiteral("idea%1").arg(i));
+    IdeaRow *row = SpaceViewProbe::ideaList(app.space())->row(QStringLiteral("idea%1").arg(i));
     if (!row) {
         std::fprintf(stderr, "no row for idea%d\n", i);
         std::exit(1);
@@ -278,7 +280,7 @@ double clickIdea(App &app, int i)
     QTest::mouseClick(row, Qt::LeftButton);
     settle(app.shown.window.get());
     const double ms = msSince(clock);
-    if (app.space()->detailView()->ideaId() != QStringLiteral("idea%1").arg(i)) {
+    if (SpaceViewProbe::detailView(app.space())->ideaId() != QStringLiteral("idea%1").arg(i)) {
         std::fprintf(stderr, "the idea did not open\n");
         std::exit(1);
     }

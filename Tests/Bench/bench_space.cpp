@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "Support/FakeBackend.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Live/Backend.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
         screen.fake->push(QStringLiteral("ideas:getBySpace"), decode(a));
         QCoreApplication::sendPostedEvents();
         screen.view->repaint();
-        const int made = screen.view->ideaList()->rowsMade();
+        const int made = SpaceViewProbe::ideaList(screen.view.get())->rowsMade();
         int n = 0;
         QBENCHMARK
         {
@@ -158,10 +159,10 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         }
         // Nothing was rebuilt: every row is the one made on opening.
-        QCOMPARE(screen.view->ideaList()->rowsMade(), made);
+        QCOMPARE(SpaceViewProbe::ideaList(screen.view.get())->rowsMade(), made);
         // Only the renamed idea's row paints again.
         PaintCount painted;
-        for (IdeaRow *row : screen.view->ideaList()->rows())
+        for (IdeaRow *row : SpaceViewProbe::ideaList(screen.view.get())->rows())
             row->installEventFilter(&painted);
         screen.fake->push(QStringLiteral("ideas:getBySpace"), decode((n++ % 2) ? a : b));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);

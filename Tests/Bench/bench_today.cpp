@@ -18,6 +18,7 @@
 #include "Bench/BenchFonts.h"
 #include "Support/FakeBackend.h"
 #include "Support/TestObjects.h"
+#include "Support/TodayViewProbe.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Live/Backend.h"
 #include "Tarnu/Live/Hub.h"
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
         LiveToday live;
         if (!QTest::qWaitForWindowExposed(live.view.get()))
             return 1;
-        SpaceTile *first = live.view->tile(QStringLiteral("card0"));
+        SpaceTile *first = TodayViewProbe::tile(live.view.get(), QStringLiteral("card0"));
         for (int r = 0; r < rounds; ++r) {
             QElapsedTimer clock;
             clock.start();
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
             total.push_back(msSince(clock));
         }
         // Tiles were reused, not rebuilt.
-        if (live.view->tile(QStringLiteral("card0")) != first)
+        if (TodayViewProbe::tile(live.view.get(), QStringLiteral("card0")) != first)
             return 1;
     }
 

@@ -4,7 +4,9 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Kit/KitFixture.h"
+#include "Tarnu/Commands/SpaceCommands.h"
 #include "Tarnu/Live/Prefs.h"
+#include "Tarnu/Navigation/Router.h"
 #include "Tarnu/Palette/Entries.h"
 #include "TarnuCore/JSON/JSON.h"
 
@@ -64,9 +66,14 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         Prefs prefs({locale});
         prefs.setLocale(locale);
-        palette::Sources sources;
-        sources.prefs = &prefs;
-        sources.results = search(q);
+        Router router;
+        SpaceCommands spaceCommands;
+        const palette::Sources sources {.router = router,
+            .spaceCommands = spaceCommands,
+            .prefs = prefs,
+            .cards = {},
+            .results = search(q),
+            .dark = false};
         QVERIFY((*sources.results)["results"].isArray());
         QStringList found;
         for (const PaletteEntry &entry : palette::results(q, sources)) {

@@ -5,6 +5,7 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient/ConvexClient.h"
+#include "Support/AddBlockSheetProbe.h"
 #include "Support/ScreenReader.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
@@ -135,29 +136,29 @@ private Q_SLOTS:
         case NewBlockKind::poll:
             member = "question";
             expected = QStringLiteral("Which beta group? ") + stamp;
-            sheet->titleField()->setText(QStringLiteral("  ") + expected);
-            sheet->rowFields().at(0)->setText(QStringLiteral("Field sales"));
+            AddBlockSheetProbe::titleField(sheet.get())->setText(QStringLiteral("  ") + expected);
+            AddBlockSheetProbe::rowFields(sheet.get()).at(0)->setText(QStringLiteral("Field sales"));
             sheet->addRow();
-            sheet->rowFields().at(2)->setText(QStringLiteral("Support"));
+            AddBlockSheetProbe::rowFields(sheet.get()).at(2)->setText(QStringLiteral("Support"));
             break;
         case NewBlockKind::checklist:
             member = "title";
             expected = QStringLiteral("Beta prep ") + stamp;
-            sheet->titleField()->setText(expected);
-            sheet->rowFields().at(1)->setText(QStringLiteral("Pick the testers"));
+            AddBlockSheetProbe::titleField(sheet.get())->setText(expected);
+            AddBlockSheetProbe::rowFields(sheet.get()).at(1)->setText(QStringLiteral("Pick the testers"));
             break;
         case NewBlockKind::highlight:
             expected = QStringLiteral("Offline drafts ship first ") + stamp;
-            sheet->titleField()->setText(expected);
+            AddBlockSheetProbe::titleField(sheet.get())->setText(expected);
             break;
         case NewBlockKind::link:
             member = "title";
             expected = QStringLiteral("example.com");
-            sheet->detailField()->setText(QStringLiteral("example.com/") + stamp);
+            AddBlockSheetProbe::detailField(sheet.get())->setText(QStringLiteral("example.com/") + stamp);
             break;
         }
-        QVERIFY(sheet->addButton()->isEnabled());
-        sheet->addButton()->click();
+        QVERIFY(AddBlockSheetProbe::addButton(sheet.get())->isEnabled());
+        AddBlockSheetProbe::addButton(sheet.get())->click();
         // Nothing shows before the server's column brings it.
         QVERIFY(!cardOf(*view, type, member, expected) || kind == NewBlockKind::link);
         QTRY_VERIFY_WITH_TIMEOUT(cardOf(*view, type, member, expected), 10000);
@@ -190,21 +191,21 @@ private Q_SLOTS:
         QVERIFY(sheet);
         const QString text
             = QStringLiteral("Refused once ") + QString::number(QDateTime::currentMSecsSinceEpoch());
-        sheet->titleField()->setText(text);
-        sheet->detailField()->setText(QStringLiteral("Because"));
+        AddBlockSheetProbe::titleField(sheet.get())->setText(text);
+        AddBlockSheetProbe::detailField(sheet.get())->setText(QStringLiteral("Because"));
         const QJsonObject hook = m_server.post(QStringLiteral("/_test/fail"), {{"path", "blocks:create"}});
         QVERIFY(hook.value("ok").toBool());
-        sheet->addButton()->click();
+        AddBlockSheetProbe::addButton(sheet.get())->click();
         QVERIFY(sheet->busy());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy(), 10000);
         QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"ui.inserter.addFailed"]);
         QCOMPARE(m_router.modal(), std::optional<Modal>(Modal::addBlock(NewBlockKind::highlight, kIdea)));
-        QCOMPARE(sheet->titleField()->text(), text);
-        QCOMPARE(sheet->detailField()->text(), QStringLiteral("Because"));
+        QCOMPARE(AddBlockSheetProbe::titleField(sheet.get())->text(), text);
+        QCOMPARE(AddBlockSheetProbe::detailField(sheet.get())->text(), QStringLiteral("Because"));
         QVERIFY(!cardOf(*view, "highlight", "text", text));
 
         // The hook refuses once: the next try goes through.
-        sheet->addButton()->click();
+        AddBlockSheetProbe::addButton(sheet.get())->click();
         QTRY_VERIFY_WITH_TIMEOUT(cardOf(*view, "highlight", "text", text), 10000);
         QTRY_COMPARE(m_router.modal(), std::nullopt);
     }

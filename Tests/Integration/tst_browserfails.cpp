@@ -126,7 +126,7 @@ private Q_SLOTS:
         TaskProbe<> started(session->start());
         QTRY_VERIFY_WITH_TIMEOUT(started.isDone(), 10000);
 
-        SignInView view(nullptr, session.get(), Prefs::shared(), QUrl(m_server.httpBase()));
+        SignInView view(nullptr, *session, *Prefs::shared(), QUrl(m_server.httpBase()));
         view.resize(1180, 780);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         environment.bringToFront = [] {};
         environment.openUrl = openWithOpener;
         Session session(std::move(environment));
-        SignInView view(nullptr, &session, Prefs::shared(), QUrl(m_server.httpBase()));
+        SignInView view(nullptr, session, *Prefs::shared(), QUrl(m_server.httpBase()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         withBrowser(QStringLiteral("failing"), dir, [&] {

@@ -17,6 +17,7 @@
 #include "Platform/MemoryTrim.h"
 #include "Support/BodyViewProbe.h"
 #include "Support/ScreenReader.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockBody.h"
@@ -44,6 +45,7 @@
 #include "Support/LiveRigs.h"
 #include "Support/Paths.h"
 #include "Support/TaskProbe.h"
+#include "Support/TodayViewProbe.h"
 #include "Support/Waits.h"
 
 using namespace tarnu;
@@ -352,7 +354,7 @@ private Q_SLOTS:
         auto space = std::make_unique<SpaceView>(QStringLiteral("sp_hostile"), objects());
         space->resize(1180, 780);
         space->show();
-        QTRY_VERIFY_WITH_TIMEOUT(space->ideaList()->rows().size() >= 6, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideaList(space.get())->rows().size() >= 6, 20000);
         space->grab();
         auto view = detail("id_h_title");
         QTRY_VERIFY_WITH_TIMEOUT(view->titleLabel()->text().size() > 100, 20000);
@@ -370,8 +372,8 @@ private Q_SLOTS:
             TodayView today(objects(&hub));
             today.resize(1180, 780);
             today.show();
-            QTRY_VERIFY_WITH_TIMEOUT(!today.loading(), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(today.tiles().size() > 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!TodayViewProbe::loading(&today), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(TodayViewProbe::tiles(&today).size() > 1, 20000);
             today.grab();
             QVERIFY(TextBudget::meter().longest <= kLongestLaidOut);
             for (const QString &text : shownTexts(today))

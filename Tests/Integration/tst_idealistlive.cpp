@@ -21,6 +21,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/LiveRigs.h"
 #include "Support/LiveSpace.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/TaskProbe.h"
 
 #include <QJsonArray>
@@ -35,13 +36,13 @@ namespace {
 
 QStringList serverIds(const SpaceView &view)
 {
-    return Idea::ids(view.ideas()->value());
+    return Idea::ids(SpaceViewProbe::ideas(&view)->value());
 }
 
 QStringList serverTitles(const SpaceView &view)
 {
     QStringList out;
-    for (const JSON &idea : Idea::list(view.ideas()->value()))
+    for (const JSON &idea : Idea::list(SpaceViewProbe::ideas(&view)->value()))
         out << Idea::title(idea).value_or(QString());
     return out;
 }
@@ -65,11 +66,11 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_roadmap")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
-        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
+        QTRY_COMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::space));
         const QStringList before = serverIds(*rig.view);
         QVERIFY(before.size() >= 3);
-        IdeaList *list = rig.view->ideaList();
+        IdeaList *list = SpaceViewProbe::ideaList(rig.view.get());
         IdeaRow *row = list->row(before.at(0));
         QVERIFY(row);
         // Pressed, moved two pitches down in small steps, let go.
@@ -82,17 +83,17 @@ private Q_SLOTS:
         QVERIFY(!list->dragging());
         QStringList expected = before;
         expected.move(0, 2);
-        QCOMPARE(Idea::ids(rig.view->shownIdeas()), expected);
+        QCOMPARE(Idea::ids(SpaceViewProbe::shownIdeas(rig.view.get())), expected);
         QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), expected, 10000);
-        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QTRY_COMPARE(SpaceViewProbe::pendingOrder(rig.view.get()), std::nullopt);
     }
 
     void aReorderByAnotherUserWhileTheMoveIsOnItsWayShowsTheServersOrder()
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_roadmap")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
-        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
+        QTRY_COMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::space));
         const QStringList before = serverIds(*rig.view);
         QVERIFY(before.size() >= 3);
         // The server holds what this client sends, so that Omar's reorder lands first.
@@ -100,7 +101,7 @@ private Q_SLOTS:
         rig.spaceCommands.send(SpaceCommand::moveDown); // the first idea, shown, goes down one
         QStringList mine = before;
         mine.move(0, 1);
-        QCOMPARE(Idea::ids(rig.view->shownIdeas()), mine);
+        QCOMPARE(Idea::ids(SpaceViewProbe::shownIdeas(rig.view.get())), mine);
         // The move reaches the server and waits there.
         const auto held = [&rig] {
             int n = 0;
@@ -118,11 +119,11 @@ private Q_SLOTS:
         // Omar's idea first, then this client's move on top of it: the server's order shows,
         // with nothing of the order this client guessed left over.
         QTRY_VERIFY_WITH_TIMEOUT(serverIds(*rig.view).first() == before.last(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.view->pendingOrder(), std::nullopt, 10000);
-        QCOMPARE(Idea::ids(rig.view->shownIdeas()), serverIds(*rig.view));
+        QTRY_COMPARE_WITH_TIMEOUT(SpaceViewProbe::pendingOrder(rig.view.get()), std::nullopt, 10000);
+        QCOMPARE(Idea::ids(SpaceViewProbe::shownIdeas(rig.view.get())), serverIds(*rig.view));
         QVERIFY(serverIds(*rig.view) != mine);
         QStringList rows;
-        for (const IdeaRow *row : rig.view->ideaList()->rows())
+        for (const IdeaRow *row : SpaceViewProbe::ideaList(rig.view.get())->rows())
             rows << row->ideaId();
         QCOMPARE(rows, serverIds(*rig.view));
     }
@@ -131,10 +132,10 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
         const int count = int(serverIds(*rig.view).size());
         rig.spaceCommands.send(SpaceCommand::newIdea);
-        NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();
+        NewIdeaRow *row = SpaceViewProbe::ideaList(rig.view.get())->newIdeaRow();
         QVERIFY(row);
         QCOMPARE(row->number(), count + 1);
         const QStringList titles {QStringLiteral("First of three"), QStringLiteral("Second of three"),
@@ -146,11 +147,11 @@ private Q_SLOTS:
             QCOMPARE(row->draft(), QString());
             // The created idea comes back selected, and the row stays open for the next.
             QTRY_VERIFY_WITH_TIMEOUT(serverTitles(*rig.view).contains(title), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(rig.view->selected().has_value(), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(
-                serverTitles(*rig.view).at(int(serverIds(*rig.view).indexOf(*rig.view->selected()))), title,
-                10000);
-            QCOMPARE(rig.view->ideaList()->newIdeaRow(), row);
+            QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::selected(rig.view.get()).has_value(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(serverTitles(*rig.view).at(int(serverIds(*rig.view).indexOf(
+                                          *SpaceViewProbe::selected(rig.view.get())))),
+                title, 10000);
+            QCOMPARE(SpaceViewProbe::ideaList(rig.view.get())->newIdeaRow(), row);
         }
         QCOMPARE(serverTitles(*rig.view).mid(count), titles);
         QCOMPARE(row->number(), count + 4);
@@ -160,7 +161,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
         const QStringList before = serverIds(*rig.view);
         const QJsonObject made = rig.backend.server.mutate(QStringLiteral("ideas:create"),
             {{QStringLiteral("spaceId"), QStringLiteral("sp_launch")},
@@ -168,25 +169,26 @@ private Q_SLOTS:
             QStringLiteral("user_noor"));
         const QString id = made.value(QStringLiteral("value")).toString();
         QVERIFY(!id.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideaList()->row(id), 10000);
-        QCOMPARE(rig.view->ideaList()->row(id)->number(), int(before.size()) + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideaList(rig.view.get())->row(id), 10000);
+        QCOMPARE(SpaceViewProbe::ideaList(rig.view.get())->row(id)->number(), int(before.size()) + 1);
         rig.backend.server.mutate(QStringLiteral("ideas:move"),
             {{QStringLiteral("ideaId"), id}, {QStringLiteral("beforeId"), before.first()}},
             QStringLiteral("user_noor"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.view->ideaList()->rows().first()->ideaId(), id, 10000);
-        QCOMPARE(rig.view->ideaList()->row(id)->number(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            SpaceViewProbe::ideaList(rig.view.get())->rows().first()->ideaId(), id, 10000);
+        QCOMPARE(SpaceViewProbe::ideaList(rig.view.get())->row(id)->number(), 1);
     }
 
     void aRefusedCreateGivesTheTitleBack()
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
         const QStringList before = serverIds(*rig.view);
         rig.backend.server.post(
             QStringLiteral("/_test/fail"), {{QStringLiteral("path"), QStringLiteral("ideas:create")}});
         rig.spaceCommands.send(SpaceCommand::newIdea);
-        NewIdeaRow *row = rig.view->ideaList()->newIdeaRow();
+        NewIdeaRow *row = SpaceViewProbe::ideaList(rig.view.get())->newIdeaRow();
         QTest::keyClicks(row->field(), QStringLiteral("Not lost"));
         QTest::keyClick(row->field(), Qt::Key_Return);
         QCOMPARE(row->draft(), QString());

@@ -5,6 +5,7 @@
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient/ConvexClient.h"
 #include "Support/ScreenReader.h"
+#include "Support/SidebarProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Live/Backend.h"
 #include "Tarnu/Live/Hub.h"
@@ -78,15 +79,16 @@ class SidebarLiveTest : public QObject {
 
         void openMenu(const QString &id)
         {
-            SidebarRow *row = sidebar->spaceRow(id);
+            SidebarRow *row = SidebarProbe::spaceRow(sidebar.get(), id);
             QTest::mouseClick(row, Qt::RightButton, {}, QPoint(30, 14));
         }
 
         bool inPinnedSection(const QString &id) const
         {
-            SidebarRow *row = sidebar->spaceRow(id);
-            return row && sidebar->pinnedHeader() && row->y() > sidebar->pinnedHeader()->y()
-                && row->y() < sidebar->spacesHeader()->y();
+            SidebarRow *row = SidebarProbe::spaceRow(sidebar.get(), id);
+            return row && SidebarProbe::pinnedHeader(sidebar.get())
+                && row->y() > SidebarProbe::pinnedHeader(sidebar.get())->y()
+                && row->y() < SidebarProbe::spacesHeader(sidebar.get())->y();
         }
     };
 
@@ -102,11 +104,12 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.sidebar->loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SidebarProbe::loading(rig.sidebar.get()), 10000);
         const QString id = QStringLiteral("sp_design");
-        QVERIFY(rig.sidebar->spaceRow(id));
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), id));
         QVERIFY(!rig.inPinnedSection(id));
-        QVERIFY(rig.sidebar->spaceRow(id)->y() > rig.sidebar->spacesHeader()->y());
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), id)->y()
+            > SidebarProbe::spacesHeader(rig.sidebar.get())->y());
 
         rig.openMenu(id);
         QTRY_VERIFY(MenuController::isOpen());
@@ -133,17 +136,17 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.sidebar->loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SidebarProbe::loading(rig.sidebar.get()), 10000);
         const QString id = QStringLiteral("sp_hiring");
         rig.router.go(Destination::space(id));
         rig.openMenu(id);
         QTRY_VERIFY(MenuController::isOpen());
         MenuController::shared()->activate(indexOfItem(Prefs::shared()->copy()[u"mac.archive"]));
         QTRY_COMPARE(rig.router.selection(), Destination::today());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.sidebar->spaceRow(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SidebarProbe::spaceRow(rig.sidebar.get(), id), 10000);
         QVERIFY(Toasts::shared()->hasAction());
         Toasts::shared()->runAction();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sidebar->spaceRow(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SidebarProbe::spaceRow(rig.sidebar.get(), id), 10000);
         QCOMPARE(rig.router.selection(), Destination::today());
     }
 };

@@ -21,6 +21,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/LiveRigs.h"
 #include "Support/LiveSpace.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/TaskProbe.h"
 
 #include <QtTest>
@@ -32,12 +33,12 @@ namespace {
 
 QStringList serverIds(const SpaceView &view)
 {
-    return Idea::ids(view.ideas()->value());
+    return Idea::ids(SpaceViewProbe::ideas(&view)->value());
 }
 
 QStringList shownIds(const SpaceView &view)
 {
-    return Idea::ids(view.shownIdeas());
+    return Idea::ids(SpaceViewProbe::shownIdeas(&view));
 }
 
 } // namespace
@@ -59,8 +60,8 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_roadmap")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
-        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
+        QTRY_COMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::space));
         const QStringList before = serverIds(*rig.view);
         QVERIFY(before.size() >= 3);
         QStringList expected = before;
@@ -70,7 +71,7 @@ private Q_SLOTS:
         rig.spaceCommands.send(SpaceCommand::moveDown);
         QCOMPARE(shownIds(*rig.view), expected);
         QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), expected, 10000);
-        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QTRY_COMPARE(SpaceViewProbe::pendingOrder(rig.view.get()), std::nullopt);
         QCOMPARE(shownIds(*rig.view), expected);
         QCOMPARE(
             rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("sp_roadmap"), true}));
@@ -80,8 +81,9 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_not_mine")));
-        QTRY_COMPARE_WITH_TIMEOUT(int(rig.view->look()), int(SpaceLogic::Look::noAccess), 10000);
-        QVERIFY(rig.view->noAccessView()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::noAccess), 10000);
+        QVERIFY(SpaceViewProbe::noAccessView(rig.view.get())->isVisible());
         QCOMPARE(rig.router.current(), std::nullopt);
     }
 
@@ -89,34 +91,35 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_design")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->detailView(), 10000);
-        StatusMenu *menu = rig.view->detailView()->statusMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::detailView(rig.view.get()), 10000);
+        StatusMenu *menu = SpaceViewProbe::detailView(rig.view.get())->statusMenu();
         QVERIFY(menu->editable());
         const QString from = menu->shownStatus();
         const QString to = from == u"parked" ? QStringLiteral("decided") : QStringLiteral("parked");
         const MenuItems items = menu->items(from);
         items.at(int(IdeaStatus::all().indexOf(to))).action();
         QCOMPARE(menu->shownStatus(), from);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.view->detailView()->statusMenu()->shownStatus(), to, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            SpaceViewProbe::detailView(rig.view.get())->statusMenu()->shownStatus(), to, 10000);
     }
 
     void anIdeaMovedToTheTrashComesBackSelectedWithUndo()
     {
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("sp_launch")));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->ideas()->value().has_value(), 10000);
-        QTRY_COMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideas(rig.view.get())->value().has_value(), 10000);
+        QTRY_COMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::space));
         const QStringList before = serverIds(*rig.view);
         const QString second = before.at(1);
-        rig.view->setSelected(second);
+        SpaceViewProbe::setSelected(rig.view.get(), second);
         rig.spaceCommands.send(SpaceCommand::deleteIdea);
-        QCOMPARE(rig.view->selected(), std::optional<QString>(before.at(2)));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(before.at(2)));
         QTRY_VERIFY_WITH_TIMEOUT(!serverIds(*rig.view).contains(second), 10000);
         QVERIFY(Toasts::shared()->hasAction());
         Toasts::shared()->runAction();
-        QCOMPARE(rig.view->selected(), std::optional<QString>(second));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(second));
         QTRY_COMPARE_WITH_TIMEOUT(serverIds(*rig.view), before, 10000);
-        QCOMPARE(rig.view->detailView()->ideaId(), second);
+        QCOMPARE(SpaceViewProbe::detailView(rig.view.get())->ideaId(), second);
     }
 };
 

@@ -6,7 +6,10 @@
 
 #include "DevServer/DevServerHarness.h"
 #include "Platform/ConvexClient/ConvexClient.h"
+#include "Support/InvitationRowProbe.h"
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/ScreenReader.h"
+#include "Support/SidebarProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -29,6 +32,7 @@
 
 #include "Support/LiveRigs.h"
 #include "Support/ShowActive.h"
+#include "Support/TodayViewProbe.h"
 #include <QtTest>
 
 using namespace tarnu;
@@ -66,7 +70,7 @@ class TodayLiveTest : public QObject {
             view->show();
             sidebar = std::make_unique<Sidebar>(objects());
             sidebar->resize(260, 900);
-            return QTest::qWaitFor([&] { return !view->loading(); }, 10000);
+            return QTest::qWaitFor([&] { return !TodayViewProbe::loading(view.get()); }, 10000);
         }
 
         ~Rig()
@@ -91,19 +95,20 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.view->invitationRows().isEmpty(), 10000);
-        InvitationRow *row = rig.view->invitationRows().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!TodayViewProbe::invitationRows(rig.view.get()).isEmpty(), 10000);
+        InvitationRow *row = TodayViewProbe::invitationRows(rig.view.get()).first();
         const std::optional<QString> spaceId = row->invite()["spaceId"].isString()
             ? std::optional<QString>(row->invite()["spaceId"].toString())
             : std::nullopt;
         QVERIFY(spaceId);
-        const int before = int(rig.view->invitationRows().size());
-        row->acceptButton()->click();
+        const int before = int(TodayViewProbe::invitationRows(rig.view.get()).size());
+        InvitationRowProbe::acceptButton(row)->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.router.selection(), std::optional<Destination>(Destination::space(*spaceId)), 10000);
         // The invitation leaves the list and the space joins the grid once the server says so.
-        QTRY_COMPARE_WITH_TIMEOUT(int(rig.view->invitationRows().size()), before - 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.view->tile(*spaceId), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            int(TodayViewProbe::invitationRows(rig.view.get()).size()), before - 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TodayViewProbe::tile(rig.view.get(), *spaceId), 10000);
     }
 
     void everyTemplateMakesASpaceInTheSidebarAndTheGrid()
@@ -118,13 +123,13 @@ private Q_SLOTS:
             NewSpaceSheet sheet(rig.objects());
             sheet.show();
             sheet.choose(t.id);
-            sheet.createButton()->click();
+            NewSpaceSheetProbe::createButton(&sheet)->click();
             QTRY_VERIFY_WITH_TIMEOUT(rig.router.selection() && rig.router.selection()->isSpace(), 10000);
             const QString id = rig.router.selection()->spaceId();
             QVERIFY2(!sheet.error(), qPrintable(t.id));
             QCOMPARE(rig.router.modal(), std::nullopt);
-            QTRY_VERIFY2_WITH_TIMEOUT(rig.view->tile(id), qPrintable(t.id), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(rig.sidebar->spaceRow(id), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(TodayViewProbe::tile(rig.view.get(), id), qPrintable(t.id), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(SidebarProbe::spaceRow(rig.sidebar.get(), id), 10000);
         }
     }
 
@@ -147,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(index >= 0);
         const QString id = entries.at(index).id;
         const qsizetype unreadBefore = rig.hub.unread();
-        rig.view->needsYouRows().at(index)->click();
+        TodayViewProbe::needsYouRows(rig.view.get()).at(index)->click();
         QTRY_COMPARE_WITH_TIMEOUT(rig.hub.unread(), unreadBefore - 1, 10000);
         for (const Hub::NeedsYou &entry :
             rig.hub.needsYou(Prefs::shared()->copy(), QDateTime::currentDateTime()))
@@ -177,7 +182,7 @@ private Q_SLOTS:
             return false;
         };
         const auto rowOf = [&](const QString &id) -> RowButton * {
-            for (RowButton *row : rig.view->needsYouRows()) {
+            for (RowButton *row : TodayViewProbe::needsYouRows(rig.view.get())) {
                 auto *entry = qobject_cast<NeedsYouRow *>(row);
                 if (entry && entry->entry().id == id)
                     return row;
@@ -200,8 +205,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(moving), 10000);
         const QPointer<RowButton> row = rowOf(moving);
         const QPointer<RowButton> first = rowOf(before.first());
-        const int rows = int(rig.view->needsYouRows().size());
-        QVERIFY(rig.view->needsYouRows().indexOf(row) > rig.view->needsYouRows().indexOf(first));
+        const int rows = int(TodayViewProbe::needsYouRows(rig.view.get()).size());
+        QVERIFY(TodayViewProbe::needsYouRows(rig.view.get()).indexOf(row)
+            > TodayViewProbe::needsYouRows(rig.view.get()).indexOf(first));
 
         // Tab along the page until the row has the focus.
         for (int i = 0; i < 100 && QApplication::focusWidget() != row; ++i)
@@ -214,14 +220,15 @@ private Q_SLOTS:
                          {{QStringLiteral("spaceId"), moving}, {QStringLiteral("pinned"), true}})
                      .contains(QStringLiteral("error")));
         QTRY_COMPARE_WITH_TIMEOUT(spaceEntries().first(), moving, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            rig.view->needsYouRows().indexOf(row) < rig.view->needsYouRows().indexOf(first), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TodayViewProbe::needsYouRows(rig.view.get()).indexOf(row)
+                < TodayViewProbe::needsYouRows(rig.view.get()).indexOf(first),
+            10000);
         // The very rows moved; none was built anew, and the focus stayed where it was.
         QVERIFY(row);
         QVERIFY(first);
         QCOMPARE(rowOf(moving), row.data());
         QCOMPARE(rowOf(before.first()), first.data());
-        QCOMPARE(int(rig.view->needsYouRows().size()), rows);
+        QCOMPARE(int(TodayViewProbe::needsYouRows(rig.view.get()).size()), rows);
         QCOMPARE(QApplication::focusWidget(), row.data());
         QVERIFY(row->hasFocus());
     }

@@ -6,7 +6,9 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
+#include "Support/AddBlockSheetProbe.h"
 #include "Support/LiveSignIn.h"
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
 #include "Tarnu/App/TarnuApp.h"
@@ -147,10 +149,10 @@ private Q_SLOTS:
         } else {
             poll = pollSheet();
             goesWithTheMainLayout(poll);
-            type(poll->titleField()->editor(), typed);
-            poll->rowFields().at(0)->setText(QStringLiteral("Yes"));
-            poll->rowFields().at(1)->setText(QStringLiteral("No"));
-            QTest::mouseClick(poll->addButton(), Qt::LeftButton);
+            type(AddBlockSheetProbe::titleField(poll.get())->editor(), typed);
+            AddBlockSheetProbe::rowFields(poll.get()).at(0)->setText(QStringLiteral("Yes"));
+            AddBlockSheetProbe::rowFields(poll.get()).at(1)->setText(QStringLiteral("No"));
+            QTest::mouseClick(AddBlockSheetProbe::addButton(poll.get()), Qt::LeftButton);
             QVERIFY(poll->busy());
             failure = Prefs::shared()->copy()[u"ui.inserter.addFailed"];
         }
@@ -170,8 +172,9 @@ private Q_SLOTS:
             QCOMPARE(comment->text(), expected);
         } else {
             poll = pollSheet();
-            QCOMPARE(poll->titleField()->text(), expected);
-            QCOMPARE(poll->rowFields().at(0)->text(), nextUser.isEmpty() ? QStringLiteral("Yes") : QString());
+            QCOMPARE(AddBlockSheetProbe::titleField(poll.get())->text(), expected);
+            QCOMPARE(AddBlockSheetProbe::rowFields(poll.get()).at(0)->text(),
+                nextUser.isEmpty() ? QStringLiteral("Yes") : QString());
         }
         // Taken once: a second box starts empty.
         QCOMPARE(m_run->session->drafts()->take(box == Box::comment
@@ -199,13 +202,13 @@ private Q_SLOTS:
         comment->setKind(QStringLiteral("question"));
         auto poll = pollSheet();
         goesWithTheMainLayout(poll);
-        type(poll->titleField()->editor(), QStringLiteral("Which beta group?"));
+        type(AddBlockSheetProbe::titleField(poll.get())->editor(), QStringLiteral("Which beta group?"));
         poll->addRow();
-        poll->rowFields().at(2)->setText(QStringLiteral("Support"));
+        AddBlockSheetProbe::rowFields(poll.get()).at(2)->setText(QStringLiteral("Support"));
         auto space = newSpaceSheet();
         goesWithTheMainLayout(space);
-        type(space->topicField()->editor(), QStringLiteral("Offsite"));
-        space->choose(space->templateRows().size() > 1
+        type(NewSpaceSheetProbe::topicField(space.get())->editor(), QStringLiteral("Offsite"));
+        space->choose(NewSpaceSheetProbe::templateRows(space.get()).size() > 1
                 ? NewSpaceSheet::templates(Prefs::shared()->copy()).at(1).id
                 : QStringLiteral("blank"));
         const QString chosen = space->chosenTemplate();
@@ -221,15 +224,15 @@ private Q_SLOTS:
         if (!nextUser.isEmpty()) {
             // Another user starts with empty boxes.
             QCOMPARE(comment->text(), QString());
-            QCOMPARE(poll->titleField()->text(), QString());
+            QCOMPARE(AddBlockSheetProbe::titleField(poll.get())->text(), QString());
             QCOMPARE(space->topic(), QString());
             return;
         }
         QCOMPARE(comment->text(), QStringLiteral("Half a thought"));
         QCOMPARE(comment->kind(), QStringLiteral("question"));
-        QCOMPARE(poll->titleField()->text(), QStringLiteral("Which beta group?"));
-        QCOMPARE(poll->rowFields().size(), 3);
-        QCOMPARE(poll->rowFields().at(2)->text(), QStringLiteral("Support"));
+        QCOMPARE(AddBlockSheetProbe::titleField(poll.get())->text(), QStringLiteral("Which beta group?"));
+        QCOMPARE(AddBlockSheetProbe::rowFields(poll.get()).size(), 3);
+        QCOMPARE(AddBlockSheetProbe::rowFields(poll.get()).at(2)->text(), QStringLiteral("Support"));
         QCOMPARE(space->topic(), QStringLiteral("Offsite"));
         QCOMPARE(space->chosenTemplate(), chosen);
         // Nothing of it reached the server.

@@ -12,8 +12,11 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/MenuBarViewProbe.h"
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
+#include "Support/TodayViewProbe.h"
+#include "Tarnu/Commands/SpaceCommands.h"
 #include "Tarnu/Kit/RowButton.h"
 #include "Tarnu/Kit/Txt.h"
 #include "Tarnu/Lists/InboxView.h"
@@ -149,8 +152,8 @@ private Q_SLOTS:
                 JSON::array({notification(QStringLiteral("Omar"), first, second)}));
             if (surface == u"needs you") {
                 TodayView view(objects);
-                QCOMPARE(view.needsYouRows().size(), 1);
-                shown = secondLine(view.needsYouRows().first());
+                QCOMPARE(TodayViewProbe::needsYouRows(&view).size(), 1);
+                shown = secondLine(TodayViewProbe::needsYouRows(&view).first());
             } else {
                 InboxView view(objects);
                 QCOMPARE(view.rows().size(), 1);
@@ -174,18 +177,22 @@ private Q_SLOTS:
                 QStringLiteral("hub:overview"), JSON::object({{QStringLiteral("cards"), JSON::array()}}));
             session.backend->push(QStringLiteral("notifications:list"),
                 JSON::array({notification(QStringLiteral("Omar"), first, second)}));
-            QCOMPARE(panel.entryRows().size(), 1);
-            shown = secondLine(panel.entryRows().first());
+            QCOMPARE(MenuBarViewProbe::entryRows(&panel).size(), 1);
+            shown = secondLine(MenuBarViewProbe::entryRows(&panel).first());
         } else if (surface == u"palette") {
             Router router;
-            palette::Sources sources;
-            sources.router = &router;
-            sources.prefs = Prefs::shared();
-            sources.results = JSON::object({{QStringLiteral("results"),
-                JSON::array({JSON::object({{QStringLiteral("kind"), JSON("comment")},
-                    {QStringLiteral("spaceId"), JSON("s1")}, {QStringLiteral("ideaId"), JSON("i1")},
-                    {QStringLiteral("spaceTopic"), JSON(first)}, {QStringLiteral("ideaTitle"), JSON(second)},
-                    {QStringLiteral("snippet"), JSON("the plan")}})})}});
+            SpaceCommands spaceCommands;
+            const palette::Sources sources {.router = router,
+                .spaceCommands = spaceCommands,
+                .prefs = *Prefs::shared(),
+                .cards = {},
+                .results = JSON::object({{QStringLiteral("results"),
+                    JSON::array({JSON::object({{QStringLiteral("kind"), JSON("comment")},
+                        {QStringLiteral("spaceId"), JSON("s1")}, {QStringLiteral("ideaId"), JSON("i1")},
+                        {QStringLiteral("spaceTopic"), JSON(first)},
+                        {QStringLiteral("ideaTitle"), JSON(second)},
+                        {QStringLiteral("snippet"), JSON("the plan")}})})}}),
+                .dark = false};
             const QList<PaletteEntry> found = palette::results(QStringLiteral("plan"), sources);
             QCOMPARE(found.size(), 1);
             QVERIFY(found.first().detail);

@@ -8,6 +8,7 @@
 #include "Support/Shots.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
+#include "Support/TodayViewProbe.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/RowButton.h"
@@ -152,13 +153,13 @@ public:
                     {{"cards", JSON::array({card("s1", "Launch plan", 3), card("s2", "Budget 2026", 90)})}}));
             m_rows = [view] {
                 QList<QWidget *> rows;
-                for (InvitationRow *row : view->invitationRows())
+                for (InvitationRow *row : TodayViewProbe::invitationRows(view))
                     rows << row;
-                for (RowButton *row : view->needsYouRows())
+                for (RowButton *row : TodayViewProbe::needsYouRows(view))
                     rows << row;
-                for (RowButton *row : view->decisionRows())
+                for (RowButton *row : TodayViewProbe::decisionRows(view))
                     rows << row;
-                for (SpaceTile *tile : view->tiles())
+                for (SpaceTile *tile : TodayViewProbe::tiles(view))
                     rows << tile;
                 return rows;
             };

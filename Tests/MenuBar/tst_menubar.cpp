@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
+#include "Support/MenuBarViewProbe.h"
 #include "Support/SessionRig.h"
 #include "Support/TestObjects.h"
 #include "Support/Waits.h"
@@ -181,10 +182,10 @@ private Q_SLOTS:
         Rig rig;
         auto view = rig.panel();
         QCOMPARE(view->listState(), MenuBarView::ListState::signedOut);
-        QVERIFY(!view->newSpaceButton()->isEnabled());
+        QVERIFY(!MenuBarViewProbe::newSpaceButton(view.get())->isEnabled());
         const auto texts = [&] {
             QStringList all;
-            for (Txt *t : view->list()->findChildren<Txt *>())
+            for (Txt *t : MenuBarViewProbe::list(view.get())->findChildren<Txt *>())
                 all << t->text();
             return all;
         };
@@ -194,8 +195,8 @@ private Q_SLOTS:
         // The session started the hub when it connected.
         QVERIFY(rig.hub.started());
         QCOMPARE(view->listState(), MenuBarView::ListState::loading);
-        QVERIFY(view->newSpaceButton()->isEnabled());
-        QTRY_VERIFY(view->list()->findChild<SkeletonRows *>());
+        QVERIFY(MenuBarViewProbe::newSpaceButton(view.get())->isEnabled());
+        QTRY_VERIFY(MenuBarViewProbe::list(view.get())->findChild<SkeletonRows *>());
 
         rig.deliver(parse("{\"cards\":[]}"), parse("[]"));
         QCOMPARE(view->listState(), MenuBarView::ListState::empty);
@@ -203,7 +204,7 @@ private Q_SLOTS:
 
         rig.deliver(parse(kOverview), parse(kInbox));
         QCOMPARE(view->listState(), MenuBarView::ListState::entries);
-        QCOMPARE(view->entryRows().size(), 2);
+        QCOMPARE(MenuBarViewProbe::entryRows(view.get()).size(), 2);
     }
 
     void aLiveUpdateKeepsTheRowsThatStay()
@@ -212,7 +213,7 @@ private Q_SLOTS:
         auto view = rig.panel();
         rig.session.signIn();
         rig.deliver(parse(kOverview), parse(kInbox));
-        const QList<QWidget *> before = view->entryRows();
+        const QList<QWidget *> before = MenuBarViewProbe::entryRows(view.get());
         QCOMPARE(before.size(), 2);
         const QPointer<QWidget> mention(before[0]);
         const QPointer<QWidget> space(before[1]);
@@ -222,7 +223,7 @@ private Q_SLOTS:
             parse("{\"cards\":[{\"_id\":\"s7\",\"topic\":\"Launch\",\"hasUnread\":true,"
                   "\"latestActivityAt\":9}]}"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QList<QWidget *> after = view->entryRows();
+        const QList<QWidget *> after = MenuBarViewProbe::entryRows(view.get());
         QCOMPARE(after.size(), 2);
         QVERIFY(mention);
         QVERIFY(after.contains(mention.data()));
@@ -237,7 +238,7 @@ private Q_SLOTS:
         auto view = rig.panel();
         rig.session.signIn();
         rig.deliver(parse(kOverview), parse(kInbox));
-        const QList<QWidget *> rows = view->entryRows();
+        const QList<QWidget *> rows = MenuBarViewProbe::entryRows(view.get());
         QCOMPARE(rows.size(), 2);
 
         // The notification first: it is marked read, and its path opened in the main window.
@@ -253,7 +254,7 @@ private Q_SLOTS:
 
         // The space: no write, straight to the space.
         const int writes = int(rig.session.backend->mutations().size());
-        static_cast<QAbstractButton *>(view->entryRows()[1])->click();
+        static_cast<QAbstractButton *>(MenuBarViewProbe::entryRows(view.get())[1])->click();
         QCOMPARE(
             rig.router.selection(), std::optional<Destination>(Destination::space(QStringLiteral("s1"))));
         test::runQueuedWork();
@@ -268,16 +269,16 @@ private Q_SLOTS:
         rig.router.setSelection(Destination::inbox());
 
         // Open: the window comes forward on the page it showed.
-        static_cast<QAbstractButton *>(view->openRow())->click();
+        static_cast<QAbstractButton *>(MenuBarViewProbe::openRow(view.get()))->click();
         QCOMPARE(rig.mainOpened, 1);
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::inbox()));
         QCOMPARE(rig.router.modal(), std::nullopt);
 
-        view->newSpaceButton()->click();
+        MenuBarViewProbe::newSpaceButton(view.get())->click();
         QCOMPARE(rig.mainOpened, 2);
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
 
-        static_cast<QAbstractButton *>(view->quitRow())->click();
+        static_cast<QAbstractButton *>(MenuBarViewProbe::quitRow(view.get()))->click();
         QCOMPARE(rig.quits, 1);
         QCOMPARE(rig.dismissed, 3);
     }

@@ -65,14 +65,12 @@ private:
     palette::Sources sources(
         QList<JSON> spaces = {}, std::optional<JSON> results = std::nullopt, bool dark = false)
     {
-        palette::Sources s;
-        s.router = m_router;
-        s.spaceCommands = m_spaceCommands;
-        s.prefs = m_prefs;
-        s.cards = std::move(spaces);
-        s.results = std::move(results);
-        s.dark = dark;
-        return s;
+        return palette::Sources {.router = *m_router,
+            .spaceCommands = *m_spaceCommands,
+            .prefs = *m_prefs,
+            .cards = std::move(spaces),
+            .results = std::move(results),
+            .dark = dark};
     }
 
 private Q_SLOTS:

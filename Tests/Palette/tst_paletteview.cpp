@@ -453,7 +453,7 @@ private Q_SLOTS:
         Router::shared()->setModal(std::nullopt);
         QWidget window;
         window.resize(1180, 780);
-        auto *pill = new SearchPill(&window, Router::shared(), Prefs::shared());
+        auto *pill = new SearchPill(&window, *Router::shared(), *Prefs::shared());
         pill->move(400, 12);
         auto *host = new ModalHost(&window, objects());
         window.show();

@@ -2,6 +2,7 @@
 // twenty rows in a small window — in English and Arabic, light and dark, written to the build tree
 // ("screenshots/addblock-<scene>-<locale>-<theme>.png"), with probes of the footer; and the host's
 // menu of kinds under its button.
+#include "Support/AddBlockSheetProbe.h"
 #include "Support/SteppedClock.h"
 #include "Tarnu/AddBlock/AddBlockMenu.h"
 #include "Tarnu/AddBlock/AddBlockSheet.h"
@@ -49,26 +50,30 @@ void fill(AddBlockSheet *sheet, bool arabic)
     };
     switch (sheet->kind()) {
     case NewBlockKind::poll:
-        sheet->titleField()->setText(t("Where should the offsite be?", "أين نعقد اللقاء الخارجي؟"));
-        sheet->rowFields().at(0)->setText(t("By the sea", "على البحر"));
-        sheet->rowFields().at(1)->setText(t("In the mountains", "في الجبال"));
+        AddBlockSheetProbe::titleField(sheet)->setText(
+            t("Where should the offsite be?", "أين نعقد اللقاء الخارجي؟"));
+        AddBlockSheetProbe::rowFields(sheet).at(0)->setText(t("By the sea", "على البحر"));
+        AddBlockSheetProbe::rowFields(sheet).at(1)->setText(t("In the mountains", "في الجبال"));
         sheet->addRow();
-        sheet->rowFields().at(2)->setText(t("At the office, 3 days", "في المكتب، 3 أيام"));
+        AddBlockSheetProbe::rowFields(sheet).at(2)->setText(t("At the office, 3 days", "في المكتب، 3 أيام"));
         break;
     case NewBlockKind::checklist:
-        sheet->titleField()->setText(t("Launch prep", "التحضير للإطلاق"));
-        sheet->rowFields().at(0)->setText(t("Write the release notes", "كتابة ملاحظات الإصدار"));
-        sheet->rowFields().at(1)->setText(t("Tell the support team", "إبلاغ فريق الدعم"));
+        AddBlockSheetProbe::titleField(sheet)->setText(t("Launch prep", "التحضير للإطلاق"));
+        AddBlockSheetProbe::rowFields(sheet).at(0)->setText(
+            t("Write the release notes", "كتابة ملاحظات الإصدار"));
+        AddBlockSheetProbe::rowFields(sheet).at(1)->setText(t("Tell the support team", "إبلاغ فريق الدعم"));
         break;
     case NewBlockKind::highlight:
-        sheet->titleField()->setText(t("We ship offline drafts first", "نطلق المسودات دون اتصال أولًا"));
-        sheet->detailField()->setText(
+        AddBlockSheetProbe::titleField(sheet)->setText(
+            t("We ship offline drafts first", "نطلق المسودات دون اتصال أولًا"));
+        AddBlockSheetProbe::detailField(sheet)->setText(
             t("It is what field teams ask for most, and sync can follow in the next release.",
                 "هذا أكثر ما تطلبه فرق الميدان، والمزامنة تأتي في الإصدار التالي."));
         break;
     case NewBlockKind::link:
-        sheet->detailField()->setText(QStringLiteral("example.com/offline-notes"));
-        sheet->titleField()->setText(t("Offline research notes", "ملاحظات بحث العمل دون اتصال"));
+        AddBlockSheetProbe::detailField(sheet)->setText(QStringLiteral("example.com/offline-notes"));
+        AddBlockSheetProbe::titleField(sheet)->setText(
+            t("Offline research notes", "ملاحظات بحث العمل دون اتصال"));
         break;
     }
 }
@@ -136,11 +141,11 @@ private Q_SLOTS:
         if (scene.endsWith(u"-filled"))
             fill(sheet, arabic);
         if (small) {
-            sheet->titleField()->setText(
+            AddBlockSheetProbe::titleField(sheet)->setText(
                 arabic ? QStringLiteral("قائمة الرحلة") : QStringLiteral("Trip list"));
-            while (sheet->rowFields().size() < 20)
+            while (AddBlockSheetProbe::rowFields(sheet).size() < 20)
                 sheet->addRow();
-            sheet->rowFields().last()->setText(
+            AddBlockSheetProbe::rowFields(sheet).last()->setText(
                 arabic ? QStringLiteral("حجز الحافلة") : QStringLiteral("Book the coach"));
         }
         Stepping::advanceMotionFrames(1);
@@ -152,9 +157,10 @@ private Q_SLOTS:
                   .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         TARNU_COMPARE_SHOT(image, file);
         // The footer's Add button lies inside the window, however many rows there are.
-        const QRect add(sheet->addButton()->mapTo(&window, QPoint(0, 0)), sheet->addButton()->size());
+        const QRect add(AddBlockSheetProbe::addButton(sheet)->mapTo(&window, QPoint(0, 0)),
+            AddBlockSheetProbe::addButton(sheet)->size());
         QVERIFY(window.rect().contains(add));
-        QCOMPARE(sheet->addButton()->isEnabled(), scene.endsWith(u"-filled") || small);
+        QCOMPARE(AddBlockSheetProbe::addButton(sheet)->isEnabled(), scene.endsWith(u"-filled") || small);
         test::setArabic(false);
         Theme::shared()->setDark(false);
     }

@@ -3,6 +3,7 @@
 // mid-drag with the others stepping aside, the filter field and the open new-idea row; a locked
 // space with people and a filter typed; and the more menu open. Pixel probes check the lifted
 // row's raised fill and that the list keeps to the leading side.
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -127,15 +128,15 @@ private Q_SLOTS:
                     {u"title"_qs,
                         (arabic ? QStringLiteral("فكرة رقم %1") : QStringLiteral("Idea number %1")).arg(i)}});
             fake->push(QStringLiteral("ideas:getBySpace"), JSON::array(many));
-            view.setSelected(QStringLiteral("n991"));
+            SpaceViewProbe::setSelected(&view, QStringLiteral("n991"));
             spaceCommands.send(SpaceCommand::newIdea);
         } else {
             fake->push(QStringLiteral("ideas:getBySpace"), ideas(arabic));
         }
-        IdeaList *list = view.ideaList();
+        IdeaList *list = SpaceViewProbe::ideaList(&view);
         IdeaRow *lifted = nullptr;
         if (scene == u"drag") {
-            view.setSelected(QStringLiteral("i2"));
+            SpaceViewProbe::setSelected(&view, QStringLiteral("i2"));
             spaceCommands.send(SpaceCommand::newIdea);
             list->newIdeaRow()->field()->setText(
                 arabic ? QStringLiteral("فكرة تالية") : QStringLiteral("Next idea"));
@@ -148,7 +149,7 @@ private Q_SLOTS:
             // The lifted row's idea is selected on the next turn; let it come before the picture's
             // own selection, so the detail's fade-in runs on the stepped clock below.
             QCoreApplication::processEvents();
-            view.setSelected(QStringLiteral("i2"));
+            SpaceViewProbe::setSelected(&view, QStringLiteral("i2"));
         } else if (scene == u"locked") {
             list->setFilter(arabic ? QStringLiteral("ال") : QStringLiteral("  a"));
         }
@@ -160,7 +161,7 @@ private Q_SLOTS:
                   .arg(scene, locale, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QImage image;
         if (scene == u"menu") {
-            view.actions()->moreButton()->click();
+            SpaceViewProbe::actions(&view)->moreButton()->click();
             QTRY_VERIFY(MenuController::shared()->shown());
             QVERIFY(test::settle(&view));
             // The menu is a window of its own: the screen holds both.

@@ -10,8 +10,10 @@
 #include "Platform/AuthClient.h"
 #include "Platform/ConvexClient/ConvexClient.h"
 #include "Shell/ShellRig.h"
+#include "Support/AddBlockSheetProbe.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/ShowActive.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TaskProbe.h"
 #include "Support/TestObjects.h"
@@ -503,14 +505,16 @@ private Q_SLOTS:
             Destination::space(arabic ? QStringLiteral("sp_launch") : QStringLiteral("sp_roadmap")));
         SpaceView *space = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (space = main->findChild<SpaceView *>()) && space->ideaList()->rows().size() >= 2, 10000);
+            (space = main->findChild<SpaceView *>()) && SpaceViewProbe::ideaList(space)->rows().size() >= 2,
+            10000);
         // The user clicks the second idea.
-        IdeaRow *second = space->ideaList()->rows().at(1);
+        IdeaRow *second = SpaceViewProbe::ideaList(space)->rows().at(1);
         const QString ideaId = second->ideaId();
         QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
         IdeaDetail *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (detail = space->detailView()) && detail->ideaId() == ideaId && detail->composer(), 10000);
+            (detail = SpaceViewProbe::detailView(space)) && detail->ideaId() == ideaId && detail->composer(),
+            10000);
         // The pictures show the idea as loaded: its body and its blocks answered.
         QTRY_VERIFY_WITH_TIMEOUT(detail->bodies()->value().has_value()
                 && detail->blocksLook() != IdeaDetailLogic::BlocksLook::loading,
@@ -544,22 +548,24 @@ private Q_SLOTS:
         AddBlockSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = qobject_cast<AddBlockSheet *>(main->modalHost()->sheet())));
         QCOMPARE(sheet->kind(), NewBlockKind::poll);
-        QTRY_COMPARE(QApplication::focusWidget(), sheet->firstField()->editor());
+        QTRY_COMPARE(QApplication::focusWidget(), AddBlockSheetProbe::firstField(sheet)->editor());
         test::typeText(app.window.get(), QStringLiteral("Which day works?"));
-        QTest::mouseClick(sheet->rowFields().at(0)->editor(), Qt::LeftButton, {}, QPoint(8, 10));
+        QTest::mouseClick(
+            AddBlockSheetProbe::rowFields(sheet).at(0)->editor(), Qt::LeftButton, {}, QPoint(8, 10));
         test::typeText(app.window.get(), QStringLiteral("Monday"));
-        QTest::mouseClick(sheet->rowFields().at(1)->editor(), Qt::LeftButton, {}, QPoint(8, 10));
+        QTest::mouseClick(
+            AddBlockSheetProbe::rowFields(sheet).at(1)->editor(), Qt::LeftButton, {}, QPoint(8, 10));
         test::typeText(app.window.get(), QStringLiteral("Friday"));
-        QCOMPARE(sheet->firstField()->text(), QStringLiteral("Which day works?"));
-        QCOMPARE(sheet->rowFields().at(0)->text(), QStringLiteral("Monday"));
-        QCOMPARE(sheet->rowFields().at(1)->text(), QStringLiteral("Friday"));
+        QCOMPARE(AddBlockSheetProbe::firstField(sheet)->text(), QStringLiteral("Which day works?"));
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).at(0)->text(), QStringLiteral("Monday"));
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).at(1)->text(), QStringLiteral("Friday"));
         shot(QStringLiteral("sheet"));
         // Tab on to Add: the add-option button, Cancel, then Add; never out of the sheet.
-        for (int i = 0; i < 8 && QApplication::focusWidget() != sheet->addButton(); ++i) {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != AddBlockSheetProbe::addButton(sheet); ++i) {
             test::pressKey(app.window.get(), Qt::Key_Tab);
             QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
         }
-        QCOMPARE(QApplication::focusWidget(), sheet->addButton());
+        QCOMPARE(QApplication::focusWidget(), AddBlockSheetProbe::addButton(sheet));
         test::pressKey(app.window.get(), Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(Router::shared()->modal(), std::nullopt, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(int(detail->blockRows().size()), cardsBefore + 2, 10000);

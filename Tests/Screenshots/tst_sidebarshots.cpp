@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
+#include "Support/SidebarProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Live/Backend.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         sidebar.resize(260, 780);
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
-        QTRY_VERIFY(!sidebar.loading());
+        QTRY_VERIFY(!SidebarProbe::loading(&sidebar));
         QVERIFY(test::settle(&sidebar)); // the avatar's placeholder, the layout and the first paint
         const QImage image = sidebar.grab().toImage();
         QDir().mkpath((tarnu::testing::binaryDir() + QStringLiteral("/screenshots")));
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(at(130, 20), c.block(&ColorScheme::surface).rgb());
         QCOMPARE(at(130, 600), c.block(&ColorScheme::surface).rgb()); // under the list, too
         // The inbox badge sits at the trailing edge of its row.
-        SidebarRow *inbox = sidebar.pageRow(Destination::Kind::inbox);
+        SidebarRow *inbox = SidebarProbe::pageRow(&sidebar, Destination::Kind::inbox);
         QVERIFY(inbox->count() > 0);
         const QPoint rowOrigin = inbox->mapTo(&sidebar, QPoint(0, 0));
         // 2 points inside the capsule's outer end, clear of its digit.

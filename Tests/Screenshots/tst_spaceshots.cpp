@@ -2,6 +2,7 @@
 // ideas in every status — in English and Arabic, light and dark, written to the build tree for
 // review ("screenshots/space-<scene>-<locale>-<theme>.png"), with pixel probes of what must hold:
 // the canvas, and the idea column on the leading side (the right in Arabic).
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
             fake->push(QStringLiteral("ideas:getBySpace"), scene == u"empty" ? JSON::array() : ideas(arabic));
         }
         if (scene == u"ideas")
-            view.setSelected(QStringLiteral("i2"));
+            SpaceViewProbe::setSelected(&view, QStringLiteral("i2"));
         Stepping::advanceMotionFrames(0.5);
         QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
@@ -116,7 +117,7 @@ private Q_SLOTS:
         if (scene == u"ideas") {
             // The selected row (the second) is on the leading side: selection tint there, canvas
             // at the same height on the other side.
-            IdeaRow *row = view.ideaList()->row(QStringLiteral("i2"));
+            IdeaRow *row = SpaceViewProbe::ideaList(&view)->row(QStringLiteral("i2"));
             QVERIFY(row && row->selected());
             const QPoint origin = row->mapTo(&view, QPoint(0, 0));
             const int y = origin.y() + row->height() / 2;

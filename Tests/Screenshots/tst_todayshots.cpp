@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Controls/TarnuField.h"
@@ -25,6 +26,7 @@
 
 #include "Support/Paths.h"
 #include "Support/Shots.h"
+#include "Support/TodayViewProbe.h"
 #include "Support/Waits.h"
 #include <QDir>
 #include <QEnterEvent>
@@ -124,7 +126,7 @@ private Q_SLOTS:
         view.resize(900, 760);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.loading());
+        QVERIFY(TodayViewProbe::loading(&view));
         QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("loading"), locale, dark));
@@ -145,7 +147,7 @@ private Q_SLOTS:
         view.resize(900, 760);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(!view.loading());
+        QTRY_VERIFY(!TodayViewProbe::loading(&view));
         // Everything answered, nothing to show.
         FakeBackend *backend = m_rig->backend;
         backend->push(
@@ -153,7 +155,7 @@ private Q_SLOTS:
         backend->push(QStringLiteral("notifications:list"), JSON::array());
         backend->push(QStringLiteral("collaboration:listMyInvitations"), JSON::array());
         backend->push(QStringLiteral("hub:recentDecisions"), JSON::array());
-        QVERIFY(view.noSpaces()->isVisible());
+        QVERIFY(TodayViewProbe::noSpaces(&view)->isVisible());
         QVERIFY(test::settle(&view));
         const QImage image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("empty"), locale, dark));
@@ -173,20 +175,21 @@ private Q_SLOTS:
         view.resize(900, 1900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(!view.loading());
-        QTRY_VERIFY(view.shownSections().contains(Today::Section::invitations));
-        QVERIFY(view.tiles().size() >= 6);
-        QCOMPARE(view.grid()->columns(), 3);
+        QTRY_VERIFY(!TodayViewProbe::loading(&view));
+        QTRY_VERIFY(TodayViewProbe::shownSections(&view).contains(Today::Section::invitations));
+        QVERIFY(TodayViewProbe::tiles(&view).size() >= 6);
+        QCOMPARE(TodayViewProbe::grid(&view)->columns(), 3);
         QVERIFY(test::settle(&view));
         QImage image = view.grab().toImage();
         TARNU_COMPARE_SHOT(image, file(QStringLiteral("full"), locale, dark));
 
         // The first tile sits at the leading edge of the grid.
-        SpaceTile *first = view.tiles().first();
+        SpaceTile *first = TodayViewProbe::tiles(&view).first();
         const QPoint origin = first->mapTo(&view, QPoint(0, 0));
-        const int gridLeading = view.grid()->mapTo(&view, QPoint(0, 0)).x();
+        const int gridLeading = TodayViewProbe::grid(&view)->mapTo(&view, QPoint(0, 0)).x();
         if (locale == u"ar")
-            QVERIFY(origin.x() + first->width() >= gridLeading + view.grid()->width() - SpaceTile::kOutset);
+            QVERIFY(origin.x() + first->width()
+                >= gridLeading + TodayViewProbe::grid(&view)->width() - SpaceTile::kOutset);
         else
             QVERIFY(origin.x() <= gridLeading);
 
@@ -218,9 +221,9 @@ private Q_SLOTS:
         backdrop.resize(sheet->sizeHint());
         backdrop.show();
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-        sheet->topicField()->setText(
+        NewSpaceSheetProbe::topicField(sheet)->setText(
             locale == u"ar" ? QStringLiteral("خطة الربع") : QStringLiteral("Q3 planning"));
-        sheet->templateRows().at(1)->click();
+        NewSpaceSheetProbe::templateRows(sheet).at(1)->click();
         sheet->create();
         // Everything pending fails, this create among them.
         while (m_rig->backend->failNext()) { }

@@ -1,5 +1,6 @@
 // The new-space sheet: the arguments it sends, the template list from the copy, Return and the
 // busy state, the error line, and what a success closes and opens.
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -41,8 +42,11 @@ struct Rig {
         sheet->show();
     }
 
-    void type(const QString &text) { sheet->topicField()->setText(text); }
-    void pressReturn() { QTest::keyClick(sheet->topicField()->editor(), Qt::Key_Return); }
+    void type(const QString &text) { NewSpaceSheetProbe::topicField(sheet.get())->setText(text); }
+    void pressReturn()
+    {
+        QTest::keyClick(NewSpaceSheetProbe::topicField(sheet.get())->editor(), Qt::Key_Return);
+    }
 };
 
 Copy copyWith(const QByteArray &templates)
@@ -116,11 +120,11 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(QTest::qWaitForWindowExposed(rig.sheet.get()));
         QCOMPARE(rig.sheet->chosenTemplate(), QStringLiteral("blank"));
-        const QList<TemplateRow *> rows = rig.sheet->templateRows();
+        const QList<TemplateRow *> rows = NewSpaceSheetProbe::templateRows(rig.sheet.get());
         QVERIFY(rows.size() >= 2);
         QVERIFY(rows.first()->chosen());
         QVERIFY(!rows.at(1)->chosen());
-        QTRY_VERIFY(rig.sheet->topicField()->isFocused());
+        QTRY_VERIFY(NewSpaceSheetProbe::topicField(rig.sheet.get())->isFocused());
 
         rows.at(1)->click();
         QVERIFY(rows.at(1)->chosen());
@@ -132,8 +136,12 @@ private Q_SLOTS:
     void thePlaceholderFollowsTheLanguage()
     {
         Rig rig;
-        const auto shown
-            = [&rig] { return rig.sheet->topicField()->editor()->property("placeholderText").toString(); };
+        const auto shown = [&rig] {
+            return NewSpaceSheetProbe::topicField(rig.sheet.get())
+                ->editor()
+                ->property("placeholderText")
+                .toString();
+        };
         QCOMPARE(shown(), Prefs::shared()->copy()[u"t.spaceTemplates.topicPlaceholder"]);
         test::setArabic(true);
         QCOMPARE(shown(), Prefs::copyFor(QStringLiteral("ar"))[u"t.spaceTemplates.topicPlaceholder"]);
@@ -149,8 +157,9 @@ private Q_SLOTS:
         QCOMPARE(
             rig.fake->mutations().first().argsJson, QByteArray(R"({"locale":"en","templateId":"blank"})"));
         QVERIFY(rig.sheet->busy());
-        QVERIFY(!rig.sheet->createButton()->isEnabled());
-        QCOMPARE(rig.sheet->createButton()->text(), Prefs::shared()->copy()[u"t.spaceTemplates.creating"]);
+        QVERIFY(!NewSpaceSheetProbe::createButton(rig.sheet.get())->isEnabled());
+        QCOMPARE(NewSpaceSheetProbe::createButton(rig.sheet.get())->text(),
+            Prefs::shared()->copy()[u"t.spaceTemplates.creating"]);
         rig.pressReturn();
         rig.sheet->create();
         QCOMPARE(rig.fake->mutations().size(), 1);
@@ -160,23 +169,24 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.type(QStringLiteral("  Offsite "));
-        rig.sheet->createButton()->click();
+        NewSpaceSheetProbe::createButton(rig.sheet.get())->click();
         rig.fake->failNext();
         QTRY_VERIFY(!rig.sheet->busy());
         const QString failed = Prefs::shared()->copy()[u"t.spaceTemplates.createFailed"];
         QCOMPARE(rig.sheet->error(), std::optional<QString>(failed));
-        QVERIFY(rig.sheet->errorLabel()->isVisible());
-        QCOMPARE(rig.sheet->errorLabel()->text(), failed);
-        QCOMPARE(rig.sheet->createButton()->text(), Prefs::shared()->copy()[u"t.spaceTemplates.create"]);
-        QVERIFY(rig.sheet->createButton()->isEnabled());
+        QVERIFY(NewSpaceSheetProbe::errorLabel(rig.sheet.get())->isVisible());
+        QCOMPARE(NewSpaceSheetProbe::errorLabel(rig.sheet.get())->text(), failed);
+        QCOMPARE(NewSpaceSheetProbe::createButton(rig.sheet.get())->text(),
+            Prefs::shared()->copy()[u"t.spaceTemplates.create"]);
+        QVERIFY(NewSpaceSheetProbe::createButton(rig.sheet.get())->isEnabled());
         // The input stays; the sheet stays; no toast.
         QCOMPARE(rig.sheet->topic(), QStringLiteral("  Offsite "));
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
         QVERIFY(!rig.toasts.current());
 
-        rig.sheet->createButton()->click();
+        NewSpaceSheetProbe::createButton(rig.sheet.get())->click();
         QVERIFY(!rig.sheet->error());
-        QVERIFY(!rig.sheet->errorLabel()->isVisible());
+        QVERIFY(!NewSpaceSheetProbe::errorLabel(rig.sheet.get())->isVisible());
         QCOMPARE(rig.fake->mutations().last().argsJson,
             QByteArray(R"({"locale":"en","templateId":"blank","topic":"Offsite"})"));
     }
@@ -230,7 +240,7 @@ private Q_SLOTS:
     void cancelClosesWithoutCreating()
     {
         Rig rig;
-        rig.sheet->cancelButton()->click();
+        NewSpaceSheetProbe::cancelButton(rig.sheet.get())->click();
         QCOMPARE(rig.router.modal(), std::nullopt);
         QVERIFY(rig.fake->mutations().isEmpty());
     }

@@ -15,6 +15,8 @@
 #include "Support/HttpStub.h"
 #include "Support/ScreenReader.h"
 #include "Support/ShowActive.h"
+#include "Support/SidebarProbe.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Support/UserInput.h"
@@ -155,7 +157,7 @@ struct Window : ShownMainView {
         settle();
     }
     SpaceView *space() const { return window->findChild<SpaceView *>(); }
-    IdeaList *list() const { return space()->ideaList(); }
+    IdeaList *list() const { return SpaceViewProbe::ideaList(space()); }
     IdeaRow *row(const char *id) const { return list()->row(QString::fromLatin1(id)); }
     Sidebar *sidebar() const { return window->findChild<Sidebar *>(); }
     QStringList order() const
@@ -218,7 +220,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         Prefs::shared()->setLocale(locale);
         Window w(size);
-        const auto selected = [&] { return w.space()->selected().value_or(QString()); };
+        const auto selected = [&] { return SpaceViewProbe::selected(w.space()).value_or(QString()); };
 
         w.click(w.row("i1"));
         QCOMPARE(Window::keyboardRow(), w.row("i1"));
@@ -298,7 +300,7 @@ private Q_SLOTS:
         IdeaRow *row = Window::keyboardRow();
         QVERIFY(row);
         QVERIFY(row->selected());
-        QCOMPARE(w.space()->detailView()->ideaId(), row->ideaId());
+        QCOMPARE(SpaceViewProbe::detailView(w.space())->ideaId(), row->ideaId());
         QCOMPARE(KeyboardFocus::shows(row), tabbed);
 
         w.rig.backend->push(QStringLiteral("ideas:getBySpace"), parse("[]"));
@@ -322,7 +324,7 @@ private Q_SLOTS:
             many += QByteArray(i ? "," : "") + "{\"_id\":\"n" + QByteArray::number(i) + "\",\"title\":\"Idea "
                 + QByteArray::number(i) + "\"}";
         w.loadSpace(kRoom, (many + "]").constData());
-        const auto selected = [&] { return w.space()->selected().value_or(QString()); };
+        const auto selected = [&] { return SpaceViewProbe::selected(w.space()).value_or(QString()); };
         const auto inView = [&](IdeaRow *row) {
             QWidget *viewport = w.list()->scrollArea()->viewport();
             return QRect(QPoint(0, 0), viewport->size())
@@ -335,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(selected(), QStringLiteral("n299"));
         QCOMPARE(Window::keyboardRow(), w.row("n299"));
         QVERIFY(inView(w.row("n299")));
-        QCOMPARE(w.space()->detailView()->ideaId(), QStringLiteral("n299"));
+        QCOMPARE(SpaceViewProbe::detailView(w.space())->ideaId(), QStringLiteral("n299"));
         w.press(Qt::Key_Home);
         QCOMPARE(selected(), QStringLiteral("n0"));
         QCOMPARE(Window::keyboardRow(), w.row("n0"));
@@ -380,14 +382,14 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         Prefs::shared()->setLocale(locale);
         Window w(size);
-        w.click(w.sidebar()->collapseButton());
+        w.click(SidebarProbe::collapseButton(w.sidebar()));
         QVERIFY(!w.router.sidebarVisible());
         w.click(w.row("i3"));
         QCOMPARE(Window::keyboardRow(), w.row("i3"));
         for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
             w.press(key);
             QCOMPARE(Window::keyboardRow(), w.row("i3"));
-            QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i3")));
+            QCOMPARE(SpaceViewProbe::selected(w.space()), std::optional<QString>(QStringLiteral("i3")));
         }
         // The arrows the window does use still work.
         w.press(Qt::Key_Down);
@@ -405,7 +407,7 @@ private Q_SLOTS:
         Window w(size);
         const QStringList order = w.order();
         w.click(w.row("i2"));
-        CommentComposer *composer = w.space()->detailView()->composer();
+        CommentComposer *composer = SpaceViewProbe::detailView(w.space())->composer();
         QVERIFY(composer);
         QWidget *editor = composer->editor();
         w.click(editor);
@@ -468,9 +470,9 @@ private Q_SLOTS:
         w.rig.backend->push(QStringLiteral("ideas:getBySpace"),
             JSON::parse(QJsonDocument(left).toJson(QJsonDocument::Compact)).value());
         w.settle();
-        QCOMPARE(w.space()->selected(), std::optional<QString>(next));
+        QCOMPARE(SpaceViewProbe::selected(w.space()), std::optional<QString>(next));
         QVERIFY(w.row(qPrintable(next))->selected());
-        QCOMPARE(w.space()->detailView()->ideaId(), next);
+        QCOMPARE(SpaceViewProbe::detailView(w.space())->ideaId(), next);
         if (onTheRow)
             QCOMPARE(Window::keyboardRow(), w.row(qPrintable(next)));
         else
@@ -488,23 +490,23 @@ private Q_SLOTS:
         const bool arabic = locale == QLatin1String("ar");
         Window w(size);
         Sidebar *bar = w.sidebar();
-        SidebarRow *spaceRow = bar->spaceRow(QStringLiteral("s1"));
+        SidebarRow *spaceRow = SidebarProbe::spaceRow(bar, QStringLiteral("s1"));
         QVERIFY(spaceRow);
 
         // From the list, Shift+Tab goes back through the sidebar up to its collapse button: of its
         // rows it stops only on the selected space's.
         w.click(w.row("i1"));
         QList<QWidget *> walked;
-        for (int i = 0; i < 30 && Window::focus() != bar->collapseButton(); ++i) {
+        for (int i = 0; i < 30 && Window::focus() != SidebarProbe::collapseButton(bar); ++i) {
             w.press(Qt::Key_Backtab, Qt::ShiftModifier);
             walked << Window::focus();
         }
-        QCOMPARE(Window::focus(), static_cast<QWidget *>(bar->collapseButton()));
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(SidebarProbe::collapseButton(bar)));
         QVERIFY(walked.contains(spaceRow));
-        QVERIFY(!walked.contains(bar->spaceRow(QStringLiteral("s2"))));
+        QVERIFY(!walked.contains(SidebarProbe::spaceRow(bar, QStringLiteral("s2"))));
         for (const Destination::Kind kind :
             {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions})
-            QVERIFY(!walked.contains(bar->pageRow(kind)));
+            QVERIFY(!walked.contains(SidebarProbe::pageRow(bar, kind)));
         // The keyboard brought the arrows along: they step the sidebar.
         QCOMPARE(w.router.pane(), Pane::sidebar);
 
@@ -524,8 +526,8 @@ private Q_SLOTS:
         // Stepping the sidebar keeps the keyboard on the selected row.
         w.press(Qt::Key_Down);
         QCOMPARE(w.router.selection(), std::optional(Destination::space(QStringLiteral("s2"))));
-        QCOMPARE(Window::focus(), static_cast<QWidget *>(bar->spaceRow(QStringLiteral("s2"))));
-        QVERIFY(bar->spaceRow(QStringLiteral("s2"))->selected());
+        QCOMPARE(Window::focus(), static_cast<QWidget *>(SidebarProbe::spaceRow(bar, QStringLiteral("s2"))));
+        QVERIFY(SidebarProbe::spaceRow(bar, QStringLiteral("s2"))->selected());
     }
 
     // ---- the keyboard after common actions -------------------------------------------------------
@@ -601,7 +603,7 @@ private Q_SLOTS:
     {
         Window w(QSize(1180, 780));
         // The keyboard starts in the open idea (tabbed to a Reply), which the Press replaces.
-        IdeaDetail *detail = w.space()->detailView();
+        IdeaDetail *detail = SpaceViewProbe::detailView(w.space());
         QWidget *reply = w.replies().first()->replyButton();
         w.click(w.row("i1"));
         for (int i = 0; i < 40 && Window::focus() != reply; ++i)
@@ -611,7 +613,7 @@ private Q_SLOTS:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w.row("i4"));
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         w.settle();
-        QCOMPARE(w.space()->selected(), std::optional<QString>(QStringLiteral("i4")));
+        QCOMPARE(SpaceViewProbe::selected(w.space()), std::optional<QString>(QStringLiteral("i4")));
         QCOMPARE(Window::keyboardRow(), w.row("i4"));
         QVERIFY(readerState(w.row("i4")).focused);
         // Another row, while the keyboard is on the list.

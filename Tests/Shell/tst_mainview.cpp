@@ -9,6 +9,7 @@
 
 #include "Platform/Desktop/SingleInstance.h"
 #include "Shell/ShellRig.h"
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QTRY_COMPARE(v.router.selection(), std::optional(Destination::space("s1")));
         auto *space = qobject_cast<SpaceView *>(v.view->content());
         QVERIFY(space);
-        QTRY_COMPARE(space->selected(), std::optional<QString>(QStringLiteral("i3")));
+        QTRY_COMPARE(SpaceViewProbe::selected(space), std::optional<QString>(QStringLiteral("i3")));
         QCOMPARE(v.router.focusIdea(), std::nullopt);
         // The list arrives with the idea in it: that idea is the one shown.
         v.rig.backend->push(QStringLiteral("spaces:getById"),
@@ -164,8 +165,8 @@ private Q_SLOTS:
         v.rig.backend->push(QStringLiteral("ideas:getBySpace"),
             *JSON::parse(
                 R"([{"_id":"i1","title":"One"},{"_id":"i2","title":"Two"},{"_id":"i3","title":"Three"}])"));
-        QCOMPARE(space->selected(), std::optional<QString>(QStringLiteral("i3")));
-        QCOMPARE(space->detailView()->ideaId(), QStringLiteral("i3"));
+        QCOMPARE(SpaceViewProbe::selected(space), std::optional<QString>(QStringLiteral("i3")));
+        QCOMPARE(SpaceViewProbe::detailView(space)->ideaId(), QStringLiteral("i3"));
     }
 
     void storedSidebarWidthIsReadInsideItsRange_data()

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/SearchPillProbe.h"
 #include "Support/SharedObjects.h"
 #include "Support/SteppedClock.h"
@@ -239,8 +240,10 @@ private Q_SLOTS:
         QTRY_VERIFY(w.host->sheet());
         auto *sheet = qobject_cast<NewSpaceSheet *>(w.host->sheet());
         QVERIFY(sheet);
-        QTRY_COMPARE(
-            sheet->dialog()->cardRect().translated(sheet->dialog()->mapTo(&w.window, QPoint())).height(),
+        QTRY_COMPARE(NewSpaceSheetProbe::dialog(sheet)
+                         ->cardRect()
+                         .translated(NewSpaceSheetProbe::dialog(sheet)->mapTo(&w.window, QPoint()))
+                         .height(),
             300);
     }
 
@@ -343,7 +346,7 @@ private Q_SLOTS:
         Router router;
         QWidget window;
         tarnuAppearance(&window);
-        auto *pill = new SearchPill(&window, &router, Prefs::shared());
+        auto *pill = new SearchPill(&window, router, *Prefs::shared());
         window.resize(400, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -361,7 +364,7 @@ private Q_SLOTS:
     void searchPillHoverFadesItsColours()
     {
         Router router;
-        SearchPill pill(nullptr, &router, Prefs::shared());
+        SearchPill pill(nullptr, router, *Prefs::shared());
         const Colors &colors = Theme::shared()->colors();
         QCOMPARE(SearchPillProbe::backgroundColor(&pill), colors.block(&ColorScheme::fill));
         QCOMPARE(SearchPillProbe::foregroundColor(&pill), colors.block(&ColorScheme::inkMuted));

@@ -163,7 +163,7 @@ private Q_SLOTS:
     {
         ShellRig rig;
         rig.startSignedOut();
-        SignInView view(nullptr, rig.session.get(), Prefs::shared(), QUrl("https://tarnu.app"));
+        SignInView view(nullptr, *rig.session, *Prefs::shared(), QUrl("https://tarnu.app"));
         view.resize(1000, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -284,7 +284,7 @@ private Q_SLOTS:
             Prefs::shared()->setLocale(first);
             ShellRig rig;
             rig.startSignedOut();
-            SignInView view(nullptr, rig.session.get(), Prefs::shared(), QUrl("https://tarnu.app"));
+            SignInView view(nullptr, *rig.session, *Prefs::shared(), QUrl("https://tarnu.app"));
             tarnuAppearance(&view);
             view.resize(1000, 700);
             view.show();
@@ -313,7 +313,7 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(locale);
         ShellRig rig;
         rig.startSignedOut();
-        SignInView view(nullptr, rig.session.get(), Prefs::shared());
+        SignInView view(nullptr, *rig.session, *Prefs::shared());
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -341,7 +341,7 @@ private Q_SLOTS:
         Prefs::shared()->setLocale(QStringLiteral("ar"));
         ShellRig rig;
         rig.startSignedOut();
-        SignInView view(nullptr, rig.session.get(), Prefs::shared());
+        SignInView view(nullptr, *rig.session, *Prefs::shared());
         tarnuAppearance(&view);
         view.resize(900, 600);
         view.show();
@@ -362,7 +362,7 @@ private Q_SLOTS:
     {
         ShellRig rig;
         rig.startSignedOut();
-        SignInView view(nullptr, rig.session.get(), Prefs::shared(), QUrl("https://tarnu.app"));
+        SignInView view(nullptr, *rig.session, *Prefs::shared(), QUrl("https://tarnu.app"));
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

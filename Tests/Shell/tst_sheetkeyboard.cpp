@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include "Kit/KitFixture.h"
+#include "Support/AddBlockSheetProbe.h"
+#include "Support/NewSpaceSheetProbe.h"
 #include "Support/ScreenReader.h"
 #include "Support/SharedObjects.h"
 #include "Support/ShowActive.h"
@@ -60,8 +62,10 @@ struct Window {
             return false;
         router.setModal(Modal::addBlock(kind, QStringLiteral("idea-1")));
         Stepping::advanceMotion(1);
-        return QTest::qWaitFor(
-            [&] { return sheet() && QApplication::focusWidget() == sheet()->firstField()->editor(); });
+        return QTest::qWaitFor([&] {
+            return sheet()
+                && QApplication::focusWidget() == AddBlockSheetProbe::firstField(sheet())->editor();
+        });
     }
     AddBlockSheet *sheet() const { return qobject_cast<AddBlockSheet *>(host->sheet()); }
     void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
@@ -136,36 +140,39 @@ private Q_SLOTS:
         AddBlockSheet *sheet = w.sheet();
         // Filled as a user fills it, so that Add is enabled and a stop too.
         QList<QWidget *> ring;
-        if (TarnuField *second = kind == NewBlockKind::link ? sheet->titleField() : sheet->detailField()) {
+        if (TarnuField *second = kind == NewBlockKind::link ? AddBlockSheetProbe::titleField(sheet)
+                                                            : AddBlockSheetProbe::detailField(sheet)) {
             w.type(kind == NewBlockKind::link ? QStringLiteral("example.org") : QStringLiteral("Ship it"));
             w.click(second->editor());
             w.type(QStringLiteral("Because"));
             ring << second->editor();
         } else {
             w.type(QStringLiteral("Lunch"));
-            w.click(sheet->rowFields().at(0)->editor());
+            w.click(AddBlockSheetProbe::rowFields(sheet).at(0)->editor());
             w.type(QStringLiteral("Tacos"));
-            w.click(sheet->rowFields().at(1)->editor());
+            w.click(AddBlockSheetProbe::rowFields(sheet).at(1)->editor());
             w.type(QStringLiteral("Soup"));
-            ring << sheet->rowFields().at(0)->editor() << sheet->rowFields().at(1)->editor()
-                 << sheet->addRowButton();
+            ring << AddBlockSheetProbe::rowFields(sheet).at(0)->editor()
+                 << AddBlockSheetProbe::rowFields(sheet).at(1)->editor()
+                 << AddBlockSheetProbe::addRowButton(sheet);
         }
-        QVERIFY(sheet->addButton()->isEnabled());
-        w.click(sheet->firstField()->editor());
+        QVERIFY(AddBlockSheetProbe::addButton(sheet)->isEnabled());
+        w.click(AddBlockSheetProbe::firstField(sheet)->editor());
 
-        ring << sheet->cancelButton() << sheet->addButton() << sheet->dialog()->closeButton()
-             << sheet->firstField()->editor();
+        ring << AddBlockSheetProbe::cancelButton(sheet) << AddBlockSheetProbe::addButton(sheet)
+             << AddBlockSheetProbe::dialog(sheet)->closeButton()
+             << AddBlockSheetProbe::firstField(sheet)->editor();
         for (QWidget *expected : ring)
             QCOMPARE(w.tab(), expected);
         for (qsizetype i = ring.size() - 2; i >= 0; --i)
             QCOMPARE(w.tab(false), ring.at(i));
-        QCOMPARE(w.tab(false), sheet->firstField()->editor());
-        QCOMPARE(w.tab(false), sheet->dialog()->closeButton());
+        QCOMPARE(w.tab(false), AddBlockSheetProbe::firstField(sheet)->editor());
+        QCOMPARE(w.tab(false), AddBlockSheetProbe::dialog(sheet)->closeButton());
 
         // However long the user presses, the keyboard stays in the sheet.
         for (int i = 0; i < 30; ++i)
             QVERIFY(sheet->isAncestorOf(w.tab(i % 3 != 0)));
-        QVERIFY(!sheet->firstField()->text().isEmpty());
+        QVERIFY(!AddBlockSheetProbe::firstField(sheet)->text().isEmpty());
     }
 
     // Typing after a Tab lands in the next row: no word is lost and no button pressed.
@@ -177,10 +184,10 @@ private Q_SLOTS:
         w.type(QStringLiteral("Plan"));
         w.tab();
         w.type(QStringLiteral("Book the room"));
-        QCOMPARE(sheet->titleField()->text(), QStringLiteral("Plan"));
-        QCOMPARE(sheet->rowFields().size(), 2);
-        QCOMPARE(sheet->rowFields().at(0)->text(), QStringLiteral("Book the room"));
-        QCOMPARE(sheet->rowFields().at(1)->text(), QString());
+        QCOMPARE(AddBlockSheetProbe::titleField(sheet)->text(), QStringLiteral("Plan"));
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).size(), 2);
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).at(0)->text(), QStringLiteral("Book the room"));
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).at(1)->text(), QString());
     }
 
     // Every click from one field to another takes the keyboard there, the first time.
@@ -189,9 +196,9 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.open(NewBlockKind::poll));
         AddBlockSheet *sheet = w.sheet();
-        TarnuField *question = sheet->firstField();
-        TarnuField *one = sheet->rowFields().at(0);
-        TarnuField *two = sheet->rowFields().at(1);
+        TarnuField *question = AddBlockSheetProbe::firstField(sheet);
+        TarnuField *one = AddBlockSheetProbe::rowFields(sheet).at(0);
+        TarnuField *two = AddBlockSheetProbe::rowFields(sheet).at(1);
         const QList<std::pair<TarnuField *, QString>> steps {{question, "Q"}, {one, "A"}, {question, "u"},
             {two, "B"}, {one, "a"}, {two, "b"}, {question, "?"}};
         for (const auto &[field, text] : steps) {
@@ -213,15 +220,15 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.open(NewBlockKind::poll));
         AddBlockSheet *sheet = w.sheet();
-        w.click(sheet->addRowButton());
-        QCOMPARE(sheet->rowFields().size(), 3);
-        TarnuField *third = sheet->rowFields().at(2);
+        w.click(AddBlockSheetProbe::addRowButton(sheet));
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).size(), 3);
+        TarnuField *third = AddBlockSheetProbe::rowFields(sheet).at(2);
         QCOMPARE(QApplication::focusWidget(), third->editor());
         w.type(QStringLiteral("Curry"));
         QCOMPARE(third->text(), QStringLiteral("Curry"));
-        QCOMPARE(w.tab(), sheet->addRowButton());
+        QCOMPARE(w.tab(), AddBlockSheetProbe::addRowButton(sheet));
         QCOMPARE(w.tab(false), third->editor());
-        QCOMPARE(w.tab(false), sheet->rowFields().at(1)->editor());
+        QCOMPARE(w.tab(false), AddBlockSheetProbe::rowFields(sheet).at(1)->editor());
     }
 
     // While the sheet is open, what lies behind it neither takes the keyboard nor reaches screen
@@ -231,19 +238,19 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.open(NewBlockKind::poll));
         AddBlockSheet *sheet = w.sheet();
-        w.click(sheet->rowFields().at(1)->editor());
+        w.click(AddBlockSheetProbe::rowFields(sheet).at(1)->editor());
 
         // Something behind asks for the keyboard (a live update, a screen that was waiting).
         w.composer->editor()->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(QApplication::focusWidget(), sheet->rowFields().at(1)->editor());
+        QCOMPARE(QApplication::focusWidget(), AddBlockSheetProbe::rowFields(sheet).at(1)->editor());
         w.sidebarRow->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(QApplication::focusWidget(), sheet->rowFields().at(1)->editor());
+        QCOMPARE(QApplication::focusWidget(), AddBlockSheetProbe::rowFields(sheet).at(1)->editor());
         w.type(QStringLiteral("Soup"));
-        QCOMPARE(sheet->rowFields().at(1)->text(), QStringLiteral("Soup"));
+        QCOMPARE(AddBlockSheetProbe::rowFields(sheet).at(1)->text(), QStringLiteral("Soup"));
 
         QSet<QObject *> tree = readerTree(&w.window);
-        QVERIFY(tree.contains(sheet->firstField()));
-        QVERIFY(tree.contains(sheet->addButton()));
+        QVERIFY(tree.contains(AddBlockSheetProbe::firstField(sheet)));
+        QVERIFY(tree.contains(AddBlockSheetProbe::addButton(sheet)));
         QVERIFY(!tree.contains(w.sidebarRow));
         QVERIFY(!tree.contains(w.composer));
 
@@ -264,7 +271,7 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.open(NewBlockKind::poll));
         AddBlockSheet *sheet = w.sheet();
-        TarnuField *two = sheet->rowFields().at(1);
+        TarnuField *two = AddBlockSheetProbe::rowFields(sheet).at(1);
         w.click(two->editor());
         w.type(QStringLiteral("Soup"));
         w.window.hide();
@@ -272,11 +279,12 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&w.window);
         QTRY_VERIFY(w.window.isActiveWindow());
         test::runQueuedWork();
-        QCOMPARE(sheet->focusState()->value(), std::optional<int>(AddBlockSheet::kRowFocus + 1));
+        QCOMPARE(
+            AddBlockSheetProbe::focusState(sheet)->value(), std::optional<int>(AddBlockSheet::kRowFocus + 1));
         QTRY_COMPARE(QApplication::focusWidget(), two->editor());
         w.type(QStringLiteral("!"));
         QCOMPARE(two->text(), QStringLiteral("Soup!"));
-        QCOMPARE(sheet->firstField()->text(), QString());
+        QCOMPARE(AddBlockSheetProbe::firstField(sheet)->text(), QString());
     }
 
     // The same for the new-space sheet: the user tabbed on from the topic field, and the window
@@ -289,9 +297,9 @@ private Q_SLOTS:
         Stepping::advanceMotion(1);
         NewSpaceSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = qobject_cast<NewSpaceSheet *>(w.host->sheet()))
-            && QApplication::focusWidget() == sheet->topicField()->editor());
+            && QApplication::focusWidget() == NewSpaceSheetProbe::topicField(sheet)->editor());
         QWidget *next = w.tab();
-        QVERIFY(next != sheet->topicField()->editor());
+        QVERIFY(next != NewSpaceSheetProbe::topicField(sheet)->editor());
         QVERIFY(sheet->isAncestorOf(next));
         w.window.hide();
         QVERIFY(test::showActive(w.window));

@@ -15,6 +15,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/SessionRig.h"
+#include "Support/TestObjects.h"
 
 #include <QtTest>
 
@@ -109,7 +110,8 @@ private Q_SLOTS:
     {
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
-        AccountButton button(rig.session.get(), nullptr, Prefs::shared(), MenuController::shared());
+        TestObjects own;
+        AccountButton button(*rig.session, own.router, *Prefs::shared(), *MenuController::shared());
         QCOMPARE(button.avatar()->name(), QString());
         QCOMPARE(button.avatar()->url(), std::nullopt);
         rig.backend->push(QStringLiteral("users:getMe"),
@@ -138,7 +140,8 @@ private Q_SLOTS:
         QFETCH(bool, loads);
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
-        AccountButton button(rig.session.get(), nullptr, Prefs::shared(), MenuController::shared());
+        TestObjects own;
+        AccountButton button(*rig.session, own.router, *Prefs::shared(), *MenuController::shared());
         rig.backend->push(QStringLiteral("users:getMe"),
             JSON::object({{"name", JSON("A")}, {"customAvatarUrl", JSON(url)}}));
         QCOMPARE(button.avatar()->url(), url);
@@ -179,7 +182,8 @@ private Q_SLOTS:
         QFETCH(QList<bool>, checked);
         Prefs::shared()->setTheme(theme);
         Prefs::shared()->setLocale(locale);
-        AccountButton button(nullptr, nullptr, Prefs::shared(), MenuController::shared());
+        TestObjects own;
+        AccountButton button(*own.session, own.router, *Prefs::shared(), *MenuController::shared());
         const MenuItems items = button.items();
         QCOMPARE(items.size(), 13);
         QCOMPARE(checks(items), checked);
@@ -211,7 +215,8 @@ private Q_SLOTS:
     void rowsDoWhatTheySay()
     {
         Router router;
-        AccountButton button(nullptr, &router, Prefs::shared(), MenuController::shared());
+        TestObjects own;
+        AccountButton button(*own.session, router, *Prefs::shared(), *MenuController::shared());
         int settingsOpened = 0;
         setOpenSettingsHandler([&settingsOpened] { ++settingsOpened; });
         QList<QUrl> opened;
@@ -248,8 +253,9 @@ private Q_SLOTS:
         SignedIn rig;
         QTRY_VERIFY(rig.session->connected());
         rig.backend->push(QStringLiteral("users:getMe"), JSON::object({{"name", JSON("Ada")}}));
+        TestObjects own;
         auto *button
-            = new AccountButton(rig.session.get(), nullptr, Prefs::shared(), MenuController::shared());
+            = new AccountButton(*rig.session, own.router, *Prefs::shared(), *MenuController::shared());
         const MenuItem signOut = button->items().last();
         delete button; // the menu's action may outlive the button
         signOut.action();
@@ -259,10 +265,11 @@ private Q_SLOTS:
 
     void clickOpensTheMenuAtLeast216Wide()
     {
+        TestObjects own;
         QWidget window;
         window.resize(400, 400);
-        auto *button
-            = new AccountButton(nullptr, nullptr, Prefs::shared(), MenuController::shared(), &window);
+        auto *button = new AccountButton(
+            *own.session, own.router, *Prefs::shared(), *MenuController::shared(), &window);
         button->setGeometry(10, 300, 100, AccountButton::kHeight);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -275,7 +282,8 @@ private Q_SLOTS:
 
     void hoverFadesTheBackgroundIn()
     {
-        AccountButton button(nullptr, nullptr, Prefs::shared(), MenuController::shared());
+        TestObjects own;
+        AccountButton button(*own.session, own.router, *Prefs::shared(), *MenuController::shared());
         button.setGeometry(400, 400, 200, AccountButton::kHeight);
         QCursor::setPos(0, 0);
         button.show();

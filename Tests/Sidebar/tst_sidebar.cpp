@@ -1,6 +1,7 @@
 // The sidebar: the keyboard order of its rows, the loading and loaded sections, the space rows'
 // marks and menus, what a click on a row does, the collapsible sections that persist, and the
 // small views it is made of (rows, headers, letter marks).
+#include "Support/SidebarProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -172,7 +173,7 @@ private Q_SLOTS:
         Rig rig;
         rig.push({card("a", "A", JSON(1.0)), card("b", "B"), card("c", "C")});
         QList<Destination> rows {Destination::today(), Destination::inbox(), Destination::actions()};
-        for (SidebarRow *row : rig.sidebar->shownSpaceRows())
+        for (SidebarRow *row : SidebarProbe::shownSpaceRows(rig.sidebar.get()))
             rows << Destination::space(row->title().toLower());
         QCOMPARE(Sidebar::order(rig.hub), rows);
     }
@@ -196,7 +197,7 @@ private Q_SLOTS:
             card("c", "C")});
         QList<Destination> expected {Destination::today(), Destination::inbox(), Destination::actions()};
         QStringList shown;
-        for (SidebarRow *row : rig.sidebar->shownSpaceRows()) {
+        for (SidebarRow *row : SidebarProbe::shownSpaceRows(rig.sidebar.get())) {
             shown << row->title().toLower();
             expected << Destination::space(row->title().toLower().toLatin1().constData());
         }
@@ -217,10 +218,12 @@ private Q_SLOTS:
         rig.router.setSelection(Destination::space(QStringLiteral("d")));
         QVERIFY(test::showActive(*rig.sidebar));
         Sidebar &bar = *rig.sidebar;
-        QVERIFY(bar.pinnedHeader() && bar.spacesHeader());
-        const QList<QWidget *> expected {bar.collapseButton(), bar.pinnedHeader()->toggleButton(),
-            bar.spacesHeader()->toggleButton(), bar.newSpaceButton(), bar.spaceRow("d"), bar.accountButton()};
-        bar.collapseButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(SidebarProbe::pinnedHeader(&bar) && SidebarProbe::spacesHeader(&bar));
+        const QList<QWidget *> expected {SidebarProbe::collapseButton(&bar),
+            SidebarProbe::pinnedHeader(&bar)->toggleButton(),
+            SidebarProbe::spacesHeader(&bar)->toggleButton(), SidebarProbe::newSpaceButton(&bar),
+            SidebarProbe::spaceRow(&bar, "d"), SidebarProbe::accountButton(&bar)};
+        SidebarProbe::collapseButton(&bar)->setFocus(Qt::TabFocusReason);
         QList<QWidget *> walked;
         for (qsizetype i = 0; i < expected.size(); ++i) {
             walked << QApplication::focusWidget();
@@ -228,16 +231,16 @@ private Q_SLOTS:
         }
         QCOMPARE(walked, expected);
         // Onto the spaces header and its hover-only "+": both show.
-        bar.spacesHeader()->toggleButton()->setFocus(Qt::TabFocusReason);
-        QVERIFY(bar.spacesHeader()->revealed());
+        SidebarProbe::spacesHeader(&bar)->toggleButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(SidebarProbe::spacesHeader(&bar)->revealed());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), bar.newSpaceButton());
+        QCOMPARE(QApplication::focusWidget(), SidebarProbe::newSpaceButton(&bar));
         Stepping::advanceMotionFrames(0.3);
-        QCOMPARE(bar.spacesHeader()->trailingOpacity(), 1.0);
+        QCOMPARE(SidebarProbe::spacesHeader(&bar)->trailingOpacity(), 1.0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         Stepping::advanceMotionFrames(0.3);
-        QVERIFY(!bar.spacesHeader()->revealed());
-        QCOMPARE(bar.spacesHeader()->trailingOpacity(), SidebarHeader::kHiddenOpacity);
+        QVERIFY(!SidebarProbe::spacesHeader(&bar)->revealed());
+        QCOMPARE(SidebarProbe::spacesHeader(&bar)->trailingOpacity(), SidebarHeader::kHiddenOpacity);
     }
 
     // The arrow keys step the selection; while the keyboard is on a row it moves along, so that
@@ -249,11 +252,12 @@ private Q_SLOTS:
         auto *field = new QLineEdit(rig.sidebar.get());
         QVERIFY(test::showActive(*rig.sidebar));
         rig.router.setSelection(Destination::today());
-        rig.sidebar->pageRow(Destination::Kind::today)->setFocus(Qt::TabFocusReason);
+        SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today)->setFocus(Qt::TabFocusReason);
         rig.router.setSelection(Destination::space(QStringLiteral("b")));
-        QCOMPARE(QApplication::focusWidget(), rig.sidebar->spaceRow(QStringLiteral("b")));
+        QCOMPARE(QApplication::focusWidget(), SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b")));
         rig.router.setSelection(Destination::inbox());
-        QCOMPARE(QApplication::focusWidget(), rig.sidebar->pageRow(Destination::Kind::inbox));
+        QCOMPARE(
+            QApplication::focusWidget(), SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::inbox));
         field->setFocus();
         rig.router.setSelection(Destination::today());
         QCOMPARE(QApplication::focusWidget(), field);
@@ -265,8 +269,9 @@ private Q_SLOTS:
         Rig rig;
         rig.push({card("a", "Alpha")});
         QVERIFY(test::showActive(*rig.sidebar));
-        for (SidebarButton *button : QList<SidebarButton *> {
-                 rig.sidebar->spaceRow(QStringLiteral("a")), rig.sidebar->accountButton()}) {
+        for (SidebarButton *button :
+            QList<SidebarButton *> {SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")),
+                SidebarProbe::accountButton(rig.sidebar.get())}) {
             QVERIFY(button);
             const QImage up = button->grab().toImage();
             button->setDown(true);
@@ -281,24 +286,25 @@ private Q_SLOTS:
     void loadingShowsSkeletonsUntilTheFirstOverview()
     {
         Rig rig;
-        QVERIFY(rig.sidebar->loading());
-        QVERIFY(rig.sidebar->loadingHeader());
-        QCOMPARE(rig.sidebar->loadingHeader()->title(), Prefs::shared()->copy()[u"t.shell.spaces"]);
-        QVERIFY(rig.sidebar->loadingHeader());
-        QVERIFY(!rig.sidebar->loadingHeader()->trailing());
-        QCOMPARE(rig.sidebar->skeletonRows(), 5);
-        QVERIFY(!rig.sidebar->spacesHeader());
-        QVERIFY(!rig.sidebar->pinnedHeader());
+        QVERIFY(SidebarProbe::loading(rig.sidebar.get()));
+        QVERIFY(SidebarProbe::loadingHeader(rig.sidebar.get()));
+        QCOMPARE(SidebarProbe::loadingHeader(rig.sidebar.get())->title(),
+            Prefs::shared()->copy()[u"t.shell.spaces"]);
+        QVERIFY(SidebarProbe::loadingHeader(rig.sidebar.get()));
+        QVERIFY(!SidebarProbe::loadingHeader(rig.sidebar.get())->trailing());
+        QCOMPARE(SidebarProbe::skeletonRows(rig.sidebar.get()), 5);
+        QVERIFY(!SidebarProbe::spacesHeader(rig.sidebar.get()));
+        QVERIFY(!SidebarProbe::pinnedHeader(rig.sidebar.get()));
         // The loading header is bound to a constant: clicking it changes nothing.
-        QVERIFY(rig.sidebar->loadingHeader());
-        rig.sidebar->loadingHeader()->toggleButton()->click();
-        QVERIFY(rig.sidebar->loadingHeader());
-        QVERIFY(rig.sidebar->loadingHeader()->isOpen());
+        QVERIFY(SidebarProbe::loadingHeader(rig.sidebar.get()));
+        SidebarProbe::loadingHeader(rig.sidebar.get())->toggleButton()->click();
+        QVERIFY(SidebarProbe::loadingHeader(rig.sidebar.get()));
+        QVERIFY(SidebarProbe::loadingHeader(rig.sidebar.get())->isOpen());
 
         // A failure before the first result leaves the skeletons.
         rig.fake->fail(QStringLiteral("hub:overview"));
-        QVERIFY(rig.sidebar->loading());
-        QCOMPARE(rig.sidebar->skeletonRows(), 5);
+        QVERIFY(SidebarProbe::loading(rig.sidebar.get()));
+        QCOMPARE(SidebarProbe::skeletonRows(rig.sidebar.get()), 5);
     }
 
     void sectionStates_data()
@@ -329,13 +335,14 @@ private Q_SLOTS:
         QFETCH(bool, emptyText);
         Rig rig;
         rig.push(cards);
-        QVERIFY(!rig.sidebar->loading());
-        QCOMPARE(rig.sidebar->skeletonRows(), 0);
-        QCOMPARE(rig.sidebar->pinnedHeader() != nullptr, pinnedHeader);
-        QVERIFY(rig.sidebar->spacesHeader());
-        QCOMPARE(rig.sidebar->spacesHeader()->trailing(), rig.sidebar->newSpaceButton());
-        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), rows);
-        QCOMPARE(rig.sidebar->emptyText() != nullptr, emptyText);
+        QVERIFY(!SidebarProbe::loading(rig.sidebar.get()));
+        QCOMPARE(SidebarProbe::skeletonRows(rig.sidebar.get()), 0);
+        QCOMPARE(SidebarProbe::pinnedHeader(rig.sidebar.get()) != nullptr, pinnedHeader);
+        QVERIFY(SidebarProbe::spacesHeader(rig.sidebar.get()));
+        QCOMPARE(SidebarProbe::spacesHeader(rig.sidebar.get())->trailing(),
+            SidebarProbe::newSpaceButton(rig.sidebar.get()));
+        QCOMPARE(titles(SidebarProbe::shownSpaceRows(rig.sidebar.get())), rows);
+        QCOMPARE(SidebarProbe::emptyText(rig.sidebar.get()) != nullptr, emptyText);
     }
 
     void closedSectionsKeepHeadersAndPersist()
@@ -343,28 +350,28 @@ private Q_SLOTS:
         {
             Rig rig;
             rig.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta")});
-            QVERIFY(rig.sidebar->pinnedHeader());
-            rig.sidebar->pinnedHeader()->toggleButton()->click();
-            QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Beta"});
-            QVERIFY(rig.sidebar->pinnedHeader());
-            QVERIFY(!rig.sidebar->pinnedHeader()->isOpen());
+            QVERIFY(SidebarProbe::pinnedHeader(rig.sidebar.get()));
+            SidebarProbe::pinnedHeader(rig.sidebar.get())->toggleButton()->click();
+            QCOMPARE(titles(SidebarProbe::shownSpaceRows(rig.sidebar.get())), QStringList {"Beta"});
+            QVERIFY(SidebarProbe::pinnedHeader(rig.sidebar.get()));
+            QVERIFY(!SidebarProbe::pinnedHeader(rig.sidebar.get())->isOpen());
             QVERIFY(!Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
-            QVERIFY(rig.sidebar->spacesHeader());
-            rig.sidebar->spacesHeader()->toggleButton()->click();
-            QVERIFY(rig.sidebar->shownSpaceRows().isEmpty());
+            QVERIFY(SidebarProbe::spacesHeader(rig.sidebar.get()));
+            SidebarProbe::spacesHeader(rig.sidebar.get())->toggleButton()->click();
+            QVERIFY(SidebarProbe::shownSpaceRows(rig.sidebar.get()).isEmpty());
             QVERIFY(!Sidebar::sectionOpen(Sidebar::kSpacesOpenKey));
         }
         // A new sidebar (the next run, or showing it again) starts from the stored state.
         Rig again;
         again.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta")});
-        QVERIFY(again.sidebar->pinnedHeader());
-        QVERIFY(!again.sidebar->pinnedHeader()->isOpen());
-        QVERIFY(again.sidebar->spacesHeader());
-        QVERIFY(!again.sidebar->spacesHeader()->isOpen());
-        QVERIFY(again.sidebar->shownSpaceRows().isEmpty());
-        QVERIFY(again.sidebar->pinnedHeader());
-        again.sidebar->pinnedHeader()->toggleButton()->click();
-        QCOMPARE(titles(again.sidebar->shownSpaceRows()), QStringList {"Alpha"});
+        QVERIFY(SidebarProbe::pinnedHeader(again.sidebar.get()));
+        QVERIFY(!SidebarProbe::pinnedHeader(again.sidebar.get())->isOpen());
+        QVERIFY(SidebarProbe::spacesHeader(again.sidebar.get()));
+        QVERIFY(!SidebarProbe::spacesHeader(again.sidebar.get())->isOpen());
+        QVERIFY(SidebarProbe::shownSpaceRows(again.sidebar.get()).isEmpty());
+        QVERIFY(SidebarProbe::pinnedHeader(again.sidebar.get()));
+        SidebarProbe::pinnedHeader(again.sidebar.get())->toggleButton()->click();
+        QCOMPARE(titles(SidebarProbe::shownSpaceRows(again.sidebar.get())), QStringList {"Alpha"});
         QVERIFY(Sidebar::sectionOpen(Sidebar::kPinnedOpenKey));
     }
 
@@ -374,15 +381,15 @@ private Q_SLOTS:
         rig.push({card("a", "Alpha", JSON(1.0)), card("b", "Beta", JSON(2.0)), card("c", "Gamma")});
         rig.sidebar->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
-        SidebarHeader *spaces = rig.sidebar->spacesHeader();
+        SidebarHeader *spaces = SidebarProbe::spacesHeader(rig.sidebar.get());
         QVERIFY(spaces);
         const int openY = spaces->y();
 
-        QVERIFY(rig.sidebar->pinnedHeader());
-        rig.sidebar->pinnedHeader()->toggleButton()->click();
+        QVERIFY(SidebarProbe::pinnedHeader(rig.sidebar.get()));
+        SidebarProbe::pinnedHeader(rig.sidebar.get())->toggleButton()->click();
         // The spaces header starts where it stood and slides up; the pinned rows are gone at once.
         QCOMPARE(spaces->y(), openY);
-        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), QStringList {"Gamma"});
+        QCOMPARE(titles(SidebarProbe::shownSpaceRows(rig.sidebar.get())), QStringList {"Gamma"});
         Stepping::advanceMotionFrames(0.1);
         QVERIFY(spaces->y() < openY);
         Stepping::advanceMotionFrames(1.0);
@@ -390,9 +397,9 @@ private Q_SLOTS:
         QCOMPARE(closedY, openY - 2 * (int(SidebarRow::kHeight) + 1));
 
         // Opening again: the rows coming in fade in at their places while the header slides down.
-        QVERIFY(rig.sidebar->pinnedHeader());
-        rig.sidebar->pinnedHeader()->toggleButton()->click();
-        SidebarRow *alpha = rig.sidebar->spaceRow(QStringLiteral("a"));
+        QVERIFY(SidebarProbe::pinnedHeader(rig.sidebar.get()));
+        SidebarProbe::pinnedHeader(rig.sidebar.get())->toggleButton()->click();
+        SidebarRow *alpha = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"));
         QVERIFY(alpha);
         QVERIFY(alpha->graphicsEffect());
         QCOMPARE(spaces->y(), closedY);
@@ -406,24 +413,25 @@ private Q_SLOTS:
         storeSection(Sidebar::kSpacesOpenKey, false);
         Rig rig;
         rig.push({});
-        QVERIFY(rig.sidebar->spacesHeader());
-        QVERIFY(!rig.sidebar->emptyText());
+        QVERIFY(SidebarProbe::spacesHeader(rig.sidebar.get()));
+        QVERIFY(!SidebarProbe::emptyText(rig.sidebar.get()));
     }
 
     void rowsKeepTheirWidgetAcrossUpdates()
     {
         Rig rig;
         rig.push({card("a", "Alpha", JSON(), 1), card("b", "Beta", JSON(), 2)});
-        QPointer<SidebarRow> alpha = rig.sidebar->spaceRow(QStringLiteral("a"));
-        QPointer<SidebarRow> beta = rig.sidebar->spaceRow(QStringLiteral("b"));
+        QPointer<SidebarRow> alpha = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"));
+        QPointer<SidebarRow> beta = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b"));
         // Beta pinned on the server: it moves to the top, still the same row.
         rig.push({card("a", "Alpha renamed", JSON(), 1), card("b", "Beta", JSON(4.0), 2)});
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a")), alpha.data());
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("b")), beta.data());
-        QCOMPARE(titles(rig.sidebar->shownSpaceRows()), (QStringList {"Beta", "Alpha renamed"}));
+        QCOMPARE(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")), alpha.data());
+        QCOMPARE(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b")), beta.data());
+        QCOMPARE(
+            titles(SidebarProbe::shownSpaceRows(rig.sidebar.get())), (QStringList {"Beta", "Alpha renamed"}));
         // A space that leaves takes its row with it.
         rig.push({card("a", "Alpha renamed")});
-        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b")));
+        QVERIFY(!SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b")));
         QTRY_VERIFY(!beta);
     }
 
@@ -435,8 +443,8 @@ private Q_SLOTS:
         rig.sidebar->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
         rig.push({card("a", "Alpha", JSON(), 2), card("b", "Night market", JSON(), 1)});
-        QPointer<SidebarRow> renamed = rig.sidebar->spaceRow(QStringLiteral("a"));
-        SidebarRow *made = rig.sidebar->spaceRow(QStringLiteral("b"));
+        QPointer<SidebarRow> renamed = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"));
+        SidebarRow *made = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b"));
         QVERIFY(renamed && made);
         QCOMPARE(renamed->size(), made->size());
         const auto name
@@ -446,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(name(renamed) != name(made));
 
         rig.push({card("a", "Night market", JSON(), 2), card("b", "Night market", JSON(), 1)});
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a")), renamed.data());
+        QCOMPARE(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")), renamed.data());
         QCOMPARE(renamed->title(), QStringLiteral("Night market"));
         QVERIFY(name(renamed).contains(QStringLiteral("Night market")));
         QCOMPARE(name(renamed), name(made));
@@ -466,19 +474,19 @@ private Q_SLOTS:
                 i < 5 ? JSON(1.0) : JSON(), 3000 - i);
         rig.router.setSelection(Destination::space(QStringLiteral("s2500")));
         rig.push(cards);
-        const qsizetype made = rig.sidebar->shownSpaceRows().size();
+        const qsizetype made = SidebarProbe::shownSpaceRows(rig.sidebar.get()).size();
         QVERIFY2(made < 200, qPrintable(QString::number(made)));
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("s0")));
-        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("s1500")));
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s0")));
+        QVERIFY(!SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s1500")));
         // The selected space far down is the rows' Tab stop all the same.
-        SidebarRow *selected = rig.sidebar->spaceRow(QStringLiteral("s2500"));
+        SidebarRow *selected = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s2500"));
         QVERIFY(selected);
         QVERIFY(selected->selected());
-        QCOMPARE(rig.sidebar->currentRow(), selected);
+        QCOMPARE(SidebarProbe::currentRow(rig.sidebar.get()), selected);
         auto *scroll = rig.sidebar->findChild<QScrollArea *>();
         QVERIFY(scroll);
         // Every card's room is there, and each row stands where its index puts it.
-        QPointer<SidebarRow> first = rig.sidebar->spaceRow(QStringLiteral("s0"));
+        QPointer<SidebarRow> first = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s0"));
         const int pitch = int(SidebarRow::kHeight) + 1;
         const int top = first->y();
         QCOMPARE(selected->y(), top + 2500 * pitch + SidebarHeader::kSpaceAbove + SidebarHeader::kHeight + 1);
@@ -488,22 +496,22 @@ private Q_SLOTS:
         // Scrolled to the selected row: the rows around it are made, those far above let go.
         scroll->verticalScrollBar()->setValue(selected->y());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SidebarRow *near = rig.sidebar->spaceRow(QStringLiteral("s2510"));
+        SidebarRow *near = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s2510"));
         QVERIFY(near);
         QCOMPARE(near->y(), selected->y() + 10 * pitch);
         QVERIFY(!first);
-        QVERIFY(rig.sidebar->shownSpaceRows().size() < 200);
+        QVERIFY(SidebarProbe::shownSpaceRows(rig.sidebar.get()).size() < 200);
         // A selection in another part of the list makes its row at once.
         rig.router.setSelection(Destination::space(QStringLiteral("s4")));
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("s4")));
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("s4"))->selected());
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s4")));
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s4"))->selected());
         QVERIFY(!selected->selected());
 
         // A live update keeps the rows made, by id.
         QPointer<SidebarRow> kept = near;
         cards[2510] = card(QStringLiteral("s2510"), QStringLiteral("Renamed"), JSON(), 3000 - 2510);
         rig.push(cards);
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("s2510")), kept.data());
+        QCOMPARE(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("s2510")), kept.data());
         QCOMPARE(kept->title(), QStringLiteral("Renamed"));
     }
 
@@ -512,41 +520,43 @@ private Q_SLOTS:
         Rig rig;
         rig.push({card("a", "Alpha", JSON(), 1, JSON(true)), card("b", "Beta", JSON(), 0, JSON("yes"))});
         rig.pushUnread(3);
-        SidebarRow *inbox = rig.sidebar->pageRow(Destination::Kind::inbox);
+        SidebarRow *inbox = SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::inbox);
         QVERIFY(inbox);
         QCOMPARE(inbox->count(), 3);
         QCOMPARE(inbox->mark(), SidebarRow::Mark::badge);
-        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today));
-        QCOMPARE(rig.sidebar->pageRow(Destination::Kind::today)->count(), 0);
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a"))->mark(), SidebarRow::Mark::dot);
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("a"))->count(), 0);
+        QVERIFY(SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today));
+        QCOMPARE(SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today)->count(), 0);
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")));
+        QCOMPARE(
+            SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"))->mark(), SidebarRow::Mark::dot);
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")));
+        QCOMPARE(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"))->count(), 0);
         // Only the Boolean true is unread.
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("b")));
-        QCOMPARE(rig.sidebar->spaceRow(QStringLiteral("b"))->mark(), SidebarRow::Mark::none);
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("b")));
-        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("b"))->shortcut());
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b")));
+        QCOMPARE(
+            SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b"))->mark(), SidebarRow::Mark::none);
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b")));
+        QVERIFY(!SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("b"))->shortcut());
     }
 
     void selectionFollowsTheRouter()
     {
         Rig rig;
         rig.push({card("a", "Alpha")});
-        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today));
-        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today)->selected());
+        QVERIFY(SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today));
+        QVERIFY(SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today)->selected());
         rig.router.go(Destination::space(QStringLiteral("a")));
-        QVERIFY(rig.sidebar->pageRow(Destination::Kind::today));
-        QVERIFY(!rig.sidebar->pageRow(Destination::Kind::today)->selected());
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
+        QVERIFY(SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today));
+        QVERIFY(!SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::today)->selected());
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")));
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"))->selected());
         rig.router.go(Destination::search());
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
-        QVERIFY(!rig.sidebar->spaceRow(QStringLiteral("a"))->selected());
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")));
+        QVERIFY(!SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"))->selected());
         for (Destination::Kind kind :
             {Destination::Kind::today, Destination::Kind::inbox, Destination::Kind::actions}) {
-            QVERIFY(rig.sidebar->pageRow(kind));
-            QVERIFY(!rig.sidebar->pageRow(kind)->selected());
+            QVERIFY(SidebarProbe::pageRow(rig.sidebar.get(), kind));
+            QVERIFY(!SidebarProbe::pageRow(rig.sidebar.get(), kind)->selected());
         }
     }
 
@@ -566,16 +576,16 @@ private Q_SLOTS:
         bool withMotion = false;
         connect(&rig.router, &Router::selectionChanged, this,
             [&withMotion] { withMotion = ToggleMotion::active(); });
-        QVERIFY(rig.sidebar->pageRow(Destination::Kind::inbox));
-        rig.sidebar->pageRow(Destination::Kind::inbox)->click();
+        QVERIFY(SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::inbox));
+        SidebarProbe::pageRow(rig.sidebar.get(), Destination::Kind::inbox)->click();
         QVERIFY(withMotion); // the content cross-fades for a row's click
         QVERIFY(!field->hasFocus());
         QCOMPARE(rig.router.selection(), Destination::inbox());
         QCOMPARE(rig.router.pane(), Pane::sidebar);
 
         // A space row leaves the pane as going there set it.
-        QVERIFY(rig.sidebar->spaceRow(QStringLiteral("a")));
-        rig.sidebar->spaceRow(QStringLiteral("a"))->click();
+        QVERIFY(SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a")));
+        SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"))->click();
         QCOMPARE(rig.router.selection(), Destination::space(QStringLiteral("a")));
         QCOMPARE(rig.router.pane(), Pane::ideas);
         rig.sidebar->setParent(nullptr);
@@ -585,12 +595,13 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.push({});
-        rig.sidebar->collapseButton()->click();
+        SidebarProbe::collapseButton(rig.sidebar.get())->click();
         QVERIFY(!rig.router.sidebarVisible());
-        QCOMPARE(rig.sidebar->collapseButton()->shortcut(), QStringLiteral("⌃⌘S"));
-        rig.sidebar->newSpaceButton()->click();
+        QCOMPARE(SidebarProbe::collapseButton(rig.sidebar.get())->shortcut(), QStringLiteral("⌃⌘S"));
+        SidebarProbe::newSpaceButton(rig.sidebar.get())->click();
         QCOMPARE(rig.router.modal(), Modal::newSpace());
-        QCOMPARE(rig.sidebar->newSpaceButton()->help(), Prefs::shared()->copy()[u"t.shell.newSpace"]);
+        QCOMPARE(SidebarProbe::newSpaceButton(rig.sidebar.get())->help(),
+            Prefs::shared()->copy()[u"t.shell.newSpace"]);
     }
 
     void theStripLeavesRoomForTheButtonsOfItsOwnWindow()
@@ -607,7 +618,12 @@ private Q_SLOTS:
             .backend = rig.fake.backend(),
             .windowState = &state}));
         const auto leadingRoom = [&] {
-            return sidebar.collapseButton()->parentWidget()->layout()->itemAt(0)->sizeHint().width();
+            return SidebarProbe::collapseButton(&sidebar)
+                ->parentWidget()
+                ->layout()
+                ->itemAt(0)
+                ->sizeHint()
+                .width();
         };
         const bool sharedFullScreen = WindowState::shared()->fullScreen();
         QCOMPARE(leadingRoom(), 66 + 10);
@@ -626,7 +642,7 @@ private Q_SLOTS:
         rig.sidebar->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.sidebar.get()));
         rig.push({card("a", "Alpha", JSON(2.0))});
-        SidebarRow *row = rig.sidebar->spaceRow(QStringLiteral("a"));
+        SidebarRow *row = SidebarProbe::spaceRow(rig.sidebar.get(), QStringLiteral("a"));
         QVERIFY(row);
         QTest::mouseClick(row, Qt::RightButton, {}, QPoint(20, 10));
         QTRY_VERIFY(MenuController::isOpen());

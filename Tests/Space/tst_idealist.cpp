@@ -2,6 +2,7 @@
 // a blank title, one request at a time, the created idea selected with the row left open, a failed
 // create giving the title back), dragging a row with the pointer, the filter field and its numbers,
 // the status write from an idea's menu, and the bar's slots as the room arrives.
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -90,7 +91,7 @@ struct Rig {
         fake->push(QStringLiteral("spaces:getById"), room);
         fake->push(QStringLiteral("ideas:getBySpace"), ideas);
     }
-    IdeaList *list() const { return view->ideaList(); }
+    IdeaList *list() const { return SpaceViewProbe::ideaList(view.get()); }
     QList<FakeBackend::MutationRecord> writes(const char *name) const
     {
         return fake->mutations(QString::fromLatin1(name));
@@ -176,7 +177,7 @@ private Q_SLOTS:
         for (int i = 0; i < 60; ++i) {
             test::pressKey(rig.view.get(), Qt::Key_Tab);
             QVERIFY(QApplication::focusWidget() != rig.list()->scrollArea());
-            QVERIFY(QApplication::focusWidget() != rig.view->detailView()->scrollArea());
+            QVERIFY(QApplication::focusWidget() != SpaceViewProbe::detailView(rig.view.get())->scrollArea());
         }
     }
 
@@ -185,7 +186,7 @@ private Q_SLOTS:
         Rig rig(parse(R"({"topic":"No id","currentUserRole":"host"})"));
         NewIdeaRow *row = rig.open();
         QVERIFY(row);
-        QVERIFY(rig.view->adding());
+        QVERIFY(SpaceViewProbe::adding(rig.view.get()));
         QCOMPARE(row->number(), 6);
         type(row, QStringLiteral("  Ship  it \n"));
         row->add();
@@ -214,7 +215,7 @@ private Q_SLOTS:
         type(row, draft);
         row->add();
         QVERIFY(rig.writes("ideas:create").isEmpty());
-        QVERIFY(!rig.view->adding());
+        QVERIFY(!SpaceViewProbe::adding(rig.view.get()));
         QVERIFY(!rig.list()->newIdeaRow());
         QVERIFY(rig.list()->addRow());
     }
@@ -225,7 +226,7 @@ private Q_SLOTS:
         NewIdeaRow *row = rig.open();
         type(row, QStringLiteral("half typed"));
         QTest::keyClick(row->field(), Qt::Key_Escape);
-        QVERIFY(!rig.view->adding());
+        QVERIFY(!SpaceViewProbe::adding(rig.view.get()));
         QVERIFY(rig.writes("ideas:create").isEmpty());
     }
 
@@ -239,12 +240,12 @@ private Q_SLOTS:
         type(row, QStringLiteral("Kept"));
         rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
         test::runQueuedWork();
-        QVERIFY(rig.view->adding());
+        QVERIFY(SpaceViewProbe::adding(rig.view.get()));
         QCOMPARE(row->draft(), QStringLiteral("Kept"));
         row->field()->setFocus(Qt::MouseFocusReason);
         type(row, QStringLiteral("  "));
         rig.list()->row(QStringLiteral("b"))->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(!rig.view->adding());
+        QTRY_VERIFY(!SpaceViewProbe::adding(rig.view.get()));
     }
 
     // The colours as painted, compared by value with the light palette: the row's dot (a disc, a
@@ -345,13 +346,13 @@ private Q_SLOTS:
         // The first comes back selected; the second is refused and its title comes back into the
         // empty field; the row stays open throughout.
         rig.fake->resolveNext(JSON(QStringLiteral("n1")));
-        QTRY_COMPARE(rig.view->selected(), std::optional(QStringLiteral("n1")));
+        QTRY_COMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional(QStringLiteral("n1")));
         QVERIFY(row->busy());
         rig.fake->failNext();
         QTRY_COMPARE(row->draft(), QStringLiteral("Second"));
         QVERIFY(!row->busy());
         QCOMPARE(Toasts::shared()->current()->message, t("t.space.addIdeaFailed"));
-        QVERIFY(rig.view->adding());
+        QVERIFY(SpaceViewProbe::adding(rig.view.get()));
     }
 
     void aCreatedIdeaIsSelectedAndTheRowStaysOpen()
@@ -362,9 +363,9 @@ private Q_SLOTS:
         type(row, QStringLiteral("Fresh"));
         row->add();
         rig.fake->resolveNext(JSON(QStringLiteral("n1")));
-        QTRY_COMPARE(rig.view->selected(), std::optional(QStringLiteral("n1")));
+        QTRY_COMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional(QStringLiteral("n1")));
         QCOMPARE(rig.list()->newIdeaRow(), row);
-        QVERIFY(rig.view->adding());
+        QVERIFY(SpaceViewProbe::adding(rig.view.get()));
         QCOMPARE(row->draft(), QString());
         // The list shows the idea once the query brings it, selected.
         rig.fake->push(QStringLiteral("ideas:getBySpace"),
@@ -389,7 +390,7 @@ private Q_SLOTS:
         rig.fake->failNext();
         QTRY_COMPARE(row->draft(), QStringLiteral("Keep me"));
         QCOMPARE(failures, 1);
-        QVERIFY(rig.view->adding());
+        QVERIFY(SpaceViewProbe::adding(rig.view.get()));
         QVERIFY(!row->busy());
 
         // Something typed meanwhile is not overwritten.
@@ -439,7 +440,7 @@ private Q_SLOTS:
         IdeaRow *row = rig.list()->row(id);
         drag(row, dy);
         QVERIFY(!rig.list()->dragging());
-        QCOMPARE(Idea::ids(rig.view->shownIdeas()).join(QString()), order);
+        QCOMPARE(Idea::ids(SpaceViewProbe::shownIdeas(rig.view.get())).join(QString()), order);
         const auto moves = rig.writes("ideas:move");
         if (argument.isEmpty()) {
             QVERIFY(moves.isEmpty());
@@ -448,7 +449,7 @@ private Q_SLOTS:
             QCOMPARE(moves.first().argsJson, argument.toUtf8());
         }
         // The dragged idea is selected and the list has the keys.
-        QCOMPARE(rig.view->selected(), std::optional(id));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional(id));
         QCOMPARE(rig.router.pane(), Pane::ideas);
     }
 
@@ -464,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(rig.list()->dragging(), std::optional(QStringLiteral("b")));
         QVERIFY(b->lifted());
         // The held idea is selected on the next turn, after the lift's first frame.
-        QTRY_COMPARE(rig.view->selected(), std::optional(QStringLiteral("b")));
+        QTRY_COMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional(QStringLiteral("b")));
         QCOMPARE(rig.list()->dragging(), std::optional(QStringLiteral("b")));
         QCOMPARE(rig.list()->row(QStringLiteral("c"))->shift().target(), -31.0);
         QCOMPARE(rig.list()->row(QStringLiteral("d"))->shift().target(), -31.0);
@@ -553,7 +554,7 @@ private Q_SLOTS:
         QVERIFY(list->scrollArea()->widget()->height() > 1000 * IdeaRow::kPitch);
 
         // The selection far down: its row is made, current and scrolled to; the rows around it follow.
-        rig.view->setSelected(QStringLiteral("r700"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("r700"));
         QVERIFY(placed(QStringLiteral("r700"), 700));
         QCOMPARE(list->currentRow(), list->row(QStringLiteral("r700")));
         Stepping::advanceMotionFrames(0.3);
@@ -584,13 +585,13 @@ private Q_SLOTS:
                 rig.list()->row(id)->mapTo(scroll->viewport(), QPoint(0, 0)), rig.list()->row(id)->size());
             return scroll->viewport()->rect().contains(r);
         };
-        rig.view->setSelected(QStringLiteral("r50"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("r50"));
         Stepping::advanceMotionFrames(0.2);
         QVERIFY(shown(QStringLiteral("r50")));
         // An idea selected before the list brings it is scrolled to once it arrives.
-        rig.view->setSelected(QStringLiteral("r0"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("r0"));
         Stepping::advanceMotionFrames(0.2);
-        rig.view->setSelected(QStringLiteral("new"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("new"));
         rig.fake->push(QStringLiteral("ideas:getBySpace"),
             JSON::parse(many + ",{\"_id\":\"new\",\"title\":\"Fresh\"}]").value());
         Stepping::advanceMotionFrames(0.2);
@@ -610,7 +611,8 @@ private Q_SLOTS:
         QCOMPARE(Idea::status(rig.list()->row(QStringLiteral("c"))->idea()), QStringLiteral("open"));
         // Move down goes through the screen's reorder.
         items.at(7).action();
-        QCOMPARE(Idea::ids(rig.view->shownIdeas()).join(QString()), QStringLiteral("abdce"));
+        QCOMPARE(
+            Idea::ids(SpaceViewProbe::shownIdeas(rig.view.get())).join(QString()), QStringLiteral("abdce"));
         // A commenter's menu is the link alone.
         Rig commenter(kCommenterRoom);
         QCOMPARE(commenter.list()->menuFor(QStringLiteral("c")).size(), 1);
@@ -625,25 +627,25 @@ private Q_SLOTS:
             own.objects({.router = &router, .prefs = Prefs::shared(), .backend = fake.backend()}));
         view.resize(900, 600);
         view.show();
-        QVERIFY(view.titleGroup()->skeleton()->isVisible());
-        QVERIFY(!view.actions()->isVisible());
+        QVERIFY(SpaceViewProbe::titleGroup(&view)->skeleton()->isVisible());
+        QVERIFY(!SpaceViewProbe::actions(&view)->isVisible());
         fake->push(QStringLiteral("spaces:getById"),
             parse(R"({"_id":"s1","topic":"Launch","isLocked":true,"currentUserRole":"editor",
                 "participants":[{"name":"Ada"},{"name":"Lin"}]})"));
-        QVERIFY(!view.titleGroup()->skeleton()->isVisible());
-        QVERIFY(view.titleGroup()->locked());
-        QCOMPARE(view.titleGroup()->topic(), QStringLiteral("Launch"));
-        QVERIFY(view.actions()->isVisible());
-        QCOMPARE(view.actions()->people()->avatars().size(), 2);
-        QCOMPARE(view.actions()->shareButton()->text(), t("t.space.share"));
+        QVERIFY(!SpaceViewProbe::titleGroup(&view)->skeleton()->isVisible());
+        QVERIFY(SpaceViewProbe::titleGroup(&view)->locked());
+        QCOMPARE(SpaceViewProbe::titleGroup(&view)->topic(), QStringLiteral("Launch"));
+        QVERIFY(SpaceViewProbe::actions(&view)->isVisible());
+        QCOMPARE(SpaceViewProbe::actions(&view)->people()->avatars().size(), 2);
+        QCOMPARE(SpaceViewProbe::actions(&view)->shareButton()->text(), t("t.space.share"));
         // A lock flag that is not the bool true shows no lock.
         fake->push(
             QStringLiteral("spaces:getById"), parse(R"({"_id":"s1","topic":"Launch","isLocked":"true"})"));
-        QVERIFY(!view.titleGroup()->locked());
+        QVERIFY(!SpaceViewProbe::titleGroup(&view)->locked());
         // No access: the placeholder again and nothing at the end.
         fake->push(QStringLiteral("spaces:getById"), JSON());
-        QVERIFY(view.titleGroup()->skeleton()->isVisible());
-        QVERIFY(!view.actions()->isVisible());
+        QVERIFY(SpaceViewProbe::titleGroup(&view)->skeleton()->isVisible());
+        QVERIFY(!SpaceViewProbe::actions(&view)->isVisible());
     }
 
     // The topic is the user's text, cut to what one line can show before it is measured or drawn,
@@ -662,19 +664,22 @@ private Q_SLOTS:
                 {{QStringLiteral("_id"), JSON("s1")}, {QStringLiteral("topic"), JSON(topic)}});
         };
         fake->push(QStringLiteral("spaces:getById"), room(QStringLiteral("lorem ipsum ").repeated(90000)));
-        QVERIFY(view.titleGroup()->topic().startsWith(QStringLiteral("lorem ipsum lorem")));
-        QVERIFY(TextBudget::graphemes(view.titleGroup()->topic()) <= TextBudget::kLineGraphemes + 1);
-        QVERIFY(view.titleGroup()->sizeHint().width() < 20000);
+        QVERIFY(SpaceViewProbe::titleGroup(&view)->topic().startsWith(QStringLiteral("lorem ipsum lorem")));
+        QVERIFY(TextBudget::graphemes(SpaceViewProbe::titleGroup(&view)->topic())
+            <= TextBudget::kLineGraphemes + 1);
+        QVERIFY(SpaceViewProbe::titleGroup(&view)->sizeHint().width() < 20000);
         fake->push(QStringLiteral("spaces:getById"), room("e" + QString(10000, QChar(0x0301))));
-        QCOMPARE(view.titleGroup()->topic(), "e" + QString(TextBudget::kMarksPerBase, QChar(0x0301)));
-        QCOMPARE(view.titleGroup()->accessibleName(), view.titleGroup()->topic());
+        QCOMPARE(SpaceViewProbe::titleGroup(&view)->topic(),
+            "e" + QString(TextBudget::kMarksPerBase, QChar(0x0301)));
+        QCOMPARE(
+            SpaceViewProbe::titleGroup(&view)->accessibleName(), SpaceViewProbe::titleGroup(&view)->topic());
         view.repaint();
     }
 
     void theSearchButtonOpensThePalette()
     {
         Rig rig;
-        rig.view->actions()->searchButton()->click();
+        SpaceViewProbe::actions(rig.view.get())->searchButton()->click();
         QVERIFY(rig.router.modal());
         QCOMPARE(rig.router.modal()->kind(), Modal::Kind::palette);
     }

@@ -1,5 +1,6 @@
 // The numbers of the idea list read whole however long the list: one box width for every row,
 // wide enough for the list's highest number, in both directions.
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -112,9 +113,9 @@ private Q_SLOTS:
         fake->push(QStringLiteral("spaces:getById"),
             JSON::parse(QByteArray(R"({"_id":"s1","topic":"Launch","currentUserRole":"editor"})")).value());
         fake->push(QStringLiteral("ideas:getBySpace"), ideas(1000));
-        IdeaList *list = view.ideaList();
+        IdeaList *list = SpaceViewProbe::ideaList(&view);
         // Rows are made near the view; one far down, selected, takes the same box.
-        view.setSelected(QStringLiteral("i991"));
+        SpaceViewProbe::setSelected(&view, QStringLiteral("i991"));
         QVERIFY(list->rows().size() < 1000);
         const qreal box = list->rows().first()->numberWidth();
         QVERIFY(advance(1000) <= box);

@@ -3,6 +3,7 @@
 // selection it takes from a link, the reorder it shows before the server confirms it, removal
 // with undo, the commands a commenter cannot use, rows kept across live updates, the empty space
 // and the status menu's write.
+#include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -59,7 +60,7 @@ JSON list(const char *letters)
 
 QString shownIds(const SpaceView &view)
 {
-    return Idea::ids(view.shownIdeas()).join(QString());
+    return Idea::ids(SpaceViewProbe::shownIdeas(&view)).join(QString());
 }
 
 QString rowIds(const IdeaList &list)
@@ -141,17 +142,17 @@ private Q_SLOTS:
     void theLookFollowsTheRoom()
     {
         Rig rig;
-        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::loading));
-        QVERIFY(rig.view->loadingView()->isVisible());
+        QCOMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::loading));
+        QVERIFY(SpaceViewProbe::loadingView(rig.view.get())->isVisible());
         rig.room(kEditorRoom);
-        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::space));
-        QVERIFY(rig.view->ideaList()->isVisible());
+        QCOMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::space));
+        QVERIFY(SpaceViewProbe::ideaList(rig.view.get())->isVisible());
         QCOMPARE(rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("s1"), true}));
 
         // The room turns null: no access, and the router keeps the open space until the screen goes.
         rig.room(JSON());
-        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::noAccess));
-        QVERIFY(rig.view->noAccessView()->isVisible());
+        QCOMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::noAccess));
+        QVERIFY(SpaceViewProbe::noAccessView(rig.view.get())->isVisible());
         QCOMPARE(rig.router.current(), std::optional(Router::CurrentSpace {QStringLiteral("s1"), true}));
         rig.view.reset();
         QCOMPARE(rig.router.current(), std::nullopt);
@@ -162,9 +163,9 @@ private Q_SLOTS:
         Rig rig;
         rig.router.go(Destination::space(QStringLiteral("s1")));
         rig.fake->fail(QStringLiteral("spaces:getById"));
-        QCOMPARE(int(rig.view->look()), int(SpaceLogic::Look::noAccess));
-        QVERIFY(rig.view->noAccessView()->actionButton());
-        rig.view->noAccessView()->actionButton()->click();
+        QCOMPARE(int(SpaceViewProbe::look(rig.view.get())), int(SpaceLogic::Look::noAccess));
+        QVERIFY(SpaceViewProbe::noAccessView(rig.view.get())->actionButton());
+        SpaceViewProbe::noAccessView(rig.view.get())->actionButton()->click();
         QCOMPARE(rig.router.selection(), std::optional(Destination::today()));
     }
 
@@ -185,17 +186,17 @@ private Q_SLOTS:
         rig.router.setFocusIdea(QStringLiteral("c"));
         rig.view->show();
         rig.fake->resolveNext();
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("c")));
         QCOMPARE(rig.router.focusIdea(), std::nullopt);
         // While shown, a new focused idea is taken on the next turn (after the space it belongs
         // to has been opened).
         rig.router.setFocusIdea(QStringLiteral("zzz"));
-        QTRY_COMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("zzz")));
+        QTRY_COMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("zzz")));
         QCOMPARE(rig.router.focusIdea(), std::nullopt);
         // An id that is not in the list shows the first idea.
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        QCOMPARE(rig.view->detailView()->ideaId(), QStringLiteral("a"));
+        QCOMPARE(SpaceViewProbe::detailView(rig.view.get())->ideaId(), QStringLiteral("a"));
     }
 
     void anIdeaFocusedForAnotherSpaceIsLeftToThatSpace()
@@ -208,7 +209,7 @@ private Q_SLOTS:
         rig.router.setFocusIdea(QStringLiteral("x"));
         rig.router.setSelection(Destination::space(QStringLiteral("s2")));
         test::runQueuedWork();
-        QCOMPARE(rig.view->selected(), std::nullopt);
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::nullopt);
         QCOMPARE(rig.router.focusIdea(), std::optional<QString>(QStringLiteral("x")));
     }
 
@@ -217,10 +218,10 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abcde"));
-        rig.view->setSelected(QStringLiteral("c"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("c"));
         rig.spaceCommands.send(SpaceCommand::moveDown);
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
-        QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("abdce"));
+        QCOMPARE(rowIds(*SpaceViewProbe::ideaList(rig.view.get())), QStringLiteral("abdce"));
         QCOMPARE(rig.writes("ideas:move").size(), 1);
         QCOMPARE(rig.writes("ideas:move").first().argsJson, QByteArray(R"({"afterId":"d","ideaId":"c"})"));
 
@@ -228,7 +229,7 @@ private Q_SLOTS:
         rig.ideas(list("abcde"));
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
         rig.ideas(list("abdce"));
-        QCOMPARE(rig.view->pendingOrder(), std::nullopt);
+        QCOMPARE(SpaceViewProbe::pendingOrder(rig.view.get()), std::nullopt);
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abdce"));
     }
 
@@ -243,9 +244,9 @@ private Q_SLOTS:
         // arrives before the move resolves, as the sync client delivers them.
         QVERIFY(rig.fake->applyNext(QStringLiteral("ideas:getBySpace"), list("cba")));
         QCOMPARE(shownIds(*rig.view), QStringLiteral("bac"));
-        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QTRY_COMPARE(SpaceViewProbe::pendingOrder(rig.view.get()), std::nullopt);
         QCOMPARE(shownIds(*rig.view), QStringLiteral("cba"));
-        QCOMPARE(rowIds(*rig.view->ideaList()), QStringLiteral("cba"));
+        QCOMPARE(rowIds(*SpaceViewProbe::ideaList(rig.view.get())), QStringLiteral("cba"));
     }
 
     void aFailedMoveBringsBackTheServersOrderAndSaysSo()
@@ -253,11 +254,12 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        rig.view->move(QStringLiteral("c"), 0, rig.view->shownIdeas());
+        SpaceViewProbe::move(
+            rig.view.get(), QStringLiteral("c"), 0, SpaceViewProbe::shownIdeas(rig.view.get()));
         QCOMPARE(shownIds(*rig.view), QStringLiteral("cab"));
         QCOMPARE(rig.writes("ideas:move").first().argsJson, QByteArray(R"({"beforeId":"a","ideaId":"c"})"));
         QVERIFY(rig.fake->failNext());
-        QTRY_COMPARE(rig.view->pendingOrder(), std::nullopt);
+        QTRY_COMPARE(SpaceViewProbe::pendingOrder(rig.view.get()), std::nullopt);
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
         QVERIFY(Toasts::shared()->current());
         QCOMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
@@ -292,20 +294,20 @@ private Q_SLOTS:
         Rig rig;
         rig.room(room);
         rig.ideas(list("abc"));
-        rig.view->setSelected(QStringLiteral("b"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("b"));
         const int before = int(rig.fake->mutations().size());
         const auto toast = Toasts::shared()->current();
         rig.spaceCommands.send(SpaceCommand(command));
         QCOMPARE(int(rig.fake->mutations().size()), before);
         QCOMPARE(Toasts::shared()->current(), toast);
-        QVERIFY(!rig.view->adding());
+        QVERIFY(!SpaceViewProbe::adding(rig.view.get()));
         QCOMPARE(shownIds(*rig.view), QStringLiteral("abc"));
         rig.router.setPane(Pane::sidebar);
         rig.spaceCommands.send(SpaceCommand::nextIdea);
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("c")));
         QCOMPARE(rig.router.pane(), Pane::ideas);
         // Nothing on screen offers a write either.
-        QVERIFY(!rig.view->ideaList()->addRow());
+        QVERIFY(!SpaceViewProbe::ideaList(rig.view.get())->addRow());
     }
 
     void deletingMovesTheSelectionAndUndoBringsTheIdeaBackSelected()
@@ -313,9 +315,9 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        rig.view->setSelected(QStringLiteral("c"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("c"));
         rig.spaceCommands.send(SpaceCommand::deleteIdea);
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("b")));
         QCOMPARE(rig.writes("ideas:remove").size(), 1);
         QCOMPARE(rig.writes("ideas:remove").first().argsJson, QByteArray(R"({"ideaId":"c"})"));
         QVERIFY(Toasts::shared()->hasAction());
@@ -326,7 +328,7 @@ private Q_SLOTS:
         Toasts::shared()->runAction();
         QCOMPARE(rig.writes("ideas:restoreIdea").size(), 1);
         QCOMPARE(rig.writes("ideas:restoreIdea").first().argsJson, QByteArray(R"({"ideaId":"c"})"));
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("c")));
     }
 
     void deletingAnIdeaInTheMiddleSelectsTheNextOne()
@@ -334,12 +336,12 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        rig.view->setSelected(QStringLiteral("b"));
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("b"));
         rig.spaceCommands.send(SpaceCommand::deleteIdea);
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("c")));
         rig.fake->resolveNext();
         rig.ideas(list("ac"));
-        QCOMPARE(rig.view->detailView()->ideaId(), QStringLiteral("c"));
+        QCOMPARE(SpaceViewProbe::detailView(rig.view.get())->ideaId(), QStringLiteral("c"));
     }
 
     void aFailedRemovalSaysSoAndKeepsTheNewSelection()
@@ -348,10 +350,10 @@ private Q_SLOTS:
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
         rig.spaceCommands.send(SpaceCommand::deleteIdea); // the shown first idea
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("b")));
         QVERIFY(rig.fake->failNext());
         QTRY_COMPARE(Toasts::shared()->current()->message, Prefs::shared()->copy()[u"mac.failed"]);
-        QCOMPARE(rig.view->selected(), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(SpaceViewProbe::selected(rig.view.get()), std::optional<QString>(QStringLiteral("b")));
     }
 
     void rowsAreKeptByIdAcrossLiveUpdates()
@@ -359,21 +361,22 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(list("abc"));
-        IdeaList *ideas = rig.view->ideaList();
+        IdeaList *ideas = SpaceViewProbe::ideaList(rig.view.get());
         QCOMPARE(ideas->rowsMade(), 3);
         IdeaRow *b = ideas->row(QStringLiteral("b"));
-        const QPointer<IdeaDetail> detail = rig.view->detailView();
+        const QPointer<IdeaDetail> detail = SpaceViewProbe::detailView(rig.view.get());
         rig.ideas(JSON::array({idea("a"), idea("b", "Renamed", "decided"), idea("c"), idea("d")}));
         QCOMPARE(ideas->row(QStringLiteral("b")), b);
         QCOMPARE(b->shownTitle(), QStringLiteral("Renamed"));
         QCOMPARE(ideas->rowsMade(), 4);
         // The same idea keeps its detail; another idea gets a new one.
-        QCOMPARE(rig.view->detailView(), detail);
-        rig.view->setSelected(QStringLiteral("b"));
+        QCOMPARE(SpaceViewProbe::detailView(rig.view.get()), detail);
+        SpaceViewProbe::setSelected(rig.view.get(), QStringLiteral("b"));
         QVERIFY(!detail || detail->isHidden());
         QTRY_VERIFY(!detail);
-        QCOMPARE(rig.view->detailView()->index(), 2);
-        QCOMPARE(rig.view->detailView()->statusMenu()->shownStatus(), QStringLiteral("decided"));
+        QCOMPARE(SpaceViewProbe::detailView(rig.view.get())->index(), 2);
+        QCOMPARE(SpaceViewProbe::detailView(rig.view.get())->statusMenu()->shownStatus(),
+            QStringLiteral("decided"));
         // A removed idea's row goes; the others move up.
         rig.ideas(list("acd"));
         QCOMPARE(ideas->row(QStringLiteral("b")), nullptr);
@@ -385,16 +388,17 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.room(kEditorRoom);
-        QVERIFY(!rig.view->emptyView()); // the list has not arrived
+        QVERIFY(!SpaceViewProbe::emptyView(rig.view.get())); // the list has not arrived
         rig.ideas(JSON::array());
-        QVERIFY(rig.view->emptyView());
-        QCOMPARE(rig.view->emptyView()->titleLabel()->text(), Prefs::shared()->copy()[u"t.space.noIdeas"]);
-        QVERIFY(rig.view->emptyView()->actionButton());
-        rig.view->emptyView()->actionButton()->click();
-        QVERIFY(rig.view->adding());
+        QVERIFY(SpaceViewProbe::emptyView(rig.view.get()));
+        QCOMPARE(SpaceViewProbe::emptyView(rig.view.get())->titleLabel()->text(),
+            Prefs::shared()->copy()[u"t.space.noIdeas"]);
+        QVERIFY(SpaceViewProbe::emptyView(rig.view.get())->actionButton());
+        SpaceViewProbe::emptyView(rig.view.get())->actionButton()->click();
+        QVERIFY(SpaceViewProbe::adding(rig.view.get()));
         rig.room(kCommenterRoom);
-        QVERIFY(rig.view->emptyView());
-        QVERIFY(!rig.view->emptyView()->actionButton());
+        QVERIFY(SpaceViewProbe::emptyView(rig.view.get()));
+        QVERIFY(!SpaceViewProbe::emptyView(rig.view.get())->actionButton());
     }
 
     void theStatusMenuWritesTheChosenStatusForEditorsOnly()
@@ -402,7 +406,7 @@ private Q_SLOTS:
         Rig rig;
         rig.room(kEditorRoom);
         rig.ideas(JSON::array({idea("a", "First", "exploring")}));
-        StatusMenu *menu = rig.view->detailView()->statusMenu();
+        StatusMenu *menu = SpaceViewProbe::detailView(rig.view.get())->statusMenu();
         QVERIFY(menu->editable());
         QVERIFY(menu->isEnabled());
         const MenuItems items = menu->items(menu->shownStatus());
@@ -418,7 +422,7 @@ private Q_SLOTS:
         // An open idea shows no tag to a commenter, and the tag is no control.
         rig.room(kCommenterRoom);
         rig.ideas(JSON::array({idea("a", "First")}));
-        menu = rig.view->detailView()->statusMenu();
+        menu = SpaceViewProbe::detailView(rig.view.get())->statusMenu();
         QVERIFY(!menu->editable());
         QVERIFY(!menu->isEnabled());
         QVERIFY(!menu->isVisible());
@@ -430,10 +434,11 @@ private Q_SLOTS:
     {
         {
             Rig rig;
-            QCOMPARE(rig.view->ideasWidth(), 250.0);
-            rig.view->splitHandle()->setRange(rig.view->splitHandle()->range());
-            QCOMPARE(rig.view->splitHandle()->range().lower, 200.0);
-            QCOMPARE(rig.view->splitHandle()->range().upper, 380.0);
+            QCOMPARE(SpaceViewProbe::ideasWidth(rig.view.get()), 250.0);
+            SpaceViewProbe::splitHandle(rig.view.get())
+                ->setRange(SpaceViewProbe::splitHandle(rig.view.get())->range());
+            QCOMPARE(SpaceViewProbe::splitHandle(rig.view.get())->range().lower, 200.0);
+            QCOMPARE(SpaceViewProbe::splitHandle(rig.view.get())->range().upper, 380.0);
         }
         QSettings().setValue(QLatin1String(SpaceView::kIdeasWidthKey), 300.0);
         QCOMPARE(SpaceView::storedIdeasWidth(), 300.0);
@@ -448,8 +453,8 @@ private Q_SLOTS:
         SpaceView view(QStringLiteral("s1"),
             own.objects({.router = &router, .prefs = Prefs::shared(), .toasts = Toasts::shared()}));
         view.show();
-        QCOMPARE(int(view.look()), int(SpaceLogic::Look::loading));
-        QVERIFY(!view.space()->value());
+        QCOMPARE(int(SpaceViewProbe::look(&view)), int(SpaceLogic::Look::loading));
+        QVERIFY(!SpaceViewProbe::space(&view)->value());
     }
 };
 

@@ -1,6 +1,8 @@
 // The today page: which sections show for the hub's state, the date over the title, the grid's
 // columns, the space tiles and their status strips, the needs-you and decision rows, and the
 // invitation rows with their answers.
+#include "Support/InvitationRowProbe.h"
+#include "Support/SpaceTileProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -27,6 +29,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
 #include "Support/ShowActive.h"
+#include "Support/TodayViewProbe.h"
 #include "Support/Waits.h"
 
 #include <QAccessible>
@@ -368,26 +371,29 @@ private Q_SLOTS:
         rig.fake->push(
             QStringLiteral("collaboration:listMyInvitations"), JSON::array({invite("i1", "m1", "s1", "A")}));
         rig.fake->push(QStringLiteral("hub:recentDecisions"), JSON::array({decision("d", JSON("s1"))}));
-        QVERIFY(rig.view->loading());
-        QCOMPARE(rig.view->shownSections(), (QList<Section> {Section::needsYou, Section::spaces}));
-        QVERIFY(!rig.view->section(Section::invitations)->isVisible());
-        QVERIFY(!rig.view->section(Section::decisions)->isVisible());
-        QCOMPARE(rig.view->grid()->items().size(), 4);
-        QVERIFY(rig.view->tiles().isEmpty());
-        QVERIFY(rig.view->needsYouRows().isEmpty());
+        QVERIFY(TodayViewProbe::loading(rig.view.get()));
+        QCOMPARE(TodayViewProbe::shownSections(rig.view.get()),
+            (QList<Section> {Section::needsYou, Section::spaces}));
+        QVERIFY(!TodayViewProbe::section(rig.view.get(), Section::invitations)->isVisible());
+        QVERIFY(!TodayViewProbe::section(rig.view.get(), Section::decisions)->isVisible());
+        QCOMPARE(TodayViewProbe::grid(rig.view.get())->items().size(), 4);
+        QVERIFY(TodayViewProbe::tiles(rig.view.get()).isEmpty());
+        QVERIFY(TodayViewProbe::needsYouRows(rig.view.get()).isEmpty());
     }
 
     void emptyHubShowsTheEmptyStates()
     {
         Rig rig;
         rig.load();
-        QVERIFY(!rig.view->loading());
-        QCOMPARE(rig.view->shownSections(), (QList<Section> {Section::needsYou, Section::spaces}));
-        QVERIFY(rig.view->needsYouEmpty()->isVisible());
-        QVERIFY(rig.view->noSpaces()->isVisible());
-        QVERIFY(!rig.view->grid()->isVisible());
-        QCOMPARE(rig.view->noSpaces()->titleLabel()->text(), Prefs::shared()->copy()[u"mac.noSpacesTitle"]);
-        rig.view->noSpaces()->actionButton()->click();
+        QVERIFY(!TodayViewProbe::loading(rig.view.get()));
+        QCOMPARE(TodayViewProbe::shownSections(rig.view.get()),
+            (QList<Section> {Section::needsYou, Section::spaces}));
+        QVERIFY(TodayViewProbe::needsYouEmpty(rig.view.get())->isVisible());
+        QVERIFY(TodayViewProbe::noSpaces(rig.view.get())->isVisible());
+        QVERIFY(!TodayViewProbe::grid(rig.view.get())->isVisible());
+        QCOMPARE(TodayViewProbe::noSpaces(rig.view.get())->titleLabel()->text(),
+            Prefs::shared()->copy()[u"mac.noSpacesTitle"]);
+        TodayViewProbe::noSpaces(rig.view.get())->actionButton()->click();
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
     }
 
@@ -399,28 +405,28 @@ private Q_SLOTS:
             decisions << decision(QStringLiteral("Decision %1").arg(i), JSON("s1"));
         rig.load({card("s1", "Design", statuses({"decided", "open"}), 200), card("s2", "Launch", {}, 100)},
             {invite("i1", "m1", "s1", "Design")}, decisions);
-        QCOMPARE(rig.view->shownSections(),
+        QCOMPARE(TodayViewProbe::shownSections(rig.view.get()),
             (QList<Section> {Section::invitations, Section::needsYou, Section::spaces, Section::decisions}));
         // One invitation: one row, no hairline; six decisions: five rows.
-        QCOMPARE(rig.view->invitationRows().size(), 1);
-        QCOMPARE(rig.view->hairlines(Section::invitations), 0);
-        QCOMPARE(rig.view->decisionRows().size(), 5);
-        QCOMPARE(rig.view->hairlines(Section::decisions), 4);
-        QCOMPARE(rig.view->tiles().size(), 2);
+        QCOMPARE(TodayViewProbe::invitationRows(rig.view.get()).size(), 1);
+        QCOMPARE(TodayViewProbe::hairlines(rig.view.get(), Section::invitations), 0);
+        QCOMPARE(TodayViewProbe::decisionRows(rig.view.get()).size(), 5);
+        QCOMPARE(TodayViewProbe::hairlines(rig.view.get(), Section::decisions), 4);
+        QCOMPARE(TodayViewProbe::tiles(rig.view.get()).size(), 2);
 
         // A live update that changes one card reuses every tile, and the pointer stays over it.
-        SpaceTile *design = rig.view->tile(QStringLiteral("s1"));
-        SpaceTile *launch = rig.view->tile(QStringLiteral("s2"));
+        SpaceTile *design = TodayViewProbe::tile(rig.view.get(), QStringLiteral("s1"));
+        SpaceTile *launch = TodayViewProbe::tile(rig.view.get(), QStringLiteral("s2"));
         QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
         QCoreApplication::sendEvent(launch, &enter);
         QVERIFY(launch->hovered());
         rig.fake->push(QStringLiteral("hub:overview"),
             overview({card("s1", "Design", statuses({"decided", "decided"}), 200),
                 card("s2", "Launch", {}, 100)}));
-        QCOMPARE(rig.view->tile(QStringLiteral("s1")), design);
-        QCOMPARE(rig.view->tile(QStringLiteral("s2")), launch);
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), QStringLiteral("s1")), design);
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), QStringLiteral("s2")), launch);
         QVERIFY(launch->hovered());
-        QCOMPARE(design->captionLabel()->text(), QStringLiteral("2 of 2 decided"));
+        QCOMPARE(SpaceTileProbe::captionLabel(design)->text(), QStringLiteral("2 of 2 decided"));
     }
 
     // Tiles and needs-you rows follow their own card or notification when the server reorders its
@@ -440,10 +446,10 @@ private Q_SLOTS:
             {card("a", "Topic a", {}, 300), card("b", "Topic b", {}, 200), card("c", "Topic c", {}, 100)});
         rig.fake->push(QStringLiteral("notifications:list"), JSON::array({mention("n1"), mention("n2")}));
         QHash<QString, QPointer<SpaceTile>> tiles;
-        for (SpaceTile *tile : rig.view->tiles())
+        for (SpaceTile *tile : TodayViewProbe::tiles(rig.view.get()))
             tiles.insert(tile->card().id(), tile);
         QHash<QString, QPointer<RowButton>> rows;
-        for (RowButton *row : rig.view->needsYouRows())
+        for (RowButton *row : TodayViewProbe::needsYouRows(rig.view.get()))
             rows.insert(row->accessibleName(), row);
 
         rig.fake->push(QStringLiteral("hub:overview"),
@@ -453,15 +459,15 @@ private Q_SLOTS:
             QStringLiteral("notifications:list"), JSON::array({mention("n3"), mention("n2"), mention("n1")}));
         const QStringList order {
             QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("c")};
-        const QList<SpaceTile *> now = rig.view->tiles();
+        const QList<SpaceTile *> now = TodayViewProbe::tiles(rig.view.get());
         QCOMPARE(now.size(), 4);
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(now[i]->card().id(), order[i]);
-            QCOMPARE(now[i]->titleLabel()->text(), QStringLiteral("Topic ") + order[i]);
+            QCOMPARE(SpaceTileProbe::titleLabel(now[i])->text(), QStringLiteral("Topic ") + order[i]);
             if (tiles.contains(order[i]))
                 QCOMPARE(now[i], tiles.value(order[i]).data());
         }
-        const QList<RowButton *> entries = rig.view->needsYouRows();
+        const QList<RowButton *> entries = TodayViewProbe::needsYouRows(rig.view.get());
         QCOMPARE(entries.size(), 3);
         for (RowButton *row : entries) {
             if (rows.contains(row->accessibleName()))
@@ -505,17 +511,18 @@ private Q_SLOTS:
         fake->push(QStringLiteral("hub:overview"),
             overview({card("s1", "Quiet", {}, double(active.toMSecsSinceEpoch()))}));
         const Copy copy = Prefs::shared()->copy();
-        SpaceTile *tile = view.tile(QStringLiteral("s1"));
+        SpaceTile *tile = TodayViewProbe::tile(&view, QStringLiteral("s1"));
         QVERIFY(tile);
-        QCOMPARE(tile->captionLabel()->text(), copy.ago(active, start));
-        QVERIFY(view.decisionRows().first()->accessibleDescription().endsWith(copy.ago(active, start)));
+        QCOMPARE(SpaceTileProbe::captionLabel(tile)->text(), copy.ago(active, start));
+        QVERIFY(TodayViewProbe::decisionRows(&view).first()->accessibleDescription().endsWith(
+            copy.ago(active, start)));
 
         // A minute later both captions say so, with nothing changed on the server.
         clock->advance(60.0);
         const QString later = copy.ago(active, start.addSecs(60));
         QVERIFY(later != copy.ago(active, start));
-        QCOMPARE(tile->captionLabel()->text(), later);
-        QVERIFY(view.decisionRows().first()->accessibleDescription().endsWith(later));
+        QCOMPARE(SpaceTileProbe::captionLabel(tile)->text(), later);
+        QVERIFY(TodayViewProbe::decisionRows(&view).first()->accessibleDescription().endsWith(later));
         QCOMPARE(clock->pendingCount(), idle + 1);
 
         // Hidden, the page does not wake at all.
@@ -535,9 +542,9 @@ private Q_SLOTS:
                 {QStringLiteral("params"), JSON::object({{QStringLiteral("actorName"), JSON("Omar")}})}});
         rig.load({unreadCard});
         rig.fake->push(QStringLiteral("notifications:list"), JSON::array({mention}));
-        const QList<RowButton *> rows = rig.view->needsYouRows();
+        const QList<RowButton *> rows = TodayViewProbe::needsYouRows(rig.view.get());
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rig.view->hairlines(Section::needsYou), 1);
+        QCOMPARE(TodayViewProbe::hairlines(rig.view.get(), Section::needsYou), 1);
 
         rows.at(0)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s2")));
@@ -567,7 +574,7 @@ private Q_SLOTS:
             {QStringLiteral("spaceTopic"), JSON("الإطلاق")}, {QStringLiteral("spaceId"), JSON("s1")}});
         rig.load({}, {}, {timeless});
         rig.fake->push(QStringLiteral("notifications:list"), JSON::array({mention}));
-        RowButton *row = rig.view->needsYouRows().first();
+        RowButton *row = TodayViewProbe::needsYouRows(rig.view.get()).first();
         QTRY_VERIFY(row->width() > 0);
         SymbolView *chevron = nullptr;
         for (SymbolView *symbol : row->findChildren<SymbolView *>())
@@ -585,7 +592,7 @@ private Q_SLOTS:
         const QString where = Copy::fill(copy[u"t.hubPage.decisionWhere"],
             {{QStringLiteral("space"), QStringLiteral("\u2068الإطلاق\u2069")},
                 {QStringLiteral("time"), QString()}});
-        const QList<RowButton *> decisions = rig.view->decisionRows();
+        const QList<RowButton *> decisions = TodayViewProbe::decisionRows(rig.view.get());
         QCOMPARE(decisions.size(), 1);
         QCOMPARE(decisions.first()->accessibleDescription(), where);
         test::setArabic(false);
@@ -600,7 +607,7 @@ private Q_SLOTS:
             {decision("With idea", JSON("s1"), JSON("i1"), JSON("b1")), decision("No idea", JSON("s2")),
                 decision("No space", JSON(7.0), JSON("i3")),
                 decision("No block", JSON("s3"), JSON("i4"), JSON(4.0))});
-        const QList<RowButton *> rows = rig.view->decisionRows();
+        const QList<RowButton *> rows = TodayViewProbe::decisionRows(rig.view.get());
         QCOMPARE(rows.size(), 4);
         rows.at(0)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
@@ -623,7 +630,7 @@ private Q_SLOTS:
     void newSpaceButtonOpensTheSheet()
     {
         Rig rig;
-        rig.view->newSpaceButton()->click();
+        TodayViewProbe::newSpaceButton(rig.view.get())->click();
         QCOMPARE(rig.router.modal(), std::optional<Modal>(Modal::newSpace()));
     }
 
@@ -634,13 +641,13 @@ private Q_SLOTS:
         Rig rig;
         rig.load({card("s1", "Design"), JSON::object({{QStringLiteral("topic"), JSON("Nameless")}})});
         rig.router.setFocusIdea(QStringLiteral("stale"));
-        SpaceTile *tile = rig.view->tile(QStringLiteral("s1"));
+        SpaceTile *tile = TodayViewProbe::tile(rig.view.get(), QStringLiteral("s1"));
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::space("s1")));
         QCOMPARE(rig.router.focusIdea(), std::nullopt);
         // A card without a text id names no space.
         rig.router.setSelection(Destination::today());
-        QList<SpaceTile *> tiles = rig.view->tiles();
+        QList<SpaceTile *> tiles = TodayViewProbe::tiles(rig.view.get());
         QCOMPARE(tiles.size(), 2);
         tiles.at(1)->click();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
@@ -651,7 +658,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
         rig.load({card("s1", "Design")});
-        SpaceTile *tile = rig.view->tile(QStringLiteral("s1"));
+        SpaceTile *tile = TodayViewProbe::tile(rig.view.get(), QStringLiteral("s1"));
         QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
         QCoreApplication::sendEvent(tile, &enter);
         Stepping::advanceMotion(0.07);
@@ -697,12 +704,12 @@ private Q_SLOTS:
         QScrollBar *bar = rig.view->verticalScrollBar();
         bar->setValue(int(bar->maximum() * at));
         settle();
-        TileGrid *grid = rig.view->grid();
+        TileGrid *grid = TodayViewProbe::grid(rig.view.get());
         QCOMPARE(grid->keys(), ids);
-        const QList<SpaceTile *> tiles = rig.view->tiles();
+        const QList<SpaceTile *> tiles = TodayViewProbe::tiles(rig.view.get());
         QVERIFY2(tiles.size() < 120, qPrintable(QString::number(tiles.size())));
-        QCOMPARE(tiles.first(), rig.view->tile(ids.first()));
-        QCOMPARE(tiles.last(), rig.view->tile(ids.last()));
+        QCOMPARE(tiles.first(), TodayViewProbe::tile(rig.view.get(), ids.first()));
+        QCOMPARE(tiles.last(), TodayViewProbe::tile(rig.view.get(), ids.last()));
 
         // Made tiles stand in their cells, in reading order, within three screens of the view.
         const QWidget *viewport = rig.view->viewport();
@@ -738,13 +745,13 @@ private Q_SLOTS:
         const int far = at < 0.5 ? 900 : 100;
         QAccessibleInterface *child = reader->child(far);
         QVERIFY(child);
-        QVERIFY(!rig.view->tile(ids.at(far)));
+        QVERIFY(!TodayViewProbe::tile(rig.view.get(), ids.at(far)));
         QCOMPARE(child->role(), QAccessible::Button);
         QVERIFY(!child->text(QAccessible::Name).isEmpty());
         QCOMPARE(reader->indexOfChild(child), far);
         child->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-        QVERIFY(rig.view->tile(ids.at(far)));
-        QCOMPARE(reader->child(far)->object(), rig.view->tile(ids.at(far)));
+        QVERIFY(TodayViewProbe::tile(rig.view.get(), ids.at(far)));
+        QCOMPARE(reader->child(far)->object(), TodayViewProbe::tile(rig.view.get(), ids.at(far)));
         QCOMPARE(reader->indexOfChild(reader->child(far)), far);
     }
 
@@ -758,9 +765,9 @@ private Q_SLOTS:
         QVERIFY(test::showActive(*rig.view));
         QStringList ids = rig.loadMany(1000);
         settle();
-        QPointer<SpaceTile> hovered = rig.view->tile(ids.at(1));
-        QPointer<SpaceTile> focused = rig.view->tile(ids.at(4));
-        QPointer<SpaceTile> plain = rig.view->tile(ids.at(5));
+        QPointer<SpaceTile> hovered = TodayViewProbe::tile(rig.view.get(), ids.at(1));
+        QPointer<SpaceTile> focused = TodayViewProbe::tile(rig.view.get(), ids.at(4));
+        QPointer<SpaceTile> plain = TodayViewProbe::tile(rig.view.get(), ids.at(5));
         QVERIFY(hovered && focused && plain);
         QTest::mouseMove(hovered, QPoint(40, 40));
         QTRY_VERIFY(hovered->underMouse() && hovered->hovered());
@@ -774,10 +781,10 @@ private Q_SLOTS:
         cards.insert(3, card(QStringLiteral("new"), QStringLiteral("New space"), {}, 1e12 + 997'500));
         rig.fake->push(QStringLiteral("hub:overview"), overview(cards));
         settle();
-        QCOMPARE(rig.view->tile(ids.at(1)), hovered.data());
-        QCOMPARE(rig.view->tile(ids.at(4)), focused.data());
-        QCOMPARE(rig.view->tile(ids.at(5)), plain.data());
-        QCOMPARE(hovered->titleLabel()->text(), QStringLiteral("Renamed"));
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(1)), hovered.data());
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(4)), focused.data());
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(5)), plain.data());
+        QCOMPARE(SpaceTileProbe::titleLabel(hovered)->text(), QStringLiteral("Renamed"));
         QVERIFY(hovered->hovered());
         QVERIFY(focused->hasFocus());
 
@@ -787,26 +794,26 @@ private Q_SLOTS:
         settle();
         bar->setValue(0);
         settle();
-        QCOMPARE(rig.view->tile(ids.at(5)), plain.data());
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(5)), plain.data());
 
         // Far away: the plain tile goes; the one the pointer was over as the view moved and the
         // one with the keyboard stay.
         bar->setValue(bar->maximum());
         settle();
-        QVERIFY(!rig.view->tile(ids.at(5)));
+        QVERIFY(!TodayViewProbe::tile(rig.view.get(), ids.at(5)));
         QVERIFY(!plain);
         QVERIFY(hovered && focused);
         QVERIFY(focused->hasFocus());
         bar->setValue(0);
         settle();
-        QCOMPARE(rig.view->tile(ids.at(1)), hovered.data());
-        QCOMPARE(rig.view->tile(ids.at(4)), focused.data());
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(1)), hovered.data());
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(4)), focused.data());
 
         // In the middle of the page, a line of cards added at the top leaves what is seen in place.
         bar->setValue(bar->maximum() / 2);
         settle();
         SpaceTile *seen = nullptr;
-        for (SpaceTile *tile : rig.view->tiles()) {
+        for (SpaceTile *tile : TodayViewProbe::tiles(rig.view.get())) {
             if (tile->mapTo(rig.view->viewport(), QPoint(0, 0)).y() >= 0) {
                 seen = tile;
                 break;
@@ -824,7 +831,7 @@ private Q_SLOTS:
         // A tile whose menu is open stays too, once the pointer has left it, and its menu with it.
         bar->setValue(0);
         settle();
-        QPointer<SpaceTile> withMenu = rig.view->tile(ids.at(7));
+        QPointer<SpaceTile> withMenu = TodayViewProbe::tile(rig.view.get(), ids.at(7));
         QVERIFY(withMenu);
         QTest::mouseClick(withMenu, Qt::RightButton, {}, QPoint(40, 40));
         QTRY_VERIFY(MenuController::isOpen());
@@ -833,7 +840,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!withMenu->underMouse());
         bar->setValue(bar->maximum());
         settle();
-        QCOMPARE(rig.view->tile(ids.at(7)), withMenu.data());
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), ids.at(7)), withMenu.data());
         QVERIFY(MenuController::isOpen());
         MenuController::shared()->close(Animate::No);
         QVERIFY(!withMenu->menuOpen());
@@ -848,10 +855,10 @@ private Q_SLOTS:
         QVERIFY(test::showActive(*rig.view));
         const QStringList ids = rig.loadMany(1000);
         settle();
-        const qsizetype made = rig.view->tiles().size();
+        const qsizetype made = TodayViewProbe::tiles(rig.view.get()).size();
         QVERIFY(made < ids.size());
-        rig.view->newSpaceButton()->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(rig.view->newSpaceButton()->hasFocus());
+        TodayViewProbe::newSpaceButton(rig.view.get())->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(TodayViewProbe::newSpaceButton(rig.view.get())->hasFocus());
         int last = -1;
         for (int press = 0; press < 400 && last < made + 10; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -917,8 +924,8 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.load({}, {invite("i1", "m1", "s1", "Design")});
-        InvitationRow *row = rig.view->invitationRows().first();
-        row->acceptButton()->click();
+        InvitationRow *row = TodayViewProbe::invitationRows(rig.view.get()).first();
+        InvitationRowProbe::acceptButton(row)->click();
         QVERIFY(row->busy());
         QVERIFY(!row->isEnabled());
         QCOMPARE(rig.fake->mutations().last().name, QStringLiteral("collaboration:respondToInvite"));
@@ -949,8 +956,8 @@ private Q_SLOTS:
         QFETCH(QString, spaceId);
         Rig rig;
         rig.load({}, {invite("i1", "m1", spaceId, "Design")});
-        InvitationRow *row = rig.view->invitationRows().first();
-        (accept ? row->acceptButton() : row->declineButton())->click();
+        InvitationRow *row = TodayViewProbe::invitationRows(rig.view.get()).first();
+        (accept ? InvitationRowProbe::acceptButton(row) : InvitationRowProbe::declineButton(row))->click();
         QVERIFY(!row->isEnabled());
         QCOMPARE(rig.fake->mutations().last().argsJson,
             accept ? QByteArray(R"({"accept":true,"memberId":"m1"})")
@@ -968,9 +975,9 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.load({}, {invite("i1", "m1", "s1", "Design")});
-        InvitationRow *row = rig.view->invitationRows().first();
+        InvitationRow *row = TodayViewProbe::invitationRows(rig.view.get()).first();
         rig.fake.disconnect();
-        row->acceptButton()->click();
+        InvitationRowProbe::acceptButton(row)->click();
         test::runQueuedWork();
         QCOMPARE(rig.router.selection(), std::optional<Destination>(Destination::today()));
         QVERIFY(Toasts::shared()->current());
@@ -982,18 +989,18 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.load({}, {invite("i1", "m1", "s1", "Design"), invite("i2", "m2", "s2", "Launch")});
-        const QList<InvitationRow *> rows = rig.view->invitationRows();
-        QCOMPARE(rig.view->hairlines(Section::invitations), 1);
-        rows.at(0)->declineButton()->click();
+        const QList<InvitationRow *> rows = TodayViewProbe::invitationRows(rig.view.get());
+        QCOMPARE(TodayViewProbe::hairlines(rig.view.get(), Section::invitations), 1);
+        InvitationRowProbe::declineButton(rows.at(0))->click();
         QVERIFY(!rows.at(0)->isEnabled());
         // The server drops the answered invitation before its answer has come back.
         rig.fake->push(QStringLiteral("collaboration:listMyInvitations"),
             JSON::array({invite("i2", "m2", "s2", "Launch")}));
-        const QList<InvitationRow *> now = rig.view->invitationRows();
+        const QList<InvitationRow *> now = TodayViewProbe::invitationRows(rig.view.get());
         QCOMPARE(now.size(), 1);
         QCOMPARE(now.first(), rows.at(1));
         QVERIFY(now.first()->isEnabled());
-        QCOMPARE(rig.view->hairlines(Section::invitations), 0);
+        QCOMPARE(TodayViewProbe::hairlines(rig.view.get(), Section::invitations), 0);
         rig.fake->resolveNext();
         test::runQueuedWork(); // the answer lands after its row has gone
         QVERIFY(now.first()->isEnabled());

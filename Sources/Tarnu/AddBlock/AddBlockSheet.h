@@ -73,21 +73,6 @@ public:
     // Sends the block unless the sheet is not valid or a save is under way.
     void save();
 
-    // Parts, for tests.
-    Dialog *dialog() const { return m_dialog; }
-    SheetScroll *scrollArea() const { return m_scroll; }
-    FocusNumber *focusState() const { return m_focus; }
-    // The field of `title` (a link's title is the second field).
-    TarnuField *titleField() const;
-    // The decision's rationale or the link's address; null for the kinds with rows.
-    TarnuField *detailField() const;
-    // The first field, which takes the focus when the sheet opens.
-    TarnuField *firstField() const { return m_fields.first(); }
-    const QList<TarnuField *> &rowFields() const { return m_rows; }
-    TarnuButton *addRowButton() const { return m_addRow; }
-    TarnuButton *addButton() const { return m_add; }
-    TarnuButton *cancelButton() const { return m_cancel; }
-
 protected:
     void acceptByKey() override;
     void placeFirstFocus() override;
@@ -95,6 +80,10 @@ protected:
 private:
     // The field of the kind's form that holds `holds`; null when it has none.
     TarnuField *holding(AddBlockForm::Field::Holds holds) const;
+    // The field of `title` (a link's title is the second field).
+    TarnuField *titleField() const;
+    // The decision's rationale or the link's address; null for the kinds with rows.
+    TarnuField *detailField() const;
     // A field's hint in the language of this moment.
     QString hint(const AddBlockForm::Field &spec) const;
     TarnuField *field(const QString &placeholder, int lines, int focusNumber);
@@ -110,6 +99,9 @@ private:
     // Where this sheet's unsent texts wait: one per kind and idea.
     QString draftKey() const;
     void fill(const Drafts::Draft &draft);
+
+    // The suites reach the sheet's parts through it (Tests/Support).
+    friend struct AddBlockSheetProbe;
 
     NewBlockKind m_kind;
     QString m_ideaId;

@@ -46,14 +46,6 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // Parts, for tests.
-    IconButton *newSpaceButton() const { return m_newSpace; }
-    QWidget *list() const { return m_list; }
-    // The rows of the `entries` state, in the hub's order.
-    QList<QWidget *> entryRows() const;
-    QWidget *openRow() const { return m_openRow; }
-    QWidget *quitRow() const { return m_quitRow; }
-
 protected:
     void paintEvent(QPaintEvent *) override;
 
@@ -63,6 +55,11 @@ private:
     void openMain();
     void run(const std::function<void()> &action);
     QWidget *makeEntryRow(const QString &id);
+    // The rows of the `entries` state, in the hub's order.
+    QList<QWidget *> entryRows() const;
+
+    // The suites reach the panel's parts through it (Tests/Support).
+    friend struct MenuBarViewProbe;
 
     Objects m_objects;
     Hooks m_hooks;

@@ -134,13 +134,12 @@ CommandPalette::~CommandPalette() = default;
 
 QList<CommandPalette::Entry> CommandPalette::entries() const
 {
-    palette::Sources sources;
-    sources.router = m_objects.router;
-    sources.spaceCommands = m_objects.spaceCommands;
-    sources.prefs = m_objects.prefs;
-    sources.cards = m_objects.hub->cards();
-    sources.results = m_search->results()->value();
-    sources.dark = m_objects.theme->isDark();
+    const palette::Sources sources {.router = m_objects.router,
+        .spaceCommands = m_objects.spaceCommands,
+        .prefs = m_objects.prefs,
+        .cards = m_objects.hub->cards(),
+        .results = m_search->results()->value(),
+        .dark = m_objects.theme->isDark()};
     return palette::entries(query(), sources);
 }
 

@@ -35,14 +35,15 @@ PaletteEntry action(const QString &group, const QString &id, const QString &titl
 
 QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
 {
-    const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
+    const Copy copy = sources.prefs->copy();
     const QString group = copy[u"t.commandPalette.groupActions"];
-    const QPointer<Router> router(sources.router);
-    const QPointer<SpaceCommands> spaceCommands(sources.spaceCommands);
-    const QPointer<Prefs> prefs(sources.prefs);
+    // The list may outlive the objects its entries act on: each entry holds them weakly.
+    const QPointer<Router> router(sources.router.get());
+    const QPointer<SpaceCommands> spaceCommands(sources.spaceCommands.get());
+    const QPointer<Prefs> prefs(sources.prefs.get());
 
     QList<PaletteEntry> all;
-    const auto current = router ? router->current() : std::nullopt;
+    const auto current = sources.router->current();
     if (current && current->canEdit) {
         all.append(action(group, "a.newIdea", copy[u"t.space.newIdea"], "plus.rectangle",
             QStringLiteral("⇧⌘N"), [spaceCommands] {
@@ -101,9 +102,8 @@ QList<PaletteEntry> actions(const QString &foldedQuery, const Sources &sources)
 
 QList<PaletteEntry> spaces(const QString &foldedQuery, const Sources &sources)
 {
-    const QString group = sources.prefs ? sources.prefs->copy()[u"t.commandPalette.groupSpaces"]
-                                        : QStringLiteral("t.commandPalette.groupSpaces");
-    const QPointer<Router> router(sources.router);
+    const QString group = sources.prefs->copy()[u"t.commandPalette.groupSpaces"];
+    const QPointer<Router> router(sources.router.get());
     const int cap = foldedQuery.isEmpty() ? kSpacesWithoutQuery : kSpacesWithQuery;
 
     QList<PaletteEntry> kept;
@@ -139,12 +139,11 @@ QList<PaletteEntry> results(const QString &foldedQuery, const Sources &sources)
     if (list.isEmpty())
         return {};
 
-    const Copy copy = sources.prefs ? sources.prefs->copy() : Copy();
+    const Copy copy = sources.prefs->copy();
     const QString ideaGroup = copy[u"t.commandPalette.groupIdeas"];
     const QString blockGroup = copy[u"t.commandPalette.groupBlocks"];
-    const QString separator
-        = sources.prefs && sources.prefs->locale() == u"ar" ? QStringLiteral("، ") : QStringLiteral(", ");
-    const QPointer<Router> router(sources.router);
+    const QString separator = sources.prefs->locale() == u"ar" ? QStringLiteral("، ") : QStringLiteral(", ");
+    const QPointer<Router> router(sources.router.get());
 
     QList<PaletteEntry> found;
     qsizetype position = 0;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Palette/Entry.h"
 #include "TarnuCore/JSON/JSON.h"
 
@@ -18,11 +19,12 @@ class SpaceCommands;
 
 namespace palette {
 
-// The state an entry list is built from. The entries' actions act on `router` and `prefs`.
+// The state an entry list is built from. The entries' actions act on `router`, `spaceCommands`
+// and `prefs`; an entry run after its object is gone does nothing.
 struct Sources {
-    Router *router = nullptr;
-    SpaceCommands *spaceCommands = nullptr;
-    Prefs *prefs = nullptr;
+    Required<Router> router;
+    Required<SpaceCommands> spaceCommands;
+    Required<Prefs> prefs;
     QList<JSON> cards; // the hub's cards, in the hub's order
     std::optional<JSON> results; // the latest answer of "search:query"; none before the first
     bool dark = false; // the palette in force is the dark one

@@ -89,14 +89,6 @@ public:
     bool busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
 
-    // Parts, for tests.
-    Dialog *dialog() const { return m_dialog; }
-    TarnuField *topicField() const { return m_field; }
-    QList<TemplateRow *> templateRows() const { return m_rows; }
-    TarnuButton *createButton() const { return m_create; }
-    TarnuButton *cancelButton() const { return m_cancel; }
-    Txt *errorLabel() const { return m_errorLabel; }
-
 protected:
     void acceptByKey() override;
     void placeFirstFocus() override;
@@ -113,6 +105,9 @@ private:
     void setError(const std::optional<QString> &error);
     void failed();
     Drafts *drafts() const;
+
+    // The suites reach the sheet's parts through it (Tests/Support).
+    friend struct NewSpaceSheetProbe;
 
     Objects m_objects;
     QString m_template = QStringLiteral("blank");

@@ -106,7 +106,7 @@ MainView::MainView(QWidget *parent, Objects objects)
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
-    m_topBar = new TopBar(TopBar::Divider::none, nullptr, new SearchPill(nullptr, m_router, m_prefs),
+    m_topBar = new TopBar(TopBar::Divider::none, nullptr, new SearchPill(nullptr, *m_router, *m_prefs),
         m_column, m_router, m_prefs, m_objects.windowState);
     m_columnLayout->addWidget(m_topBar);
     row->addWidget(m_sidebarColumn);

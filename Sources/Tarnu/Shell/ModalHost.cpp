@@ -138,7 +138,6 @@ private:
 ModalHost::ModalHost(QWidget *parent, const Objects &objects)
     : QWidget(parent)
     , m_objects(objects)
-    , m_router(objects.router)
 {
     setObjectName(QStringLiteral("modalHost"));
     setFocusPolicy(Qt::ClickFocus);
@@ -149,7 +148,7 @@ ModalHost::ModalHost(QWidget *parent, const Objects &objects)
         setGeometry(parent->rect());
     }
     m_scrim.setOnStep([this] { update(); });
-    connect(m_router, &Router::modalChanged, this, &ModalHost::sync);
+    connect(m_objects.router, &Router::modalChanged, this, &ModalHost::sync);
     // A theme switch changes the scrim at once.
     connect(m_objects.theme, &Theme::changed, this, qOverload<>(&QWidget::update));
     onKeyDown(
@@ -268,17 +267,17 @@ QMargins ModalHost::sheetShadow(Modal::Kind kind)
 
 bool ModalHost::handleKey(QKeyEvent *event)
 {
-    if (!m_router || !m_router->modal())
+    if (!m_objects.router->modal())
         return false;
     if (event->key() != Qt::Key_Escape)
         return false;
-    m_router->setModal(std::nullopt);
+    m_objects.router->setModal(std::nullopt);
     return true;
 }
 
 void ModalHost::sync()
 {
-    const std::optional<Modal> wanted = m_router ? m_router->modal() : std::nullopt;
+    const std::optional<Modal> wanted = m_objects.router->modal();
     // Setting the modal that is already shown keeps its sheet and everything typed into it.
     if (wanted == m_shown)
         return;
@@ -404,8 +403,8 @@ void ModalHost::mouseReleaseEvent(QMouseEvent *e)
     const bool click
         = m_pressOnScrim && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressOnScrim = false;
-    if (click && m_router && m_router->modal())
-        m_router->setModal(std::nullopt);
+    if (click && m_objects.router->modal())
+        m_objects.router->setModal(std::nullopt);
 }
 
 bool ModalHost::eventFilter(QObject *watched, QEvent *e)

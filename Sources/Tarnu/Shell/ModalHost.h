@@ -75,7 +75,6 @@ private:
     void leave(QWidget *sheet, SheetTransition *effect);
 
     Objects m_objects;
-    QPointer<Router> m_router;
     std::optional<Modal> m_shown;
     QPointer<QWidget> m_sheet;
     // Where the keyboard was before a sheet opened; it goes back there when the sheet closes.

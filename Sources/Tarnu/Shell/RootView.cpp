@@ -24,7 +24,6 @@ RootView::Screen RootView::screenFor(Session::Phase phase)
 
 RootView::RootView(QWidget *parent, Objects objects)
     : QWidget(parent)
-    , m_session(objects.session)
     , m_objects(std::move(objects))
 {
     setObjectName(QStringLiteral("root"));
@@ -32,13 +31,13 @@ RootView::RootView(QWidget *parent, Objects objects)
     // Behind everything: the canvas, and the frameless window's own buttons and edges.
     m_chrome = new WindowChrome(WindowChrome::Frame::drawn, &ColorScheme::canvas, this);
     m_fade = new CrossFade(this);
-    connect(m_session, &Session::phaseChanged, this, [this] { follow(Animate::Yes); });
+    connect(m_objects.session, &Session::phaseChanged, this, [this] { follow(Animate::Yes); });
     follow(Animate::No);
 }
 
 void RootView::follow(Animate animated)
 {
-    const Screen wanted = screenFor(m_session->phase());
+    const Screen wanted = screenFor(m_objects.session->phase());
     const bool built = m_screenWidget || wanted == Screen::nothing;
     const bool stripRight = (wanted == Screen::main) == m_dragStrip.isNull();
     if (wanted == m_screen && built && stripRight)
@@ -56,7 +55,7 @@ void RootView::follow(Animate animated)
         case Screen::nothing:
             break;
         case Screen::signIn:
-            m_screenWidget = new SignInView(this, m_session, m_objects.prefs);
+            m_screenWidget = new SignInView(this, m_objects.session, m_objects.prefs);
             break;
         case Screen::main:
             m_screenWidget = new MainView(this, m_objects);

@@ -51,7 +51,6 @@ protected:
 private:
     void follow(Animate animated);
 
-    QPointer<Session> m_session;
     Objects m_objects;
     Screen m_screen = Screen::nothing;
     QPointer<QWidget> m_screenWidget;

@@ -17,7 +17,7 @@
 
 namespace tarnu {
 
-SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
+SearchPill::SearchPill(QWidget *parent, Required<Router> router, Required<Prefs> prefs)
     : QAbstractButton(parent)
     , m_router(router)
     , m_prefs(prefs)
@@ -31,10 +31,7 @@ SearchPill::SearchPill(QWidget *parent, Router *router, Prefs *prefs)
     m_hint = new KeyHint(QStringLiteral("⌘K"), KeyHint::Backdrop::surface, this);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hoverFade.setOnStep([this] { update(); });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_router)
-            m_router->setModal(Modal::palette());
-    });
+    connect(this, &QAbstractButton::clicked, this, [this] { m_router->setModal(Modal::palette()); });
     connect(m_prefs, &Prefs::copyChanged, this, [this] {
         setAccessibleName(m_prefs->copy()[u"t.shell.search"]);
         update();

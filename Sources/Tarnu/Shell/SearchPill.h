@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QPointer>
 
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Tween.h"
 
 namespace tarnu {
@@ -24,7 +24,7 @@ public:
     static constexpr qreal kSymbolSize = 11.5;
 
     // Opens the palette through `router`; its texts are in `prefs`' language.
-    SearchPill(QWidget *parent, Router *router, Prefs *prefs);
+    SearchPill(QWidget *parent, Required<Router> router, Required<Prefs> prefs);
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -49,8 +49,8 @@ private:
     // The suites read the hover fade, the colours and the key hint through it (Tests/Support).
     friend struct SearchPillProbe;
 
-    QPointer<Router> m_router;
-    QPointer<Prefs> m_prefs;
+    Required<Router> m_router;
+    Required<Prefs> m_prefs;
     KeyHint *m_hint;
     bool m_hover = false;
     bool m_keyboardFocus = false;

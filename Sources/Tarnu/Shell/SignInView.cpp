@@ -69,7 +69,7 @@ TarnuButton::Kind SignInView::kindFor(const QString &providerId)
     return providerId == u"oauth_google" ? TarnuButton::Kind::primary : TarnuButton::Kind::soft;
 }
 
-SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl site)
+SignInView::SignInView(QWidget *parent, Required<Session> session, Required<Prefs> prefs, QUrl site)
     : QWidget(parent)
     , m_session(session)
     , m_prefs(prefs)
@@ -116,10 +116,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
         button->setObjectName(id);
         button->setFixedWidth(kActionWidth);
         button->setSymbolStyle(Symbols::Weight::Medium, 8);
-        connect(button, &QAbstractButton::clicked, this, [this, id] {
-            if (m_session)
-                m_session->signIn(id);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { m_session->signIn(id); });
         m_providerButtons << button;
         buttons->addWidget(button);
     }
@@ -140,10 +137,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     waiting->addLayout(line);
     m_cancel = new TarnuButton(QString(), TarnuButton::Kind::quiet, TarnuButton::Size::compact);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_session)
-            m_session->cancelSignIn();
-    });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_session->cancelSignIn(); });
     waiting->addWidget(m_cancel, 0, Qt::AlignHCenter);
     waiting->addStretch(1);
     faces->addWidget(m_waitingArea);
@@ -178,8 +172,7 @@ SignInView::SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl sit
     m_privacy->setObjectName(QStringLiteral("privacy"));
     m_language = new LanguageSwitch;
     connect(m_language, &QAbstractButton::clicked, this, [this] {
-        if (m_prefs)
-            m_prefs->setLocale(m_prefs->locale() == u"ar" ? QStringLiteral("en") : QStringLiteral("ar"));
+        m_prefs->setLocale(m_prefs->locale() == u"ar" ? QStringLiteral("en") : QStringLiteral("ar"));
     });
     footer->addWidget(m_terms);
     footer->addWidget(m_privacy);

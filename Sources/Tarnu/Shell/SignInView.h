@@ -3,11 +3,11 @@
 // footer with the terms and privacy links and the language switch.
 #pragma once
 
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Live/Objects.h"
 
 class QAbstractButton;
 
@@ -43,7 +43,7 @@ public:
 
     // Signs in through `session`, in `prefs`' language; `site` is the product web site whose
     // "terms" and "privacy" pages the footer links to.
-    SignInView(QWidget *parent, Session *session, Prefs *prefs, QUrl site = {});
+    SignInView(QWidget *parent, Required<Session> session, Required<Prefs> prefs, QUrl site = {});
 
     State state() const;
 
@@ -66,8 +66,8 @@ private:
     void retranslate();
     void followSession();
 
-    QPointer<Session> m_session;
-    QPointer<Prefs> m_prefs;
+    Required<Session> m_session;
+    Required<Prefs> m_prefs;
     QUrl m_site;
 
     Mark *m_mark;

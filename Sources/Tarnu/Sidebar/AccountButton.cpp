@@ -24,6 +24,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextOption>
 
 #include <cmath>
@@ -47,8 +48,8 @@ constexpr ThemeChoice kThemes[] = {{"system", "themeSystem"}, {"light", "themeLi
 
 } // namespace
 
-AccountButton::AccountButton(
-    Session *session, Router *router, Prefs *prefs, MenuController *menus, QWidget *parent)
+AccountButton::AccountButton(Required<Session> session, Required<Router> router, Required<Prefs> prefs,
+    Required<MenuController> menus, QWidget *parent)
     : SidebarButton(parent)
     , m_session(session)
     , m_router(router)
@@ -61,8 +62,7 @@ AccountButton::AccountButton(
     Accessible::setDecorative(m_avatar);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, &AccountButton::openMenu);
-    if (session)
-        connect(session, &Session::meChanged, this, &AccountButton::refresh);
+    connect(m_session, &Session::meChanged, this, &AccountButton::refresh);
     Kit::follow(this);
     refresh();
 }
@@ -81,7 +81,7 @@ std::optional<QString> AccountButton::avatarUrl(const JSON &me)
 
 void AccountButton::refresh()
 {
-    const JSON me = m_session ? m_session->me() : JSON();
+    const JSON me = m_session->me();
     m_avatar->setPerson(name(me), avatarUrl(me));
     setAccessibleName(name(me));
     update();
@@ -89,10 +89,13 @@ void AccountButton::refresh()
 
 MenuItems AccountButton::items() const
 {
-    const QPointer<Prefs> prefs = m_prefs;
-    const Copy copy = prefs->copy();
-    const QPointer<Router> router = m_router;
-    const QPointer<Session> session = m_session;
+    const Copy copy = m_prefs->copy();
+    // The rows are handed to the menu controller, which keeps them past this button (a row runs
+    // once the menu has closed) and past whoever gave the button its objects: each row holds
+    // its object weakly and does nothing once it is gone.
+    const QPointer<Prefs> prefs = m_prefs.get();
+    const QPointer<Router> router = m_router.get();
+    const QPointer<Session> session = m_session.get();
     MenuItems items;
     items << MenuItem(copy[u"t.shell.settings"], [] { openSettings(); },
         {.symbol = QStringLiteral("gearshape"), .shortcut = QStringLiteral("⌘,")});
@@ -111,7 +114,7 @@ MenuItems AccountButton::items() const
                 if (prefs)
                     prefs->setTheme(value);
             },
-            {.checked = prefs->theme() == value});
+            {.checked = m_prefs->theme() == value});
     }
     items << MenuItem::header(copy[u"t.settingsPage.language"]);
     items << MenuItem(QStringLiteral("English"),
@@ -119,13 +122,13 @@ MenuItems AccountButton::items() const
             if (prefs)
                 prefs->setLocale(QStringLiteral("en"));
         },
-        {.checked = prefs->locale() != u"ar"});
+        {.checked = m_prefs->locale() != u"ar"});
     items << MenuItem(QStringLiteral("العربية"),
         [prefs] {
             if (prefs)
                 prefs->setLocale(QStringLiteral("ar"));
         },
-        {.checked = prefs->locale() == u"ar"});
+        {.checked = m_prefs->locale() == u"ar"});
     items << MenuItem::divider();
     items << MenuItem(copy[u"mac.manageAccount"],
         [] { Opener::openOwn(siteLink(Links::site(), QStringLiteral("settings"))); },

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Live/Objects.h"
 #include "Tarnu/Overlay/MenuItem.h"
 #include "Tarnu/Sidebar/SidebarButton.h"
 #include "TarnuCore/JSON/JSON.h"
-
-#include <QPointer>
 
 #include <optional>
 
@@ -25,8 +24,8 @@ class AccountButton : public SidebarButton, public Accessible::Described {
 
 public:
     // The menu opens on `menus`.
-    AccountButton(
-        Session *session, Router *router, Prefs *prefs, MenuController *menus, QWidget *parent = nullptr);
+    AccountButton(Required<Session> session, Required<Router> router, Required<Prefs> prefs,
+        Required<MenuController> menus, QWidget *parent = nullptr);
 
     // The account menu as it stands now: titles in the current language, check marks from the
     // current preferences.
@@ -61,10 +60,10 @@ private:
     void refresh();
     void placeAvatar();
 
-    QPointer<Session> m_session;
-    QPointer<Router> m_router;
-    QPointer<Prefs> m_prefs;
-    MenuController *m_menus;
+    Required<Session> m_session;
+    Required<Router> m_router;
+    Required<Prefs> m_prefs;
+    Required<MenuController> m_menus;
     Avatar *m_avatar = nullptr;
 };
 

@@ -542,48 +542,9 @@ void Sidebar::select(const Destination &destination)
         m_objects.router->setPane(Pane::sidebar);
 }
 
-SidebarRow *Sidebar::pageRow(Destination::Kind kind) const
-{
-    for (const auto &[k, row] : m_pages) {
-        if (k == kind)
-            return row;
-    }
-    return nullptr;
-}
-
 SidebarRow *Sidebar::spaceRow(const QString &id) const
 {
     return static_cast<SidebarRow *>(m_spaceRows.row(id));
-}
-
-QList<SidebarRow *> Sidebar::shownSpaceRows() const
-{
-    return m_shown;
-}
-
-SidebarHeader *Sidebar::loadingHeader() const
-{
-    return m_loading ? m_loadingHeader : nullptr;
-}
-
-SidebarHeader *Sidebar::pinnedHeader() const
-{
-    return m_pinnedHeader->isVisibleTo(this) ? m_pinnedHeader : nullptr;
-}
-
-SidebarHeader *Sidebar::spacesHeader() const
-{
-    return m_loading ? nullptr : m_spacesHeader;
-}
-
-QWidget *Sidebar::emptyText() const
-{
-    return m_empty->isVisibleTo(this) ? m_empty : nullptr;
-}
-
-int Sidebar::skeletonRows() const
-{
-    return m_loading ? m_skeletons->layout()->count() : 0;
 }
 
 bool Sidebar::sectionOpen(const char *key)

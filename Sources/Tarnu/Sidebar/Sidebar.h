@@ -32,8 +32,7 @@ class Sidebar : public QWidget {
     Q_OBJECT
 
 public:
-    // Reads and drives the router, hub, session and preferences of `objects`; a missing router,
-    // hub or session leaves its part idle. The preferences are required.
+    // Reads and drives the router, hub, session and preferences of `objects`.
     explicit Sidebar(const Objects &objects, QWidget *parent = nullptr);
 
     // The destinations of the rows, top to bottom, for the main window's arrow keys: the three
@@ -58,23 +57,8 @@ public:
     static constexpr auto kPinnedOpenKey = "tarnu.sidebar.pinnedOpen";
     static constexpr auto kSpacesOpenKey = "tarnu.sidebar.spacesOpen";
 
-    // What is on screen, for the window and for tests.
-    bool loading() const { return m_loading; }
-    SidebarRow *pageRow(Destination::Kind kind) const;
-    SidebarRow *spaceRow(const QString &id) const;
-    // The space rows shown, top to bottom.
-    QList<SidebarRow *> shownSpaceRows() const;
-    SidebarHeader *loadingHeader() const;
-    SidebarHeader *pinnedHeader() const; // null while absent
-    SidebarHeader *spacesHeader() const; // null while loading
-    QWidget *emptyText() const; // null unless shown
-    int skeletonRows() const;
-    IconButton *collapseButton() const { return m_collapse; }
-    IconButton *newSpaceButton() const { return m_newSpace; }
-    AccountButton *accountButton() const { return m_account; }
-    // The rows the arrow keys step through are one Tab stop: the selected row, else today's.
-    SidebarRow *currentRow() const;
-    // Whether the keyboard is on one of those rows.
+    // For the window's arrow keys: the rows they step through are one Tab stop, the selected row,
+    // else today's. Whether the keyboard is on one of those rows.
     bool hasKeyboard() const;
     // Puts the keyboard on the current row, with its focus ring when `ring`.
     void takeKeyboard(bool ring = false);
@@ -110,6 +94,12 @@ private:
     void select(const Destination &destination);
     SidebarRow *makeSpaceRow(const JSON &card);
     void refreshSpaceRow(SidebarRow *row, const JSON &card);
+    SidebarRow *spaceRow(const QString &id) const;
+    // The current one of the rows the arrow keys step through: the selected row, else today's.
+    SidebarRow *currentRow() const;
+
+    // The suites read what is on screen through it (Tests/Support).
+    friend struct SidebarProbe;
 
     Objects m_objects;
     bool m_loading = true;

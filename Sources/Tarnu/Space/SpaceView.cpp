@@ -286,11 +286,6 @@ QList<JSON> SpaceView::ordered(const QList<JSON> &list) const
     return SpaceLogic::ordered(list, m_pending.order());
 }
 
-std::optional<int> SpaceView::currentIndex(const QList<JSON> &list) const
-{
-    return SpaceLogic::currentIndex(list, m_selected);
-}
-
 void SpaceView::setSelected(const std::optional<QString> &id)
 {
     m_selected = id;
@@ -556,16 +551,6 @@ void SpaceView::fadeIn(QWidget *w)
     effect->setOpacity(0);
     w->setGraphicsEffect(effect);
     (new Fade(effect))->motion.animate(1);
-}
-
-IdeaDetail *SpaceView::detailView() const
-{
-    return m_detail;
-}
-
-StateView *SpaceView::emptyView() const
-{
-    return m_empty;
 }
 
 void SpaceView::paintEvent(QPaintEvent *)

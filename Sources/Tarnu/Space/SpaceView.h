@@ -42,45 +42,11 @@ public:
 
     const QString &spaceId() const { return m_spaceId; }
 
-    // The list as shown: the idea list with the pending order applied.
-    QList<JSON> ordered(const QList<JSON> &list) const;
-    // Moves one idea to a position of `list`, shows the new order at once and asks the server for
-    // it. Callers check the edit right.
-    void move(const QString &id, int target, const QList<JSON> &list);
-    // Moves one idea to the trash, with an undo that brings it back selected.
-    void remove(const QString &id, const QList<JSON> &list);
-    // Performs one space command on `list`.
-    void handle(SpaceCommand command, const QList<JSON> &list);
-    std::optional<int> currentIndex(const QList<JSON> &list) const;
     // Puts the keyboard on the idea list's current row (once the ideas have come), with the
     // focus ring when `ring`.
     void takeKeyboard(bool ring = false);
     // Whether the keyboard is on one of the idea list's rows.
     bool listHasKeyboard() const;
-
-    // State, for the window and for tests.
-    Live *space() const { return m_space; }
-    Live *ideas() const { return m_ideas; }
-    SpaceLogic::Look look() const;
-    // The shown list as of the last redraw (what the commands work on).
-    const QList<JSON> &shownIdeas() const { return m_shown; }
-    const std::optional<QString> &selected() const { return m_selected; }
-    void setSelected(const std::optional<QString> &id);
-    bool adding() const { return m_adding; }
-    void setAdding(bool adding);
-    const std::optional<QStringList> &pendingOrder() const { return m_pending.order(); }
-    double ideasWidth() const { return m_ideasWidth; }
-
-    TopBar *topBar() const { return m_bar; }
-    SpaceTitleGroup *titleGroup() const { return m_title; }
-    SpaceActions *actions() const { return m_actions; }
-    QWidget *loadingView() const { return m_loading; }
-    StateView *noAccessView() const { return m_noAccess; }
-    IdeaList *ideaList() const { return m_list; }
-    SplitHandle *splitHandle() const { return m_handle; }
-    // The detail column's content now: the idea's detail, the empty-space state, or neither.
-    IdeaDetail *detailView() const;
-    StateView *emptyView() const;
 
     static constexpr auto kIdeasWidthKey = "tarnu.ideasWidth";
     static constexpr double kDefaultIdeasWidth = 250;
@@ -95,6 +61,19 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // The list as shown: the idea list with the pending order applied.
+    QList<JSON> ordered(const QList<JSON> &list) const;
+    // Moves one idea to a position of `list`, shows the new order at once and asks the server for
+    // it. Callers check the edit right.
+    void move(const QString &id, int target, const QList<JSON> &list);
+    // Moves one idea to the trash, with an undo that brings it back selected.
+    void remove(const QString &id, const QList<JSON> &list);
+    // Performs one space command on `list`.
+    void handle(SpaceCommand command, const QList<JSON> &list);
+    SpaceLogic::Look look() const;
+    void setSelected(const std::optional<QString> &id);
+    void setAdding(bool adding);
+
     void start();
     void takeFocusIdea();
     void roomChanged();
@@ -106,6 +85,10 @@ private:
     void setIdeasWidth(double width);
     void leave();
     void fadeIn(QWidget *w);
+
+    // The suites read the screen's state and parts, and drive its commands, through it
+    // (Tests/Support).
+    friend struct SpaceViewProbe;
 
     QString m_spaceId;
     Objects m_objects;

@@ -26,15 +26,12 @@ public:
 
     bool busy() const { return m_busy; }
 
-    // Parts, for tests.
-    Avatar *avatar() const { return m_avatar; }
-    Txt *titleLabel() const { return m_title; }
-    TarnuButton *declineButton() const { return m_decline; }
-    TarnuButton *acceptButton() const { return m_accept; }
-
 private:
     void respond(bool accept);
     void setBusy(bool busy);
+
+    // The suites reach the row's parts through it (Tests/Support).
+    friend struct InvitationRowProbe;
 
     Objects m_objects;
     JSON m_invite;

@@ -65,10 +65,6 @@ public:
     // The card inside the widget at rest; the lift scales it about its centre.
     QRectF cardRect() const;
 
-    // Parts, for tests.
-    Txt *titleLabel() const { return m_title; }
-    Txt *captionLabel() const { return m_caption; }
-
     static constexpr qreal kMinHeight = 108;
     static constexpr qreal kPadding = 16;
     static constexpr qreal kLiftScale = 1.005;
@@ -94,6 +90,9 @@ protected:
 private:
     void setHover(bool hover);
     void open();
+
+    // The suites read the tile's two texts through it (Tests/Support).
+    friend struct SpaceTileProbe;
 
     Objects m_objects;
     JSON m_card;

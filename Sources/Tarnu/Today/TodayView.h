@@ -37,22 +37,6 @@ public:
     // changes call it themselves.
     void refresh();
 
-    // What is on screen, for tests.
-    QList<Today::Section> shownSections() const { return m_sections; }
-    bool loading() const { return m_loading; }
-    TarnuButton *newSpaceButton() const { return m_newSpace; }
-    PageSection *section(Today::Section section) const;
-    QList<InvitationRow *> invitationRows() const;
-    QList<RowButton *> needsYouRows() const;
-    QWidget *needsYouEmpty() const { return m_needsYouEmpty; }
-    QList<RowButton *> decisionRows() const;
-    TileGrid *grid() const { return m_grid; }
-    QList<SpaceTile *> tiles() const;
-    SpaceTile *tile(const QString &id) const;
-    StateView *noSpaces() const { return m_noSpaces; }
-    // The hairlines shown between the rows of a section's card.
-    int hairlines(Today::Section section) const;
-
 protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
@@ -72,6 +56,19 @@ private:
     void refreshDecisions(const QList<JSON> &decisions);
     void openNeedsYou(const Hub::NeedsYou &entry);
     void openDecision(int index);
+
+    // What is on screen, section by section.
+    PageSection *section(Today::Section section) const;
+    QList<InvitationRow *> invitationRows() const;
+    QList<RowButton *> needsYouRows() const;
+    QList<RowButton *> decisionRows() const;
+    QList<SpaceTile *> tiles() const;
+    SpaceTile *tile(const QString &id) const;
+    // The hairlines shown between the rows of a section's card.
+    int hairlines(Today::Section section) const;
+
+    // The suites read what is on screen through it (Tests/Support).
+    friend struct TodayViewProbe;
 
     Objects m_objects;
     bool m_loading = true;
