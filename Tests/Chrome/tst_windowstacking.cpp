@@ -275,7 +275,7 @@ private Q_SLOTS:
         UpdatePromptWindow *prompt = shownPrompt();
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
-        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), test::kWaitMs);
         // Past the time in which the desktop's activation is handed back, and what came meanwhile
         // handled.
         QTRY_VERIFY(!prompt->appearing());
@@ -289,7 +289,7 @@ private Q_SLOTS:
         // The user clicks the main window beside the message: the main window is raised, the
         // message it owns comes along above it.
         QVERIFY(desktopClick(app.main(), QPoint(30, app.main()->height() - 30)));
-        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), test::kWaitMs);
         QVERIFY(prompt->isVisible());
     }
 
@@ -317,10 +317,10 @@ private Q_SLOTS:
         QVERIFY(!shownPrompt());
 
         app.closeSheet();
-        QTRY_VERIFY_WITH_TIMEOUT(shownPrompt(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPrompt(), test::kWaitMs);
         UpdatePromptWindow *prompt = shownPrompt();
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
-        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), test::kWaitMs);
         QVERIFY(!prompt->frameGeometry().intersects(onScreen(app.field)));
         QVERIFY(onScreen(app.main()).contains(prompt->frameGeometry()));
         QTRY_VERIFY(!prompt->appearing());
@@ -363,9 +363,9 @@ private Q_SLOTS:
         UpdatePromptWindow::present(offer(true), [](UpdatePrompt::Choice) {});
         UpdatePromptWindow *prompt = shownPrompt();
         QVERIFY(prompt);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prompt, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prompt, test::kWaitMs);
         QCOMPARE(QApplication::focusWidget(), prompt);
-        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), test::kWaitMs);
     }
 
     // Settings opened from the main window comes in front of it and takes the keyboard; the main
@@ -378,24 +378,24 @@ private Q_SLOTS:
         QWidget *settings = app.app->settingsWindow();
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowActive(settings));
-        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), test::kWaitMs);
 
         // The user clicks the main window: it takes the keyboard, and settings, its dialog, stays
         // above it.
         QVERIFY(desktopClick(app.main(), QPoint(app.main()->width() - 30, app.main()->height() - 30)));
         if (qEnvironmentVariable(kDesktopVar) == u"openbox") {
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), test::kWaitMs);
             test::runQueuedWork();
             QVERIFY(above(settings, app.main()));
         } else {
             // Without a window manager nothing raises a clicked window: put it behind by hand.
             app.main()->raise();
             app.main()->activateWindow();
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), app.main(), test::kWaitMs);
         }
         openSettings();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, test::kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), test::kWaitMs);
     }
 
     // Settings come over the main window and belong to it for the desktop, wherever the main
@@ -411,10 +411,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(settings));
         QCOMPARE(transientFor(settings), app.main()->winId());
         const QRect over = app.main()->frameGeometry();
-        QTRY_VERIFY_WITH_TIMEOUT(over.contains(settings->frameGeometry()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(over.contains(settings->frameGeometry()), test::kWaitMs);
         const QPoint off = settings->frameGeometry().center() - over.center();
         QVERIFY2(off.manhattanLength() <= 40, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
-        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), test::kWaitMs);
     }
 
     // Settings chosen from a menu (a popup of the main window, as the account menu is): the menu
@@ -435,8 +435,8 @@ private Q_SLOTS:
         openSettings();
         QWidget *settings = app.app->settingsWindow();
         QVERIFY(settings);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), settings, test::kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(above(settings, app.main()), test::kWaitMs);
         delete menu;
     }
 };

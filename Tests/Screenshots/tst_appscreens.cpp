@@ -54,6 +54,7 @@ class AppScreensTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
     }

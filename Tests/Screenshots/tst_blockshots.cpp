@@ -111,6 +111,7 @@ class BlockShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         // A steady caret: the picture is taken while the composer holds the keyboard, and a blinking

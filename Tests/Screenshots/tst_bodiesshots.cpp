@@ -81,6 +81,7 @@ class BodiesShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         m_rig = std::make_unique<test::SessionRig>();

@@ -55,6 +55,7 @@ class BodyShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
     }

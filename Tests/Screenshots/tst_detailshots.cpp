@@ -117,6 +117,7 @@ class DetailShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         Stepping::stepMotion(true);

@@ -88,6 +88,7 @@ class IdeaListShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         Stepping::stepMotion(true);

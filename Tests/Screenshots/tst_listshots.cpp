@@ -110,6 +110,7 @@ class ListShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         Stepping::stepMotion(true);

@@ -56,6 +56,7 @@ class PaletteShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         Stepping::stepMotion(true);

@@ -203,6 +203,7 @@ class ShellShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         isolateSettings(m_settings);
         Fonts::registerFonts();
         Appearance::shared();

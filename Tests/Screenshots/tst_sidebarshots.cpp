@@ -45,6 +45,7 @@ class SidebarShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         QVERIFY(m_server.start());

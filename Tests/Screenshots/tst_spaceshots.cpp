@@ -66,6 +66,7 @@ class SpaceShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         Stepping::stepMotion(true);

@@ -93,6 +93,7 @@ class TodayShotsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
         QVERIFY(m_server.start());

@@ -33,7 +33,7 @@ trap cleanup EXIT
 # lives in the runtime folder, so "another Tarnu" is one this suite starts.
 Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 mkdir -p "$work/config" "$work/data" "$work/runtime" "$work/tmp"
@@ -52,20 +52,32 @@ cat >"$work/marking-browser" <<SH
 echo "\$1" >>"$work/other-client-signed-in"
 SH
 chmod +x "$work/marking-browser"
+# The demo types through xdotool: the demo sees this one first on its PATH, which notes every key it
+# is asked to type before passing the call on. With the demo's own client gone, whatever it typed
+# went to the window that has the keyboard: the other client's. The note is written before the
+# demo ends, so no wait for the keys to arrive is needed to know.
+real_xdotool=$(command -v xdotool)
+mkdir -p "$work/shim"
+cat >"$work/shim/xdotool" <<SH
+#!/bin/sh
+case "\$1" in key|keydown|keyup|type) echo "\$*" >>"$work/demo-typed" ;; esac
+exec "$real_xdotool" "\$@"
+SH
+chmod +x "$work/shim/xdotool"
 BROWSER=$work/marking-browser TARNU_RESOURCES=$src/resources "$bin/tarnu" &
 other=$!
 pids+=($other)
-for _ in $(seq 100); do
+# Polled until the window shows; the bound is only for a client that never shows one.
+for _ in $(seq 300); do
   xdotool search --all --onlyvisible --pid "$other" --name '^Tarnu$' >/dev/null 2>&1 && break
+  kill -0 "$other" 2>/dev/null || break
   sleep 0.1
 done
 if ! xdotool search --all --onlyvisible --pid "$other" --name '^Tarnu$' >/dev/null 2>&1; then
   fail "the other client's window did not appear"
 else
-  TMPDIR=$work/tmp timeout 60 "$src/scripts/demo" --auto-sign-in >"$work/out1" 2>&1
+  PATH=$work/shim:$PATH TMPDIR=$work/tmp timeout 60 "$src/scripts/demo" --auto-sign-in >"$work/out1" 2>&1
   code=$?
-  # Whatever the demo typed has reached the other client by now.
-  sleep 1
   if [ "$code" = 0 ] || [ "$code" = 124 ]; then
     fail "the demo went on with another Tarnu running (status $code)"
   elif ! grep -q "another Tarnu is already running" "$work/out1"; then
@@ -73,8 +85,10 @@ else
   else
     pass "the demo says that another Tarnu took the launch, and stops"
   fi
-  if [ -e "$work/other-client-signed-in" ]; then
-    fail "the demo typed into the other client: it started a sign-in"
+  if [ -e "$work/demo-typed" ]; then
+    fail "the demo typed into the other client: $(tr '\n' ';' <"$work/demo-typed")"
+  elif [ -e "$work/other-client-signed-in" ]; then
+    fail "the other client started a sign-in"
   else
     pass "the other client got no keys"
   fi
@@ -88,7 +102,11 @@ wait "$other" 2>/dev/null
 "$bin/tarnu-devserver" --port 8187 --quiet >"$work/stale.out" 2>&1 &
 stale=$!
 pids+=($stale)
-for _ in $(seq 100); do grep -q '^listening' "$work/stale.out" && break; sleep 0.1; done
+for _ in $(seq 300); do
+  grep -q '^listening' "$work/stale.out" && break
+  kill -0 "$stale" 2>/dev/null || break
+  sleep 0.1
+done
 if ! grep -q '^listening' "$work/stale.out"; then
   fail "the stale server did not start"
 else

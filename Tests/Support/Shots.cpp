@@ -3,9 +3,12 @@
 #include "Support/Paths.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,6 +168,12 @@ ShotCheck checkShot(const QImage &image, const QString &file)
             .arg(d.bounds.bottom())
             .arg(d.largest)
             .arg(diffFile, file, referenceFile, renewHint())};
+}
+
+void parkPointer()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
 }
 
 } // namespace tarnu::test

@@ -34,6 +34,12 @@ qsizetype changedPixels(const QImage &actual, const QImage &expected);
 QString shotReferenceDir();
 bool renewingShots();
 
+// Puts the pointer in the far corner of the screen, clear of the windows the suites show: a window
+// shown under the pointer would take a hover on whatever lies under it, at a time that depends on
+// when the window's enter event comes and where the layout stands then, or where an earlier run
+// left the pointer. Before the first window shows.
+void parkPointer();
+
 } // namespace tarnu::test
 
 // Saves the picture and fails the test when it differs from its reference.
