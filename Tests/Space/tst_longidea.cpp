@@ -96,8 +96,10 @@ struct Rig {
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<IdeaDetail> view;
+    TestObjects::Given given;
 
-    explicit Rig(QSize size, TestObjects::Given given = {})
+    explicit Rig(QSize size, TestObjects::Given given_ = {})
+        : given(given_)
     {
         given.router = &router;
         given.prefs = Prefs::shared();
@@ -530,8 +532,11 @@ private Q_SLOTS:
                 QCOMPARE(body->textView()->text(), textOf(i, kCount));
                 const QString author = i % 2 ? QStringLiteral("Omar") : QStringLiteral("Layla");
                 QVERIFY2(card->accessibleName().endsWith(author), qPrintable(card->accessibleName()));
-                QVERIFY2(body->replyButton()->accessibleName().contains(author),
-                    qPrintable(body->replyButton()->accessibleName()));
+                // What readers hear of its controls is what a card made for the block says.
+                BlockCard fresh(block, BlockRights::of(kCommenterRoom), rig.own.objects(rig.given));
+                auto *freshBody = qobject_cast<CommentBody *>(fresh.body());
+                QCOMPARE(body->replyButton()->accessibleName(), freshBody->replyButton()->accessibleName());
+                QCOMPARE(body->agreeButton()->accessibleName(), freshBody->agreeButton()->accessibleName());
                 const QList<AnswerRow *> answers = body->answerRows();
                 QCOMPARE(answers.size(), i % 3 == 0 ? 1 : 0);
                 if (!answers.isEmpty())
