@@ -6,7 +6,10 @@
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
 #include "Tarnu/Blocks/BlockCard.h"
+#include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Controls/FieldEditors.h"
+#include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/UserText.h"
 #include "Tarnu/Live/Backend.h"
 #include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
@@ -93,8 +96,10 @@ struct Rig {
     FakeBackend::Installed fake;
     Router router;
     std::unique_ptr<IdeaDetail> view;
+    TestObjects::Given given;
 
-    explicit Rig(QSize size, TestObjects::Given given = {})
+    explicit Rig(QSize size, TestObjects::Given given_ = {})
+        : given(given_)
     {
         given.router = &router;
         given.prefs = Prefs::shared();
@@ -461,6 +466,91 @@ private Q_SLOTS:
                 QVERIFY(rig.viewport()->rect().contains(whole));
             }
         }
+    }
+
+    // A held Page Down lets go of the cards it passed and makes them again as the cards ahead: a
+    // card made again shows its new block alone (its text, author, answers and the names readers
+    // hear), and a card whose reply field was opened is never made again as another's.
+    void aCardMadeAgainShowsOnlyItsNewBlock()
+    {
+        constexpr int kCount = 400;
+        QJsonArray blocks;
+        for (int i = 0; i < kCount; ++i) {
+            QJsonObject block = comment(QStringLiteral("b%1").arg(i), textOf(i, kCount));
+            block[QStringLiteral("authorName")] = i % 2 ? QStringLiteral("Omar") : QStringLiteral("Layla");
+            if (i % 3 == 0) {
+                QJsonObject content = block[QStringLiteral("content")].toObject();
+                content[QStringLiteral("answers")]
+                    = QJsonArray {QJsonObject {{"_id", QStringLiteral("a%1").arg(i)}, {"authorName", "Mona"},
+                        {"text", QStringLiteral("Answer to %1").arg(i)}}};
+                block[QStringLiteral("content")] = content;
+            }
+            blocks.append(block);
+        }
+        Rig rig(QSize(1180, 780));
+        QVERIFY(test::showActive(*rig.view));
+        rig.fake->push(QStringLiteral("blocks:getByIdea"), toJSON(blocks));
+        settle();
+        QVERIFY(rig.keysInFirstCard());
+        settle();
+        // A reply opened and closed again in the second card: the field it made stays its own.
+        auto *second = static_cast<BlockCard *>(rig.view->blockRow(QStringLiteral("b1")));
+        QVERIFY(second);
+        auto *secondBody = qobject_cast<CommentBody *>(second->body());
+        QVERIFY(secondBody);
+        QTest::mouseClick(secondBody->replyButton(), Qt::LeftButton);
+        settle();
+        QVERIFY(secondBody->replyField());
+        QTest::mouseClick(secondBody->replyButton(), Qt::LeftButton);
+        settle();
+        QVERIFY(!secondBody->replying());
+        QPointer<QWidget> replied = second;
+        QPointer<QWidget> third = rig.view->blockRow(QStringLiteral("b2"));
+        QVERIFY(third);
+
+        QTest::mouseClick(rig.view->titleLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+        for (int press = 0; press < 30; ++press) {
+            test::pressKey(rig.view.get(), Qt::Key_PageDown);
+            settle(2);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(rig.bar()->value() > 0);
+        // The untouched card serves another block now; the one with the reply field never does.
+        QVERIFY(third);
+        QVERIFY(rig.view->blockRows().contains(third.data()));
+        QCOMPARE_NE(rig.view->blockRow(QStringLiteral("b2")), third.data());
+        QVERIFY(!replied || !rig.view->blockRows().contains(replied.data()));
+
+        const auto checkCards = [&] {
+            for (QWidget *row : rig.view->blockRows()) {
+                auto *card = static_cast<BlockCard *>(row);
+                const JSON &block = card->block();
+                const int i = block.id().mid(1).toInt();
+                QCOMPARE(rig.view->blockRow(block.id()), row);
+                auto *body = qobject_cast<CommentBody *>(card->body());
+                QVERIFY(body);
+                QCOMPARE(body->textView()->text(), textOf(i, kCount));
+                const QString author = i % 2 ? QStringLiteral("Omar") : QStringLiteral("Layla");
+                QVERIFY2(card->accessibleName().endsWith(author), qPrintable(card->accessibleName()));
+                // What readers hear of its controls is what a card made for the block says.
+                BlockCard fresh(block, BlockRights::of(kCommenterRoom), rig.own.objects(rig.given));
+                auto *freshBody = qobject_cast<CommentBody *>(fresh.body());
+                QCOMPARE(body->replyButton()->accessibleName(), freshBody->replyButton()->accessibleName());
+                QCOMPARE(body->agreeButton()->accessibleName(), freshBody->agreeButton()->accessibleName());
+                const QList<AnswerRow *> answers = body->answerRows();
+                QCOMPARE(answers.size(), i % 3 == 0 ? 1 : 0);
+                if (!answers.isEmpty())
+                    QCOMPARE(answers.first()->text(), QStringLiteral("Answer to %1").arg(i));
+                QVERIFY(!body->replying());
+                QVERIFY(!body->textView()->hasSelectedText());
+            }
+        };
+        checkCards();
+        // Back to the top: the cards made again on the way up are right as well, and whole.
+        test::pressKey(rig.view.get(), Qt::Key_Home);
+        settle();
+        checkCards();
+        QVERIFY(rig.wholeInView(QStringLiteral("b0"), textOf(0, kCount)));
     }
 
     // The user's own new block (a posted comment, a block from the add-block sheet) is brought

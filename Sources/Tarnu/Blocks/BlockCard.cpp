@@ -3,6 +3,7 @@
 #include "Tarnu/Base/Clock.h"
 #include "Tarnu/Blocks/BlockLook.h"
 #include "Tarnu/Blocks/BlockWrites.h"
+#include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Avatar.h"
 #include "Tarnu/Kit/Environment.h"
@@ -19,6 +20,7 @@
 #include "TarnuCore/Records/Block.h"
 #include "TarnuCore/Records/Member.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
@@ -251,12 +253,53 @@ void BlockCard::setRights(const BlockRights &rights)
         m_body->setRights(rights);
 }
 
+bool BlockCard::reusable() const
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus)))
+        return false;
+    // Only a comment's body is known to hold nothing once its reply field was never made.
+    const auto *comment = qobject_cast<const CommentBody *>(m_body);
+    return comment && comment->pristine();
+}
+
+void BlockCard::reuse(const JSON &block, const BlockRights &rights)
+{
+    m_hover = false;
+    m_hoverFade.jump(0);
+    m_menuFade->setOpacity(kRestingMenuOpacity);
+    m_block = block;
+    auto *comment = qobject_cast<CommentBody *>(m_body);
+    if (!comment || Block::type(block) != m_bodyType) {
+        // Another kind: its own body, made afresh.
+        delete m_body;
+        m_body = nullptr;
+        m_bodyType.clear();
+        m_rights = rights;
+        refresh();
+        return;
+    }
+    if (rights != m_rights) {
+        m_rights = rights;
+        comment->setRights(rights);
+    }
+    comment->takeBlock(block);
+    refreshHeader();
+    update();
+}
+
 quint32 ColorScheme::*BlockCard::accent() const
 {
     return BlockLook::accent(Block::type(m_block), Block::content(m_block));
 }
 
 void BlockCard::refresh()
+{
+    refreshHeader();
+    refreshBody();
+    update();
+}
+
+void BlockCard::refreshHeader()
 {
     const Copy copy = copyOf(m_objects);
     const QString type = Block::type(m_block);
@@ -285,8 +328,6 @@ void BlockCard::refresh()
                 copy[u"mac.a11y.about"], {{QStringLiteral("what"), more}, {QStringLiteral("words"), words}}));
     m_menuButton->setAccessibleDescription(copy[u"mac.a11y.opensMenu"]);
     setAccessibleName(m_label->text() + QStringLiteral(", ") + author);
-    refreshBody();
-    update();
 }
 
 void BlockCard::refreshBody()

@@ -39,6 +39,13 @@ public:
     void setBlock(const JSON &block);
     void setRights(const BlockRights &rights);
 
+    // Whether the card may serve as another block's: nothing of the user's is in it (the keyboard,
+    // an opened reply field).
+    bool reusable() const;
+    // The card of another block from now on, as if made for it: its header, body, names for
+    // readers and rights are the new block's, and no hover, focus or selection stays.
+    void reuse(const JSON &block, const BlockRights &rights);
+
     // The menu as it would open now: built afresh at every opening.
     MenuItems items() const;
     static MenuItems items(const JSON &block, const BlockRights &rights, const Objects &objects);
@@ -70,6 +77,7 @@ private:
     // The dot's palette entry.
     quint32 ColorScheme::*accent() const;
     void refresh();
+    void refreshHeader();
     void refreshBody();
     void setHover(bool hover);
 

@@ -200,6 +200,15 @@ void CommentBody::setBlock(const JSON &block)
     refresh();
 }
 
+void CommentBody::takeBlock(const JSON &block)
+{
+    if (m_text->hasSelectedText())
+        m_text->setSelection(0, 0);
+    m_block = block;
+    refresh();
+    takeReturnedReply();
+}
+
 void CommentBody::setRights(const BlockRights &rights)
 {
     m_rights = rights;

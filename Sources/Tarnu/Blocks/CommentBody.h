@@ -36,6 +36,11 @@ public:
 
     void setBlock(const JSON &block) override;
     void setRights(const BlockRights &rights) override;
+    // Whether nothing of the user's is in it: no reply field was ever opened.
+    bool pristine() const { return !m_field && !m_replying; }
+    // Another comment's record: the body shows that comment from now on, with no selection left
+    // of the one it showed, and takes up a reply to it that the server refused.
+    void takeBlock(const JSON &block);
 
     // Whether the user's id is among the comment's agreements, as drawn now.
     bool agreed() const { return m_agreed; }

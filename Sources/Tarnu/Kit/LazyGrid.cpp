@@ -42,6 +42,11 @@ void LazyGrid::setMaker(Make make, Refresh refresh, Holds holds)
     m_holds = std::move(holds);
 }
 
+void LazyGrid::setRecycler(Recycle recycle)
+{
+    m_recycle = std::move(recycle);
+}
+
 void LazyGrid::setDescriber(Describe describe, QAccessible::Role role)
 {
     m_describe = std::move(describe);
@@ -193,16 +198,22 @@ LazyGrid::Slot *LazyGrid::make(Slot &slot)
     return &slot;
 }
 
-void LazyGrid::release(Slot &slot)
+void LazyGrid::release(Slot &slot, bool offer)
 {
     QWidget *row = slot.row;
     if (!row)
         return;
     m_byCard.remove(row);
     row->removeEventFilter(this);
+    const bool arriving = slot.arriving;
     slot.row = nullptr;
     slot.arriving = nullptr;
     slot.place->jump(slot.top);
+    // A card far from the view, in the middle of nothing, may serve again as another record's.
+    if (offer && m_recycle && !arriving && !row->graphicsEffect() && m_recycle(row)) {
+        row->hide();
+        return;
+    }
     // Later, so a card may go from inside one of its own handlers.
     KeyedRowsCore::retire(row);
 }
@@ -339,7 +350,7 @@ bool LazyGrid::letGoFar(int keepTop, int keepBottom)
         Slot *slot = m_slots[i];
         const bool edge = i == 0 || i == m_slots.size() - 1;
         if (slot->row && (top + slot->height <= keepTop || top >= keepBottom) && !edge && !keeps(*slot)) {
-            release(*slot);
+            release(*slot, true);
             gone = true;
         }
         if (slot->column == m_columns - 1 || i == m_slots.size() - 1)

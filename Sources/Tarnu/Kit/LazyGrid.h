@@ -72,6 +72,10 @@ public:
     using Holds = std::function<bool(QWidget *card)>;
     // What a reader is told of a card not made yet: its name, from its record.
     using Describe = std::function<QString(const JSON &record)>;
+    // Takes back a card let go because the view moved far from it: true when the owner keeps it
+    // (hidden, in the grid) to hand it out again from `Make` as the card of another record, which
+    // then stands as a card just made. A card the owner declines is deleted.
+    using Recycle = std::function<bool(QWidget *card)>;
     // Cards made in one turn beyond those in view.
     static constexpr int kNearCardsPerTurn = 2;
 
@@ -79,6 +83,8 @@ public:
     ~LazyGrid() override;
 
     void setMaker(Make make, Refresh refresh = {}, Holds holds = {});
+    // Offers the cards let go far from the view to `recycle` before deleting them.
+    void setRecycler(Recycle recycle);
     // The name and role readers get for a card not made yet.
     void setDescriber(Describe describe, QAccessible::Role role);
 
@@ -186,7 +192,8 @@ private:
     QRect visiblePart() const;
     void arrive(Slot &slot);
     Slot *make(Slot &slot);
-    void release(Slot &slot);
+    // Lets go of a slot's card; `offer`: the owner may take it back (see Recycle).
+    void release(Slot &slot, bool offer = false);
     bool keeps(const Slot &slot) const;
     // Puts the made cards' focusable widgets in the list's order in the Tab chain, and the cards
     // in the same order among the grid's children (the order screen readers read them in). Only
@@ -218,6 +225,7 @@ private:
     Make m_make;
     Refresh m_refresh;
     Holds m_holds;
+    Recycle m_recycle;
     Describe m_describe;
     QAccessible::Role m_lightRole = QAccessible::Grouping;
     // The readers' light items of cards not made, by key (registered interfaces).

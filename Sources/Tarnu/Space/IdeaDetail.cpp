@@ -177,6 +177,7 @@ IdeaDetail::IdeaDetail(const JSON &room, const JSON &idea, int index, const Obje
             auto *comment = qobject_cast<CommentBody *>(static_cast<BlockCard *>(row)->body());
             return comment && comment->replying();
         });
+    m_blockColumn->setRecycler([this](QWidget *row) { return keepIdleCard(row); });
     // Readers get a card not made yet by the name its card would have.
     m_blockColumn->setDescriber(
         [this](const JSON &block) {
@@ -471,7 +472,25 @@ BlockRights IdeaDetail::rights() const
 
 QWidget *IdeaDetail::makeBlockRow(const JSON &block)
 {
+    // The card let go longest ago first.
+    while (!m_idleCards.isEmpty()) {
+        if (BlockCard *card = m_idleCards.takeFirst(); card && card->reusable()) {
+            card->reuse(block, rights());
+            return card;
+        } else if (card) {
+            card->deleteLater();
+        }
+    }
     return new BlockCard(block, rights(), m_objects, m_blockColumn);
+}
+
+bool IdeaDetail::keepIdleCard(QWidget *row)
+{
+    auto *card = static_cast<BlockCard *>(row);
+    if (m_idleCards.size() >= kIdleCards || !card->reusable())
+        return false;
+    m_idleCards << card;
+    return true;
 }
 
 void IdeaDetail::refreshBlockRow(QWidget *row, const JSON &block)

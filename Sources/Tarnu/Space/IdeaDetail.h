@@ -23,6 +23,7 @@ class QLabel;
 namespace tarnu {
 
 class Avatar;
+class BlockCard;
 class BlockColumn;
 class BodyView;
 struct BlockRights;
@@ -97,6 +98,9 @@ public:
     // blocks have come; a block the column does not hold is let go.
     void focusBlock(const QString &blockId);
 
+    // Cards kept to serve again, at most.
+    static constexpr int kIdleCards = 24;
+
     // The column's Tab stops in the order Tab takes them.
     QList<QWidget *> tabStops() const;
 
@@ -117,6 +121,8 @@ private:
     BlockRights rights() const;
     QWidget *makeBlockRow(const JSON &block);
     void refreshBlockRow(QWidget *row, const JSON &block);
+    // Keeps a card the column let go, to serve as the next card made: false when it is not kept.
+    bool keepIdleCard(QWidget *row);
     QWidget *makeBlocksPlaceholder();
     // The block focusBlock asked for, once the blocks are there.
     void keepBlockWish();
@@ -148,6 +154,9 @@ private:
 
     QWidget *m_blocksLoading;
     BlockColumn *m_blockColumn; // holds the blocks, as last received
+    // Cards let go far from the view, hidden in the column, to be made again as other blocks'
+    // (a held Page Down brings a page of cards into view at each press).
+    QList<QPointer<BlockCard>> m_idleCards;
     std::optional<QString> m_wantedBlock;
 
     QPointer<QWidget> m_composerArea;
