@@ -321,6 +321,9 @@ private Q_SLOTS:
         UpdatePromptWindow *prompt = shownPrompt();
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QTRY_VERIFY_WITH_TIMEOUT(above(prompt, app.main()), test::kWaitMs);
+        // No frame, title or border of the desktop's: the window is the card. Qt learns the
+        // window's frame from the window manager a moment after it maps.
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->frameGeometry(), prompt->geometry(), test::kWaitMs);
         QVERIFY(!prompt->frameGeometry().intersects(onScreen(app.field)));
         QVERIFY(onScreen(app.main()).contains(prompt->frameGeometry()));
         QTRY_VERIFY(!prompt->appearing());
@@ -328,9 +331,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), app.main());
         QCOMPARE(QApplication::focusWidget(), app.field->editor());
 
-        // No frame, title or border of the desktop's: the window is the card.
         QVERIFY(prompt->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(prompt->frameGeometry(), prompt->geometry());
         QCOMPARE(prompt->size(), prompt->dialog()->cardRect().size());
         QCOMPARE(transientFor(prompt), app.main()->winId());
     }

@@ -105,6 +105,34 @@ private:
     QNetworkAccessManager m_network;
 };
 
+// The real clock with its wall time held at one moment: a running timer and "minutes ago" read
+// the same however long a loaded machine takes between the server writing its sample data and the
+// picture.
+class HeldWallClock final : public Clock {
+public:
+    explicit HeldWallClock(QDateTime wall)
+        : m_wall(std::move(wall))
+    {
+    }
+    double now() const override { return m_real->now(); }
+    QDateTime wallNow() const override { return m_wall; }
+    Handle after(double seconds, QObject *context, std::function<void()> run) override
+    {
+        return m_real->after(seconds, context, std::move(run));
+    }
+    Handle every(double seconds, QObject *context, std::function<void()> run) override
+    {
+        return m_real->every(seconds, context, std::move(run));
+    }
+    void cancel(Handle handle) override { m_real->cancel(handle); }
+    bool isPending(Handle handle) const override { return m_real->isPending(handle); }
+    int pendingCount() const override { return m_real->pendingCount(); }
+
+private:
+    std::shared_ptr<Clock> m_real = Clock::system();
+    QDateTime m_wall;
+};
+
 // The client signed in against tarnu-devserver in the main window at its default size, as the
 // user's browser completes the sign-in.
 struct SignedIn {
@@ -127,6 +155,8 @@ struct SignedIn {
     void run(bool &ok)
     {
         QVERIFY(server.start());
+        // The server has just written its sample data, timers and times relative to its start.
+        const auto screenClock = std::make_shared<HeldWallClock>(QDateTime::currentDateTimeUtc());
         Session::Environment environment;
         environment.deploymentUrl = QUrl(server.httpBase());
         environment.httpActionsUrl = QUrl(server.httpBase());
@@ -156,6 +186,7 @@ struct SignedIn {
                 .router = Router::shared(),
                 .prefs = Prefs::shared(),
                 .hub = &hub,
+                .clock = screenClock,
                 .backend = &backend}));
         window = windowAround(root);
         // As the application does: whatever navigates shows the main window in front.
