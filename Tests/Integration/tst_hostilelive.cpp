@@ -70,6 +70,10 @@ constexpr qsizetype kLongestLaidOut = std::max(TextBudget::kFreeGraphemes + 1, B
 constexpr qsizetype kMostRows = kMaxElementRows;
 // What a screen may still hold once a huge body's idea is left.
 constexpr qint64 kKeptAfterLeavingKb = 60 * 1024;
+// How long a hostile record may take to arrive and be shown at the most: the server sends megabytes
+// of it, and under the sanitizers on a loaded machine that alone takes tens of seconds. A bound
+// for a failure only: every wait ends as soon as what it waits for is there.
+constexpr int kHostileWaitMs = 60000;
 
 QJsonObject textNode(const QString &text)
 {
@@ -293,7 +297,7 @@ private Q_SLOTS:
         const qint64 before = residentKb();
         {
             auto view = detail(idea.constData());
-            QTRY_VERIFY_WITH_TIMEOUT(view->bodies()->value().has_value(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(view->bodies()->value().has_value(), kHostileWaitMs);
             BodyView *body = view->bodyView();
             QTRY_VERIFY_WITH_TIMEOUT(!body->blocks().empty(), 10000);
             QCOMPARE(body->isCut(), cut);
@@ -320,14 +324,14 @@ private Q_SLOTS:
     void hostileBlocksAreBounded()
     {
         auto view = detail("id_h_blocks");
-        QTRY_VERIFY_WITH_TIMEOUT(view->blockRows().size() >= 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->blockRows().size() >= 4, kHostileWaitMs);
         // The poll and the checklist make at most a bounded number of rows, and say how many more.
         auto *poll = view->findChild<PollBody *>();
         auto *checklist = view->findChild<ChecklistBody *>();
         QVERIFY(poll && checklist);
         // Counted and made over several turns.
-        QTRY_COMPARE_WITH_TIMEOUT(poll->rows().size(), kMostRows, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(checklist->rows().size(), kMostRows, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(poll->rows().size(), kMostRows, kHostileWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(checklist->rows().size(), kMostRows, kHostileWaitMs);
         QVERIFY(view->findChildren<PollRow *>().size() <= kMostRows);
         QVERIFY(view->findChildren<ChecklistRow *>().size() <= kMostRows);
         const QStringList texts = shownTexts(*view);
@@ -354,10 +358,10 @@ private Q_SLOTS:
         auto space = std::make_unique<SpaceView>(QStringLiteral("sp_hostile"), objects());
         space->resize(1180, 780);
         space->show();
-        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideaList(space.get())->rows().size() >= 6, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(SpaceViewProbe::ideaList(space.get())->rows().size() >= 6, kHostileWaitMs);
         space->grab();
         auto view = detail("id_h_title");
-        QTRY_VERIFY_WITH_TIMEOUT(view->titleLabel()->text().size() > 100, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->titleLabel()->text().size() > 100, kHostileWaitMs);
         view->grab();
         QVERIFY(view->titleLabel()->text().size() <= kLongestLaidOut);
         QVERIFY(TextBudget::meter().longest <= kLongestLaidOut);
@@ -372,8 +376,8 @@ private Q_SLOTS:
             TodayView today(objects(&hub));
             today.resize(1180, 780);
             today.show();
-            QTRY_VERIFY_WITH_TIMEOUT(!TodayViewProbe::loading(&today), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(TodayViewProbe::tiles(&today).size() > 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!TodayViewProbe::loading(&today), kHostileWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(TodayViewProbe::tiles(&today).size() > 1, kHostileWaitMs);
             today.grab();
             QVERIFY(TextBudget::meter().longest <= kLongestLaidOut);
             for (const QString &text : shownTexts(today))
@@ -384,7 +388,7 @@ private Q_SLOTS:
             InboxView inbox(objects(&hub));
             inbox.resize(1180, 780);
             inbox.show();
-            QTRY_VERIFY_WITH_TIMEOUT(!inbox.rows().isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!inbox.rows().isEmpty(), kHostileWaitMs);
             inbox.grab();
             QVERIFY(TextBudget::meter().longest <= kLongestLaidOut);
             for (const QString &text : shownTexts(inbox)) {
