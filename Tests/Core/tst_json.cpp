@@ -15,22 +15,14 @@
 #include "TarnuCore/JSON/JSON.h"
 #include "TarnuCore/JSON/Parsers.h"
 
+#include "Support/Sanitized.h"
+
 // moc reads raw strings as plain ones: fixture texts holding "//", a backslash or an odd number of
 // quotation marks are plain literals.
 
 using tarnu::JSON;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using tarnu::test::kSanitized;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

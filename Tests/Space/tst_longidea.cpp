@@ -21,6 +21,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/Sanitized.h"
 #include "Support/SessionRig.h"
 #include "Support/ShowActive.h"
 #include "Support/UserInput.h"
@@ -34,17 +35,7 @@
 
 using namespace tarnu;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using tarnu::test::kSanitized;
 
 namespace {
 
