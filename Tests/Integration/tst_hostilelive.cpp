@@ -299,7 +299,7 @@ private Q_SLOTS:
             auto view = detail(idea.constData());
             QTRY_VERIFY_WITH_TIMEOUT(view->bodies()->value().has_value(), kHostileWaitMs);
             BodyView *body = view->bodyView();
-            QTRY_VERIFY_WITH_TIMEOUT(!body->blocks().empty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!body->blocks().empty(), kHostileWaitMs);
             QCOMPARE(body->isCut(), cut);
             // Laid out in many slices, none handing more than a piece to the layout at once.
             QTRY_VERIFY_WITH_TIMEOUT(!BodyViewProbe::layingOut(body), 60000);

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QtTest>
 
 using namespace tarnu;
@@ -92,6 +93,9 @@ private Q_SLOTS:
         test::isolateSettings();
         Fonts::registerFonts();
         Stepping::stepMotion(true);
+        // A steady caret: the sheet's first field holds the keyboard in every picture, and a
+        // blinking caret would be caught on or off depending on how long the grab waits.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
     }
 
     void sheet_data()
