@@ -14,6 +14,7 @@
 #include "Kit/KitFixture.h"
 #include "Support/DevServerSession.h"
 #include "Support/MemoryCredentialStore.h"
+#include "Support/SignInViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TaskProbe.h"
 #include "Tarnu/App/AppUrls.h"
@@ -130,24 +131,25 @@ private Q_SLOTS:
         view.resize(1180, 780);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(!view.unopenedArea()->isVisible());
+        QVERIFY(!SignInViewProbe::unopenedArea(&view)->isVisible());
 
         withBrowser(browser, dir, [&] {
             auto *google = view.findChild<TarnuButton *>(QStringLiteral("oauth_google"));
             QVERIFY(google);
             QTest::mouseClick(google, Qt::LeftButton, {}, google->rect().center());
             QCOMPARE(view.state(), SignInView::State::waiting);
-            QTRY_VERIFY_WITH_TIMEOUT(view.unopenedArea()->isVisible(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(SignInViewProbe::unopenedArea(&view)->isVisible(), 10000);
         });
         QVERIFY(session->waitingForBrowser());
-        QCOMPARE(view.unopenedText()->text(), Prefs::shared()->copy()[u"mac.signInNoBrowser"]);
-        const QUrl page = view.unopenedAddress()->address();
+        QCOMPARE(
+            SignInViewProbe::unopenedText(&view)->text(), Prefs::shared()->copy()[u"mac.signInNoBrowser"]);
+        const QUrl page = SignInViewProbe::unopenedAddress(&view)->address();
         QCOMPARE(page.path(), QStringLiteral("/sign-in/desktop"));
-        QCOMPARE(line(view.unopenedAddress())->text(), QString::fromUtf8(page.toEncoded()));
-        QVERIFY(line(view.unopenedAddress())->isReadOnly());
+        QCOMPARE(line(SignInViewProbe::unopenedAddress(&view))->text(), QString::fromUtf8(page.toEncoded()));
+        QVERIFY(line(SignInViewProbe::unopenedAddress(&view))->isReadOnly());
 
         // Copied with the button, as a user would.
-        TarnuButton *copy = view.unopenedAddress()->copyButton();
+        TarnuButton *copy = SignInViewProbe::unopenedAddress(&view)->copyButton();
         QTest::mouseClick(copy, Qt::LeftButton, {}, copy->rect().center());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(page.toEncoded()));
         QCOMPARE(copy->text(), Prefs::shared()->copy()[u"mac.addressCopied"]);
@@ -164,7 +166,7 @@ private Q_SLOTS:
         openAppUrl(callback, Router::shared(), session.get());
         QTRY_COMPARE_WITH_TIMEOUT(session->phase(), Session::Phase::ready, 10000);
         QVERIFY(!session->unopenedPage());
-        QVERIFY(!view.unopenedArea()->isVisible());
+        QVERIFY(!SignInViewProbe::unopenedArea(&view)->isVisible());
         session.reset();
         m_backend.setClient(nullptr);
     }
@@ -184,11 +186,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         withBrowser(QStringLiteral("failing"), dir, [&] {
             session.signIn(QStringLiteral("oauth_google"));
-            QTRY_VERIFY_WITH_TIMEOUT(view.unopenedArea()->isVisible(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(SignInViewProbe::unopenedArea(&view)->isVisible(), 10000);
         });
-        QTest::mouseClick(view.cancelButton(), Qt::LeftButton, {}, view.cancelButton()->rect().center());
+        QTest::mouseClick(SignInViewProbe::cancelButton(&view), Qt::LeftButton, {},
+            SignInViewProbe::cancelButton(&view)->rect().center());
         QCOMPARE(view.state(), SignInView::State::choosing);
-        QVERIFY(!view.unopenedArea()->isVisible());
+        QVERIFY(!SignInViewProbe::unopenedArea(&view)->isVisible());
         QVERIFY(!session.unopenedPage());
         m_backend.setClient(nullptr);
     }

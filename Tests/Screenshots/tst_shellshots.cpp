@@ -13,6 +13,7 @@
 #include "Support/AddBlockSheetProbe.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/ShowActive.h"
+#include "Support/SignInViewProbe.h"
 #include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TaskProbe.h"
@@ -200,7 +201,7 @@ struct SignedIn {
         // The user presses "Continue with Google"; the browser hands the callback back.
         auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
         QVERIFY(signIn);
-        QTest::mouseClick(signIn->providerButton(0), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::providerButton(signIn, 0), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(root->screen(), RootView::Screen::main, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(session.connected(), 10000);
         QVERIFY(hub.started());
@@ -277,13 +278,14 @@ private Q_SLOTS:
         QCOMPARE(colors.isDark(), theme == u"dark");
         const qreal dpr = shot.devicePixelRatio();
         QCOMPARE(QColor(shot.pixel(int(200 * dpr), int(400 * dpr))), colors.block(&ColorScheme::canvas));
-        QVERIFY(signIn->mark()->drawsImage());
+        QVERIFY(SignInViewProbe::mark(signIn)->drawsImage());
         // Arabic mirrors the footer: the language switch comes first from the right.
         const bool arabic = locale == u"ar";
         QCOMPARE(signIn->isRightToLeft(), arabic);
-        QCOMPARE(signIn->termsLink()->x() > signIn->languageSwitch()->x(), arabic);
         QCOMPARE(
-            signIn->languageSwitch()->text(), arabic ? QStringLiteral("English") : QStringLiteral("العربية"));
+            SignInViewProbe::termsLink(signIn)->x() > SignInViewProbe::languageSwitch(signIn)->x(), arabic);
+        QCOMPARE(SignInViewProbe::languageSwitch(signIn)->text(),
+            arabic ? QStringLiteral("English") : QStringLiteral("العربية"));
     }
 
     // No browser opened the sign-in page: under the waiting line, what to do and the page's
@@ -305,14 +307,15 @@ private Q_SLOTS:
         rig.startSignedOut();
         auto *signIn = qobject_cast<SignInView *>(root->screenWidget());
         QVERIFY(signIn);
-        QTest::mouseClick(signIn->providerButton(0), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::providerButton(signIn, 0), Qt::LeftButton);
         QVERIFY(rig.notOpened);
         rig.notOpened();
         Stepping::advanceMotion(1);
         QApplication::processEvents();
-        QVERIFY(signIn->unopenedArea()->isVisible());
-        QCOMPARE(signIn->unopenedAddress()->address(), rig.opened.last());
-        QVERIFY(signIn->unopenedArea()->geometry().top() >= signIn->actionArea()->geometry().bottom());
+        QVERIFY(SignInViewProbe::unopenedArea(signIn)->isVisible());
+        QCOMPARE(SignInViewProbe::unopenedAddress(signIn)->address(), rig.opened.last());
+        QVERIFY(SignInViewProbe::unopenedArea(signIn)->geometry().top()
+            >= SignInViewProbe::actionArea(signIn)->geometry().bottom());
         const QImage shot = window->grab().toImage();
         TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-nobrowser-%1-%2").arg(locale, theme))));
     }
@@ -373,9 +376,10 @@ private Q_SLOTS:
         QApplication::processEvents();
         auto *signIn = qobject_cast<SignInView *>(app.root->screenWidget());
         QVERIFY(signIn);
-        QVERIFY(signIn->errorLine()->isVisible());
-        QCOMPARE(signIn->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
-        QVERIFY(signIn->errorLine()->geometry().top() >= signIn->actionArea()->geometry().bottom());
+        QVERIFY(SignInViewProbe::errorLine(signIn)->isVisible());
+        QCOMPARE(SignInViewProbe::errorLine(signIn)->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
+        QVERIFY(SignInViewProbe::errorLine(signIn)->geometry().top()
+            >= SignInViewProbe::actionArea(signIn)->geometry().bottom());
         const QImage shot = app.window->grab().toImage();
         TARNU_COMPARE_SHOT(shot, (shotPath(QStringLiteral("signin-ended-%1-%2").arg(locale, theme))));
         app.backend.setClient(nullptr);

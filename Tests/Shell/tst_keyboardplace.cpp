@@ -16,6 +16,7 @@
 #include "Support/ScreenReader.h"
 #include "Support/ShowActive.h"
 #include "Support/SidebarProbe.h"
+#include "Support/SignInViewProbe.h"
 #include "Support/SpaceViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
@@ -656,7 +657,7 @@ private Q_SLOTS:
         auto *signIn = qobject_cast<SignInView *>(root.screenWidget());
         QVERIFY(signIn);
         // The user picks a provider; the browser hands the sign-in back.
-        TarnuButton *google = signIn->providerButton(0);
+        TarnuButton *google = SignInViewProbe::providerButton(signIn, 0);
         QTest::mouseClick(google, Qt::LeftButton);
         QVERIFY(rig.session->waitingForBrowser());
         const QString state = QUrlQuery(rig.opened.last()).queryItemValue(QStringLiteral("state"));

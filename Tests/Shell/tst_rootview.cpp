@@ -6,6 +6,7 @@
 
 #include "Shell/ShellRig.h"
 #include "Support/EnvGuard.h"
+#include "Support/SignInViewProbe.h"
 #include "Support/SteppedClock.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Opener.h"
@@ -169,34 +170,35 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         QCOMPARE(view.state(), SignInView::State::choosing);
-        QVERIFY(view.providerArea()->isVisible());
-        QVERIFY(!view.waitingArea()->isVisible());
-        QVERIFY(!view.errorLine()->isVisible());
-        const QRect markBefore = view.mark()->geometry();
+        QVERIFY(SignInViewProbe::providerArea(&view)->isVisible());
+        QVERIFY(!SignInViewProbe::waitingArea(&view)->isVisible());
+        QVERIFY(!SignInViewProbe::errorLine(&view)->isVisible());
+        const QRect markBefore = SignInViewProbe::mark(&view)->geometry();
 
         // Pressing a provider opens the browser with that provider and shows the waiting line.
-        QTest::mouseClick(view.providerButton(1), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::providerButton(&view, 1), Qt::LeftButton);
         QCOMPARE(QUrlQuery(rig.opened.last()).queryItemValue("provider"), QStringLiteral("oauth_apple"));
         QCOMPARE(view.state(), SignInView::State::waiting);
-        QVERIFY(view.waitingArea()->isVisible());
-        QVERIFY(!view.providerArea()->isVisible());
-        QCOMPARE(view.actionArea()->height(), SignInView::kActionHeight);
-        QCOMPARE(view.mark()->geometry(), markBefore); // the action area keeps its height
+        QVERIFY(SignInViewProbe::waitingArea(&view)->isVisible());
+        QVERIFY(!SignInViewProbe::providerArea(&view)->isVisible());
+        QCOMPARE(SignInViewProbe::actionArea(&view)->height(), SignInView::kActionHeight);
+        QCOMPARE(SignInViewProbe::mark(&view)->geometry(), markBefore); // the action area keeps its height
 
         // Cancel goes back to choosing.
-        QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::cancelButton(&view), Qt::LeftButton);
         QCOMPARE(view.state(), SignInView::State::choosing);
-        QVERIFY(view.providerArea()->isVisible());
+        QVERIFY(SignInViewProbe::providerArea(&view)->isVisible());
 
         // A failed exchange shows the one line below the buttons; a new attempt hides it.
         failSignIn(rig);
         QCOMPARE(view.state(), SignInView::State::failed);
-        QVERIFY(view.errorLine()->isVisible());
-        QCOMPARE(view.errorLine()->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
-        QVERIFY(view.errorLine()->geometry().top() >= view.actionArea()->geometry().bottom());
-        QTest::mouseClick(view.providerButton(0), Qt::LeftButton);
+        QVERIFY(SignInViewProbe::errorLine(&view)->isVisible());
+        QCOMPARE(SignInViewProbe::errorLine(&view)->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
+        QVERIFY(SignInViewProbe::errorLine(&view)->geometry().top()
+            >= SignInViewProbe::actionArea(&view)->geometry().bottom());
+        QTest::mouseClick(SignInViewProbe::providerButton(&view, 0), Qt::LeftButton);
         QCOMPARE(QUrlQuery(rig.opened.last()).queryItemValue("provider"), QStringLiteral("oauth_google"));
-        QVERIFY(!view.errorLine()->isVisible());
+        QVERIFY(!SignInViewProbe::errorLine(&view)->isVisible());
     }
 
     // The service ends the sign-in while the main layout is shown: the sign-in screen comes back
@@ -226,20 +228,20 @@ private Q_SLOTS:
         auto *view = qobject_cast<SignInView *>(root.screenWidget());
         QVERIFY(view);
         QCOMPARE(view->state(), SignInView::State::failed);
-        QVERIFY(view->errorLine()->isVisible());
-        QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
-        QVERIFY(view->errorLine()->textStyle().ink == &ColorScheme::ink2);
+        QVERIFY(SignInViewProbe::errorLine(view)->isVisible());
+        QCOMPARE(SignInViewProbe::errorLine(view)->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
+        QVERIFY(SignInViewProbe::errorLine(view)->textStyle().ink == &ColorScheme::ink2);
         // It reads in the language the user switches to.
         Prefs::shared()->setLocale(QStringLiteral("ar"));
-        QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
+        QCOMPARE(SignInViewProbe::errorLine(view)->text(), Prefs::shared()->copy()[u"mac.signInEnded"]);
         Prefs::shared()->setLocale(QStringLiteral("en"));
-        QTest::mouseClick(view->providerButton(0), Qt::LeftButton);
-        QVERIFY(!view->errorLine()->isVisible());
+        QTest::mouseClick(SignInViewProbe::providerButton(view, 0), Qt::LeftButton);
+        QVERIFY(!SignInViewProbe::errorLine(view)->isVisible());
 
         // A failed browser sign-in after it shows its own line, in the danger colour.
         failSignIn(rig);
-        QCOMPARE(view->errorLine()->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
-        QVERIFY(view->errorLine()->textStyle().ink == &ColorScheme::dangerInk);
+        QCOMPARE(SignInViewProbe::errorLine(view)->text(), Prefs::shared()->copy()[u"mac.signInFailed"]);
+        QVERIFY(SignInViewProbe::errorLine(view)->textStyle().ink == &ColorScheme::dangerInk);
     }
 
     // A write on its way fails as the user signs out: the failure shows over the sign-in screen,
@@ -290,10 +292,10 @@ private Q_SLOTS:
             view.show();
             if (!QTest::qWaitForWindowExposed(&view))
                 return -1;
-            QTest::mouseClick(view.providerButton(0), Qt::LeftButton);
+            QTest::mouseClick(SignInViewProbe::providerButton(&view, 0), Qt::LeftButton);
             Prefs::shared()->setLocale(then);
             QApplication::processEvents();
-            return view.actionArea()->width();
+            return SignInViewProbe::actionArea(&view)->width();
         };
         const int direct = waitingWidth(QStringLiteral("ar"), QStringLiteral("ar"));
         QVERIFY(direct > 0);
@@ -317,22 +319,22 @@ private Q_SLOTS:
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.actionArea()->size(), QSize(280, 96));
+        QCOMPARE(SignInViewProbe::actionArea(&view)->size(), QSize(280, 96));
         for (int i = 0; i < 2; ++i) {
-            QCOMPARE(view.providerButton(i)->width(), 280);
-            QCOMPARE(view.providerButton(i)->height(), 32);
+            QCOMPARE(SignInViewProbe::providerButton(&view, i)->width(), 280);
+            QCOMPARE(SignInViewProbe::providerButton(&view, i)->height(), 32);
         }
-        QCOMPARE(view.providerButton(0)->kind(), TarnuButton::Kind::primary);
-        QCOMPARE(view.providerButton(1)->kind(), TarnuButton::Kind::soft);
+        QCOMPARE(SignInViewProbe::providerButton(&view, 0)->kind(), TarnuButton::Kind::primary);
+        QCOMPARE(SignInViewProbe::providerButton(&view, 1)->kind(), TarnuButton::Kind::soft);
         for (int i = 0; i < 2; ++i) {
             // The provider's symbol: medium weight, 8 points before the text.
-            QCOMPARE(view.providerButton(i)->symbolWeight(), Symbols::Weight::Medium);
-            QCOMPARE(view.providerButton(i)->symbolGap(), 8.0);
+            QCOMPARE(SignInViewProbe::providerButton(&view, i)->symbolWeight(), Symbols::Weight::Medium);
+            QCOMPARE(SignInViewProbe::providerButton(&view, i)->symbolGap(), 8.0);
         }
         QCOMPARE(SignInView::kindFor("oauth_github"), TarnuButton::Kind::soft);
         const QString google
             = Copy::fill(Prefs::shared()->copy()[u"t.login.continueWith"], {{"provider", "Google"}});
-        QCOMPARE(view.providerButton(0)->text(), google);
+        QCOMPARE(SignInViewProbe::providerButton(&view, 0)->text(), google);
         QVERIFY(google.contains("Google"));
     }
 
@@ -346,16 +348,16 @@ private Q_SLOTS:
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.languageSwitch()->text(), QStringLiteral("English"));
+        QCOMPARE(SignInViewProbe::languageSwitch(&view)->text(), QStringLiteral("English"));
         QVERIFY(view.isRightToLeft());
         // In Arabic the terms link stands to the right of the privacy link.
-        QVERIFY(view.termsLink()->x() > view.privacyLink()->x());
+        QVERIFY(SignInViewProbe::termsLink(&view)->x() > SignInViewProbe::privacyLink(&view)->x());
 
-        QTest::mouseClick(view.languageSwitch(), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::languageSwitch(&view), Qt::LeftButton);
         QCOMPARE(Prefs::shared()->locale(), QStringLiteral("en"));
-        QCOMPARE(view.languageSwitch()->text(), QStringLiteral("العربية"));
+        QCOMPARE(SignInViewProbe::languageSwitch(&view)->text(), QStringLiteral("العربية"));
         QVERIFY(!view.isRightToLeft());
-        QCOMPARE(view.termsLink()->text(), Prefs::shared()->copy()[u"mac.terms"]);
+        QCOMPARE(SignInViewProbe::termsLink(&view)->text(), Prefs::shared()->copy()[u"mac.terms"]);
     }
 
     void footerLinksOpenTheSitesPages()
@@ -366,8 +368,8 @@ private Q_SLOTS:
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(view.termsLink(), Qt::LeftButton);
-        QTest::mouseClick(view.privacyLink(), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::termsLink(&view), Qt::LeftButton);
+        QTest::mouseClick(SignInViewProbe::privacyLink(&view), Qt::LeftButton);
         QCOMPARE(m_linksOpened,
             (QList<QUrl> {QUrl("https://tarnu.app/terms"), QUrl("https://tarnu.app/privacy")}));
         // Only the browser is asked; the session's page opener is not.

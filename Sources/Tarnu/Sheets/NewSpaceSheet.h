@@ -37,8 +37,6 @@ public:
     void setTexts(const QString &name, const QString &detail);
     void setChosen(bool chosen);
     bool chosen() const { return m_chosen; }
-    bool hovered() const { return m_hover; }
-    Txt *detailLabel() const { return m_detail; }
 
 Q_SIGNALS:
     // An arrow key: -1 for the row before, +1 for the row after (left and right as they read).

@@ -47,22 +47,9 @@ public:
 
     State state() const;
 
-    Mark *mark() const { return m_mark; }
-    QWidget *actionArea() const { return m_actionArea; }
-    QWidget *providerArea() const { return m_providerArea; }
-    QWidget *waitingArea() const { return m_waitingArea; }
-    TarnuButton *providerButton(int index) const { return m_providerButtons.at(index); }
-    TarnuButton *cancelButton() const { return m_cancel; }
-    Txt *errorLine() const { return m_error; }
-    // Where no browser could open the sign-in page: what to do, and the page's address to copy.
-    QWidget *unopenedArea() const { return m_unopened; }
-    Txt *unopenedText() const { return m_unopenedText; }
-    AddressToCopy *unopenedAddress() const { return m_unopenedAddress; }
-    TextLink *termsLink() const { return m_terms; }
-    TextLink *privacyLink() const { return m_privacy; }
-    QAbstractButton *languageSwitch() const { return m_language; }
-
 private:
+    friend struct SignInViewProbe;
+
     void retranslate();
     void followSession();
 
