@@ -1,6 +1,7 @@
 #include "Tarnu/App/UnsentPrompt.h"
 
 #include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Chrome/PromptParts.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/TarnuButton.h"
@@ -27,16 +28,9 @@ UnsentPrompt::UnsentPrompt(
     setObjectName(QStringLiteral("unsentPrompt"));
     setWindowTitle(QStringLiteral("Tarnu"));
     setFocusPolicy(Qt::ClickFocus);
-    m_text = new Txt(QString(), Style::secondaryBody);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_text);
-
-    auto *footer = new QWidget;
-    auto *buttons = new QHBoxLayout(footer);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    const PromptParts parts = PromptParts::make();
+    m_text = parts.text;
+    QHBoxLayout *buttons = parts.buttons;
     buttons->addStretch(1);
     m_quit = new TarnuButton(QString(), TarnuButton::Kind::danger, TarnuButton::Size::regular);
     m_wait = new TarnuButton(QString(), TarnuButton::Kind::primary, TarnuButton::Size::regular);
@@ -46,8 +40,8 @@ UnsentPrompt::UnsentPrompt(
     connect(m_wait, &QAbstractButton::clicked, this, [this] { answer(Choice::wait); });
 
     m_dialog = new Dialog(
-        QString(), QStringLiteral("flag"), kWidth, content, footer, this, [this] { answer(Choice::wait); },
-        m_prefs);
+        QString(), QStringLiteral("flag"), kWidth, parts.content, parts.footer, this,
+        [this] { answer(Choice::wait); }, m_prefs);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -113,12 +107,7 @@ void UnsentPrompt::retranslate()
 
 void UnsentPrompt::reply(Choice choice)
 {
-    // Once: the first answer wins, and the window closing after it adds none.
-    if (!m_done)
-        return;
-    auto done = std::move(m_done);
-    m_done = nullptr;
-    done(choice);
+    m_done(choice);
 }
 
 void UnsentPrompt::answer(Choice choice)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "Tarnu/Chrome/PromptParts.h"
 #include "Tarnu/Session/Drafts.h"
 
 namespace tarnu {
@@ -60,7 +61,7 @@ private:
     Prefs *m_prefs;
     int m_count;
     QList<Drafts::Draft> m_typed;
-    std::function<void(Choice)> m_done;
+    OnceAnswer<Choice> m_done;
     Dialog *m_dialog = nullptr;
     Txt *m_text = nullptr;
     TarnuButton *m_wait = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Tarnu/Chrome/CardWindow.h"
 #include "Tarnu/Chrome/Dialog.h"
+#include "Tarnu/Chrome/PromptParts.h"
 #include "Tarnu/Kit/Accessibility/Accessible.h"
 #include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/Language.h"
@@ -38,16 +39,9 @@ UpdatePromptWindow::UpdatePromptWindow(
     setFocusPolicy(Qt::ClickFocus);
     // The window takes the application's palette, which the appearance keeps; its direction is
     // the message's language's (tell).
-    m_text = new Txt(QString(), Style::secondaryBody);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_text);
-
-    auto *footer = new QWidget;
-    auto *buttons = new QHBoxLayout(footer);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    const PromptParts parts = PromptParts::make();
+    m_text = parts.text;
+    QHBoxLayout *buttons = parts.buttons;
     // No button is the default and none takes the keyboard first: Return, Space and letters typed
     // into this window start nothing until the user reaches a button.
     const auto button = [&](const QString &label, TarnuButton::Kind kind, UpdatePrompt::Choice choice) {
@@ -65,7 +59,7 @@ UpdatePromptWindow::UpdatePromptWindow(
 
     m_dialog
         = new Dialog(prompt.title, prompt.warning ? QStringLiteral("flag") : QStringLiteral("arrow.down"),
-            kWidth, content, footer, this, {}, Language::shared());
+            kWidth, parts.content, parts.footer, this, {}, Language::shared());
     m_dialog->setOnClose([this] { answer(UpdatePrompt::Choice::dismiss); });
     Kit::follow(this, [this] {
         CardWindow::fit(this, m_dialog);
@@ -114,12 +108,7 @@ void UpdatePromptWindow::tell(const UpdatePrompt &prompt)
 
 void UpdatePromptWindow::reply(UpdatePrompt::Choice choice)
 {
-    // Once: the first answer wins, and the window closing after it adds none.
-    if (!m_done)
-        return;
-    auto done = std::move(m_done);
-    m_done = nullptr;
-    done(choice);
+    m_done(choice);
 }
 
 void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "Platform/Updater.h"
+#include "Tarnu/Chrome/PromptParts.h"
 
 namespace tarnu {
 
@@ -79,7 +80,7 @@ private:
 
     UpdatePrompt m_prompt;
 
-    std::function<void(UpdatePrompt::Choice)> m_done;
+    OnceAnswer<UpdatePrompt::Choice> m_done;
     // The window the user was in when a message came on its own; it keeps the keyboard.
     QPointer<QWidget> m_giveBack;
     bool m_waiting = false;
