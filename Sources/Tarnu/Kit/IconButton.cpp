@@ -8,9 +8,11 @@
 #include "Tarnu/Paint/Shapes.h"
 
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnu {
@@ -66,6 +68,15 @@ void IconButton::setActive(bool active)
     update();
 }
 
+void IconButton::setOpacity(qreal opacity)
+{
+    opacity = std::clamp<qreal>(opacity, 0, 1);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void IconButton::updateTip()
 {
     setAccessibleName(m_help.value_or(QString()));
@@ -116,17 +127,39 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     //  ┌──────┐  radius 7: press / hover / active background
     //  │  ⌕   │  symbol at 0.46 × side, medium weight
-    //  └──────┘
+    //  └──────┘  background and symbol at opacity() as one layer; the focus ring over them, whole
     QPainter p(this);
     const IconStyle::Look l
         = IconStyle::look(Kit::colors(), m_active, m_hoverFade.value(), isDown(), isEnabled());
-    p.setOpacity(l.opacity);
     const QRectF r((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-    if (l.background.isValid())
-        Paint::fillContinuous(p, r, IconStyle::kRadius, l.background);
-    if (m_keyboardFocus && hasFocus())
+    const auto face = [&](QPainter &q, qreal opacity) {
+        q.setOpacity(opacity);
+        if (l.background.isValid())
+            Paint::fillContinuous(q, r, IconStyle::kRadius, l.background);
+        Symbols::paint(q, r, m_symbol, symbolSize(), l.symbol, Symbols::Weight::Medium, isRightToLeft());
+    };
+    if (m_opacity >= 1 || !l.background.isValid()) {
+        // One layer, or none below the symbol: drawn straight at the combined opacity.
+        if (m_opacity > 0)
+            face(p, l.opacity * m_opacity);
+    } else if (m_opacity > 0) {
+        // The symbol over its background: the two fade together, the background not showing
+        // through the symbol.
+        const qreal dpr = devicePixelRatioF();
+        QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            QPainter q(&layer);
+            face(q, l.opacity);
+        }
+        p.setOpacity(m_opacity);
+        p.drawImage(QPointF(0, 0), layer);
+    }
+    if (m_keyboardFocus && hasFocus()) {
+        p.setOpacity(l.opacity);
         Paint::strokeInside(p, r, IconStyle::kRadius, 2, Kit::colors().focus());
-    Symbols::paint(p, r, m_symbol, symbolSize(), l.symbol, Symbols::Weight::Medium, isRightToLeft());
+    }
 }
 
 } // namespace tarnu
