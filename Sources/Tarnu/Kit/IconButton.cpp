@@ -8,7 +8,6 @@
 #include "Tarnu/Paint/Shapes.h"
 
 #include <QFocusEvent>
-#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -127,35 +126,17 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     //  ┌──────┐  radius 7: press / hover / active background
     //  │  ⌕   │  symbol at 0.46 × side, medium weight
-    //  └──────┘  background and symbol at opacity() as one layer; the focus ring over them, whole
+    //  └──────┘  both at opacity(); the focus ring over them, whole
     QPainter p(this);
     const IconStyle::Look l
         = IconStyle::look(Kit::colors(), m_active, m_hoverFade.value(), isDown(), isEnabled());
     const QRectF r((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-    const auto face = [&](QPainter &q, qreal opacity) {
-        q.setOpacity(opacity);
-        if (l.background.isValid())
-            Paint::fillContinuous(q, r, IconStyle::kRadius, l.background);
-        Symbols::paint(q, r, m_symbol, symbolSize(), l.symbol, Symbols::Weight::Medium, isRightToLeft());
-    };
-    if (m_opacity >= 1 || !l.background.isValid()) {
-        // One layer, or none below the symbol: drawn straight at the combined opacity.
-        if (m_opacity > 0)
-            face(p, l.opacity * m_opacity);
-    } else if (m_opacity > 0) {
-        // The symbol over its background: the two fade together, the background not showing
-        // through the symbol.
-        const qreal dpr = devicePixelRatioF();
-        QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(dpr);
-        layer.fill(Qt::transparent);
-        {
-            QPainter q(&layer);
-            face(q, l.opacity);
-        }
-        p.setOpacity(m_opacity);
-        p.drawImage(QPointF(0, 0), layer);
-    }
+    // The backgrounds are faint washes: drawn each at the opacity, they look as the button drawn
+    // whole and then faded.
+    p.setOpacity(l.opacity * m_opacity);
+    if (l.background.isValid())
+        Paint::fillContinuous(p, r, IconStyle::kRadius, l.background);
+    Symbols::paint(p, r, m_symbol, symbolSize(), l.symbol, Symbols::Weight::Medium, isRightToLeft());
     if (m_keyboardFocus && hasFocus()) {
         p.setOpacity(l.opacity);
         Paint::strokeInside(p, r, IconStyle::kRadius, 2, Kit::colors().focus());

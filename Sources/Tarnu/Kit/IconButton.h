@@ -32,9 +32,8 @@ public:
     void setActive(bool active);
     qreal side() const { return m_size; }
     bool hovered() const { return m_hover; }
-    // How much of the button shows, 0 … 1: its background and symbol fade as one layer, as a
-    // picture of the button laid over what is behind it; the keyboard's ring always shows whole,
-    // so that the keyboard is never lost on a faded button.
+    // How much of the button shows, 0 … 1: its background and symbol fade together; the
+    // keyboard's ring always shows whole, so that the keyboard is never lost on a faded button.
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
 
