@@ -572,6 +572,55 @@ private Q_SLOTS:
         QVERIFY(placed(QStringLiteral("r705"), 704));
     }
 
+    // Rows are made for the ideas the view shows and a few beyond each edge: a short scroll makes
+    // none, a longer one makes those it comes to and lets go of those it left, and a taller view
+    // gets its rows at once.
+    void rowsFollowTheViewWithAFewToSpare()
+    {
+        QByteArray many = "[";
+        for (int i = 0; i < 1000; ++i)
+            many += (i ? "," : "") + QByteArray("{\"_id\":\"r") + QByteArray::number(i) + "\"}";
+        Rig rig(kEditorRoom, JSON::parse(many + "]").value());
+        IdeaList *list = rig.list();
+        QScrollArea *scroll = list->scrollArea();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(scroll->viewport()->height() > 100);
+        // The places the view shows now, and whether each has its row, at its place.
+        const auto shownMade = [&] {
+            const int top = std::max(0, bar->value() - IdeaList::kPadding);
+            const int first = top / IdeaRow::kPitch;
+            const int last = std::min(999, (top + scroll->viewport()->height() - 1) / IdeaRow::kPitch);
+            for (int i = first; i <= last; ++i) {
+                IdeaRow *row = list->row(QStringLiteral("r%1").arg(i));
+                if (!row || row->y() != IdeaList::kPadding + i * IdeaRow::kPitch)
+                    return false;
+            }
+            return list->row(QStringLiteral("r%1").arg(std::min(999, last + IdeaList::kMadeLeast)))
+                != nullptr;
+        };
+        const auto spare
+            = [&] { return scroll->viewport()->height() / IdeaRow::kPitch + 2 + 2 * IdeaList::kMadeMargin; };
+        QVERIFY(shownMade());
+        QVERIFY2(list->rows().size() <= spare(), qPrintable(QString::number(list->rows().size())));
+
+        const int made = list->rowsMade();
+        bar->setValue(bar->value() + 2 * IdeaRow::kPitch);
+        QVERIFY(shownMade());
+        QCOMPARE(list->rowsMade(), made);
+
+        bar->setValue(300 * IdeaRow::kPitch);
+        QVERIFY(shownMade());
+        QVERIFY(!list->row(QStringLiteral("r1")));
+        QVERIFY(list->rows().size() <= spare() + 1); // the selection's row stays, far above
+        QVERIFY(list->row(QStringLiteral("r0")));
+        bar->setValue(bar->value() - 3 * scroll->viewport()->height());
+        QVERIFY(shownMade());
+
+        rig.view->resize(900, 1000);
+        QTRY_VERIFY(scroll->viewport()->height() > 800);
+        QVERIFY(shownMade());
+    }
+
     void theSelectedRowIsScrolledIntoView()
     {
         QByteArray many = "[";
