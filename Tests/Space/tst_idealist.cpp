@@ -13,6 +13,7 @@
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/UserTexts.h"
 #include "Tarnu/Live/Backend.h"
 #include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
@@ -532,6 +533,35 @@ private Q_SLOTS:
         rig.fake->push(QStringLiteral("ideas:getBySpace"), ideasOf("cabde"));
         QCOMPARE(rig.list()->row(QStringLiteral("c")), c);
         QCOMPARE(c->number(), 1);
+    }
+
+    // A row repainted for a hover or a live update of another idea elides its title no more; a
+    // new title is worked out once.
+    void rowsKeepTheirElidedTitleAcrossRepaints()
+    {
+        Rig rig;
+        IdeaRow *c = rig.list()->row(QStringLiteral("c"));
+        c->grab();
+        const quint64 laidOut = UserTexts::ShapedLine::layouts();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), c->mapToGlobal(QPointF(10, 10)));
+        QCoreApplication::sendEvent(c, &enter);
+        Stepping::advanceMotionFrames(0.1);
+        c->grab();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &leave);
+        Stepping::advanceMotionFrames(0.5);
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            parse(R"([{"_id":"a","title":"Idea a"},{"_id":"b","title":"Renamed"},{"_id":"c","title":"Idea c"},
+                {"_id":"d","title":"Idea d"},{"_id":"e","title":"Idea e"}])"));
+        c->grab();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut);
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            parse(
+                R"([{"_id":"a","title":"Idea a"},{"_id":"b","title":"Renamed"},{"_id":"c","title":"Also renamed"},
+                {"_id":"d","title":"Idea d"},{"_id":"e","title":"Idea e"}])"));
+        QCOMPARE(rig.list()->row(QStringLiteral("c")), c);
+        c->grab();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut + 1);
     }
 
     // A long list makes rows for the ideas in and near the view, the selected one wherever it is;
