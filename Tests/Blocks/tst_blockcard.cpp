@@ -22,6 +22,7 @@
 #include "Tarnu/Blocks/BlockWrites.h"
 #include "Tarnu/Blocks/CommentBody.h"
 #include "Tarnu/Controls/TarnuField.h"
+#include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Overline.h"
 #include "Tarnu/Kit/TarnuButton.h"
 #include "Tarnu/Kit/Txt.h"
@@ -423,6 +424,38 @@ private Q_SLOTS:
         QVERIFY(BlockCardProbe::hovered(&card));
         QTRY_COMPARE(BlockCardProbe::hoverAmount(&card), 1.0);
         QCOMPARE(probe(), resting);
+    }
+
+    // The menu button rests faint and shows whole while the pointer is over the card, fading in
+    // and out with the border; a card taken for another block rests again, whatever its hover.
+    void theMenuButtonRestsFaintAndShowsWholeOverTheCard()
+    {
+        signIn();
+        BlockCard card(parsed(kComment), {.canComment = true}, objects());
+        card.resize(400, 300);
+        card.show();
+        IconButton *menu = BlockCardProbe::menuButton(&card);
+        const auto follows = [&] {
+            return qFuzzyCompare(menu->opacity(),
+                BlockCard::kRestingMenuOpacity
+                    + (1 - BlockCard::kRestingMenuOpacity) * BlockCardProbe::hoverAmount(&card));
+        };
+        QCOMPARE(menu->opacity(), BlockCard::kRestingMenuOpacity);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&card, &enter);
+        QVERIFY(follows());
+        QTRY_COMPARE(menu->opacity(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&card, &leave);
+        QTRY_VERIFY(follows() && menu->opacity() < 1);
+        QTRY_COMPARE(menu->opacity(), BlockCard::kRestingMenuOpacity);
+
+        QApplication::sendEvent(&card, &enter);
+        QTRY_COMPARE(menu->opacity(), 1.0);
+        card.reuse(parsed(R"({"_id":"c2","type":"comment","authorName":"Lin","content":{"text":"Later"}})"),
+            {.canComment = true});
+        QCOMPARE(menu->opacity(), BlockCard::kRestingMenuOpacity);
+        QVERIFY(!BlockCardProbe::hovered(&card));
     }
 
     void liveUpdateKeepsHoverAndTheOpenReply()

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include "Support/SteppedClock.h"
 #include "Tarnu/Base/Theme.h"
+#include "Tarnu/Kit/Environment.h"
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/IconStyle.h"
 #include "Tarnu/Kit/KeyHint.h"
@@ -361,6 +363,101 @@ private Q_SLOTS:
         QVERIFY(host.grab().toImage().pixel(4, 14) != kBehind.rgb());
         onHost->setActive(false);
         QCOMPARE(host.grab().toImage().pixel(4, 14), kBehind.rgb());
+    }
+
+    void aFadedIconButtonIsItsWholePictureAtThatOpacity_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qreal>("opacity");
+        QTest::newRow("resting, faint") << u"resting"_qs << 0.35;
+        QTest::newRow("hovered, half faded") << u"hovered"_qs << 0.6;
+        QTest::newRow("active, faint") << u"active"_qs << 0.35;
+        QTest::newRow("pressed, faint") << u"pressed"_qs << 0.35;
+        QTest::newRow("disabled, faint") << u"disabled"_qs << 0.35;
+        QTest::newRow("gone") << u"resting"_qs << 0.0;
+    }
+
+    // A faded button looks as its whole picture laid over what is behind it at that opacity, in
+    // every state: background and symbol fade together.
+    void aFadedIconButtonIsItsWholePictureAtThatOpacity()
+    {
+        QFETCH(QString, state);
+        QFETCH(qreal, opacity);
+        Host host;
+        auto *button = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("More"), std::nullopt,
+            {.side = 24, .active = state == u"active"}, {}, &host);
+        host.resize(button->size());
+        host.show();
+        if (state == u"hovered") {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QApplication::sendEvent(button, &enter);
+            Stepping::advanceMotionFrames(0.2);
+        } else if (state == u"pressed") {
+            button->setDown(true);
+        } else if (state == u"disabled") {
+            button->setEnabled(false);
+        }
+        const QImage whole = button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        button->setOpacity(opacity);
+        QCOMPARE(button->opacity(), opacity);
+        const QImage faded = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QImage expected(faded.size(), QImage::Format_RGB32);
+        expected.fill(kBehind);
+        {
+            QPainter p(&expected);
+            p.setOpacity(opacity);
+            p.drawImage(QPoint(0, 0), whole);
+        }
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QColor a = faded.pixelColor(x, y), b = expected.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue())});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a channel off by %1").arg(worst)));
+        // Not a picture of nothing: the symbol shows, unless the button is wholly faded out.
+        bool drawn = false;
+        for (int y = 0; y < faded.height(); ++y)
+            for (int x = 0; x < faded.width(); ++x)
+                drawn = drawn || faded.pixel(x, y) != kBehind.rgb();
+        QCOMPARE(drawn, opacity > 0);
+    }
+
+    // The keyboard's ring on a faded button shows as on a whole one; the symbol inside stays faint.
+    void aFadedIconButtonKeepsItsKeyboardRingWhole()
+    {
+        Host host;
+        auto *layout = new QHBoxLayout(&host);
+        auto *before
+            = new IconButton(QStringLiteral("plus"), QStringLiteral("New"), std::nullopt, {.side = 24});
+        auto *button
+            = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("More"), std::nullopt, {.side = 24});
+        layout->addWidget(before);
+        layout->addWidget(button);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(host.windowHandle(), Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const auto picture = [&] {
+            const QPoint at = button->mapTo(&host, QPoint(0, 0));
+            return host.grab(QRect(at, button->size())).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage whole = picture();
+        button->setOpacity(0.35);
+        const QImage faded = picture();
+        const QColor focus = Kit::colors().focus();
+        const QColor ring = faded.pixelColor(button->width() / 2, 1);
+        QCOMPARE(ring, whole.pixelColor(button->width() / 2, 1));
+        QVERIFY2(std::abs(ring.red() - focus.red()) + std::abs(ring.green() - focus.green())
+                    + std::abs(ring.blue() - focus.blue())
+                < 24,
+            qPrintable(ring.name()));
+        QVERIFY(faded != whole);
     }
 
     void directionalSymbolsMirrorInRightToLeft_data()

@@ -13,6 +13,7 @@
 #include "Tarnu/Kit/IconButton.h"
 #include "Tarnu/Kit/Skeleton.h"
 #include "Tarnu/Kit/TarnuButton.h"
+#include "Tarnu/Kit/UserTexts.h"
 #include "Tarnu/Live/Backend.h"
 #include "Tarnu/Live/Prefs.h"
 #include "Tarnu/Motion/Motion.h"
@@ -534,6 +535,35 @@ private Q_SLOTS:
         QCOMPARE(c->number(), 1);
     }
 
+    // A row repainted for a hover or a live update of another idea elides its title no more; a
+    // new title is worked out once.
+    void rowsKeepTheirElidedTitleAcrossRepaints()
+    {
+        Rig rig;
+        IdeaRow *c = rig.list()->row(QStringLiteral("c"));
+        c->grab();
+        const quint64 laidOut = UserTexts::ShapedLine::layouts();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), c->mapToGlobal(QPointF(10, 10)));
+        QCoreApplication::sendEvent(c, &enter);
+        Stepping::advanceMotionFrames(0.1);
+        c->grab();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &leave);
+        Stepping::advanceMotionFrames(0.5);
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            parse(R"([{"_id":"a","title":"Idea a"},{"_id":"b","title":"Renamed"},{"_id":"c","title":"Idea c"},
+                {"_id":"d","title":"Idea d"},{"_id":"e","title":"Idea e"}])"));
+        c->grab();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut);
+        rig.fake->push(QStringLiteral("ideas:getBySpace"),
+            parse(
+                R"([{"_id":"a","title":"Idea a"},{"_id":"b","title":"Renamed"},{"_id":"c","title":"Also renamed"},
+                {"_id":"d","title":"Idea d"},{"_id":"e","title":"Idea e"}])"));
+        QCOMPARE(rig.list()->row(QStringLiteral("c")), c);
+        c->grab();
+        QCOMPARE(UserTexts::ShapedLine::layouts(), laidOut + 1);
+    }
+
     // A long list makes rows for the ideas in and near the view, the selected one wherever it is;
     // the others keep their room, so every row stands at its place and the list scrolls whole.
     void aLongListMakesRowsNearTheView()
@@ -570,6 +600,55 @@ private Q_SLOTS:
         Stepping::advanceMotionFrames(1.0);
         QCOMPARE(list->row(QStringLiteral("r705")), kept.data());
         QVERIFY(placed(QStringLiteral("r705"), 704));
+    }
+
+    // Rows are made for the ideas the view shows and a few beyond each edge: a short scroll makes
+    // none, a longer one makes those it comes to and lets go of those it left, and a taller view
+    // gets its rows at once.
+    void rowsFollowTheViewWithAFewToSpare()
+    {
+        QByteArray many = "[";
+        for (int i = 0; i < 1000; ++i)
+            many += (i ? "," : "") + QByteArray("{\"_id\":\"r") + QByteArray::number(i) + "\"}";
+        Rig rig(kEditorRoom, JSON::parse(many + "]").value());
+        IdeaList *list = rig.list();
+        QScrollArea *scroll = list->scrollArea();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(scroll->viewport()->height() > 100);
+        // The places the view shows now, and whether each has its row, at its place.
+        const auto shownMade = [&] {
+            const int top = std::max(0, bar->value() - IdeaList::kPadding);
+            const int first = top / IdeaRow::kPitch;
+            const int last = std::min(999, (top + scroll->viewport()->height() - 1) / IdeaRow::kPitch);
+            for (int i = first; i <= last; ++i) {
+                IdeaRow *row = list->row(QStringLiteral("r%1").arg(i));
+                if (!row || row->y() != IdeaList::kPadding + i * IdeaRow::kPitch)
+                    return false;
+            }
+            return list->row(QStringLiteral("r%1").arg(std::min(999, last + IdeaList::kMadeLeast)))
+                != nullptr;
+        };
+        const auto spare
+            = [&] { return scroll->viewport()->height() / IdeaRow::kPitch + 2 + 2 * IdeaList::kMadeMargin; };
+        QVERIFY(shownMade());
+        QVERIFY2(list->rows().size() <= spare(), qPrintable(QString::number(list->rows().size())));
+
+        const int made = list->rowsMade();
+        bar->setValue(bar->value() + 2 * IdeaRow::kPitch);
+        QVERIFY(shownMade());
+        QCOMPARE(list->rowsMade(), made);
+
+        bar->setValue(300 * IdeaRow::kPitch);
+        QVERIFY(shownMade());
+        QVERIFY(!list->row(QStringLiteral("r1")));
+        QVERIFY(list->rows().size() <= spare() + 1); // the selection's row stays, far above
+        QVERIFY(list->row(QStringLiteral("r0")));
+        bar->setValue(bar->value() - 3 * scroll->viewport()->height());
+        QVERIFY(shownMade());
+
+        rig.view->resize(900, 1000);
+        QTRY_VERIFY(scroll->viewport()->height() > 800);
+        QVERIFY(shownMade());
     }
 
     void theSelectedRowIsScrolledIntoView()

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -199,9 +198,7 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     m_menuButton = new IconButton(
         QStringLiteral("ellipsis"), copyOf(objects)[u"t.space.more"], std::nullopt, {.side = 24}, {}, header);
     m_menuButton->setFixedSize(24, 22);
-    m_menuFade = new QGraphicsOpacityEffect(m_menuButton);
-    m_menuFade->setOpacity(kRestingMenuOpacity);
-    m_menuButton->setGraphicsEffect(m_menuFade);
+    m_menuButton->setOpacity(kRestingMenuOpacity);
     MenuButton::attach(m_menuButton, [this] { return items(); }, {.minWidth = kMenuMinWidth});
 
     // The avatar beside the name and the dot between name and time only decorate.
@@ -211,7 +208,7 @@ BlockCard::BlockCard(const JSON &block, const BlockRights &rights, const Objects
     m_layout->addWidget(header);
 
     m_hoverFade.setOnStep([this] {
-        m_menuFade->setOpacity(kRestingMenuOpacity + (1 - kRestingMenuOpacity) * m_hoverFade.value());
+        m_menuButton->setOpacity(kRestingMenuOpacity + (1 - kRestingMenuOpacity) * m_hoverFade.value());
         update();
     });
 
@@ -266,7 +263,7 @@ void BlockCard::reuse(const JSON &block, const BlockRights &rights)
 {
     m_hover = false;
     m_hoverFade.jump(0);
-    m_menuFade->setOpacity(kRestingMenuOpacity);
+    m_menuButton->setOpacity(kRestingMenuOpacity);
     m_block = block;
     auto *comment = qobject_cast<CommentBody *>(m_body);
     if (!comment || Block::type(block) != m_bodyType) {

@@ -12,7 +12,6 @@
 
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace tarnu {
@@ -99,7 +98,6 @@ private:
     Txt *m_separator;
     Txt *m_time;
     IconButton *m_menuButton;
-    QGraphicsOpacityEffect *m_menuFade;
     BlockBody *m_body = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnu {
@@ -66,6 +67,15 @@ void IconButton::setActive(bool active)
     update();
 }
 
+void IconButton::setOpacity(qreal opacity)
+{
+    opacity = std::clamp<qreal>(opacity, 0, 1);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void IconButton::updateTip()
 {
     setAccessibleName(m_help.value_or(QString()));
@@ -116,17 +126,21 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     //  ┌──────┐  radius 7: press / hover / active background
     //  │  ⌕   │  symbol at 0.46 × side, medium weight
-    //  └──────┘
+    //  └──────┘  both at opacity(); the focus ring over them, whole
     QPainter p(this);
     const IconStyle::Look l
         = IconStyle::look(Kit::colors(), m_active, m_hoverFade.value(), isDown(), isEnabled());
-    p.setOpacity(l.opacity);
     const QRectF r((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+    // The backgrounds are faint washes: drawn each at the opacity, they look as the button drawn
+    // whole and then faded.
+    p.setOpacity(l.opacity * m_opacity);
     if (l.background.isValid())
         Paint::fillContinuous(p, r, IconStyle::kRadius, l.background);
-    if (m_keyboardFocus && hasFocus())
-        Paint::strokeInside(p, r, IconStyle::kRadius, 2, Kit::colors().focus());
     Symbols::paint(p, r, m_symbol, symbolSize(), l.symbol, Symbols::Weight::Medium, isRightToLeft());
+    if (m_keyboardFocus && hasFocus()) {
+        p.setOpacity(l.opacity);
+        Paint::strokeInside(p, r, IconStyle::kRadius, 2, Kit::colors().focus());
+    }
 }
 
 } // namespace tarnu

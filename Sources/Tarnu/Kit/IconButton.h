@@ -32,6 +32,10 @@ public:
     void setActive(bool active);
     qreal side() const { return m_size; }
     bool hovered() const { return m_hover; }
+    // How much of the button shows, 0 … 1: its background and symbol fade together; the
+    // keyboard's ring always shows whole, so that the keyboard is never lost on a faded button.
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
 
     // The symbol's point size: 0.46 × the side.
     qreal symbolSize() const { return m_size * 0.46; }
@@ -53,6 +57,7 @@ private:
     std::optional<QString> m_help;
     std::optional<QString> m_shortcut;
     qreal m_size;
+    qreal m_opacity = 1;
     bool m_active;
     bool m_hover = false;
     bool m_keyboardFocus = false;

@@ -107,11 +107,11 @@ bool UserText::event(QEvent *e)
     }
     const bool done = QLabel::event(e);
     // Marked once QLabel has handled it: an event sent while it did (a font set by polishing)
-    // must not leave the mark cleared before QLabel is through.
+    // must not leave the mark cleared before QLabel is through. The text is laid out again when it
+    // is next measured, drawn or selected, not at each event: a label being made and shown gets a
+    // font, a polish, a size and a show, and only the width it is finally measured at counts.
     if (relaid)
         m_rewrap = true;
-    if (m_rewrap && e->type() != QEvent::Paint)
-        keepWrap();
     return done;
 }
 

@@ -576,27 +576,32 @@ void IdeaList::scrollToRow(int y, int height)
 
 // ---- Layout ---------------------------------------------------------------------------------------
 
-QPair<qsizetype, qsizetype> IdeaList::wantedRange() const
+QPair<qsizetype, qsizetype> IdeaList::rangeAround(int margin) const
 {
     const qsizetype count = m_visible.size();
     if (count == 0)
         return {0, -1};
-    // Before the list is laid out, a tall window's worth.
-    const int view
-        = isVisible() && m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : 1080;
-    // Half a view's height either side, so that scrolling finds its rows made; the range moves in
-    // steps, so that a scroll of a few points makes nothing.
-    const int top = m_scroll->verticalScrollBar()->value() - kPadding - view / 2;
-    const int bottom = top + 2 * view;
-    constexpr qsizetype step = 16;
-    const qsizetype first = std::clamp<qsizetype>(top / IdeaRow::kPitch, 0, count - 1) / step * step;
-    const qsizetype last = std::min(count - 1, (std::max(0, bottom) / IdeaRow::kPitch / step + 1) * step - 1);
+    // Before the list is laid out, as much as its window could show, else a tall window's worth.
+    int view = isVisible() ? m_scroll->viewport()->height() : 0;
+    if (view <= 0)
+        view = window()->isVisible() && window()->height() > 0 ? window()->height() : 1080;
+    const int top = std::max(0, m_scroll->verticalScrollBar()->value() - kPadding);
+    const qsizetype first = std::clamp<qsizetype>(top / IdeaRow::kPitch - margin, 0, count - 1);
+    const qsizetype last = std::clamp<qsizetype>((top + view - 1) / IdeaRow::kPitch + margin, 0, count - 1);
     return {first, last};
+}
+
+QPair<qsizetype, qsizetype> IdeaList::wantedRange() const
+{
+    return rangeAround(kMadeMargin);
 }
 
 void IdeaList::followView()
 {
-    if (wantedRange() != m_made)
+    // The rows are made again once the view comes near the edge of those made, not at every
+    // point it scrolls.
+    const QPair<qsizetype, qsizetype> near = rangeAround(kMadeLeast);
+    if (near.first < m_made.first || near.second > m_made.second)
         showSlots();
 }
 

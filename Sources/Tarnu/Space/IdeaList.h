@@ -104,6 +104,10 @@ public:
     static constexpr int kPadding = 8;
     static constexpr int kBottomPadding = 16;
     static constexpr int kHeaderHeight = 38;
+    // Rows made beyond each edge of the view, so that a short scroll finds its rows there; they
+    // are made again once fewer than kMadeLeast rows beyond an edge of the view are made.
+    static constexpr int kMadeMargin = 8;
+    static constexpr int kMadeLeast = 4;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -128,7 +132,10 @@ private:
     void scrollToSelection();
     void scrollToRow(int y, int height);
     void showSlots();
-    // The places (indices of the ideas the filter keeps) in and near the view: first and last.
+    // The places (indices of the ideas the filter keeps) the view shows, with `margin` more rows
+    // either side: first and last.
+    QPair<qsizetype, qsizetype> rangeAround(int margin) const;
+    // The places rows are made for: those in the view and a few either side.
     QPair<qsizetype, qsizetype> wantedRange() const;
     // Makes the rows the view has come to.
     void followView();

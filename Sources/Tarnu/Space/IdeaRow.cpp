@@ -249,8 +249,7 @@ void IdeaRow::paintEvent(QPaintEvent *)
     const QColor ink = placeholder
         ? c.block(&ColorScheme::inkFaint)
         : c.block(m_selected ? &ColorScheme::interactiveAccent : &ColorScheme::ink);
-    UserTexts::paintLine(
-        p, Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), shownTitle(), font, ink, rtl);
+    m_title.paint(p, Paint::mirrored(QRectF(titleX, 0, titleWidth, h), w, rtl), shownTitle(), font, ink, rtl);
 }
 
 } // namespace tarnu

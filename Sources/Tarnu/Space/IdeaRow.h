@@ -5,6 +5,7 @@
 #include "TarnuCore/Tokens.h"
 
 #include "Tarnu/Kit/Accessibility/Accessible.h"
+#include "Tarnu/Kit/UserTexts.h"
 #include "Tarnu/Live/Objects.h"
 #include "Tarnu/Motion/Spring.h"
 #include "Tarnu/Motion/Tween.h"
@@ -86,6 +87,7 @@ private:
     Tween m_selectFade;
     Tween m_liftFade;
     bool m_lifted = false;
+    UserTexts::ShapedLine m_title; // the title as last drawn, kept across hovers, fades and moves
     Spring m_place;
     Spring m_shift;
     QGraphicsDropShadowEffect *m_shadow = nullptr;
