@@ -341,6 +341,34 @@ private Q_SLOTS:
         QVERIFY(list.rows.row(QStringLiteral("d"))->isVisible());
     }
 
+    // Hiding a retired row that had the keyboard moves the keyboard, and whatever that sets off may
+    // update the same rows again before the first update is through: both land whole, the later
+    // one last.
+    void anUpdateSetOffByRetiringARowLandsWhole()
+    {
+        List list;
+        QString many;
+        for (char c = 'a'; c <= 't'; ++c)
+            many += QLatin1Char(c) + QStringLiteral(" ");
+        list.set(recs(many));
+        QVERIFY(test::showActive(list.window));
+        list.rows.row(QStringLiteral("c"))->setFocus();
+        QCOMPARE(QApplication::focusWidget(), list.rows.row(QStringLiteral("c")));
+        int nested = 0;
+        const QMetaObject::Connection again = connect(qApp, &QApplication::focusChanged, &list.window, [&] {
+            if (nested++ == 0)
+                list.set(recs("x y"));
+        });
+        list.set(recs("x"));
+        disconnect(again);
+        QVERIFY(nested > 0);
+        QCOMPARE(list.rows.rows().size(), 2);
+        QCOMPARE(list.rows.keys(), (QList<QString> {"x", "y"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(list.window.findChildren<QLineEdit *>().size(), 2);
+        QCOMPARE(list.order(), (QStringList {"t-x", "t-y"}));
+    }
+
     void aRowDeletedElsewhereIsMadeAgain()
     {
         List list;

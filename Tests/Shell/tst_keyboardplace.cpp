@@ -331,7 +331,8 @@ private Q_SLOTS:
             return QRect(QPoint(0, 0), viewport->size())
                 .contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
         };
-        const auto at = [&] { return int(w.order().indexOf(selected())); };
+        // The ideas stand in the order of their numbers; the list makes rows only near its view.
+        const auto at = [&] { return selected().mid(1).toInt(); };
 
         w.click(w.row("n0"));
         w.press(Qt::Key_End);

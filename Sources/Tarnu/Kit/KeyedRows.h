@@ -112,18 +112,23 @@ public:
             rows.append(entry.row);
             keys.append(std::move(key));
         }
+        QList<QPointer<QWidget>> retired;
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->seen == m_update) {
                 ++it;
                 continue;
             }
-            KeyedRowsCore::retire(it->row);
+            retired.append(it->row);
             it = m_entries.erase(it);
         }
         // Rows left for a later update are redrawn when they are reached.
         m_redraw = m_redraw && m_left > 0;
         m_rows = std::move(rows);
         m_keys = std::move(keys);
+        // Retired once the rows are settled: hiding a row that had the keyboard moves the
+        // keyboard, and what that sets off may read these rows, or update them again.
+        for (const QPointer<QWidget> &row : std::as_const(retired))
+            KeyedRowsCore::retire(row);
         return m_rows;
     }
 

@@ -192,6 +192,26 @@ void IdeaList::refreshHeader()
 
 void IdeaList::showSlots()
 {
+    // A row let go while the rows are placed may have had the keyboard, and the keyboard moving
+    // away from it may ask for the rows again: that asks for one more pass once this one is
+    // through, never for a pass inside it.
+    if (m_showingSlots) {
+        m_showSlotsAgain = true;
+        return;
+    }
+    m_showingSlots = true;
+    // A few passes at most: each one settles what the one before set off.
+    for (int pass = 0; pass < 3; ++pass) {
+        m_showSlotsAgain = false;
+        showSlotsPass();
+        if (!m_showSlotsAgain)
+            break;
+    }
+    m_showingSlots = false;
+}
+
+void IdeaList::showSlotsPass()
+{
     // A row with the keyboard that leaves (its idea removed by someone else) hands the keyboard
     // to the current row, not to whatever Tab stop comes next.
     auto *focused = qobject_cast<IdeaRow *>(window()->focusWidget());

@@ -132,6 +132,8 @@ private:
     void scrollToSelection();
     void scrollToRow(int y, int height);
     void showSlots();
+    // One pass of showSlots.
+    void showSlotsPass();
     // The places (indices of the ideas the filter keeps) the view shows, with `margin` more rows
     // either side: first and last.
     QPair<qsizetype, qsizetype> rangeAround(int margin) const;
@@ -174,6 +176,9 @@ private:
     QPointer<IdeaRow> m_pressed;
     QPointF m_pressAt;
     bool m_scrollPending = false;
+    // Set while showSlots runs, and when something it set off asked for the rows again meanwhile.
+    bool m_showingSlots = false;
+    bool m_showSlotsAgain = false;
     bool m_keyboardWanted = false;
     bool m_keyboardWantedRing = false;
     QPointer<QWidget> m_keyboardWantedFrom; // where the keyboard was when it was asked for
