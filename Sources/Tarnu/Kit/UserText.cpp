@@ -147,8 +147,8 @@ bool UserText::measuresHold() const
     if (m_rewrap || m_wrapping)
         return false;
     Measured now {text(), font(), layoutDirection(), alignment(), wordWrap(), margin(), indent(),
-        contentsMargins(), minimumSize(), maximumSize(), textInteractionFlags(), style(),
-        Fonts::generation()};
+        contentsMargins(), minimumSize(), maximumSize(), textInteractionFlags(), textFormat(), frameWidth(),
+        style(), Fonts::generation()};
     if (!m_measured || !(now == m_measures.of)) {
         m_measures = Measures {};
         m_measures.of = std::move(now);

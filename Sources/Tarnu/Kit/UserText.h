@@ -82,6 +82,8 @@ private:
         QSize least;
         QSize most;
         Qt::TextInteractionFlags interaction;
+        Qt::TextFormat format = Qt::PlainText;
+        int frame = 0;
         const QStyle *style = nullptr;
         quint64 faces = 0; // the bundled faces registered (Fonts::generation)
         friend bool operator==(const Measured &, const Measured &) = default;
