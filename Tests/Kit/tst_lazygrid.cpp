@@ -236,6 +236,67 @@ private Q_SLOTS:
         QVERIFY(rig.grid->rows().size() < 120);
     }
 
+    // The column's height is kept between changes; after each kind of change it is what a walk
+    // over every line gives, at the grid's width and at another.
+    void columnHeightFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"card grows", "card far away grows", "record removed", "records reordered",
+                 "record added", "records while at no width", "view moved", "window narrowed", "nothing"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void columnHeightFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        Rig rig(2);
+        QList<JSON> list;
+        for (int i = 0; i < 400; ++i)
+            list << rec(QStringLiteral("k%1").arg(i), 40 + (i * 37) % 90);
+        rig.grid->setRecords(list, Animate::No);
+        QVERIFY(rig.show());
+        Rig::settle();
+        const auto exact = [&rig](int width) {
+            return rig.grid->heightForWidth(width) == LazyGridProbe::walkedHeight(rig.grid, width);
+        };
+        const int width = rig.grid->width();
+        QVERIFY(exact(width));
+        if (change == QLatin1String("card grows")) {
+            list[1] = rec(QStringLiteral("k1"), 300);
+            rig.grid->setRecords(list, Animate::No);
+        } else if (change == QLatin1String("card far away grows")) {
+            // The last card is always made: its own layout changes, the records stay. Its layout
+            // settles before the grid lays out again (the column's owner may ask in between).
+            QWidget *card = rig.card(QStringLiteral("k399"));
+            static_cast<Card *>(card)->edit->setFixedHeight(333);
+            QCoreApplication::sendPostedEvents(card, QEvent::LayoutRequest);
+        } else if (change == QLatin1String("record removed")) {
+            list.removeAt(2);
+            rig.grid->setRecords(list, Animate::No);
+        } else if (change == QLatin1String("records reordered")) {
+            list.move(0, 250);
+            rig.grid->setRecords(list, Animate::No);
+        } else if (change == QLatin1String("record added")) {
+            list.insert(3, rec(QStringLiteral("new"), 170));
+            rig.grid->setRecords(list, Animate::No);
+        } else if (change == QLatin1String("view moved")) {
+            // Cards near the view are made and measured, far ones let go, the estimate moves.
+            rig.area->verticalScrollBar()->setValue(rig.area->verticalScrollBar()->maximum() / 2);
+        } else if (change == QLatin1String("records while at no width")) {
+            // The grid cannot lay out at no width: the records still count at once.
+            rig.grid->resize(0, rig.grid->height());
+            list.removeAt(5);
+            list.append(rec(QStringLiteral("last"), 250));
+            rig.grid->setRecords(list, Animate::No);
+        } else if (change == QLatin1String("window narrowed")) {
+            rig.window.resize(700, 780);
+            rig.area->setGeometry(0, 0, 700, 780);
+        }
+        QVERIFY(exact(width));
+        Rig::settle();
+        QVERIFY(exact(rig.grid->width()));
+        QVERIFY(exact(500));
+    }
+
     void theViewStaysStillWhileCardsAboveItChange()
     {
         Rig rig;

@@ -423,6 +423,76 @@ private Q_SLOTS:
         QVERIFY(lines >= 4);
     }
 
+    // A text measured before a change answers as a text that was never measured: its kept heights
+    // and hints follow its text, style, direction, margins, bounds and width.
+    void userTextMeasuresFollowWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"text", "long word", "style", "interface turned", "Arabic text", "margins",
+                 "minimum width", "maximum width", "resized", "alignment", "not selectable"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void userTextMeasuresFollowWhatChanged()
+    {
+        QFETCH(QString, change);
+        const QString first = QStringLiteral("A comment that takes a second line when the column is narrow.");
+        const auto make = [&](QWidget *parent) {
+            auto *t = new UserText(Style::body, parent);
+            t->setUserText(first);
+            t->resize(260, 40);
+            return t;
+        };
+        const auto apply = [&](QWidget *parent, UserText *t) {
+            if (change == QLatin1String("text"))
+                t->setUserText(QStringLiteral("Short"));
+            else if (change == QLatin1String("long word"))
+                t->setUserText(QStringLiteral("See https://example.com/") + QString(60, QLatin1Char('a')));
+            else if (change == QLatin1String("style"))
+                t->setTextStyle(Style::titleLg);
+            else if (change == QLatin1String("interface turned"))
+                parent->setLayoutDirection(Qt::RightToLeft);
+            else if (change == QLatin1String("Arabic text"))
+                t->setUserText(QStringLiteral("خطة الإطلاق للربع القادم مع فريق التصميم والهندسة"));
+            else if (change == QLatin1String("margins"))
+                t->setContentsMargins(12, 4, 30, 6);
+            else if (change == QLatin1String("minimum width"))
+                t->setMinimumWidth(400);
+            else if (change == QLatin1String("maximum width"))
+                t->setMaximumWidth(90);
+            else if (change == QLatin1String("resized"))
+                t->resize(120, 40);
+            else if (change == QLatin1String("alignment"))
+                t->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            else if (change == QLatin1String("not selectable"))
+                t->setTextInteractionFlags(Qt::NoTextInteraction);
+        };
+        // QLabel keeps its own hints through a new minimum width or interaction: only the heights
+        // are compared there.
+        const bool hints
+            = change != QLatin1String("minimum width") && change != QLatin1String("not selectable");
+        const auto measures = [hints](UserText *t) {
+            QList<int> out;
+            for (const int width : {1, 90, 180, 260, 520})
+                out << t->heightForWidth(width);
+            if (hints) {
+                out << t->sizeHint().width() << t->sizeHint().height() << t->minimumSizeHint().width()
+                    << t->minimumSizeHint().height();
+            }
+            return out;
+        };
+        QWidget parentA, parentB;
+        UserText *measured = make(&parentA);
+        const QList<int> before = measures(measured);
+        QCOMPARE(measures(measured), before);
+        apply(&parentA, measured);
+        UserText *fresh = make(&parentB);
+        apply(&parentB, fresh);
+        QCOMPARE(measures(measured), measures(fresh));
+        // And what is drawn at the text's own width.
+        measured->resize(fresh->size());
+        QCOMPARE(measured->grab().toImage(), fresh->grab().toImage());
+    }
+
     // An elided user text never spills past its room, also where a cut Arabic word takes its
     // wider final form.
     void elidedUserTextFitsItsRoom_data()

@@ -4,6 +4,7 @@
 
 #include "Tarnu/Kit/LazyGridSlot.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tarnu {
@@ -24,6 +25,17 @@ struct LazyGridProbe {
         if (!slot || !slot->arriving)
             return std::nullopt;
         return slot->arriving->now();
+    }
+    // The column's height at `width`, walked over every line as it stands now (nothing kept).
+    static int walkedHeight(const LazyGrid *grid, int width)
+    {
+        width = std::clamp(width, grid->minimumWidth(), std::max(grid->minimumWidth(), grid->maximumWidth()));
+        const int columns = std::max(1, grid->columnCount(width));
+        const int cell = LazyGrid::cellWidth(width, columns);
+        int sum = 0, lines = 0;
+        for (qsizetype start = 0; start < grid->m_slots.size(); start += columns, ++lines)
+            sum += grid->lineHeight(start, columns, cell);
+        return lines == 0 ? 0 : sum + LazyGrid::kSpacing * (lines - 1);
     }
     // How many times the card's height has been measured since it joined the grid.
     static int measureCount(const LazyGrid *grid, QWidget *card)

@@ -84,6 +84,7 @@ void LazyGrid::setRecords(const QList<JSON> &records, Animate animated)
 bool LazyGrid::reconcile(const QList<JSON> &records)
 {
     const QStringList keysBefore = m_keys;
+    heightsChanged();
     // One lookup a record: its slot is found or made, and marked as listed in this update.
     ++m_update;
     m_keys.clear();
@@ -189,6 +190,7 @@ LazyGrid::Slot *LazyGrid::make(Slot &slot)
     }
     slot.row = row;
     slot.dirty = true; // a new card: what was kept was another card's height
+    heightsChanged();
     slot.placed = false;
     m_byCard.insert(row, &slot);
     row->installEventFilter(this);
@@ -205,6 +207,13 @@ void LazyGrid::release(Slot &slot, bool offer)
         return;
     m_byCard.remove(row);
     row->removeEventFilter(this);
+    // A card let go stands at the height kept from it: the same answer, unless it changed since it
+    // was measured or was not measured at the column's width.
+    const int cell = cellWidth(m_width, m_columns);
+    if (slot.dirty
+        || std::none_of(slot.heights.cbegin(), slot.heights.cend(),
+            [cell](const std::pair<int, int> &kept) { return kept.first == cell; }))
+        heightsChanged();
     const bool arriving = slot.arriving;
     slot.row = nullptr;
     slot.arriving = nullptr;
@@ -308,6 +317,9 @@ void LazyGrid::relayout(Animate animated, bool letGo)
     // moves only the cards under it.
     const bool estimated = reestimate(columns, cell);
     changed = changed || estimated;
+    // The lines' heights as of now: the column's height once they are placed, unless a card is let
+    // go whose height then answers otherwise.
+    const quint64 heightsAt = m_heightsAt;
     // Cards far from the view are let go as the view moves away from them; a live update or a
     // new layout leaves the cards made as they are. In a windowed grid a new estimate moves every
     // card by far more than a screen (the view follows its anchor below): what is far is known
@@ -317,7 +329,9 @@ void LazyGrid::relayout(Animate animated, bool letGo)
         requestLayout(true);
     if (screen > 0 && letGo && !letGoLater && letGoFar(keepTop, keepBottom))
         changed = true;
-    place(animated);
+    const int columnHeight = place(animated);
+    if (m_heightsAt == heightsAt)
+        keepColumnHeight(cell, columns, columnHeight);
     if ((!m_ordered || m_chainPending) && !m_orderLater)
         order();
     // A windowed grid's owner sizes its range now, so the view can keep its place in it.
@@ -403,6 +417,7 @@ bool LazyGrid::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::LayoutRequest) {
         if (Slot *slot = m_byCard.value(static_cast<QWidget *>(watched))) {
             slot->dirty = true;
+            heightsChanged();
             requestLayout();
         }
     } else if (e->type() == QEvent::Resize && m_scroller && watched == m_scroller->viewport()) {

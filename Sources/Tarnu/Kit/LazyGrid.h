@@ -182,8 +182,8 @@ private:
     // Makes what came near the view, measures what changed at the grid's width, lets go of
     // what is far when `letGo` (the view moved) and puts the cards in place.
     void relayout(Animate animated, bool letGo = false);
-    // Puts every card at its place; moves glide when `animated`.
-    void place(Animate animated);
+    // Puts every card at its place; moves glide when `animated`. Gives the column's height.
+    int place(Animate animated);
     void applyGeometry(Slot &slot);
     // A relayout on the next turn; `letGo`: the view moved, so far cards may go.
     void requestLayout(bool letGo = false);
@@ -247,6 +247,21 @@ private:
     qint64 m_heightSum = 0; // the heights of the cards measured at that width, and their count
     int m_heightCount = 0;
     mutable bool m_asked = false; // a layout has asked for the grid's height
+    // Grows whenever a slot's height may answer otherwise than before (a card made, changed or let
+    // go, the records, the estimate). The column's height is kept between such changes: the owner
+    // asks for it at every step of a scroll, and it is a walk over every slot.
+    quint64 m_heightsAt = 0;
+    struct ColumnHeight {
+        int cell = -1;
+        int columns = 0;
+        quint64 at = 0;
+        int height = 0;
+    };
+    mutable ColumnHeight m_columnHeight;
+    // The slots' heights changed: the column's height is measured anew.
+    void heightsChanged() { ++m_heightsAt; }
+    // Keeps `height` as the column's at `cell` and `columns`, as of the heights now.
+    void keepColumnHeight(int cell, int columns, int height) const;
     bool m_pending = false;
     bool m_inRelayout = false;
     // The made cards kept their order since they were last put in order; cards made or changed

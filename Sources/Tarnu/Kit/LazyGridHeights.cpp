@@ -96,10 +96,23 @@ int LazyGrid::heightForWidth(int width) const
     width = std::clamp(width, minimumWidth(), std::max(minimumWidth(), maximumWidth()));
     const int columns = std::max(1, columnCount(width));
     const int cell = cellWidth(width, columns);
+    const ColumnHeight &kept = m_columnHeight;
+    if (kept.at == m_heightsAt && kept.cell == cell && kept.columns == columns)
+        return kept.height;
+    const quint64 at = m_heightsAt;
     int sum = 0, lines = 0;
     for (qsizetype start = 0; start < m_slots.size(); start += columns, ++lines)
         sum += lineHeight(start, columns, cell);
-    return lines == 0 ? 0 : sum + kSpacing * (lines - 1);
+    const int height = lines == 0 ? 0 : sum + kSpacing * (lines - 1);
+    // Measuring a card may have changed what the others answer (its layout told the grid).
+    if (m_heightsAt == at)
+        keepColumnHeight(cell, columns, height);
+    return height;
+}
+
+void LazyGrid::keepColumnHeight(int cell, int columns, int height) const
+{
+    m_columnHeight = {cell, columns, m_heightsAt, height};
 }
 
 QSize LazyGrid::sizeHint() const
@@ -139,6 +152,7 @@ bool LazyGrid::reestimate(int columns, int cell)
     if (m_heightCount == 0 || int(m_heightSum / m_heightCount) == m_estimate)
         return false;
     m_estimate = int(m_heightSum / m_heightCount);
+    heightsChanged();
     for (qsizetype start = 0; start < m_slots.size(); start += columns) {
         const int h = lineHeight(start, columns, cell);
         for (qsizetype i = start; i < std::min<qsizetype>(start + columns, m_slots.size()); ++i)

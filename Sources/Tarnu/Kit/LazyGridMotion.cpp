@@ -50,11 +50,11 @@ void LazyGrid::ArrivalEffect::draw(QPainter *painter)
     painter->restore();
 }
 
-void LazyGrid::place(Animate animate)
+int LazyGrid::place(Animate animate)
 {
     const bool animated = animate == Animate::Yes;
     if (m_width <= 0)
-        return;
+        return 0;
     // What moves within a screen of the part of the grid on screen is seen to move.
     const QRect bounds = m_windowed ? QRect(0, 0, m_width, std::numeric_limits<int>::max() / 2) : rect();
     const QRect seen = animated ? visiblePart() & bounds : QRect();
@@ -96,6 +96,7 @@ void LazyGrid::place(Animate animate)
         if (lineEnds)
             y += h + kSpacing;
     }
+    return m_slots.isEmpty() ? 0 : y - kSpacing;
 }
 
 void LazyGrid::applyGeometry(Slot &slot)

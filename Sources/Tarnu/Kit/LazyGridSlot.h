@@ -44,18 +44,21 @@ private:
 };
 
 struct LazyGrid::Slot {
-    QString key;
-    JSON record; // the latest record of the key: its card is made and refreshed from it
+    // What every layout reads of every slot first, together: a long list's layout is a walk over
+    // thousands of slots.
     QPointer<QWidget> row; // null while the card is not made
     int height = -1; // its line's height at the width last placed at; -1 before the first placing
     int column = 0; // its column in its line
-    std::vector<std::pair<int, int>> heights; // (cell width, own height) answers kept, oldest first
+    int top = 0; // where the card belongs
+    bool placed = false;
     bool dirty = false; // the card's layout changed since it was measured
+    std::vector<std::pair<int, int>> heights; // (cell width, own height) answers kept, oldest first
+
+    QString key;
+    JSON record; // the latest record of the key: its card is made and refreshed from it
     qsizetype stops = -1; // the Tab stops in its card when it was last measured
     bool chained = false; // its card's Tab stops follow the card before it in the focus chain
     QPointer<QWidget> lastStop; // the last of them when they were chained
-    bool placed = false;
-    int top = 0; // where the card belongs
     // Where it is drawn, gliding to `top`; made with its first card (thousands of slots are
     // never made, and need none).
     std::unique_ptr<Spring> place;

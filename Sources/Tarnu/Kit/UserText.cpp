@@ -76,6 +76,8 @@ void UserText::setTextStyle(const TextStyle &style)
 
 bool UserText::event(QEvent *e)
 {
+    // Changes only mark the text to be laid out anew: a card being made gets its font, place,
+    // size and show one after another, and the text is laid out once, when first read.
     bool relaid = false;
     switch (e->type()) {
     case QEvent::ParentChange:
@@ -84,10 +86,14 @@ bool UserText::event(QEvent *e)
         break;
     case QEvent::FontChange:
     case QEvent::ApplicationFontChange:
-    case QEvent::ContentsRectChange:
-    case QEvent::LayoutDirectionChange:
     case QEvent::StyleChange:
     case QEvent::Polish:
+        // The same font may measure otherwise now (another style, a face registered).
+        forgetMeasures();
+        relaid = true;
+        break;
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
     case QEvent::PolishRequest:
     case QEvent::Resize:
     case QEvent::Show:
@@ -98,8 +104,12 @@ bool UserText::event(QEvent *e)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
     case QEvent::FocusIn:
-        // Selecting reads the laid-out lines.
+    case QEvent::FocusOut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        // Selecting (and the selection's menu) reads the laid-out lines.
         keepWrap();
         break;
     default:
@@ -133,22 +143,73 @@ void UserText::keepWrap() const
     m_wrapping = false;
 }
 
+bool UserText::measuresHold() const
+{
+    // While the text waits to be laid out anew (or is being), QLabel answers in its own wrap mode.
+    if (m_rewrap || m_wrapping)
+        return false;
+    Measured now {text(), font(), layoutDirection(), alignment(), wordWrap(), margin(), indent(),
+        contentsMargins(), minimumSize(), maximumSize(), textInteractionFlags(), textFormat(), frameWidth(),
+        style(), Fonts::generation()};
+    if (!m_measured || !(now == m_measures.of)) {
+        m_measures = Measures {};
+        m_measures.of = std::move(now);
+        m_measured = true;
+    }
+    return true;
+}
+
+void UserText::forgetMeasures() const
+{
+    m_measured = false;
+}
+
 int UserText::heightForWidth(int width) const
 {
     keepWrap();
-    return QLabel::heightForWidth(width);
+    if (!measuresHold())
+        return QLabel::heightForWidth(width);
+    Measures &m = m_measures;
+    for (int i = 0; i < m.heightCount; ++i) {
+        if (m.heights[i].first == width)
+            return m.heights[i].second;
+    }
+    const int height = QLabel::heightForWidth(width);
+    // Layouts ask at a few widths while they settle: the last few answers are kept.
+    const int kept = std::min(m.heightCount, int(m.heights.size()) - 1);
+    std::move_backward(m.heights.begin(), m.heights.begin() + kept, m.heights.begin() + kept + 1);
+    m.heights[0] = {width, height};
+    m.heightCount = kept + 1;
+    return height;
 }
 
 QSize UserText::sizeHint() const
 {
+    // Polished first: polishing may give the text another font, and its hints follow it.
+    ensurePolished();
     keepWrap();
-    return QLabel::sizeHint();
+    if (!measuresHold())
+        return QLabel::sizeHint();
+    if (!m_measures.hints) {
+        m_measures.leastHint = QLabel::minimumSizeHint();
+        m_measures.hint = QLabel::sizeHint();
+        m_measures.hints = true;
+    }
+    return m_measures.hint;
 }
 
 QSize UserText::minimumSizeHint() const
 {
+    ensurePolished();
     keepWrap();
-    return QLabel::minimumSizeHint();
+    if (!measuresHold())
+        return QLabel::minimumSizeHint();
+    if (!m_measures.hints) {
+        m_measures.leastHint = QLabel::minimumSizeHint();
+        m_measures.hint = QLabel::sizeHint();
+        m_measures.hints = true;
+    }
+    return m_measures.leastHint;
 }
 
 void UserText::paintEvent(QPaintEvent *e)

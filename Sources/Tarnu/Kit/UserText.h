@@ -15,13 +15,18 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QMargins>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QTextOption>
 
+#include <array>
+#include <utility>
+
 class QFontMetricsF;
 class QPainter;
+class QStyle;
 
 namespace tarnu {
 
@@ -58,13 +63,53 @@ private:
     void restyle();
     void replace();
     // QLabel lays its text out word by word only, and says so to its text's document each time it
-    // lays it out anew: once it has, the document is told to break inside long words as well.
+    // lays it out anew: once it has, the document is told to break inside long words as well. Done
+    // before anything reads the laid-out lines (painting, measuring, selecting), once however many
+    // changes came since.
     void keepWrap() const;
+
+    // Everything a measure of the text depends on: a measure taken for one of these holds until
+    // it changes.
+    struct Measured {
+        QString text;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        Qt::Alignment alignment;
+        bool wrap = true;
+        int margin = 0;
+        int indent = 0;
+        QMargins contents;
+        QSize least;
+        QSize most;
+        Qt::TextInteractionFlags interaction;
+        Qt::TextFormat format = Qt::PlainText;
+        int frame = 0;
+        const QStyle *style = nullptr;
+        quint64 faces = 0; // the bundled faces registered (Fonts::generation)
+        friend bool operator==(const Measured &, const Measured &) = default;
+    };
+    // The text's heights at the widths last asked for, and its size hints: QLabel lays the whole
+    // text out twice for each answer (at the width asked, then back at its own), and layouts ask
+    // again and again while they settle and whenever a card is measured.
+    struct Measures {
+        Measured of;
+        std::array<std::pair<int, int>, 4> heights {}; // (width, height), the newest first
+        int heightCount = 0;
+        QSize hint;
+        QSize leastHint;
+        bool hints = false;
+    };
+    // The measures kept for the text as it is now; false when none may be kept (the text is being
+    // laid out anew, so QLabel answers in its own wrap mode).
+    bool measuresHold() const;
+    void forgetMeasures() const;
 
     TextStyle m_style;
     bool m_placing = false;
     mutable bool m_rewrap = true; // QLabel will lay the text out anew
     mutable bool m_wrapping = false;
+    mutable Measures m_measures;
+    mutable bool m_measured = false; // m_measures.of was taken
     QPointer<QWidget> m_watched; // the parent whose direction is the interface's
 };
 
