@@ -479,6 +479,29 @@ private Q_SLOTS:
         QCOMPARE(entries[2], rows.value(entries[2]->accessibleName()).data());
     }
 
+    // A page that is not shown (one being left) makes nothing for the hub's changes; shown again,
+    // it shows the hub as it is then.
+    void aHiddenPageCatchesUpWhenShown()
+    {
+        Rig rig;
+        rig.load({card("a", "Topic a", {}, 300), card("b", "Topic b", {}, 200)});
+        QCOMPARE(TodayViewProbe::tiles(rig.view.get()).size(), 2);
+        const QPointer<SpaceTile> kept = TodayViewProbe::tile(rig.view.get(), QStringLiteral("a"));
+        rig.view->hide();
+        rig.fake->push(QStringLiteral("hub:overview"),
+            overview({card("a", "Renamed a", {}, 300), card("c", "Topic c", {}, 250)}));
+        QVERIFY(!TodayViewProbe::tile(rig.view.get(), QStringLiteral("c")));
+        QCOMPARE(TodayViewProbe::tile(rig.view.get(), QStringLiteral("b"))->card().id(), QStringLiteral("b"));
+
+        rig.view->show();
+        const QList<SpaceTile *> now = TodayViewProbe::tiles(rig.view.get());
+        QCOMPARE(now.size(), 2);
+        QCOMPARE(now[0], kept.data());
+        QCOMPARE(SpaceTileProbe::titleLabel(now[0])->text(), QStringLiteral("Renamed a"));
+        QCOMPARE(now[1]->card().id(), QStringLiteral("c"));
+        QVERIFY(!TodayViewProbe::tile(rig.view.get(), QStringLiteral("b")));
+    }
+
     void relativeTimesFollowTheClockWakingOnceAMinuteWhileShown()
     {
         TestObjects own;

@@ -51,7 +51,11 @@ TodayView::TodayView(const Objects &objects, QWidget *parent)
 {
     setObjectName(QStringLiteral("today"));
     build();
-    connect(m_objects.hub, &Hub::changed, this, &TodayView::refresh);
+    // A page not shown (one being left) draws nothing: it is brought up to date when it shows.
+    connect(m_objects.hub, &Hub::changed, this, [this] {
+        if (isVisible())
+            refresh();
+    });
     connect(m_objects.prefs, &Prefs::copyChanged, this, &TodayView::retitle);
     retitle();
 }
