@@ -6,6 +6,7 @@
 
 #include "Kit/KitFixture.h"
 #include "Support/FakeBackend.h"
+#include "Support/HeldWallClock.h"
 #include "Support/Paths.h"
 #include "Support/Shots.h"
 #include "Support/SteppedClock.h"
@@ -153,6 +154,7 @@ private Q_SLOTS:
         hub.setConnectedCheck([] { return true; });
         hub.start();
         auto clock = std::make_shared<SteppedClock>();
+        clock->setWallNow(test::pictureMoment());
         const Objects objects = own.objects({.router = &router,
             .prefs = Prefs::shared(),
             .hub = &hub,

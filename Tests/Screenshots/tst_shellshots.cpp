@@ -11,6 +11,7 @@
 #include "Platform/ConvexClient/ConvexClient.h"
 #include "Shell/ShellRig.h"
 #include "Support/AddBlockSheetProbe.h"
+#include "Support/HeldWallClock.h"
 #include "Support/MemoryCredentialStore.h"
 #include "Support/ShowActive.h"
 #include "Support/SignInViewProbe.h"
@@ -106,34 +107,6 @@ private:
     QNetworkAccessManager m_network;
 };
 
-// The real clock with its wall time held at one moment: a running timer and "minutes ago" read
-// the same however long a loaded machine takes between the server writing its sample data and the
-// picture.
-class HeldWallClock final : public Clock {
-public:
-    explicit HeldWallClock(QDateTime wall)
-        : m_wall(std::move(wall))
-    {
-    }
-    double now() const override { return m_real->now(); }
-    QDateTime wallNow() const override { return m_wall; }
-    Handle after(double seconds, QObject *context, std::function<void()> run) override
-    {
-        return m_real->after(seconds, context, std::move(run));
-    }
-    Handle every(double seconds, QObject *context, std::function<void()> run) override
-    {
-        return m_real->every(seconds, context, std::move(run));
-    }
-    void cancel(Handle handle) override { m_real->cancel(handle); }
-    bool isPending(Handle handle) const override { return m_real->isPending(handle); }
-    int pendingCount() const override { return m_real->pendingCount(); }
-
-private:
-    std::shared_ptr<Clock> m_real = Clock::system();
-    QDateTime m_wall;
-};
-
 // The client signed in against tarnu-devserver in the main window at its default size, as the
 // user's browser completes the sign-in.
 struct SignedIn {
@@ -155,9 +128,10 @@ struct SignedIn {
     }
     void run(bool &ok)
     {
-        QVERIFY(server.start());
-        // The server has just written its sample data, timers and times relative to its start.
-        const auto screenClock = std::make_shared<HeldWallClock>(QDateTime::currentDateTimeUtc());
+        QVERIFY(server.start(test::pictureMomentArgs()));
+        // The server's sample data, its timers and times, start at the moment the screens are held
+        // at; the screens look a moment after it, as a user would.
+        const auto screenClock = std::make_shared<test::HeldWallClock>();
         Session::Environment environment;
         environment.deploymentUrl = QUrl(server.httpBase());
         environment.httpActionsUrl = QUrl(server.httpBase());

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "DevServer/DevServerHarness.h"
+#include "Support/HeldWallClock.h"
 #include "Support/NewSpaceSheetProbe.h"
 #include "Support/TestObjects.h"
 #include "Tarnu/Base/Theme.h"
@@ -81,6 +82,7 @@ class TodayShotsTest : public QObject {
             .prefs = Prefs::shared(),
             .hub = hub,
             .toasts = Toasts::shared(),
+            .clock = std::make_shared<test::HeldWallClock>(),
             .backend = &m_rig->slot});
     }
 
@@ -96,7 +98,7 @@ private Q_SLOTS:
         test::parkPointer();
         test::isolateSettings();
         Fonts::registerFonts();
-        QVERIFY(m_server.start());
+        QVERIFY(m_server.start(test::pictureMomentArgs()));
         m_rig = std::make_unique<test::SessionRig>(test::SessionRigOptions {
             .site = QUrl(QStringLiteral("https://tarnu.example")), .autoResolve = false});
         m_rig->signIn(

@@ -1,6 +1,8 @@
 // Command-line settings of one run of the server, and what is worked out from them at start.
 #pragma once
 
+#include <optional>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,9 @@ struct Options {
     bool quiet = false;
     QString feedVersion;
     QString feedBuild;
+    // The moment the data set's relative times are worked out from (ms since 1970); the clock's
+    // moment of loading when unset. Pictures of the screens hold it, so their dates never move.
+    std::optional<qint64> nowMs;
 };
 
 struct ServerEnv {

@@ -48,6 +48,7 @@ void Server::addEndpoint(std::unique_ptr<Endpoint> endpoint)
 
 bool Server::start(QString *error)
 {
+    m_db.holdNow(m_env.options.nowMs);
     if (!m_db.load(m_env.options.fixture, error))
         return false;
     m_auth.loadAccounts(m_db);

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -107,10 +108,14 @@ int main(int argc, char **argv)
         QStringLiteral("Build number offered by /appcast.xml."), QStringLiteral("BUILD"));
     const QCommandLineOption noHooksOption(
         QStringLiteral("no-test-hooks"), QStringLiteral("Turn /_test/ off."));
+    const QCommandLineOption nowOption(QStringLiteral("now"),
+        QStringLiteral("Moment the data set's relative times are worked out from, in ISO 8601 "
+                       "(e.g. 2026-12-15T12:00:00Z); the moment of loading when not given."),
+        QStringLiteral("WHEN"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log no requests."));
     parser.addOptions({portOption, fixtureOption, copyOption, pingOption, socketPingOption, idleOption,
         chunkOption, lifetimeOption, autoSignInOption, feedVersionOption, feedBuildOption, noHooksOption,
-        quietOption});
+        nowOption, quietOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -160,6 +165,14 @@ int main(int argc, char **argv)
     options.feedBuild = parser.value(feedBuildOption);
     options.testHooks = !parser.isSet(noHooksOption);
     options.quiet = parser.isSet(quietOption);
+    if (parser.isSet(nowOption)) {
+        const QDateTime now = QDateTime::fromString(parser.value(nowOption), Qt::ISODateWithMs);
+        if (!now.isValid()) {
+            err << "tarnu-devserver: --now needs a moment in ISO 8601, e.g. 2026-12-15T12:00:00Z\n";
+            return 2;
+        }
+        options.nowMs = now.toMSecsSinceEpoch();
+    }
 
     Server server(options);
     server.addEndpoint(std::make_unique<SignInPages>(server));

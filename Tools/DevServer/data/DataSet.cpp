@@ -141,9 +141,23 @@ void DataSet::reset()
     apply(m_fixture, &error);
 }
 
+void DataSet::holdNow(std::optional<qint64> ms)
+{
+    m_heldNow = ms;
+    m_sinceHeld.start();
+}
+
+qint64 DataSet::now() const
+{
+    return m_heldNow ? *m_heldNow + m_sinceHeld.elapsed() : QDateTime::currentMSecsSinceEpoch();
+}
+
 bool DataSet::apply(const QJsonObject &fixture, QString *error)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A held present restarts at the held moment with the data set it dates.
+    if (m_heldNow)
+        m_sinceHeld.start();
+    const qint64 now = this->now();
     QString problem;
     const QJsonObject resolved = resolveTimes(fixture, now, &problem).toObject();
     if (!problem.isEmpty()) {
@@ -219,7 +233,7 @@ QString DataSet::insert(const QString &table, QJsonObject document)
         document.insert(QStringLiteral("_id"), id);
     }
     if (!document.contains(QStringLiteral("_creationTime")))
-        document.insert(QStringLiteral("_creationTime"), double(QDateTime::currentMSecsSinceEpoch()));
+        document.insert(QStringLiteral("_creationTime"), double(now()));
     m_tables[table].append(document);
     return id;
 }

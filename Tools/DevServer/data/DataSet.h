@@ -1,6 +1,10 @@
 // The in-memory data set: named tables of JSON documents, seeded from a fixture file.
 #pragma once
 
+#include <QElapsedTimer>
+
+#include <optional>
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -20,6 +24,12 @@ public:
     bool load(const QString &path, QString *error);
     // Back to the fixture as it was loaded (times are worked out afresh).
     void reset();
+    // Works the relative times out from `ms` (since 1970) rather than from the moment of loading;
+    // the data set's present then starts there and moves on with the clock.
+    void holdNow(std::optional<qint64> ms);
+    // The present for the data set's times (ms since 1970): the clock's, or the held moment moved
+    // on by the time since it was held.
+    qint64 now() const;
 
     QString demoSubject() const { return m_demoSubject; }
 
@@ -46,6 +56,8 @@ private:
     bool apply(const QJsonObject &fixture, QString *error);
 
     QJsonObject m_fixture;
+    std::optional<qint64> m_heldNow;
+    QElapsedTimer m_sinceHeld;
     QString m_demoSubject;
     Tables m_tables;
     quint64 m_latestTs = 0;

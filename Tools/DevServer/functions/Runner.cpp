@@ -148,7 +148,7 @@ Outcome Runner::run(
         return failure(QStringLiteral("Uncaught Error: %1").arg(message));
     }
 
-    FunctionContext context {m_db, m_env, identity, userIdFor(identity), QDateTime::currentMSecsSinceEpoch()};
+    FunctionContext context {m_db, m_env, identity, userIdFor(identity), m_db.now()};
     const bool writes = kind == FunctionKind::Mutation;
     DataSet::Tables before;
     if (writes) {
