@@ -66,9 +66,17 @@ bool PrivateDisplay::startOpenbox(const QStringList &arguments)
     m_openbox.setProcessEnvironment(env);
     m_openbox.setStandardOutputFile(QProcess::nullDevice());
     m_openbox.setStandardErrorFile(QProcess::nullDevice());
-    m_openbox.start(QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")} + arguments);
-    // Asked again until it has announced itself (the display tells no one when that happens).
-    return QTest::qWaitFor([this] { return managerRunning(); }, kStartMs);
+    // Asked again until it has announced itself (the display tells no one when that happens). On
+    // a starved machine it may take long or quit before it does: then it is started once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_openbox.start(QStringLiteral("openbox"), QStringList {QStringLiteral("--sm-disable")} + arguments);
+        QTest::qWaitFor([this] { return m_openbox.state() == QProcess::NotRunning || managerRunning(); },
+            kManagerStartMs);
+        if (m_openbox.state() != QProcess::NotRunning && managerRunning())
+            return true;
+        stop(m_openbox);
+    }
+    return false;
 }
 
 void PrivateDisplay::stopOpenbox()

@@ -46,6 +46,8 @@ public:
 private:
     // How long the display or its window manager may take to come up.
     static constexpr int kStartMs = 10000;
+    // How long the window manager may take to announce itself, each time it is started.
+    static constexpr int kManagerStartMs = 30000;
 
     QProcess m_server;
     QProcess m_openbox;
