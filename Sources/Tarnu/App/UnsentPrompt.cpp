@@ -56,7 +56,7 @@ UnsentPrompt::UnsentPrompt(
 UnsentPrompt::~UnsentPrompt()
 {
     // A prompt that goes unanswered waits.
-    reply(Choice::wait);
+    m_done(Choice::wait);
 }
 
 QString UnsentPrompt::message(int count, const QList<Drafts::Draft> &typed, Prefs *prefs)
@@ -105,14 +105,9 @@ void UnsentPrompt::retranslate()
     adjustSize();
 }
 
-void UnsentPrompt::reply(Choice choice)
-{
-    m_done(choice);
-}
-
 void UnsentPrompt::answer(Choice choice)
 {
-    reply(choice);
+    m_done(choice);
     close();
 }
 
@@ -127,7 +122,7 @@ void UnsentPrompt::keyPressEvent(QKeyEvent *e)
 
 void UnsentPrompt::closeEvent(QCloseEvent *e)
 {
-    reply(Choice::wait);
+    m_done(Choice::wait);
     QWidget::closeEvent(e);
 }
 

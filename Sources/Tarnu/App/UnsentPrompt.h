@@ -53,15 +53,13 @@ protected:
 
 private:
     void retranslate();
-    // Tells the answer, once.
-    void reply(Choice choice);
     // Tells the answer and closes the window.
     void answer(Choice choice);
 
     Prefs *m_prefs;
     int m_count;
     QList<Drafts::Draft> m_typed;
-    OnceAnswer<Choice> m_done;
+    OnceAnswer<Choice> m_done; // tells the answer, once
     Dialog *m_dialog = nullptr;
     Txt *m_text = nullptr;
     TarnuButton *m_wait = nullptr;

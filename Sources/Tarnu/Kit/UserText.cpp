@@ -159,6 +159,16 @@ bool UserText::measuresHold() const
     return true;
 }
 
+const UserText::Measures &UserText::keptHints() const
+{
+    if (!m_measures.hints) {
+        m_measures.leastHint = QLabel::minimumSizeHint();
+        m_measures.hint = QLabel::sizeHint();
+        m_measures.hints = true;
+    }
+    return m_measures;
+}
+
 void UserText::forgetMeasures() const
 {
     m_measured = false;
@@ -190,12 +200,7 @@ QSize UserText::sizeHint() const
     keepWrap();
     if (!measuresHold())
         return QLabel::sizeHint();
-    if (!m_measures.hints) {
-        m_measures.leastHint = QLabel::minimumSizeHint();
-        m_measures.hint = QLabel::sizeHint();
-        m_measures.hints = true;
-    }
-    return m_measures.hint;
+    return keptHints().hint;
 }
 
 QSize UserText::minimumSizeHint() const
@@ -204,12 +209,7 @@ QSize UserText::minimumSizeHint() const
     keepWrap();
     if (!measuresHold())
         return QLabel::minimumSizeHint();
-    if (!m_measures.hints) {
-        m_measures.leastHint = QLabel::minimumSizeHint();
-        m_measures.hint = QLabel::sizeHint();
-        m_measures.hints = true;
-    }
-    return m_measures.leastHint;
+    return keptHints().leastHint;
 }
 
 void UserText::paintEvent(QPaintEvent *e)

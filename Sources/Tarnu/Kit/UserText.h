@@ -102,6 +102,8 @@ private:
     // The measures kept for the text as it is now; false when none may be kept (the text is being
     // laid out anew, so QLabel answers in its own wrap mode).
     bool measuresHold() const;
+    // The measures with both size hints taken (both at once: QLabel works them out together).
+    const Measures &keptHints() const;
     void forgetMeasures() const;
 
     TextStyle m_style;

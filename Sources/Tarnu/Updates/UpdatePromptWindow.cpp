@@ -79,7 +79,7 @@ UpdatePromptWindow::UpdatePromptWindow(
 UpdatePromptWindow::~UpdatePromptWindow()
 {
     // A window that goes unanswered (the application quitting) dismisses.
-    reply(UpdatePrompt::Choice::dismiss);
+    m_done(UpdatePrompt::Choice::dismiss);
 }
 
 void UpdatePromptWindow::tell(const UpdatePrompt &prompt)
@@ -104,11 +104,6 @@ void UpdatePromptWindow::tell(const UpdatePrompt &prompt)
     setAccessibleName(Accessible::spoken(prompt.title));
     setAccessibleDescription(Accessible::spoken(prompt.text));
     CardWindow::fit(this, m_dialog);
-}
-
-void UpdatePromptWindow::reply(UpdatePrompt::Choice choice)
-{
-    m_done(choice);
 }
 
 void UpdatePromptWindow::present(const UpdatePrompt &prompt, std::function<void(UpdatePrompt::Choice)> done)
@@ -247,7 +242,7 @@ void UpdatePromptWindow::mousePressEvent(QMouseEvent *e)
 
 void UpdatePromptWindow::answer(UpdatePrompt::Choice choice)
 {
-    reply(choice);
+    m_done(choice);
     close();
 }
 
@@ -263,7 +258,7 @@ void UpdatePromptWindow::keyPressEvent(QKeyEvent *e)
 
 void UpdatePromptWindow::closeEvent(QCloseEvent *e)
 {
-    reply(UpdatePrompt::Choice::dismiss);
+    m_done(UpdatePrompt::Choice::dismiss);
     QWidget::closeEvent(e);
 }
 

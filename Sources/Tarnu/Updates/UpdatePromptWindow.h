@@ -72,7 +72,6 @@ protected:
 private:
     // Answers and closes the window.
     void answer(UpdatePrompt::Choice choice);
-    void reply(UpdatePrompt::Choice choice);
     // Shows `prompt`'s texts and direction.
     void tell(const UpdatePrompt &prompt);
     // Shows the message where `placeFor` says, or waits until it may.
@@ -80,7 +79,7 @@ private:
 
     UpdatePrompt m_prompt;
 
-    OnceAnswer<UpdatePrompt::Choice> m_done;
+    OnceAnswer<UpdatePrompt::Choice> m_done; // tells the answer, once
     // The window the user was in when a message came on its own; it keeps the keyboard.
     QPointer<QWidget> m_giveBack;
     bool m_waiting = false;
