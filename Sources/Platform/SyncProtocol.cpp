@@ -677,55 +677,67 @@ void keepTexts(const QByteArray &frame, DecodedFrame &decoded)
 
 } // namespace
 
+std::optional<DecodedFrame> decodeByDifference(const QByteArray &frame,
+    const std::unordered_map<quint32, JSON> &held, const HeldTexts &texts, bool preparedOnly,
+    qsizetype mostOtherBytes)
+{
+    if (texts.empty() || frame.size() < kKeepTextsFrom / 2)
+        return std::nullopt;
+    // The first held result in the frame is decoded by what changed; the rest of the frame
+    // (small, unless several large results changed at once) is decoded with it in null's place.
+    struct Found {
+        int index = 0;
+        quint32 queryId = 0;
+        qsizetype begin = 0;
+        JSONText::Next next;
+    };
+    std::optional<Found> found;
+    const bool plain
+        = walkTransition(frame, [&](int index, std::optional<quint32> queryId, qsizetype at) -> qsizetype {
+              if (found || !queryId)
+                  return -1;
+              const auto it = texts.find(*queryId);
+              if (it == texts.end() || !it->second || (preparedOnly && !it->second->prepared()))
+                  return -1;
+              auto next = it->second->next(frame, at);
+              if (!next)
+                  return kStop;
+              found = Found {index, *queryId, at, std::move(*next)};
+              return found->next.end;
+          });
+    if (!plain || !found)
+        return std::nullopt;
+    const qsizetype otherBytes = frame.size() - (found->next.end - found->begin);
+    if (mostOtherBytes >= 0 && otherBytes > mostOtherBytes)
+        return std::nullopt;
+    QByteArray rest;
+    rest.reserve(otherBytes + 4);
+    rest.append(frame.constData(), found->begin);
+    rest.append("null", 4);
+    rest.append(frame.constData() + found->next.end, frame.size() - found->next.end);
+    auto message = decodeServerMessage(rest, held);
+    auto *transition = message ? std::get_if<Transition>(&*message) : nullptr;
+    auto *update = transition && size_t(found->index) < transition->modifications.size()
+        ? std::get_if<QueryUpdated>(&transition->modifications[size_t(found->index)])
+        : nullptr;
+    if (!update || update->queryId != found->queryId || !update->value.isNull())
+        return std::nullopt;
+    DecodedFrame decoded;
+    update->value = std::move(found->next.value);
+    decoded.texts.emplace(found->queryId, std::move(found->next.text));
+    if (found->next.same)
+        decoded.unchanged.push_back(found->queryId);
+    decoded.message = std::move(message);
+    keepTexts(frame, decoded);
+    return decoded;
+}
+
 DecodedFrame decodeServerMessage(const QByteArray &frame, const std::unordered_map<quint32, JSON> &held,
     const HeldTexts &texts, bool preparedOnly)
 {
+    if (auto decoded = decodeByDifference(frame, held, texts, preparedOnly, -1))
+        return std::move(*decoded);
     DecodedFrame decoded;
-    if (!texts.empty() && frame.size() >= kKeepTextsFrom / 2) {
-        // The first held result in the frame is decoded by what changed; the rest of the frame
-        // (small, unless several large results changed at once) is decoded with it in null's place.
-        struct Found {
-            int index = 0;
-            quint32 queryId = 0;
-            qsizetype begin = 0;
-            JSONText::Next next;
-        };
-        std::optional<Found> found;
-        const bool plain = walkTransition(
-            frame, [&](int index, std::optional<quint32> queryId, qsizetype at) -> qsizetype {
-                if (found || !queryId)
-                    return -1;
-                const auto it = texts.find(*queryId);
-                if (it == texts.end() || !it->second || (preparedOnly && !it->second->prepared()))
-                    return -1;
-                auto next = it->second->next(frame, at);
-                if (!next)
-                    return kStop;
-                found = Found {index, *queryId, at, std::move(*next)};
-                return found->next.end;
-            });
-        if (plain && found) {
-            QByteArray rest;
-            rest.reserve(frame.size() - (found->next.end - found->begin) + 4);
-            rest.append(frame.constData(), found->begin);
-            rest.append("null", 4);
-            rest.append(frame.constData() + found->next.end, frame.size() - found->next.end);
-            auto message = decodeServerMessage(rest, held);
-            auto *transition = message ? std::get_if<Transition>(&*message) : nullptr;
-            auto *update = transition && size_t(found->index) < transition->modifications.size()
-                ? std::get_if<QueryUpdated>(&transition->modifications[size_t(found->index)])
-                : nullptr;
-            if (update && update->queryId == found->queryId && update->value.isNull()) {
-                update->value = std::move(found->next.value);
-                decoded.texts.emplace(found->queryId, std::move(found->next.text));
-                if (found->next.same)
-                    decoded.unchanged.push_back(found->queryId);
-                decoded.message = std::move(message);
-                keepTexts(frame, decoded);
-                return decoded;
-            }
-        }
-    }
     decoded.message = decodeServerMessage(frame, held);
     keepTexts(frame, decoded);
     return decoded;

@@ -237,6 +237,29 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->value.rawUtf8(), (*JSON::parse(third)).rawUtf8());
     }
+
+    // A result that is nearly its whole frame keeps that frame as it is, shared, instead of a copy
+    // of its text. A frame over memory it does not own is copied all the same: the kept text
+    // outlives that memory.
+    void aResultThatIsNearlyItsWholeFrameKeepsTheFrame()
+    {
+        const QByteArray first = framed(list(range(200)));
+        const auto text = kept(first);
+        QCOMPARE(text->heldBytes(), first.size());
+        const QByteArray second = list(range(200), {{40, 1}});
+        auto memory = std::make_unique<QByteArray>(framed(second));
+        const auto next = text->next(QByteArray::fromRawData(memory->constData(), memory->size()), 3);
+        QVERIFY(next);
+        QVERIFY(!next->same);
+        QCOMPARE(next->text->heldBytes(), second.size());
+        memory->fill('x');
+        memory.reset();
+        const QByteArray third = framed(list(range(200), {{40, 2}, {199, 1}}));
+        const auto again = next->text->next(third, 3);
+        QVERIFY(again);
+        compareWithWhole(*again, third);
+        QCOMPARE(again->text->heldBytes(), third.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(JSONTextTest)

@@ -248,6 +248,60 @@ private Q_SLOTS:
         QCOMPARE(a.values.size(), delivered);
     }
 
+    // Large results, each sent again with one record changed, and a new large result between
+    // them: every frame applies in the order it came, whichever thread decodes it, and each value
+    // is what its whole text says. A record changed in a large held result, with nothing before it
+    // still decoding, applies before the frame's handling returns.
+    void largeFramesApplyInTheOrderTheyCame()
+    {
+        Harness h;
+        Stream overview, inbox;
+        overview.open(*h.client, QStringLiteral("hub:overview"));
+        inbox.open(*h.client, QStringLiteral("notifications:list"));
+        QVERIFY(!h.expectOpening({QStringLiteral("hub:overview"), QStringLiteral("notifications:list")})
+                     .isNull());
+        // About 300 KB: past the size decoded on the main thread as a matter of course.
+        const auto cards = [](int changed, int revision) {
+            QByteArray out = "[";
+            for (int i = 0; i < 4000; ++i) {
+                if (i)
+                    out += ',';
+                out += "{\"_id\":\"sp" + QByteArray::number(i)
+                    + "\",\"n\":" + QByteArray::number(i == changed ? revision : 0) + ",\"t\":\"مساحة "
+                    + QByteArray(40, 'x') + "\"}";
+            }
+            return out + "]";
+        };
+        QVERIFY(cards(-1, 0).size() > ConvexClient::kWorkerDecodeBytes);
+        quint64 ts = 10;
+        const auto step = [&ts](const QByteArray &modifications) {
+            const QByteArray frame = transition(version(1, 0, ts), version(1, 0, ts + 1), modifications);
+            ++ts;
+            return frame;
+        };
+        h.server.send(transition(version(0, 0, 0), version(1, 0, 10), "[" + updated(0, cards(-1, 0)) + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(overview.values.size(), 1, 10000);
+        h.server.send(step("[" + updated(0, cards(7, 1)) + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(overview.values.size(), 2, 10000);
+
+        // A new large result (decoded on the worker), then two changes of the held one, at once.
+        h.server.send(step("[" + updated(1, cards(-1, 0)) + "]"));
+        h.server.send(step("[" + updated(0, cards(3000, 2)) + "]"));
+        h.server.send(step("[" + updated(0, cards(3999, 3)) + "]"));
+        QTRY_COMPARE_WITH_TIMEOUT(overview.values.size(), 4, 10000);
+        QCOMPARE(inbox.values.size(), 1);
+        QCOMPARE(inbox.values[0], *JSON::parse(cards(-1, 0)));
+        QCOMPARE(overview.values[2], *JSON::parse(cards(3000, 2)));
+        QCOMPARE(overview.values[3], *JSON::parse(cards(3999, 3)));
+        QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::Open);
+
+        // Nothing is decoding now.
+        h.client->receiveFrame(step("[" + updated(0, cards(0, 4)) + "]"));
+        QCOMPARE(overview.values.size(), 5);
+        QCOMPARE(overview.values[4], *JSON::parse(cards(0, 4)));
+        QCOMPARE(h.client->connectionState(), ConvexClient::ConnectionState::Open);
+    }
+
     void failedQueryEndsItsStreamAndIsDropped()
     {
         Harness h;

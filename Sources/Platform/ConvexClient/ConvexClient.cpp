@@ -274,6 +274,15 @@ void ConvexClient::receiveFrame(QByteArray frame)
         handleMessage(decode(frame, heldResults(), heldTexts(), true));
         return;
     }
+    if (m_frames.empty() && !m_decoding && frame.size() <= kHereByDifferenceBytes) {
+        // A held result sent again with a few records changed; anything else (a new result, many
+        // changes, a large rest of the frame) goes to the worker, as every large frame does.
+        const std::unordered_map<quint32, JSON> held = heldResults();
+        if (auto decoded = sync::decodeByDifference(frame, held, heldTexts(), true, kWorkerDecodeBytes)) {
+            handleMessage(compared(std::move(*decoded), held));
+            return;
+        }
+    }
     m_frames.push_back({std::move(frame)});
     decodeNext();
 }
@@ -326,7 +335,12 @@ sync::HeldTexts ConvexClient::heldTexts() const
 ConvexClient::Decoded ConvexClient::decode(const QByteArray &frame,
     const std::unordered_map<quint32, JSON> &held, const sync::HeldTexts &texts, bool preparedOnly)
 {
-    sync::DecodedFrame frameDecoded = sync::decodeServerMessage(frame, held, texts, preparedOnly);
+    return compared(sync::decodeServerMessage(frame, held, texts, preparedOnly), held);
+}
+
+ConvexClient::Decoded ConvexClient::compared(
+    sync::DecodedFrame frameDecoded, const std::unordered_map<quint32, JSON> &held)
+{
     Decoded decoded {std::move(frameDecoded.message), {}, std::move(frameDecoded.texts)};
     auto *transition = decoded.message ? std::get_if<sync::Transition>(&*decoded.message) : nullptr;
     if (!transition)

@@ -77,8 +77,11 @@ public:
     // A long message that came in several frames, as their payloads in order: put together and
     // decoded on the worker thread.
     void receivePieces(const QList<QByteArray> &pieces);
-    // Frames at least this long are decoded off the main thread.
+    // Frames at least this long are decoded off the main thread, unless they repeat a held result
+    // with a few records changed and are no longer than kHereByDifferenceBytes: those are read
+    // here, by what changed, in less time than the trip to the worker and back takes.
     static constexpr qsizetype kWorkerDecodeBytes = 256 * 1024;
+    static constexpr qsizetype kHereByDifferenceBytes = 4 * 1024 * 1024;
 
 Q_SIGNALS:
     void connectionStateChanged();
@@ -128,6 +131,8 @@ private:
     // Decodes a frame against the results held when it was queued (see decodeServerMessage).
     static Decoded decode(const QByteArray &frame, const std::unordered_map<quint32, JSON> &held,
         const sync::HeldTexts &texts, bool preparedOnly);
+    // A decoded frame with its results compared with the ones held.
+    static Decoded compared(sync::DecodedFrame frameDecoded, const std::unordered_map<quint32, JSON> &held);
     void decodeNext();
     void handleMessage(Decoded decoded);
     void handleTransition(sync::Transition &transition, Decoded &decoded);

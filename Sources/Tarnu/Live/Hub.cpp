@@ -156,34 +156,24 @@ struct Hub::CardOrder {
         const auto was = source.elements();
         const auto now = list.elements();
         // An unchanged card is the same shared record as before (the sync client shares every
-        // record whose text did not change): comparing where its members live is enough.
+        // record whose text did not change): that is told without reading the record.
         std::vector<quint32> changed;
         for (size_t i = 0; i < now.size(); ++i) {
-            const auto members = now[i].members();
-            if (!now[i].isObject() || !was[i].isObject() || members.data() != was[i].members().data()) {
+            if (!now[i].isObject() || !now[i].sharesWith(was[i])) {
                 if (changed.size() == kMaxMovedCards)
                     return false;
                 changed.push_back(quint32(i));
             }
         }
         source = list;
-        if (changed.empty())
-            return true;
-        // Take the changed cards out...
-        qsizetype to = 0;
-        for (qsizetype from = 0; from < cards.size(); ++from) {
-            if (std::binary_search(changed.begin(), changed.end(), keys[size_t(from)].index))
-                continue;
-            if (to != from) {
-                cards[to] = std::move(cards[from]);
-                keys[size_t(to)] = keys[size_t(from)];
-            }
-            ++to;
-        }
-        cards.resize(to);
-        keys.resize(size_t(to));
-        // ...and put them back where they now belong.
+        // Each changed card is taken out of the order and put back where it now belongs.
         for (const quint32 index : changed) {
+            const auto from = std::find_if(
+                keys.begin(), keys.end(), [index](const CardKey &key) { return key.index == index; });
+            if (from != keys.end()) {
+                cards.remove(from - keys.begin());
+                keys.erase(from);
+            }
             const auto key = cardKey(now[index], index);
             if (!key)
                 continue;

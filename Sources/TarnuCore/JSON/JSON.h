@@ -160,6 +160,13 @@ public:
     // The same as ==, but parts that both hold as one shared payload count as equal without being
     // compared: it differs from == only for values holding NaN, which parsing never gives.
     static bool equalSharing(const JSON &a, const JSON &b);
+    // Whether both are one shared array or object, told without reading it: decoding shares every
+    // part of a new result whose text did not change.
+    bool sharesWith(const JSON &other) const noexcept
+    {
+        return m_kind == other.m_kind && (m_kind == Kind::Array || m_kind == Kind::Object)
+            && m_node == other.m_node;
+    }
 
 private:
     struct Node;
@@ -183,6 +190,14 @@ private:
         Node *m_node;
     };
 };
+
+} // namespace tarnu
+
+// Nothing points into a value, and a string's payload moves as its bytes do: lists of values move
+// their elements as memory.
+Q_DECLARE_TYPEINFO(tarnu::JSON, Q_RELOCATABLE_TYPE);
+
+namespace tarnu {
 
 // Test failure messages and logging: the raw text.
 QDebug operator<<(QDebug debug, const JSON &value);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace tarnu {
@@ -254,13 +255,18 @@ std::unique_ptr<JSONText::Index> indexText(const char *s, qsizetype n, const JSO
 
 namespace {
 
-// The value's own text, apart from the frame it came in: a kept result must not keep the frame's
-// other results (or the rest of a large message) alive with it.
-QByteArray ownText(const QByteArray &buffer, JSONText::Range range)
+// The text kept for a value, and where the value starts in it. A kept result must not keep the
+// frame's other results (or the rest of a large message) alive with it: the value's own text is
+// copied out, unless it is nearly the whole buffer, which is then kept as it is, shared (copying a
+// large text takes longer than reading it).
+std::pair<QByteArray, qsizetype> keptText(const QByteArray &buffer, JSONText::Range range)
 {
-    if (range.first == 0 && range.second == buffer.size())
-        return buffer;
-    return QByteArray(buffer.constData() + range.first, range.second - range.first);
+    const qsizetype length = range.second - range.first;
+    QByteArray shared = buffer;
+    // (A buffer over memory it does not own is always copied.)
+    if (buffer.size() - length <= length / 8 && shared.data_ptr().d_ptr())
+        return {std::move(shared), range.first};
+    return {QByteArray(buffer.constData() + range.first, length), 0};
 }
 
 } // namespace
@@ -273,12 +279,13 @@ JSONText::JSONText(QByteArray buffer, Locate locate, JSON value)
 }
 
 JSONText::JSONText(QByteArray buffer, Range range, JSON value, std::unique_ptr<Index> index)
-    : m_buffer(ownText(buffer, range))
-    , m_value(std::move(value))
+    : m_value(std::move(value))
     , m_index(std::move(index))
 {
-    m_index->begin = 0;
-    m_index->end = m_buffer.size();
+    qsizetype begin;
+    std::tie(m_buffer, begin) = keptText(buffer, range);
+    m_index->begin = begin;
+    m_index->end = begin + (range.second - range.first);
     std::call_once(m_once, [] {});
     m_prepared.store(true, std::memory_order_release);
 }
@@ -299,9 +306,10 @@ void JSONText::prepare() const
             && range->second <= m_buffer.size()) {
             m_index = indexText(m_buffer.constData() + range->first, range->second - range->first, m_value);
             if (m_index) {
-                m_buffer = ownText(m_buffer, *range);
-                m_index->begin = 0;
-                m_index->end = m_buffer.size();
+                qsizetype begin;
+                std::tie(m_buffer, begin) = keptText(m_buffer, *range);
+                m_index->begin = begin;
+                m_index->end = begin + (range->second - range->first);
             }
         }
         if (!m_index)
