@@ -268,20 +268,23 @@ void ConvexClient::receiveFrame(QByteArray frame)
 {
     if (m_socket)
         m_inactivityTimer->start(m_options.inactivityTimeoutMs);
+    // (The copies of the held results taken for a decode here are let go before the message is
+    // handled: a result it replaces is then let go off this thread, as retired results are.)
+    std::optional<Decoded> decoded;
     if (m_frames.empty() && !m_decoding && frame.size() < kWorkerDecodeBytes) {
         // Small enough to decode here; a held result's text is compared only when its lists are
         // known already (finding them walks the whole held text).
-        handleMessage(decode(frame, heldResults(), heldTexts(), true));
-        return;
-    }
-    if (m_frames.empty() && !m_decoding && frame.size() <= kHereByDifferenceBytes) {
+        decoded = decode(frame, heldResults(), heldTexts(), true);
+    } else if (m_frames.empty() && !m_decoding && frame.size() <= kHereByDifferenceBytes) {
         // A held result sent again with a few records changed; anything else (a new result, many
         // changes, a large rest of the frame) goes to the worker, as every large frame does.
         const std::unordered_map<quint32, JSON> held = heldResults();
-        if (auto decoded = sync::decodeByDifference(frame, held, heldTexts(), true, kWorkerDecodeBytes)) {
-            handleMessage(compared(std::move(*decoded), held));
-            return;
-        }
+        if (auto byDifference = sync::decodeByDifference(frame, held, heldTexts(), true, kWorkerDecodeBytes))
+            decoded = compared(std::move(*byDifference), held);
+    }
+    if (decoded) {
+        handleMessage(std::move(*decoded));
+        return;
     }
     m_frames.push_back({std::move(frame)});
     decodeNext();
