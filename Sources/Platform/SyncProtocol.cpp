@@ -679,7 +679,7 @@ void keepTexts(const QByteArray &frame, DecodedFrame &decoded)
 
 std::optional<DecodedFrame> decodeByDifference(const QByteArray &frame,
     const std::unordered_map<quint32, JSON> &held, const HeldTexts &texts, bool preparedOnly,
-    qsizetype mostOtherBytes)
+    qsizetype mostDecodedBytes)
 {
     if (texts.empty() || frame.size() < kKeepTextsFrom / 2)
         return std::nullopt;
@@ -699,7 +699,7 @@ std::optional<DecodedFrame> decodeByDifference(const QByteArray &frame,
               const auto it = texts.find(*queryId);
               if (it == texts.end() || !it->second || (preparedOnly && !it->second->prepared()))
                   return -1;
-              auto next = it->second->next(frame, at);
+              auto next = it->second->next(frame, at, mostDecodedBytes);
               if (!next)
                   return kStop;
               found = Found {index, *queryId, at, std::move(*next)};
@@ -708,7 +708,7 @@ std::optional<DecodedFrame> decodeByDifference(const QByteArray &frame,
     if (!plain || !found)
         return std::nullopt;
     const qsizetype otherBytes = frame.size() - (found->next.end - found->begin);
-    if (mostOtherBytes >= 0 && otherBytes > mostOtherBytes)
+    if (mostDecodedBytes >= 0 && otherBytes > mostDecodedBytes)
         return std::nullopt;
     QByteArray rest;
     rest.reserve(otherBytes + 4);

@@ -191,10 +191,11 @@ struct DecodedFrame {
 DecodedFrame decodeServerMessage(const QByteArray &frame, const std::unordered_map<quint32, JSON> &held,
     const HeldTexts &texts, bool preparedOnly = false);
 // The first part of that: the frame decoded by what changed in a held result, when it can be;
-// none when it cannot, or when the rest of the frame (decoded whole) is longer than
-// `mostOtherBytes` (-1: any length). It then still needs decoding: nothing of it is kept.
+// none when it cannot, or when the changed records or the rest of the frame (each decoded whole)
+// are longer than `mostDecodedBytes` (-1: any length). It then still needs decoding: nothing of it
+// is kept.
 std::optional<DecodedFrame> decodeByDifference(const QByteArray &frame,
     const std::unordered_map<quint32, JSON> &held, const HeldTexts &texts, bool preparedOnly,
-    qsizetype mostOtherBytes);
+    qsizetype mostDecodedBytes);
 
 } // namespace tarnu::sync

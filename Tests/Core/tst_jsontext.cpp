@@ -260,6 +260,19 @@ private Q_SLOTS:
         compareWithWhole(*again, third);
         QCOMPARE(again->text->heldBytes(), third.size());
     }
+
+    // A bound on the changed text decoded whole: a change within it is followed as without one;
+    // a larger one is left to the whole decode.
+    void theChangedTextDecodedIsBounded()
+    {
+        const auto text = kept(framed(list(range(200))));
+        const QByteArray changed = framed(list(range(200), {{40, 1}, {41, 1}}));
+        const qsizetype bytes = record(40, 1).size() + record(41, 1).size();
+        QVERIFY(!text->next(changed, 3, bytes - 1));
+        const auto within = text->next(changed, 3, bytes);
+        QVERIFY(within);
+        compareWithWhole(*within, changed);
+    }
 };
 
 QTEST_GUILESS_MAIN(JSONTextTest)

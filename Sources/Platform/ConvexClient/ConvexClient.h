@@ -79,7 +79,9 @@ public:
     void receivePieces(const QList<QByteArray> &pieces);
     // Frames at least this long are decoded off the main thread, unless they repeat a held result
     // with a few records changed and are no longer than kHereByDifferenceBytes: those are read
-    // here, by what changed, in less time than the trip to the worker and back takes.
+    // here, by what changed, in less time than the trip to the worker and back takes (what is
+    // decoded whole of them, the changed records and the rest of the frame, is each no longer
+    // than kWorkerDecodeBytes).
     static constexpr qsizetype kWorkerDecodeBytes = 256 * 1024;
     static constexpr qsizetype kHereByDifferenceBytes = 4 * 1024 * 1024;
 

@@ -345,6 +345,7 @@ struct Comparison {
     qsizetype size = 0;
     const List *list = nullptr;
     qsizetype count = 0; // the list's elements
+    mutable qsizetype decodable = -1; // bytes of new elements that may still be decoded; -1: any
 };
 
 // How far the two texts are known to agree, as the runs are read.
@@ -429,6 +430,11 @@ std::optional<qsizetype> readElement(const Comparison &c, qsizetype at, bool com
     const qsizetype end = skipValue(c.text, c.size, *start, &depth);
     if (end < 0 || depth > kMaxElementDepth)
         return std::nullopt;
+    if (c.decodable >= 0) {
+        if (end - *start > c.decodable)
+            return std::nullopt;
+        c.decodable -= end - *start;
+    }
     std::optional<JSON> element = JSON::parse(QByteArrayView(c.text + *start, end - *start));
     if (!element)
         return std::nullopt;
@@ -573,7 +579,8 @@ std::unique_ptr<JSONText::Index> movedIndex(
 
 } // namespace
 
-std::optional<JSONText::Next> JSONText::next(const QByteArray &buffer, qsizetype begin) const
+std::optional<JSONText::Next> JSONText::next(
+    const QByteArray &buffer, qsizetype begin, qsizetype mostDecodedBytes) const
 {
     prepare();
     if (!m_index || begin < 0 || begin > buffer.size())
@@ -584,6 +591,7 @@ std::optional<JSONText::Next> JSONText::next(const QByteArray &buffer, qsizetype
     c.oldSize = index.end - index.begin;
     c.text = buffer.constData() + begin;
     c.size = buffer.size() - begin;
+    c.decodable = mostDecodedBytes;
 
     // Where the texts first differ tells which list changed; the same text is the same value.
     const qsizetype common = mismatch(c.text, c.old, std::min(c.oldSize, c.size));

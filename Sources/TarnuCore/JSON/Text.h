@@ -48,8 +48,11 @@ public:
     // result is exactly what decoding the new text whole gives, and the text read is checked as
     // strictly (valid UTF-8, valid JSON). None when the new text differs in a way this cannot
     // follow (more than a few runs of list elements changed, or anything outside the lists):
-    // the caller then decodes it whole.
-    std::optional<Next> next(const QByteArray &buffer, qsizetype begin) const;
+    // the caller then decodes it whole. None also when the changed elements' text passes
+    // `mostDecodedBytes` (-1: any length), which bounds the time taken to about a whole decode of
+    // that many bytes beside a comparison of the texts.
+    std::optional<Next> next(
+        const QByteArray &buffer, qsizetype begin, qsizetype mostDecodedBytes = -1) const;
 
     // Past the JSON value starting at text[at] (whitespace before it not allowed), as far as its
     // quotes and brackets tell; -1 when the text ends first. Does not validate.
