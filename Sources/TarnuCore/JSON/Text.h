@@ -33,8 +33,8 @@ public:
     // Finds the text and where the elements of its top-level lists lie: one walk of the text.
     void prepare() const;
     bool prepared() const { return m_prepared.load(std::memory_order_acquire); }
-    // The bytes of text kept once prepared (it prepares): only the value's own text, none when
-    // the text is of no use; never the rest of the frame it came in.
+    // The bytes of text kept once prepared (it prepares): the value's own text, or the whole frame
+    // it came in when the value is nearly all of it; none when the text is of no use.
     qsizetype heldBytes() const;
 
     struct Next {
